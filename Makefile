@@ -1,0 +1,36 @@
+# Orvanta: `make run` installs what is missing, builds and starts the program; `make test` builds with
+# sanitizers and runs every test; `make bench` builds optimised and runs the benchmarks.
+JOBS   ?= $(shell nproc)
+GEN    := -G Ninja
+CCACHE := $(shell command -v ccache 2>/dev/null)
+LAUNCH := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache,)
+
+REL_DIR  := build/release
+TEST_DIR := build/test
+
+.PHONY: deps run build test bench clean
+
+deps:
+	@scripts/install-deps
+
+$(REL_DIR)/build.ninja: | deps
+	cmake -S . -B $(REL_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=OFF -DORVANTA_BENCH=ON
+
+$(TEST_DIR)/build.ninja: | deps
+	cmake -S . -B $(TEST_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DORVANTA_TESTS=ON
+
+build: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS)
+
+run: build
+	$(REL_DIR)/src/app/orvanta
+
+test: deps $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	bench/run-all $(REL_DIR)
+
+clean:
+	rm -rf build

@@ -1,0 +1,44 @@
+# One static library per area. Sources are the .cpp/.h files of the area's folder; window-side units live
+# in its ui/ subfolder and form orvanta_<name>_ui, so the logic never links QtWidgets.
+#
+#   orvanta_area(<name> [LIBS <public deps>...] [UI_LIBS <deps of the ui library>...])
+function(orvanta_area name)
+  cmake_parse_arguments(A "" "" "LIBS;UI_LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(orvanta_${name} STATIC ${srcs})
+  target_include_directories(orvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(orvanta_${name} PUBLIC Qt6::Core ${A_LIBS})
+  set_target_properties(orvanta_${name} PROPERTIES AUTOMOC ON)
+
+  file(GLOB ui_srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.ui)
+  if(ui_srcs)
+    add_library(orvanta_${name}_ui STATIC ${ui_srcs})
+    target_link_libraries(orvanta_${name}_ui PUBLIC orvanta_${name} Qt6::Widgets ${A_UI_LIBS})
+    set_target_properties(orvanta_${name}_ui PROPERTIES AUTOMOC ON AUTOUIC ON)
+  endif()
+endfunction()
+
+# One GoogleTest binary per test folder; each test case becomes a CTest test.
+#
+#   orvanta_tests(<area> [GUI] [LIBS <libs>...] [ENV <VAR=value>...])
+# GUI runs the tests under a QApplication on the offscreen platform, otherwise a QCoreApplication.
+function(orvanta_tests area)
+  cmake_parse_arguments(T "GUI" "" "LIBS;ENV" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  set(target orvanta_${area}_tests)
+  add_executable(${target} ${srcs})
+  if(T_GUI)
+    target_link_libraries(${target} PRIVATE orvanta_test_main_gui)
+  else()
+    target_link_libraries(${target} PRIVATE orvanta_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${T_LIBS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_compile_definitions(${target} PRIVATE ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "${ORVANTA_TEST_ENV};${T_ENV}")
+endfunction()

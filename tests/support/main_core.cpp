@@ -1,0 +1,12 @@
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    orvanta::test::isolateEnvironment();
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,49 @@
+#include "test_env.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <cstdlib>
+#include <memory>
+
+namespace orvanta::test {
+
+namespace {
+std::unique_ptr<QTemporaryDir> &root()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+} // namespace
+
+void isolateEnvironment()
+{
+    root() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanta-test-XXXXXX"));
+    const QString base = root()->path();
+    const struct { const char *var; const char *sub; } dirs[] = {
+        {"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"},
+        {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    for (const auto &d : dirs) {
+        const QString path = base + QLatin1Char('/') + QLatin1String(d.sub);
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv(d.var, path.toLocal8Bit().constData(), 1);
+    }
+}
+
+QString scratchRoot()
+{
+    return root() ? root()->path() : QDir::tempPath();
+}
+
+QString makeScratchDir(const QString &name)
+{
+    const QString path = scratchRoot() + QStringLiteral("/scratch/") + name + QLatin1Char('-')
+                         + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace orvanta::test

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace orvanta::test {
+
+// Points XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR at folders of one temporary root,
+// so no test reads or writes the user's own files. Called by the test mains before the application object.
+void isolateEnvironment();
+
+// The temporary root created by isolateEnvironment(); removed when the process exits normally.
+QString scratchRoot();
+
+// A fresh, empty folder under the scratch root, for one test.
+QString makeScratchDir(const QString &name);
+
+} // namespace orvanta::test
