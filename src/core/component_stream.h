@@ -23,7 +23,8 @@
 //   bool, integers, enums, sets: always, unless named in Q_CLASSINFO("DefaultedKeys", "A,B") of the class
 //     or a base class; those are written when they differ from the default
 //   collections: always;  STORED false properties: never
-// A class without an invokable constructor has every key written.
+// A class without an invokable constructor has every key written. The writer builds one fresh instance per
+// save, so that constructor must have no side effects beyond the object itself.
 
 #include <QByteArray>
 #include <QList>
