@@ -448,10 +448,8 @@ private:
     {
         switch (type) {
         case QMetaType::Int:
-        case QMetaType::Long:
             return v >= INT32_MIN && v <= INT32_MAX;
         case QMetaType::UInt:
-        case QMetaType::ULong:
             // Older files wrote unsigned keys above the signed range as negative numbers.
             return v >= INT32_MIN && v <= qint64(UINT32_MAX);
         case QMetaType::Short:
