@@ -111,7 +111,7 @@ int GetMainFormPPI()
 
 int ScaleToDPI(int Value, int PPI)
 {
-    return static_cast<int>(static_cast<qint64>(Value) * PPI / 96);
+    return orvanta::mulDiv(Value, PPI, 96);
 }
 
 int ScaleToDPI(int Value)
@@ -126,7 +126,7 @@ void ScaleFontsToDPI(const QList<QFont *> &Fonts, int OldPPI)
         return;
     for (QFont *f : Fonts)
         if (f && f->pixelSize() > 0)
-            f->setPixelSize(static_cast<int>(static_cast<qint64>(f->pixelSize()) * current / OldPPI));
+            f->setPixelSize(orvanta::mulDiv(f->pixelSize(), current, OldPPI));
 }
 
 void SetFormFont(QObject *Form, const QFont &Font, bool Force)
@@ -312,6 +312,18 @@ TAutoScrollTimer *CreateAutoScrollTimer(QAbstractScrollArea *Control)
 }
 
 namespace orvanta {
+
+int mulDiv(int Value, int Numerator, int Denominator)
+{
+    if (Denominator == 0)
+        return -1;
+    const qint64 product = static_cast<qint64>(Value) * Numerator;
+    qint64 q = product / Denominator;
+    const qint64 r = product % Denominator;
+    if (2 * std::abs(r) >= std::abs(static_cast<qint64>(Denominator)))
+        q += ((product < 0) == (Denominator < 0)) ? 1 : -1;
+    return static_cast<int>(q);
+}
 
 QString minutesBreakdownText(int Minutes)
 {

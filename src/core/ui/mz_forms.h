@@ -93,6 +93,9 @@ private:
 TAutoScrollTimer *CreateAutoScrollTimer(QAbstractScrollArea *Control);
 
 namespace orvanta {
+// Value × Numerator / Denominator through 64 bits, rounded to the nearest integer (halves away from zero);
+// -1 for a zero denominator.
+int mulDiv(int Value, int Numerator, int Denominator);
 QString minutesBreakdownText(int Minutes);
 // -1 scroll up, 1 down, 0 none, for a cursor at Pos over a control of Size.
 int autoScrollDirection(QPoint Pos, QSize Size, int PPI);

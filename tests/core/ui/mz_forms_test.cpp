@@ -24,6 +24,10 @@ TEST(MzForms, ScalingAt96AndAbove)
     EXPECT_EQ(ScaleToDPI(16, 144), 24);
     EXPECT_EQ(ScaleToDPI(-12, 144), -18);
     EXPECT_EQ(ScaleToDPI(16, 96), 16);
+    EXPECT_EQ(ScaleToDPI(10, 120), 13); // 12.5 rounds up
+    EXPECT_EQ(ScaleToDPI(-10, 120), -13);
+    EXPECT_EQ(ScaleToDPI(9, 120), 11); // 11.25
+    EXPECT_EQ(orvanta::mulDiv(5, 1, 0), -1);
     orvanta::clearPPICache();
     // Qt scales logical pixels itself: the offscreen screen is not scaled again.
     EXPECT_EQ(GetMainFormPPI(), qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()));
