@@ -1,7 +1,8 @@
 #include "controls/ini_profile.h"
 
+#include "core/ini_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -105,20 +106,10 @@ void IniProfile::setValue(const QString &section, const QString &key, const QStr
 
 bool IniProfile::save()
 {
-    QSaveFile f(FPath);
-    if (!f.open(QIODevice::WriteOnly)) {
-        FError = f.errorString();
-        return false;
-    }
-    for (const QByteArray &l : std::as_const(FLines)) {
-        f.write(l);
-        f.write("\r\n");
-    }
-    if (!f.commit()) {
-        FError = f.errorString();
-        return false;
-    }
-    return true;
+    QByteArray data;
+    for (const QByteArray &l : std::as_const(FLines))
+        data += l + "\r\n";
+    return saveFileAtomically(FPath, data, &FError);
 }
 
 } // namespace orvanta

@@ -1,8 +1,9 @@
 #include "core/ini_file.h"
 
+#include "core/component_stream.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace orvanta {
@@ -180,22 +181,12 @@ QByteArray IniFile::toBytes() const
 
 bool saveFileAtomically(const QString &fileName, const QByteArray &data, QString *error)
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
-        return false;
-    }
-    if (f.write(data) != data.size()) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
-        f.cancelWriting();
-        return false;
-    }
-    // QSaveFile::commit() flushes and fsyncs before the rename.
-    if (!f.commit()) {
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, f.errorString()));
-        return false;
-    }
-    return true;
+    // One atomic writer for every settings file: it keeps permissions and links and syncs the folder.
+    const QString failure = WriteFileAtomic(fileName, data);
+    if (failure.isEmpty())
+        return true;
+    setError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, failure));
+    return false;
 }
 
 bool saveFileWithBackup(const QString &fileName, const QByteArray &data, QString *error)
