@@ -189,7 +189,7 @@ Error Decoder::open(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bo
         mLength = av_rescale_q(st->duration, st->time_base, AVRational{1, int(mRate)});
     else if (mLength < 0 && mFmt->duration != AV_NOPTS_VALUE && mFmt->duration > 0 && seekable)
         mLength = av_rescale_q(mFmt->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, int(mRate)});
-    if (!mIndex.empty() && !seek(0))
+    if (!mIndex.empty() && !reposition(0))
         return Error::FileFormat;
     return Error::Ok;
 }
@@ -335,11 +335,16 @@ bool Decoder::seek(std::int64_t frame)
         mTarget = frame; // close ahead: decode forward
         return true;
     }
+    return reposition(frame);
+}
+
+bool Decoder::reposition(std::int64_t frame)
+{
     if (!mSrc->seekable())
         return false;
     if (!mIndex.empty()) {
         // Start a few packets early so the decoder's state (MP3 bit reservoir, overlap) has settled.
-        const std::int64_t preroll = std::int64_t(mRate) / 10 + 4 * 1152;
+        const std::int64_t preroll = std::int64_t(mRate) / 2 + 4 * 1152;
         auto it = std::upper_bound(mIndex.begin(), mIndex.end(), frame - preroll,
                                    [](std::int64_t f, const IndexEntry &e) { return f < e.frame; });
         const IndexEntry &e = it == mIndex.begin() ? mIndex.front() : *(it - 1);

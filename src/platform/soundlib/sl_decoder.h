@@ -56,6 +56,7 @@ private:
         std::int64_t frame; // first output frame the packet yields
     };
 
+    bool reposition(std::int64_t frame); // repositions the demuxer (seek() may decode forward instead)
     bool readFrame();       // decodes the next AVFrame into mFrame; false at the end
     void scanPackets();     // builds mIndex and mLength
     std::uint32_t convert(float *out, int from, int count);
