@@ -153,11 +153,12 @@ TEST(SoundlibStreams, DspOrderAndEffects)
     EXPECT_NEAR(level(FxType::PeakEq, 1000, filter(1000, 6)), 6, 0.3);
     EXPECT_NEAR(level(FxType::PeakEq, 100, filter(5000, 6)), 0, 0.5);
     EXPECT_NEAR(level(FxType::Volume, 440, [](Handle fx) { fxSetParams(fx, VolumeParams{0.5f}); }), -6.02, 0.1);
-    // 0.5 peak is -6 dB: 14 dB over a -20 dB threshold at 4:1 leaves 3.5 dB over it.
+    // A 0.5 peak is -6 dB full scale: 14 dB over a -20 dB threshold at 4:1 leaves 3.5 dB over it, so the
+    // output peak is -16.5 dB full scale, 10.5 dB below the input.
     EXPECT_NEAR(level(FxType::Compressor, 440, [](Handle fx) {
                     fxSetParams(fx, CompressorParams{0, -20, 4, 0.01f, 2000});
                 }),
-                -16.5, 1.0);
+                -10.5, 0.3);
 
     const Handle t = constantStream(rate, 1, 0);
     const Handle fx = channelSetFx(t, FxType::PeakEq, 0);
