@@ -264,8 +264,8 @@ public:
     UrlStream(std::unique_ptr<Decoder> dec, std::shared_ptr<NetBuffer> buf, std::unique_ptr<Downloader> dl,
               std::unique_ptr<std::atomic<bool>> stopFlag, std::vector<std::string> icy,
               std::vector<std::string> http, std::uint32_t flags)
-        : Channel(dec->codec(), dec->rate(), dec->channels(), flags), mDec(std::move(dec)), mBuf(std::move(buf)),
-          mDl(std::move(dl)), mStopFlag(std::move(stopFlag)), mIcy(std::move(icy)), mHttp(std::move(http)),
+        : Channel(dec->codec(), dec->rate(), dec->channels(), flags), mStopFlag(std::move(stopFlag)),
+          mDec(std::move(dec)), mBuf(std::move(buf)), mDl(std::move(dl)), mIcy(std::move(icy)), mHttp(std::move(http)),
           mTags(mDec->metadata())
     {
         mCapacity = std::int64_t(info.rate) * 2; // 2 s of decoded audio ahead
@@ -381,10 +381,11 @@ private:
         mDecodeEnded.store(true, std::memory_order_release);
     }
 
+    // Declared first, so destroyed last: the threads of the members below read it until they end.
+    std::unique_ptr<std::atomic<bool>> mStopFlag;
     std::unique_ptr<Decoder> mDec;
     std::shared_ptr<NetBuffer> mBuf;
     std::unique_ptr<Downloader> mDl;
-    std::unique_ptr<std::atomic<bool>> mStopFlag;
     const std::vector<std::string> mIcy, mHttp, mTags;
     std::vector<float> mRing;
     std::int64_t mCapacity = 0;
