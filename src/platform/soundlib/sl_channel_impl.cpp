@@ -140,6 +140,7 @@ bool Channel::applyPendingSeek()
         mEnded.store(false, std::memory_order_release);
     }
     mFiredAt = -1;
+    mSeekCount.fetch_add(1, std::memory_order_acq_rel);
     std::int64_t expected = seek;
     mPendingSeek.compare_exchange_strong(expected, -1, std::memory_order_acq_rel);
     return true;

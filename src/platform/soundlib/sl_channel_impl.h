@@ -61,6 +61,9 @@ public:
     virtual bool requestSeek(std::int64_t frame, SeekMode mode);
     virtual ChannelState state() const;
     bool ended() const { return mEnded.load(std::memory_order_acquire); }
+    bool seekPending() const { return mPendingSeek.load(std::memory_order_acquire) >= 0; }
+    // Counts the seeks the pull applied, so a consumer can drop data it buffered from before one.
+    std::uint32_t seekCount() const { return mSeekCount.load(std::memory_order_acquire); }
     virtual std::int64_t filePosition(FilePos) const { return -1; }
     virtual std::vector<std::string> tags(TagKind) const { return {}; }
     // Called once when the handle is freed, before the object is retired.
@@ -95,6 +98,7 @@ protected:
     std::atomic<bool> mStalled{false};
     std::atomic<std::int64_t> mPos{0};
     std::atomic<std::int64_t> mPendingSeek{-1};
+    std::atomic<std::uint32_t> mSeekCount{0};
 
 private:
     bool applyPendingSeek();
