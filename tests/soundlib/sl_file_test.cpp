@@ -159,7 +159,7 @@ TEST(SoundlibFile, WindowFormatLoopAndTags)
     channelFree(h);
 
     // A WAV inside a bigger file: offset and length select it.
-    QFile whole(fx.dir + "/e.wav");
+    QFile whole(fx.make("e.wav", formats()[4].args));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray wavBytes = whole.readAll();
     QFile packed(fx.dir + "/packed.bin");
