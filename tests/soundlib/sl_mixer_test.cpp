@@ -196,6 +196,22 @@ TEST(SoundlibMixer, SourceFlagsPauseAndRemoval)
     EXPECT_FLOAT_EQ(out[50], 0.5f);
     float buf[4];
     EXPECT_EQ(channelGetData(s, buf, sizeof buf), -1); // its mixer consumes it
+    // Without NoRampIn, pausing and resuming ramp over 5 ms (40 frames at 8 kHz): no click.
+    const Handle r = constantStream(kRate, 1, 1.0f);
+    ASSERT_TRUE(mixerAddChannel(m.h, r, {}));
+    render(m.h, 100, 1);
+    mixerSourceFlags(r, SourceFlag::Paused, SourceFlag::Paused);
+    out = render(m.h, 100, 1);
+    EXPECT_FLOAT_EQ(out[0], 1.5f);
+    EXPECT_NEAR(out[20], 1.0f, 0.01f);
+    EXPECT_FLOAT_EQ(out[40], 0.5f);
+    mixerSourceFlags(r, 0, SourceFlag::Paused);
+    out = render(m.h, 100, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_NEAR(out[20], 1.0f, 0.01f);
+    EXPECT_FLOAT_EQ(out[40], 1.5f);
+    channelFree(r);
+
     ASSERT_TRUE(mixerRemoveChannel(s));
     EXPECT_EQ(mixerOf(s), 0u);
     EXPECT_EQ(mixerSourceCount(m.h), 0);
