@@ -19,6 +19,7 @@
 #include <ctime>
 #include <chrono>
 #include <condition_variable>
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -104,6 +105,15 @@ public:
         }
         E.notify_one();
     }
+
+    // Lines handed over but not yet taken by the writer.
+    bool HasQueued()
+    {
+        std::lock_guard lk(L);
+        return !Q.isEmpty();
+    }
+
+    int FailedWrites() const { return FFailures.load(std::memory_order_relaxed); }
 
     void RequestStop()
     {
@@ -255,6 +265,7 @@ private:
         if (!FFailing)
             qWarning("Log %s cannot be written: %s", qUtf8Printable(FFN), qUtf8Printable(qt_error_string(AErr)));
         FFailing = true;
+        FFailures.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
 
@@ -274,6 +285,7 @@ private:
     QByteArray FUnwritten;
     qint64 FDropped = 0;
     bool FFailing = false;
+    std::atomic<int> FFailures{0};
 };
 
 TLog::TLog(const QString &AFileName, int AMaxSizeMB, QStringConverter::Encoding AEncoding) : FFN(AFileName)
@@ -282,6 +294,16 @@ TLog::TLog(const QString &AFileName, int AMaxSizeMB, QStringConverter::Encoding 
         throw std::invalid_argument("A log needs a file name.");
     LW = new TLogWriter(AFileName, AMaxSizeMB, AEncoding);
     LW->start();
+}
+
+bool TLog::HasQueuedLines() const
+{
+    return LW->HasQueued();
+}
+
+int TLog::FailedWrites() const
+{
+    return LW->FailedWrites();
 }
 
 TLog::~TLog()

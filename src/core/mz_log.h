@@ -25,6 +25,9 @@ public:
     void Log(const QString &S, bool AppendDateTime);
 
     QString FileName() const { return FFN; }
+    // For health checks and tests: lines not yet taken by the writer, and writes that failed so far.
+    bool HasQueuedLines() const;
+    int FailedWrites() const;
 
 private:
     TLogWriter *LW = nullptr; // handed to a helper thread on destruction

@@ -207,7 +207,10 @@ TEST(Log, HeldBackLinesAreBoundedWhileTheFileCannotBeWritten)
     TLog log(fn, 0, QStringConverter::Utf8);
     for (int i = 0; i < kLines; ++i)
         log.Log(QStringLiteral("%1 %2").arg(i, 5, 10, QLatin1Char('0')).arg(payload), false);
-    QThread::msleep(2000); // the writer has failed on the last of them
+    // Hold the lock until the writer has taken every line and failed on them at least once more.
+    ASSERT_TRUE(waitFor([&] { return !log.HasQueuedLines(); }));
+    const int failuresWithAllLines = log.FailedWrites();
+    ASSERT_TRUE(waitFor([&] { return log.FailedWrites() > failuresWithAllLines; }));
     ::flock(fd, LOCK_UN);
     ::close(fd);
     ASSERT_TRUE(waitFor([&] { return readAll(fn).contains(QStringLiteral("%1 ").arg(kLines - 1).toUtf8()); }));
