@@ -64,10 +64,12 @@ QModelIndex TMzVirtualTree::intDragItem() const
 
 void TMzVirtualTree::mousePressEvent(QMouseEvent *e)
 {
-    QTreeView::mousePressEvent(e);
+    const QModelIndex hit = indexAt(e->position().toPoint()).siblingAtColumn(0);
+    // Alt and Ctrl keep the selection on a click beside the rows (Qt's own handling would clear it).
+    if (hit.isValid() || !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        QTreeView::mousePressEvent(e);
     if (e->button() != Qt::LeftButton)
         return;
-    const QModelIndex hit = indexAt(e->position().toPoint()).siblingAtColumn(0);
     if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && !hit.isValid())
         clearSelection();
     // Without a handler to ask, no drag starts.
