@@ -22,7 +22,7 @@ constexpr int kRoomPollMs = 50;
 
 // Main thread only: the generation that may still reach a bar. Workers read it to notice being superseded.
 std::atomic<quint64> g_currentGeneration{0};
-TTrackWaveFormThrd *g_current = nullptr;
+QPointer<TTrackWaveFormThrd> g_current; // deleted by itself once it has ended
 QList<QPointer<TTrackWaveFormThrd>> g_ending;
 
 orvanta::WaveformPeakSourceFactory &sourceFactory()
@@ -206,17 +206,20 @@ void setWaveformLevelReader(std::function<double(const QString &)> reader)
 
 bool waitForWaveformThreads(int timeoutMs)
 {
+    // Their blocks need the event loop to reach the bars, so it keeps running while we wait.
     QDeadlineTimer deadline(timeoutMs);
-    bool all = true;
-    for (const QPointer<TTrackWaveFormThrd> &t : std::as_const(g_ending)) {
-        if (t && !t->wait(deadline))
-            all = false;
+    auto running = [] {
+        return std::any_of(g_ending.cbegin(), g_ending.cend(),
+                           [](const QPointer<TTrackWaveFormThrd> &t) { return t && !t->isFinished(); });
+    };
+    while (running() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
     }
-    // Deliver the queued blocks and deletions of the threads that ended.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g_ending.removeAll(nullptr);
-    return all;
+    return !running();
 }
 
 } // namespace orvanta
