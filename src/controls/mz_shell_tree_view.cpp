@@ -39,12 +39,20 @@ QIcon stockIcon(QFileIconProvider::IconType type)
 
 } // namespace
 
+// Listing threads reach the tree only through this, under its lock, so the tree cannot go mid-post.
+struct TShellTreeMailbox
+{
+    std::mutex lock;
+    TMzShellTreeView *tree = nullptr;
+};
+
 // A node that owns the item it shows.
 class TShellNode : public QTreeWidgetItem
 {
 public:
-    explicit TShellNode(std::unique_ptr<TShellItem> item)
+    TShellNode(std::unique_ptr<TShellItem> item, TMzShellTreeView *tree)
         : FItem(std::move(item))
+        , FTree(tree)
     {
     }
     ~TShellNode() override
@@ -52,16 +60,20 @@ public:
         if (FItem) {
             if (FItem->FEnumCancel)
                 FItem->FEnumCancel->store(true); // its late result is dropped
-            if (auto *tree = qobject_cast<TMzShellTreeView *>(treeWidget()))
-                tree->forgetItem(FItem.get());
+            // Taken or nested nodes no longer know their view, so the tree is held here.
+            if (FTree)
+                FTree->forgetItem(FItem.get());
         }
     }
     std::unique_ptr<TShellItem> FItem;
+    QPointer<TMzShellTreeView> FTree;
 };
 
 TMzShellTreeView::TMzShellTreeView(QWidget *parent)
     : QTreeWidget(parent)
+    , FMailbox(std::make_shared<TShellTreeMailbox>())
 {
+    FMailbox->tree = this;
     setHeaderHidden(true);
     setColumnCount(1);
     setUniformRowHeights(true);
@@ -71,6 +83,10 @@ TMzShellTreeView::TMzShellTreeView(QWidget *parent)
 
 TMzShellTreeView::~TMzShellTreeView()
 {
+    {
+        std::lock_guard<std::mutex> guard(FMailbox->lock);
+        FMailbox->tree = nullptr;
+    }
     // Items go while the tree is still whole; running listings are told to stop and never wait here.
     FNextExpandNode = nullptr;
     FPath.clear();
@@ -107,7 +123,7 @@ QTreeWidgetItem *TMzShellTreeView::makeNode(std::unique_ptr<TShellItem> item, QT
 {
     item->FId = FNextId++;
     TShellItem *raw = item.get();
-    auto *node = new TShellNode(std::move(item));
+    auto *node = new TShellNode(std::move(item), this);
     node->setText(0, raw->FDisplayName);
     node->setIcon(0, raw->FIcon);
     node->setSizeHint(0, QSize(-1, FItemHeight));
@@ -248,9 +264,9 @@ void TMzShellTreeView::StartEnumeration(TShellItem *item)
     const bool isRoot = item->FIsRoot;
     const bool isComputer = item->FIsComputer;
     const QString path = item->FPath;
-    QPointer<TMzShellTreeView> tree(this);
+    std::shared_ptr<TShellTreeMailbox> mailbox = FMailbox;
     ++g_liveEnumThreads;
-    QThread *thread = QThread::create([tree, id, isRoot, isComputer, path, cancel] {
+    QThread *thread = QThread::create([mailbox, id, isRoot, isComputer, path, cancel] {
         std::unique_lock<std::mutex> lock(g_enumLock, std::defer_lock);
         while (!lock.try_lock()) {
             if (cancel->load())
@@ -268,11 +284,13 @@ void TMzShellTreeView::StartEnumeration(TShellItem *item)
         }
         if (lock.owns_lock())
             lock.unlock();
-        // The tree may be gone by now; the queued call is dropped with it.
-        if (tree)
-            QMetaObject::invokeMethod(
-                tree.data(), [tree, id, cancel, list] { if (tree) tree->onEnumerated(id, cancel, list); },
-                Qt::QueuedConnection);
+        {
+            // A tree that goes after this post drops the queued call with its other events.
+            std::lock_guard<std::mutex> guard(mailbox->lock);
+            if (TMzShellTreeView *tree = mailbox->tree)
+                QMetaObject::invokeMethod(
+                    tree, [tree, id, cancel, list] { tree->onEnumerated(id, cancel, list); }, Qt::QueuedConnection);
+        }
         --g_liveEnumThreads;
     });
     thread->setObjectName(QStringLiteral("ShEnum"));

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QTreeWidgetItem;
+struct TShellTreeMailbox;
 
 // What a node of the folder tree shows. The tree owns it through its node.
 class TShellItem
@@ -94,6 +95,8 @@ private:
     int PathInitCnt = 0;
     quint64 FNextId = 1;
     QHash<quint64, TShellItem *> FItems;
+    // Where listings post their results; emptied first thing when the tree goes.
+    std::shared_ptr<TShellTreeMailbox> FMailbox;
 };
 
 // The target of a shortcut: a symbolic link's own target, or the folder a desktop link file names.

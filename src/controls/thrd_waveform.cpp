@@ -13,7 +13,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
+
+// The worker posts to the bar only under this lock, so the bar cannot go away in the middle of a post.
+struct TTrackWaveFormThrd::Mailbox
+{
+    std::mutex lock;
+    TNowPlayingBar *bar = nullptr;
+};
 
 namespace {
 
@@ -41,13 +49,14 @@ std::function<double(const QString &)> &levelReader()
 
 TTrackWaveFormThrd::TTrackWaveFormThrd(const QString &AFN, TNowPlayingBar *ANPBar)
     : FN(AFN)
-    , NPBar(ANPBar)
+    , NPBar(std::make_shared<Mailbox>())
     , TrackLen(ANPBar->Len())
     , FGeneration(g_currentGeneration.load())
     , FRoom(std::make_shared<QSemaphore>(kBlocksInFlight))
 {
     setObjectName(QStringLiteral("TrackWaveform"));
-    NPBar->WF.clear();
+    NPBar->bar = ANPBar;
+    ANPBar->WF.clear();
 }
 
 TTrackWaveFormThrd::~TTrackWaveFormThrd()
@@ -74,7 +83,10 @@ bool TTrackWaveFormThrd::handOver(QVector<qint8> values, qint64 wfLen, bool repa
     const quint64 generation = FGeneration;
     const double level = FLevel;
     std::shared_ptr<QSemaphore> room = FRoom;
-    TNowPlayingBar *bar = NPBar;
+    std::lock_guard<std::mutex> guard(NPBar->lock);
+    TNowPlayingBar *bar = NPBar->bar;
+    if (!bar)
+        return false;
     QMetaObject::invokeMethod(
         bar,
         [bar, room, generation, level, start, wfLen, repaint, final, values = std::move(values)] {
@@ -174,7 +186,12 @@ void StartTrackWaveform(const QString &FileName, TNowPlayingBar *Bar)
     auto *thread = new TTrackWaveFormThrd(FileName, Bar);
     g_current = thread;
     // A bar that goes away takes its waveform with it.
-    QObject::connect(Bar, &QObject::destroyed, thread, [thread] {
+    std::shared_ptr<TTrackWaveFormThrd::Mailbox> mailbox = thread->NPBar;
+    QObject::connect(Bar, &QObject::destroyed, thread, [thread, mailbox] {
+        {
+            std::lock_guard<std::mutex> guard(mailbox->lock);
+            mailbox->bar = nullptr;
+        }
         if (g_current == thread)
             StopTrackWaveform();
     });

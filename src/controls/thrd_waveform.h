@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <QThread>
 
 #include "controls/waveform_peak_source.h"
@@ -37,8 +38,11 @@ private:
     // Posts values [I2, I2 + count) to the bar; false when the thread was stopped while waiting for room.
     bool handOver(QVector<qint8> values, qint64 wfLen, bool repaint, bool final);
 
+    friend void StartTrackWaveform(const QString &, TNowPlayingBar *);
+    struct Mailbox;
+
     QString FN;
-    TNowPlayingBar *NPBar; // main-thread only
+    std::shared_ptr<Mailbox> NPBar; // the bar to fill, not owned; emptied when the bar goes
     qint64 TrackLen;
     double FLevel = 0;
     quint64 FGeneration;
