@@ -360,8 +360,14 @@ void TMzShellTreeView::AddChildren(const QList<TEnumListItem> &list, QTreeWidget
 
 void TMzShellTreeView::walkStep()
 {
-    if (FPath.isEmpty() || PathInitCnt >= kMaxWalkSteps)
+    if (FPath.isEmpty())
         return;
+    if (PathInitCnt >= kMaxWalkSteps) {
+        // A walk that has not arrived by now gives up where it is.
+        FPath.clear();
+        Q_EMIT walkFinished();
+        return;
+    }
     ++PathInitCnt;
     if (!FNextExpandNode) {
         FPath.clear();

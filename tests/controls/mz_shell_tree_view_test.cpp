@@ -111,6 +111,25 @@ TEST_F(ShellTreeFixture, WalkOpensEachFolderOnTheWayAndSelectsTheTarget)
     EXPECT_EQ(tree->SelectedPath(), home + "/Music/Folder 10");
 }
 
+TEST_F(ShellTreeFixture, WalkGivesUpAfter21Steps)
+{
+    QString deep = home;
+    for (int i = 1; i <= 25; ++i)
+        deep += QStringLiteral("/d%1").arg(i);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(walk(deep));
+    EXPECT_TRUE(tree->SelectedPath().isEmpty());
+    // Home is the first step, then d1 ... d20; d20's own listing shows d21, which is never opened.
+    QTreeWidgetItem *d20 = find(home + QStringLiteral("/d1/d2/d3/d4/d5/d6/d7/d8/d9/d10/d11/d12/d13/d14/d15/d16/d17/d18/d19/d20"));
+    ASSERT_TRUE(d20);
+    EXPECT_TRUE(d20->isExpanded());
+    QSignalSpy listed(tree, &TMzShellTreeView::childrenAdded);
+    listed.wait(2000);
+    QTreeWidgetItem *d21 = find(TMzShellTreeView::itemOf(d20)->FPath + "/d21");
+    ASSERT_TRUE(d21);
+    EXPECT_FALSE(d21->isExpanded());
+}
+
 TEST_F(ShellTreeFixture, SecondInitTreeReplacesTheFirst)
 {
     tree->InitTree(home + "/Music/Folder 2");
