@@ -324,8 +324,6 @@ void TqvSmartTabs::DeleteTab(int AIndex)
     FTabs.removeAt(AIndex);
     if (FActiveTab > Count() - 1)
         FActiveTab = Count() - 1;
-    if (FActiveTab2 > Count() - 1)
-        FActiveTab2 = -1;
     relayout();
     Q_EMIT OnTabChange();
 }

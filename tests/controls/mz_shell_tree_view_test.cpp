@@ -111,6 +111,18 @@ TEST_F(ShellTreeFixture, WalkOpensEachFolderOnTheWayAndSelectsTheTarget)
     EXPECT_EQ(tree->SelectedPath(), home + "/Music/Folder 10");
 }
 
+TEST_F(ShellTreeFixture, WalkOutsideHomeGoesThroughComputerAndTheVolume)
+{
+    const QString target = QDir(QStringLiteral("/usr/share")).canonicalPath();
+    ASSERT_TRUE(walk(target));
+    EXPECT_EQ(tree->SelectedPath(), target);
+    QTreeWidgetItem *computer = tree->topLevelItem(1);
+    ASSERT_TRUE(computer);
+    EXPECT_EQ(computer->text(0), QStringLiteral("Computer"));
+    EXPECT_TRUE(computer->isExpanded());
+    EXPECT_TRUE(TMzShellTreeView::itemOf(computer)->FPath.isEmpty());
+}
+
 TEST_F(ShellTreeFixture, WalkGivesUpAfter21Steps)
 {
     QString deep = home;

@@ -2,7 +2,9 @@
 
 #include "widget_input.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -242,6 +244,34 @@ TEST_F(TabsFixture, DragMovesTheTabAndFollowsThePointer)
     moveHeld(tabs, {67, 15});
     EXPECT_FALSE(tabs->isDragging());
     release(tabs, {67, 15});
+}
+
+TEST_F(TabsFixture, RightClickAndHints)
+{
+    press(tabs, {179, 15}, Qt::RightButton);
+    release(tabs, {179, 15}, Qt::RightButton);
+    EXPECT_EQ(tabs->RightClickTabIdx(), 1);
+    EXPECT_EQ(tabs->ActiveTab(), 0) << "a right click selects nothing";
+    press(tabs, {390, 25}, Qt::RightButton);
+    EXPECT_EQ(tabs->RightClickTabIdx(), -1);
+    release(tabs, {390, 25}, Qt::RightButton);
+    tabs->SetActiveTab(2);
+    key(Qt::Key_Menu);
+    EXPECT_EQ(tabs->RightClickTabIdx(), 2);
+
+    QList<int> asked;
+    tabs->OnHint = [&](TqvSmartTabs *, int t, QString &text) {
+        asked << t;
+        text += QStringLiteral(" (3 tracks)");
+    };
+    QHelpEvent help(QEvent::ToolTip, QPoint(179, 15), tabs->mapToGlobal(QPoint(179, 15)));
+    EXPECT_TRUE(QApplication::sendEvent(tabs, &help));
+    EXPECT_EQ(asked, QList<int>({1}));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Two (3 tracks)"));
+    QToolTip::hideText();
+
+    tabs->grab(); // painting places the add button's menu point under it
+    EXPECT_EQ(tabs->AddBtnPos(), tabs->mapToGlobal(QPoint(375, 4 + 4 - 2 + 15 + 2)));
 }
 
 TEST_F(TabsFixture, BlendColorsStaysBetweenItsInputs)
