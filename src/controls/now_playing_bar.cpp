@@ -185,6 +185,7 @@ void TNowPlayingBar::paintEvent(QPaintEvent *)
         QStyleOptionFocusRect opt;
         opt.initFrom(this);
         opt.rect = QRect(QPoint(1, 1), QPoint(W - 2, H - 2));
+        opt.state |= QStyle::State_KeyboardFocusChange; // styles draw it only then
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
     }
 }

@@ -120,6 +120,7 @@ void TqvSmartTabs::PaintTabs(QPainter &p)
         QStyleOptionFocusRect opt;
         opt.initFrom(this);
         opt.rect = focusBox;
+        opt.state |= QStyle::State_KeyboardFocusChange; // styles draw it only then
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
     }
 }

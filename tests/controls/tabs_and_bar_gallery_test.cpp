@@ -140,7 +140,7 @@ TEST(ControlsGallery, SmartTabBarStates)
         t.SetShowImages(true);
         t.OnGetImageIndex = [](TqvSmartTabs *, int, int &index) { index = 0; };
         t.setFocusPolicy(Qt::StrongFocus);
-        t.window()->activateWindow();
+        QApplication::setActiveWindow(t.window());
         t.setFocus();
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(&t, &in);
