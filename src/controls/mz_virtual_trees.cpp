@@ -20,6 +20,10 @@ TMzVirtualTree::TMzVirtualTree(QWidget *parent)
 {
     FAutoScrollTimer->setInterval(kAutoScrollMs);
     connect(FAutoScrollTimer, &QTimer::timeout, this, &TMzVirtualTree::DoAutoScroll);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (FHeldHorizontal >= 0 && value != FHeldHorizontal)
+            horizontalScrollBar()->setValue(FHeldHorizontal);
+    });
 }
 
 TMzVirtualTree::~TMzVirtualTree() = default;
@@ -65,6 +69,8 @@ QModelIndex TMzVirtualTree::intDragItem() const
 void TMzVirtualTree::mousePressEvent(QMouseEvent *e)
 {
     const QModelIndex hit = indexAt(e->position().toPoint()).siblingAtColumn(0);
+    if (e->button() == Qt::LeftButton)
+        FHeldHorizontal = horizontalScrollBar()->value();
     // Alt and Ctrl keep the selection on a click beside the rows (Qt's own handling would clear it).
     if (hit.isValid() || !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
         QTreeView::mousePressEvent(e);
@@ -87,6 +93,7 @@ void TMzVirtualTree::mousePressEvent(QMouseEvent *e)
 void TMzVirtualTree::mouseReleaseEvent(QMouseEvent *e)
 {
     QTreeView::mouseReleaseEvent(e);
+    FHeldHorizontal = -1;
     FNowIntDragging = false;
     FAutoScrollTimer->stop();
 }

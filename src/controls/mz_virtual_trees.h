@@ -62,6 +62,8 @@ private:
     QPersistentModelIndex FIntDragParent;
     bool FInternalDrag = false;
     QTimer *FAutoScrollTimer; // child
+    // Horizontal position kept while the button is held: the list scrolls by itself only vertically.
+    int FHeldHorizontal = -1;
 };
 
 // Markers telling drop targets which kind of list a drag came from.

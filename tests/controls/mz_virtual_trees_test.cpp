@@ -3,6 +3,7 @@
 #include "widget_input.h"
 
 #include <QCursor>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -156,6 +157,31 @@ TEST(VirtualTree, ScrollZonesAreAQuarterOfTheHeightUpTo50)
     };
     for (const Case &c : cases)
         EXPECT_EQ(TMzVirtualTree::autoScrollDirection(c.pos, client, 96), c.dir) << c.pos.x() << "," << c.pos.y();
+}
+
+TEST(VirtualTree, ScrollsByItselfOnlyVertically)
+{
+    QStandardItemModel model;
+    for (int i = 0; i < 50; ++i)
+        model.appendRow(new QStandardItem(QString(300, QLatin1Char('w'))));
+    TVirtualTreePlaylist tree;
+    tree.setModel(&model);
+    tree.setHeaderHidden(true);
+    tree.header()->setStretchLastSection(false);
+    tree.setColumnWidth(0, 2000);
+    tree.resize(150, 150);
+    tree.show();
+    QApplication::processEvents();
+    QScrollBar *h = tree.horizontalScrollBar();
+    ASSERT_GT(h->maximum(), 0);
+    h->setValue(10);
+    const QPoint row = tree.visualRect(model.index(1, 0)).center();
+    orvanta::test::press(tree.viewport(), QPoint(20, row.y()));
+    h->setValue(40); // what the view's own drag scrolling would do
+    EXPECT_EQ(h->value(), 10);
+    orvanta::test::release(tree.viewport(), QPoint(20, row.y()));
+    h->setValue(40);
+    EXPECT_EQ(h->value(), 40);
 }
 
 TEST(VirtualTree, AutoScrollTickMovesOneLineTowardsThePointer)
