@@ -1,5 +1,6 @@
 #include "core/ov_filetypes.h"
 
+#include "core/com_filetypes.h"
 #include "core/mz_files.h"
 #include "core/ov_macros.h"
 #include "core/ov_specialitems.h"
@@ -104,7 +105,7 @@ bool IsFullPath(const QString &S)
 
 namespace orvanta {
 
-int fileTypeIndexIn(const QList<FileTypeRule> &Types, const QString &FileName, const QString &Title,
+int fileTypeIndexIn(const TFileTypesArray &Types, const QString &FileName, const QString &Title,
                     const QString &Identifier, int Default)
 {
     int result = Default;
@@ -117,8 +118,8 @@ int fileTypeIndexIn(const QList<FileTypeRule> &Types, const QString &FileName, c
     const QString folder = IsTrackListItem(FileName) ? GetTrackListPath(FileName) : itemFolderPart(FileName);
 
     int best = -1;
-    for (int i = 2; i < Types.size(); ++i) {
-        const FileTypeRule &t = Types[i];
+    for (int i = 2; i < Types.Count(); ++i) {
+        const TPlFileType &t = *Types.Items(i);
         const QString typeFolder = TrimAtNull(t.FileTypeFolders);
         if (IsFullPath(typeFolder) && !folder.isEmpty() && IsPathInside(folder, typeFolder))
             return i;

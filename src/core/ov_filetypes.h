@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 class QFileInfo;
+class TFileTypesArray;
 
 // Media extension lists (lower case, without dot) and the file-type classification of items. The lists
 // are constants built on first use; safe on any thread.
@@ -29,17 +29,9 @@ bool IsFullPath(const QString &S);
 
 namespace orvanta {
 
-// What the detection reads of one file type of the profile.
-struct FileTypeRule
-{
-    QString FileTypeFolders; // a folder whose files all belong to the type, when a full path
-    QString Id;              // identifier text searched in the item's identifier or title
-    int IdentSearch = 0;     // 1: match identifiers only, never titles
-};
-
 // The index in Types of the item's file type, or Default. Indexes 0 and 1 (reserve and general type) are
 // never detected. A folder rule wins at once; otherwise the longest matching identifier.
-int fileTypeIndexIn(const QList<FileTypeRule> &Types, const QString &FileName, const QString &Title,
+int fileTypeIndexIn(const TFileTypesArray &Types, const QString &FileName, const QString &Title,
                     const QString &Identifier, int Default);
 
 } // namespace orvanta

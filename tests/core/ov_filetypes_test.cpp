@@ -1,13 +1,13 @@
 #include "core/ov_filetypes.h"
 
+#include "core/com_filetypes.h"
+
 #include "qstring_print.h"
 #include "test_env.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
-
-using orvanta::FileTypeRule;
 
 TEST(FileTypes, ExtensionLists)
 {
@@ -47,11 +47,25 @@ TEST(FileTypes, FullPaths)
 
 namespace {
 
-// Reserve and general types first, as profiles hold them.
-QList<FileTypeRule> typesWith(std::initializer_list<FileTypeRule> Rules)
+struct Rule
 {
-    QList<FileTypeRule> types{{}, {}};
-    types.append(Rules);
+    QString FileTypeFolders;
+    QString Id;
+    int IdentSearch = 0;
+};
+
+// Reserve and general types first, as profiles hold them.
+std::unique_ptr<TFileTypesArray> typesWith(std::initializer_list<Rule> Rules)
+{
+    auto types = std::make_unique<TFileTypesArray>();
+    types->Add();
+    types->Add();
+    for (const Rule &r : Rules) {
+        TPlFileType *t = types->Add();
+        t->FileTypeFolders = r.FileTypeFolders;
+        t->Id = r.Id;
+        t->IdentSearch = r.IdentSearch;
+    }
     return types;
 }
 
@@ -62,11 +76,13 @@ TEST(FileTypes, FolderRuleWinsOverIdentifiers)
     const QString ads = orvanta::test::makeScratchDir(QStringLiteral("Ads"));
     const QString ads2 = ads + QStringLiteral("2");
     ASSERT_TRUE(QDir().mkpath(ads2));
-    const FileTypeRule folder{ads, {}, 0};
-    const FileTypeRule news{{}, QStringLiteral("news"), 0};
+    const Rule folder{ads, {}, 0};
+    const Rule news{{}, QStringLiteral("news"), 0};
 
-    for (const auto &types : {typesWith({news, folder}), typesWith({folder, news})}) {
-        const int folderIdx = types[2].FileTypeFolders.isEmpty() ? 3 : 2;
+    for (const bool folderFirst : {false, true}) {
+        const auto list = folderFirst ? typesWith({folder, news}) : typesWith({news, folder});
+        const TFileTypesArray &types = *list;
+        const int folderIdx = folderFirst ? 2 : 3;
         EXPECT_EQ(orvanta::fileTypeIndexIn(types, ads + QStringLiteral("/news1.mp3"), QStringLiteral("news"), {}, 1),
                   folderIdx);
         EXPECT_EQ(orvanta::fileTypeIndexIn(types, ads + QStringLiteral("/sub/x.mp3"), {}, {}, 1), folderIdx);
@@ -79,7 +95,7 @@ TEST(FileTypes, FolderRuleWinsOverIdentifiers)
 
 TEST(FileTypes, IdentifierMatching)
 {
-    const auto types = typesWith({
+    const auto list = typesWith({
         {{}, QStringLiteral("news"), 0},
         {{}, QStringLiteral("News Flash"), 0},
         {{}, QStringLiteral("jingle"), 1},
@@ -87,6 +103,7 @@ TEST(FileTypes, IdentifierMatching)
         {{}, QStringLiteral("tts="), 0},
         {{}, QStringLiteral(".command"), 0},
     });
+    const TFileTypesArray &types = *list;
     const struct
     {
         const char *File, *Title, *Identifier;
@@ -108,4 +125,22 @@ TEST(FileTypes, IdentifierMatching)
                                            QString::fromUtf8(c.Identifier), -1),
                   c.Expected)
             << c.File << " / " << c.Title;
+}
+
+TEST(FileTypes, DefaultTypesFindSpecialItems)
+{
+    TFileTypesArray types;
+    AppendDefaultFileTypes(types, 0, 9);
+    const auto nameOf = [&](const char *Item, const char *Title) {
+        const int i = orvanta::fileTypeIndexIn(types, QString::fromUtf8(Item), QString::fromUtf8(Title), {}, 1);
+        return types.Items(i)->Name;
+    };
+    EXPECT_EQ(nameOf("http://host/stream #0", "commercial break"), QStringLiteral("Network Stream"));
+    EXPECT_EQ(nameOf("TTS=+0;Hello", ""), QStringLiteral("Text to Speech"));
+    EXPECT_EQ(nameOf("saytime=/data/time", ""), QStringLiteral("Time Announcement"));
+    EXPECT_EQ(nameOf("TEASER=a|b|c|P|3||2|R|5000", ""), QStringLiteral("Teaser"));
+    EXPECT_EQ(nameOf("next.command", ""), QStringLiteral("Command"));
+    EXPECT_EQ(nameOf("Top of the hour.comment", ""), QStringLiteral("Comment"));
+    EXPECT_EQ(nameOf("/m/spot.mp3", "Big Commercial"), QStringLiteral("Commercial"));
+    EXPECT_EQ(nameOf("/m/song.mp3", "A song"), QStringLiteral("General"));
 }
