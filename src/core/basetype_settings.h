@@ -4,7 +4,7 @@
 // settings without knowing the concrete file classes.
 #include "core/broadcast_outputs.h"
 #include "core/eq_bands.h"
-#include "core/settings_enums.h"
+#include "core/basetype.h"
 
 #include <QStringList>
 

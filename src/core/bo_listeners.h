@@ -1,4 +1,4 @@
 #pragma once
 
-// TBOListeners is declared with the shared records.
+// One sample of a broadcast output's listener count and when it was taken: declared with the shared records.
 #include "core/basetype.h"
