@@ -21,5 +21,10 @@ int GetWMAMaxClients(const QString &Server);
 QString GetTextBeforeColon(const QString &Password);
 QString GetTextAfterColon(const QString &Password);
 
-// Format numbers 0..6 are the built-in encoders; 7 and more name the custom encoders in their order.
-QString GetEncoderFormatName(int Format, const QStringList &CustomEncoderNames);
+// Format numbers 0..6 are the built-in encoders; 7 and more name the player settings' custom encoders in
+// their order. Empty for a number that names no format.
+QString GetEncoderFormatName(int Format);
+
+namespace orvanta {
+QString encoderFormatName(int Format, const QStringList &CustomEncoderNames);
+} // namespace orvanta

@@ -1,5 +1,9 @@
 #include "core/ov_serverforms.h"
 
+#include "core/broadcast_outputs.h"
+#include "core/com_playerini.h"
+#include "core/com_settingsglobals.h"
+
 #include "qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +47,18 @@ TEST(ServerForms, LoginAndEncoderNames)
     EXPECT_EQ(GetTextAfterColon(QStringLiteral("secret")), QStringLiteral("secret"));
 
     const QStringList custom{QStringLiteral("My Opus")};
-    EXPECT_EQ(GetEncoderFormatName(3, {}), QStringLiteral("AAC+"));
-    EXPECT_EQ(GetEncoderFormatName(6, {}), QStringLiteral("WMA"));
-    EXPECT_EQ(GetEncoderFormatName(7, {}), QString());
-    EXPECT_EQ(GetEncoderFormatName(7, custom), QStringLiteral("My Opus"));
-    EXPECT_EQ(GetEncoderFormatName(8, custom), QString());
-    EXPECT_EQ(GetEncoderFormatName(-1, custom), QString());
+    EXPECT_EQ(orvanta::encoderFormatName(3, {}), QStringLiteral("AAC+"));
+    EXPECT_EQ(orvanta::encoderFormatName(6, {}), QStringLiteral("WMA"));
+    EXPECT_EQ(orvanta::encoderFormatName(7, {}), QString());
+    EXPECT_EQ(orvanta::encoderFormatName(7, custom), QStringLiteral("My Opus"));
+    EXPECT_EQ(orvanta::encoderFormatName(8, custom), QString());
+    EXPECT_EQ(orvanta::encoderFormatName(-1, custom), QString());
+
+    EXPECT_EQ(GetEncoderFormatName(7), QString()); // no player settings
+    TPlayerIni player;
+    PlayerIni = &player;
+    player.CustomEncoders->Add()->Name = QStringLiteral("Lame VBR");
+    EXPECT_EQ(GetEncoderFormatName(7), QStringLiteral("Lame VBR"));
+    EXPECT_EQ(GetEncoderFormatName(5), QStringLiteral("OPUS"));
+    PlayerIni = nullptr;
 }
