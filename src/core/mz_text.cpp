@@ -75,7 +75,7 @@ QString URLEncode(const QByteArray &S)
     for (const char ch : S) {
         const auto b = static_cast<unsigned char>(ch);
         if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
-            || std::strchr("!$'()*-.@_", b) != nullptr) {
+            || (b != 0 && std::strchr("!$'()*-.@_", b) != nullptr)) {
             out += QLatin1Char(static_cast<char>(b));
         } else if (b == ' ') {
             out += QLatin1Char('+');
