@@ -567,6 +567,8 @@ TEST_F(SettingsFiles, StartUpCreatesAndReadsTheGlobals)
     EXPECT_TRUE(SystemIni->ReadSuccessful());
     EXPECT_EQ(SystemIni->OutputDevice->Count(), 7);
     EXPECT_STREQ(orvanta::streamUserAgent(), "Orvanta");
+    PlayerIni->sReportFolder = QStringLiteral("\\Reports\\");
+    EXPECT_EQ(GetReportFolder(), prog + QStringLiteral("Reports"));
     orvanta::FinalizeSettingsUnit();
     EXPECT_EQ(PlayerIni, nullptr);
     EXPECT_EQ(SystemIni, nullptr);
