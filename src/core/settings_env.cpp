@@ -1,6 +1,7 @@
 #include "core/settings_env.h"
 
 #include "core/com_font.h"
+#include "core/mz_utils_msgbox.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,7 +54,7 @@ void reportSettingsError(const QString &text)
     if (const SettingsErrorReporter r = g_reporter.load())
         r(QStringLiteral("Error"), text);
     else
-        qWarning("%s", qUtf8Printable(text));
+        MyMessageBox(text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }
 
 bool isSecretSettingsKey(const QMetaObject &mo, const char *key)

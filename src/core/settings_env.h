@@ -28,8 +28,8 @@ int scaleToDPI(int px);
 // Font heights made for fromPPI scaled to the current resolution; nothing changes when they are equal.
 void scaleFontsToDPI(std::initializer_list<TFont *> fonts, int fromPPI);
 
-// Save errors of settings files end in a message box, never in an exception. The windowing layer installs
-// the reporter; without one the text goes to the warning log.
+// Save errors of settings files end in a message box (caption "Error", error icon), never in an exception.
+// A reporter installed here replaces the box, for tools and tests.
 using SettingsErrorReporter = void (*)(const QString &caption, const QString &text);
 void setSettingsErrorReporter(SettingsErrorReporter reporter);
 void reportSettingsError(const QString &text);
