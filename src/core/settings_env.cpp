@@ -60,6 +60,11 @@ void reportSettingsError(const QString &text)
 bool isSecretSettingsKey(const QMetaObject &mo, const char *key)
 {
     const QByteArray wanted(key);
+    // Named like a credential: secret whatever class holds it (broadcast outputs, database settings).
+    const QByteArray lower = wanted.toLower();
+    for (const char *suffix : {"password", "pass", "apikey", "servicekey"})
+        if (lower.endsWith(suffix))
+            return true;
     for (const QMetaObject *m = &mo; m; m = m->superClass()) {
         const int i = m->indexOfClassInfo("SecretKeys");
         if (i < m->classInfoOffset())

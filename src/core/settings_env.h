@@ -34,8 +34,9 @@ using SettingsErrorReporter = void (*)(const QString &caption, const QString &te
 void setSettingsErrorReporter(SettingsErrorReporter reporter);
 void reportSettingsError(const QString &text);
 
-// Keys holding passwords or keys sent to servers, listed by their class (or a base) as
-// Q_CLASSINFO("SecretKeys", "A,B"). Such values are never logged or shown in full.
+// Keys holding passwords or keys sent to servers: named like one (ending in Password, Pass, ApiKey or
+// ServiceKey) or listed by their class (or a base) as Q_CLASSINFO("SecretKeys", "A,B"). Such values are
+// never logged or shown in full.
 bool isSecretSettingsKey(const QMetaObject &mo, const char *key);
 // A form safe to show or log: asterisks of a fixed length, empty for an empty value.
 QString maskedSecret(const QString &value);

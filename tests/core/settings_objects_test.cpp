@@ -170,7 +170,11 @@ TEST_F(SettingsFiles, SecretFilesAreOwnerOnly)
     EXPECT_TRUE(orvanta::isSecretSettingsKey(TPlayerIni::staticMetaObject, "sFTPPassword"));
     EXPECT_TRUE(orvanta::isSecretSettingsKey(TPlayerIni::staticMetaObject, "EmailServiceKey"));
     EXPECT_TRUE(orvanta::isSecretSettingsKey(TSystemIni::staticMetaObject, "MySqlPass"));
+    EXPECT_TRUE(orvanta::isSecretSettingsKey(TSystemIni::staticMetaObject, "Settings"));
+    EXPECT_TRUE(orvanta::isSecretSettingsKey(TBroadcastOutput::staticMetaObject, "sPassword"));
+    EXPECT_TRUE(orvanta::isSecretSettingsKey(TBroadcastOutput::staticMetaObject, "sAdminPassword"));
     EXPECT_FALSE(orvanta::isSecretSettingsKey(TPlayerIni::staticMetaObject, "sFTPUser"));
+    EXPECT_FALSE(orvanta::isSecretSettingsKey(TBroadcastOutput::staticMetaObject, "sServer"));
     EXPECT_FALSE(orvanta::maskedSecret(QStringLiteral("secret")).contains(QStringLiteral("secret")));
 }
 
