@@ -120,7 +120,12 @@ std::int64_t renderOurs(const std::vector<std::string> &files)
 
 int main(int argc, char **argv)
 {
-    const std::string dir = argc > 1 ? argv[1] : "/tmp/orvanta-bench-soundlib";
+    // The generated files are kept beside the program, so a second run only measures.
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? std::size_t(n) : 0);
+    const std::string here = self.empty() ? std::string(".") : self.substr(0, self.rfind('/'));
+    const std::string dir = argc > 1 ? argv[1] : here + "/soundlib-data";
     const auto files = makeFiles(dir);
 
     const auto t0 = std::chrono::steady_clock::now();

@@ -1,5 +1,7 @@
 #include "sl_test_util.h"
 
+#include "test_env.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -242,4 +244,65 @@ TEST(SoundlibMixer, ErrorsCarryTheLibraryCodes)
     EXPECT_FALSE(channelFree(s));
     EXPECT_EQ(lastError(), Error::Handle);
     EXPECT_STREQ(errorName(Error::FileFormat), "FileFormat");
+}
+
+// A source kept in its mixer after its end plays again once set back (a looping track is repositioned
+// from its delivered end event); freeing a mixer frees its auto-free sources with it.
+TEST(SoundlibMixer, EndedSourceRevivesOnSeekAndMixerFreesAutoFreeSources)
+{
+    const QString wav = orvanta::test::makeScratchDir("slmix") + "/short.wav";
+    writeWav(wav, std::vector<float>(1000, 0.5f), kRate, 1);
+    Mixer m;
+    const Handle s = streamCreateFile(wav.toStdString(), 0, 0, kDec);
+    ASSERT_NE(s, 0u) << errorName(lastError());
+    ASSERT_TRUE(mixerAddChannel(m.h, s, {SourceFlag::NoRampIn}));
+    std::atomic<int> ends{0};
+    channelSetSync(s, SyncType::End, 0, 0, [&](Handle, Handle ch, std::uint32_t) {
+        ++ends;
+        channelSetPosition(ch, 0);
+    });
+    auto out = render(m.h, 1500, 1);
+    EXPECT_FLOAT_EQ(out[999], 0.5f);
+    EXPECT_EQ(out[1000], 0.0f);
+    ASSERT_TRUE(waitSyncDelivery());
+    EXPECT_EQ(ends.load(), 1);
+    out = render(m.h, 500, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_EQ(mixerSourceCount(m.h), 1);
+
+    const Handle sub = mixerCreate(kRate, 1, kDec);
+    const Handle a = constantStream(kRate, 1, 0.1f);
+    const Handle b = constantStream(kRate, 1, 0.1f);
+    mixerAddChannel(sub, a, {SourceFlag::AutoFree});
+    mixerAddChannel(sub, b, {});
+    ASSERT_TRUE(channelFree(sub));
+    ChannelInfo info;
+    EXPECT_FALSE(channelInfo(a, info));
+    EXPECT_TRUE(channelInfo(b, info));
+    EXPECT_EQ(mixerOf(b), 0u);
+    channelFree(b);
+}
+
+// The next element is queued ahead at an absolute mixer position, before the mix gets there: it starts at
+// that exact sample with no callback inside the mix (a builder never has to wait in the mixing pass).
+TEST(SoundlibMixer, SourceQueuedAheadAtAbsolutePosition)
+{
+    Mixer m;
+    const Handle a = constantStream(kRate, 1, 0.25f);
+    ASSERT_TRUE(mixerAddChannel(m.h, a, {SourceFlag::NoRampIn, 0, 3000 * 4}));
+    render(m.h, 1000, 1);
+    const Handle b = constantStream(kRate, 1, 0.5f);
+    SourceOptions o;
+    o.flags = SourceFlag::NoRampIn;
+    o.startAtBytes = 2500 * 4; // overlaps the end of a by 500 frames
+    ASSERT_TRUE(mixerAddChannel(m.h, b, o));
+    const auto out = render(m.h, 3000, 1);
+    EXPECT_FLOAT_EQ(out[1499], 0.25f); // mixer frame 2499
+    EXPECT_FLOAT_EQ(out[1500], 0.75f); // frame 2500: both
+    EXPECT_FLOAT_EQ(out[2000], 0.5f);  // frame 3000: a has ended
+    // A position already passed starts at once.
+    const Handle c = constantStream(kRate, 1, 1.0f);
+    o.startAtBytes = 0;
+    ASSERT_TRUE(mixerAddChannel(m.h, c, o));
+    EXPECT_FLOAT_EQ(render(m.h, 10, 1)[0], 1.5f);
 }

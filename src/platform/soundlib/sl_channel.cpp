@@ -2,7 +2,7 @@
 
 #include "platform/soundlib/sl_channel_impl.h"
 #include "platform/soundlib/sl_core.h"
-#include "platform/soundlib/sl_mixer.h"
+#include "platform/soundlib/sl_mixer_impl.h"
 #include "platform/soundlib/sl_reclaim.h"
 
 #include <cmath>
@@ -219,12 +219,18 @@ bool channelStop(Handle h)
 
 bool channelFree(Handle h)
 {
-    std::shared_ptr<const SyncList> freeSyncs;
+    std::vector<Handle> autoFreeSources;
     {
         ReadGuard g;
         Channel *c = lookup(h);
         if (!c)
             return fail(Error::Handle, false);
+        // A mixer takes its auto-free sources with it: nothing else would ever free them.
+        if (c->info.codec == CodecType::Mixer)
+            if (const SourceList *l = static_cast<Mixer *>(c)->sources.load(std::memory_order_acquire))
+                for (const auto &s : *l)
+                    if (s->flags.load() & SourceFlag::AutoFree)
+                        autoFreeSources.push_back(s->handle);
         if (c->mixer.load(std::memory_order_acquire) != 0)
             mixerRemoveChannel(h);
         // Free syncs run after the handle is gone, on this thread when mix-time, else delivered.
@@ -233,6 +239,8 @@ bool channelFree(Handle h)
         if (!unregisterChannel(h))
             return fail(Error::Handle, false);
     }
+    for (Handle s : autoFreeSources)
+        channelFree(s);
     collect();
     setError(Error::Ok);
     return true;

@@ -23,7 +23,13 @@ struct SyncNode {
     std::uint32_t flags = 0;
     std::int64_t frame = 0; // position syncs
     SyncProc proc;
-    std::atomic<bool> removed{false};
+    std::atomic<bool> removed{false}; // taken off by the caller: a queued delivery is dropped
+    std::atomic<bool> fired{false};   // a one-time sync that already fired
+    bool gone() const
+    {
+        return removed.load(std::memory_order_acquire)
+               || ((flags & SyncFlag::OneTime) && fired.load(std::memory_order_acquire));
+    }
 };
 using SyncList = std::vector<std::shared_ptr<SyncNode>>;
 
@@ -61,6 +67,9 @@ public:
     virtual bool requestSeek(std::int64_t frame, SeekMode mode);
     virtual ChannelState state() const;
     bool ended() const { return mEnded.load(std::memory_order_acquire); }
+    bool seekPending() const { return mPendingSeek.load(std::memory_order_acquire) >= 0; }
+    // Counts the seeks the pull applied, so a consumer can drop data it buffered from before one.
+    std::uint32_t seekCount() const { return mSeekCount.load(std::memory_order_acquire); }
     virtual std::int64_t filePosition(FilePos) const { return -1; }
     virtual std::vector<std::string> tags(TagKind) const { return {}; }
     // Called once when the handle is freed, before the object is retired.
@@ -95,6 +104,7 @@ protected:
     std::atomic<bool> mStalled{false};
     std::atomic<std::int64_t> mPos{0};
     std::atomic<std::int64_t> mPendingSeek{-1};
+    std::atomic<std::uint32_t> mSeekCount{0};
 
 private:
     bool applyPendingSeek();

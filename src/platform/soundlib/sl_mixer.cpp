@@ -66,29 +66,43 @@ void Mixer::finish(Source &s)
         postFree(s.handle);
 }
 
+bool Source::prepareResampler(std::uint32_t inRate, std::uint32_t outRate)
+{
+    const std::uint32_t sch = ch->info.channels;
+    if (!swr)
+        swr = swr_alloc();
+    if (!swr)
+        return false;
+    AVChannelLayout lay;
+    av_channel_layout_default(&lay, int(sch));
+    av_opt_set_chlayout(swr, "in_chlayout", &lay, 0);
+    av_opt_set_chlayout(swr, "out_chlayout", &lay, 0);
+    av_channel_layout_uninit(&lay);
+    av_opt_set_int(swr, "in_sample_rate", inRate, 0);
+    av_opt_set_int(swr, "out_sample_rate", outRate, 0);
+    av_opt_set_sample_fmt(swr, "in_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
+    av_opt_set_sample_fmt(swr, "out_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
+    if (swr_init(swr) < 0) {
+        swr_free(&swr);
+        return false;
+    }
+    swrInRate = inRate;
+    resampledFrames = 0;
+    flushed = false;
+    if (resampled.size() < std::size_t(Mixer::kBlock) * 4 * sch)
+        resampled.resize(std::size_t(Mixer::kBlock) * 4 * sch);
+    return true;
+}
+
 std::uint32_t Mixer::pullResampled(Source &s, float *dst, std::uint32_t frames, std::uint32_t inRate)
 {
     const std::uint32_t sch = s.ch->info.channels;
-    if (!s.swr || s.swrInRate != inRate) {
-        // First use or a frequency change: (re)configure the resampler for the new ratio.
-        if (!s.swr)
-            s.swr = swr_alloc();
-        AVChannelLayout lay;
-        av_channel_layout_default(&lay, int(sch));
-        av_opt_set_chlayout(s.swr, "in_chlayout", &lay, 0);
-        av_opt_set_chlayout(s.swr, "out_chlayout", &lay, 0);
-        av_channel_layout_uninit(&lay);
-        av_opt_set_int(s.swr, "in_sample_rate", inRate, 0);
-        av_opt_set_int(s.swr, "out_sample_rate", info.rate, 0);
-        av_opt_set_sample_fmt(s.swr, "in_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
-        av_opt_set_sample_fmt(s.swr, "out_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
-        if (swr_init(s.swr) < 0) {
-            swr_free(&s.swr);
+    const std::uint32_t seeks = s.ch->seekCount();
+    if (!s.swr || s.swrInRate != inRate || seeks != s.seekSeen) {
+        // A frequency change or a seek of the source: what the resampler holds is stale.
+        s.seekSeen = seeks;
+        if (!s.prepareResampler(inRate, info.rate))
             return 0;
-        }
-        s.swrInRate = inRate;
-        if (s.resampled.size() < std::size_t(kBlock) * 4 * sch)
-            s.resampled.resize(std::size_t(kBlock) * 4 * sch);
     }
     const std::uint32_t capFrames = std::uint32_t(s.resampled.size() / sch);
     while (s.resampledFrames < frames && !s.flushed) {
@@ -224,8 +238,14 @@ void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t fr
 
 bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
 {
-    if (s.done.load(std::memory_order_relaxed))
-        return false;
+    if (s.done.load(std::memory_order_relaxed)) {
+        // A source kept after its end plays on once it is set to a new position (a looping track).
+        if ((s.flags.load(std::memory_order_relaxed) & SourceFlag::AutoFree)
+            || !(s.ch->seekPending() || !s.ch->ended()))
+            return false;
+        s.done.store(false, std::memory_order_relaxed);
+        s.flushed = false;
+    }
     if (s.flags.load(std::memory_order_acquire) & SourceFlag::Paused)
         return true;
     std::uint32_t offset = 0;
@@ -305,6 +325,10 @@ std::uint32_t Mixer::produce(float *out, std::uint32_t frames)
                     }
                     s.block = mBlockNo;
                     fresh = true;
+                    if (s.startAt >= 0) {
+                        s.wait = std::max<std::int64_t>(0, s.startAt - (mPos.load(std::memory_order_relaxed) + done));
+                        s.startAt = -1;
+                    }
                     anyActive |= mixSource(s, dst, n);
                 }
             }
@@ -390,11 +414,18 @@ bool mixerAddChannel(Handle mixer, Handle source, const SourceOptions &o)
     s->flags.store(o.flags);
     const std::int64_t fb = m->frameBytes();
     s->wait = o.startBytes / fb;
+    if (o.startAtBytes >= 0) {
+        s->startAt = o.startAtBytes / fb;
+        s->wait = 0;
+    }
     s->lengthLimit = o.lengthBytes / fb;
     // Called from a mix-time sync inside this mixer's pull: start at the frame being mixed.
     const std::int64_t here = m->addOffsetForCaller();
-    if (here > 0)
+    if (here > 0 && s->startAt < 0)
         s->wait += here;
+    s->seekSeen = src->seekCount();
+    if (src->info.rate != m->info.rate && !s->prepareResampler(src->info.rate, m->info.rate))
+        return fail(Error::Format, false);
     {
         std::lock_guard<std::mutex> lock(m->sourcesWrite);
         Handle expected = 0;

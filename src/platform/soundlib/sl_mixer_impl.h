@@ -31,6 +31,7 @@ struct Source {
     std::int64_t lengthLimit = 0; // mixer frames, 0 = none
 
     // Pull state.
+    std::int64_t startAt = -1;    // absolute mixer frame to start at (resolved when first mixed)
     std::int64_t wait = 0;        // mixer frames before the source starts
     std::int64_t played = 0;      // mixer frames since the source started
     std::uint64_t block = 0;      // last block that processed the source
@@ -42,6 +43,11 @@ struct Source {
     std::vector<float> resampled; // resampled frames not mixed yet (preallocated)
     std::uint32_t resampledFrames = 0;
     bool flushed = false;
+    std::uint32_t seekSeen = 0;   // source's seek count the resampler's data belongs to
+
+    // Sets the resampler up for `inRate` into `outRate` (control side at adding; again in the pull only
+    // when the frequency attribute changes).
+    bool prepareResampler(std::uint32_t inRate, std::uint32_t outRate);
 };
 using SourceList = std::vector<std::shared_ptr<Source>>;
 
@@ -60,13 +66,14 @@ public:
 
     void shutdown() override;
 
+    static constexpr std::uint32_t kBlock = 2048; // frames mixed per inner block
+
 protected:
     std::uint32_t produce(float *out, std::uint32_t frames) override;
     bool exhausted() const override { return mExhausted; }
     bool doSeek(std::int64_t) override { return true; }
 
 private:
-    static constexpr std::uint32_t kBlock = 2048;
     static constexpr std::uint32_t kMaxSrcChannels = 8;
 
     // Mixes one source into out[0..frames); returns true while it is still active.

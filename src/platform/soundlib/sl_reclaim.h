@@ -34,7 +34,7 @@ void retireObject(const T *p)
 template <typename T>
 void publish(std::atomic<const T *> &slot, const T *next)
 {
-    retireObject(slot.exchange(next, std::memory_order_acq_rel));
+    retireObject(slot.exchange(next, std::memory_order_seq_cst));
 }
 
 // Frees what no open guard can still see. Called by control calls and the delivery thread.
