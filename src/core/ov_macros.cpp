@@ -166,14 +166,14 @@ QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry
                               const orvanta::TitleMacroContext &Ctx)
 {
     TPlaylistEntry e = Entry;
-    if (!(Flags & tmfNoFileNameSplit) && TrimAtNull(e.Artist).isEmpty() && TrimAtNull(e.Title).isEmpty())
+    if (!(Flags & orvanta::tmfNoFileNameSplit) && TrimAtNull(e.Artist).isEmpty() && TrimAtNull(e.Title).isEmpty())
         SplitArtistTitle(e.Filename, e.Artist, e.Title);
 
     const auto encoded = [Flags](const QString &V) {
-        if (!(Flags & tmfURLEncode))
+        if (!(Flags & orvanta::tmfURLEncode))
             return V;
         // Without UTF-8 the 8-bit form is Latin-1: this system has no ANSI code page.
-        return URLEncode((Flags & tmfUTF8) ? V.toUtf8() : V.toLatin1());
+        return URLEncode((Flags & orvanta::tmfUTF8) ? V.toUtf8() : V.toLatin1());
     };
 
     std::vector<Token> tokens;
@@ -212,7 +212,7 @@ QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry
         if (hour == 0)
             hour = 12;
     }
-    if ((Flags & tmfWeather) && !weatherTokens(Format, u'%', Ctx.WeatherIni, tokens))
+    if ((Flags & orvanta::tmfWeather) && !weatherTokens(Format, u'%', Ctx.WeatherIni, tokens))
         return Format;
     add("%yyyy", QString::number(d.year()));
     add("%yy", twoDigits(d.year() % 100));
@@ -399,13 +399,13 @@ QString GetTrackDisplayTitle(const TPlaylistEntry &Entry, const QString &Format,
     } else if (ownFormat && !ForBroadcast && PlayerIni && IsTeaserItem(Entry.Filename)) {
         result = PlayerIni->StrTeaser;
     } else if (!TrimAtNull(Entry.Artist).isEmpty() || !TrimAtNull(Entry.Title).isEmpty()) {
-        result = ExpandTitleMacros(format, Entry, ForBroadcast ? tmfWeather : 0);
+        result = ExpandTitleMacros(format, Entry, ForBroadcast ? orvanta::tmfWeather : 0);
     } else if (IsURL(Entry.Filename) && !ForBroadcast) {
         result = StripItemDurationSuffix(Entry.Filename);
     } else {
         TPlaylistEntry e = Entry;
         SplitArtistTitle(e.Filename, e.Artist, e.Title);
-        result = ExpandTitleMacros(format, e, ForBroadcast ? tmfWeather : 0);
+        result = ExpandTitleMacros(format, e, ForBroadcast ? orvanta::tmfWeather : 0);
     }
 
     qsizetype b = 0, n = result.size();

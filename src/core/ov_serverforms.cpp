@@ -18,15 +18,15 @@ bool isDigit(QChar c)
 int GetServerType(const QString &Server)
 {
     if (Server.isEmpty())
-        return stShoutcast;
+        return orvanta::srvShoutcast;
     if (Server.startsWith(QLatin1StringView("WMA=")))
-        return stWindowsMedia;
+        return orvanta::srvWindowsMedia;
     const int colon = Server.indexOf(u':');
     if (colon < 0)
-        return stIcecast;
+        return orvanta::srvIcecast;
     if (Server.indexOf(u'/', colon) >= 0)
-        return stIcecast;
-    return Server.contains(u',') ? stShoutcast2 : stShoutcast;
+        return orvanta::srvIcecast;
+    return Server.contains(u',') ? orvanta::srvShoutcast2 : orvanta::srvShoutcast;
 }
 
 bool HasSlash(const QString &Server)

@@ -6,12 +6,15 @@
 // Forms of a broadcast output's server and password texts. The kind of server is not stored: it follows
 // from the form of the text. Pure functions, safe on any thread.
 
+namespace orvanta {
+// Kind numbers of GetServerType.
 enum : int {
-    stShoutcast = 0,
-    stIcecast = 1,
-    stShoutcast2 = 2,
-    stWindowsMedia = 5,
+    srvShoutcast = 0,
+    srvIcecast = 1,
+    srvShoutcast2 = 2,
+    srvWindowsMedia = 5,
 };
+} // namespace orvanta
 
 int GetServerType(const QString &Server);
 bool HasSlash(const QString &Server);

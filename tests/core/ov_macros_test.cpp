@@ -136,7 +136,9 @@ TEST(DateMacros, StationTimePreloadAndWeatherText)
     player.Preload = true;
     player.PreloadTime = 2 * 24 * 3600 * 1000;
     PlayerIni = &player;
-    const auto inTwoDays = [] { return QDateTime::currentDateTime().addDays(2).toString(QStringLiteral("yyyy-MM-dd")); };
+    const auto inTwoDays = [] {
+        return QDateTime::currentDateTime().addDays(2).toString(QStringLiteral("yyyy-MM-dd"));
+    };
     const QString before = inTwoDays();
     const QString preloaded = ExpandDateMacros(q("?yyyy-?mm-?dd"), false, true);
     const QString after = inTwoDays();

@@ -15,9 +15,15 @@ TEST(ServerForms, KindsOfServerText)
         const char *Server;
         int Kind;
     } cases[] = {
-        {"srv:8000/live", stIcecast}, {"srv:8000", stShoutcast}, {"srv:8000,2", stShoutcast2},
-        {"srv", stIcecast},           {"", stShoutcast},         {"a/b:8000", stShoutcast},
-        {"WMA=8080;25", stWindowsMedia}, {"WMA=srv/live", stWindowsMedia}, {"wma=8080;25", stIcecast},
+        {"srv:8000/live", orvanta::srvIcecast},
+        {"srv:8000", orvanta::srvShoutcast},
+        {"srv:8000,2", orvanta::srvShoutcast2},
+        {"srv", orvanta::srvIcecast},
+        {"", orvanta::srvShoutcast},
+        {"a/b:8000", orvanta::srvShoutcast}, // only the part after the colon is searched for "/"
+        {"WMA=8080;25", orvanta::srvWindowsMedia},
+        {"WMA=srv/live", orvanta::srvWindowsMedia},
+        {"wma=8080;25", orvanta::srvIcecast},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetServerType(QString::fromUtf8(c.Server)), c.Kind) << c.Server;
