@@ -99,7 +99,7 @@ QString formatLength(qint64 DurationMs)
     return QString::number(s / 3600) + u':' + twoDigits(s / 60 % 60) + u':' + twoDigits(s % 60);
 }
 
-// Weather file lines "?name=value" by key; nullopt when the file exists but cannot be read.
+// Weather file lines "?name=value" by lower-cased key; nullopt when the file exists but cannot be read.
 std::optional<QHash<QString, QString>> readWeatherFile(const QString &FileName)
 {
     QFile f(FileName);
@@ -111,8 +111,10 @@ std::optional<QHash<QString, QString>> readWeatherFile(const QString &FileName)
     while (!in.atEnd()) {
         const QString line = in.readLine();
         const int eq = line.indexOf(u'=');
-        if (eq > 0 && !values.contains(line.left(eq).trimmed()))
-            values.insert(line.left(eq).trimmed(), line.mid(eq + 1));
+        // Keys are matched ignoring case, as in any INI file; the first of equal keys counts.
+        const QString key = line.left(eq).trimmed().toLower();
+        if (eq > 0 && !values.contains(key))
+            values.insert(key, line.mid(eq + 1));
     }
     if (in.status() != QTextStream::Ok)
         return std::nullopt;

@@ -102,7 +102,7 @@ TEST(DateMacros, AnyWildcard)
 TEST(DateMacros, WeatherPlaceholders)
 {
     const QString dir = orvanta::test::makeScratchDir(QStringLiteral("weather"));
-    const QString ini = writeFile(dir, "weather.ini", "?temp=21\r\n?temp_f=70\r\n?wind_name=?dd\r\n");
+    const QString ini = writeFile(dir, "weather.ini", "?temp=21\r\n?TEMP_F=70\r\n?wind_name=?dd\r\n?temp=22\r\n");
     EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("?temp°C ?humidity%"), u'?', ini), q("21°C %"));
     EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("?temp_f ?TEMP"), u'?', ini), q("70 21"));
     EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("?TEMP"), u'?', ini), q("?TEMP"));
