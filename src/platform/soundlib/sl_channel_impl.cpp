@@ -140,7 +140,7 @@ std::uint32_t Channel::read(float *out, std::uint32_t frames)
     if (mEnded.load(std::memory_order_acquire))
         return 0;
     std::uint32_t done = 0;
-    bool looped = false;
+    bool looped = false, restarted = false;
     while (done < frames) {
         firePositionSyncs(mPos.load(std::memory_order_relaxed));
         if (applyPendingSeek()) // a mix-time sync moved the position: go on from there
@@ -168,8 +168,14 @@ std::uint32_t Channel::read(float *out, std::uint32_t frames)
                 mFiredAt = -1;
                 continue;
             }
-            if (mPendingSeek.load(std::memory_order_acquire) >= 0)
-                break; // an End sync restarted the channel: the next pull plays on
+            if (mPendingSeek.load(std::memory_order_acquire) >= 0) {
+                // An End sync restarted the channel (a mixer set back to 0 with a new source): play on in
+                // this block, once, so an empty restart cannot spin.
+                if (restarted)
+                    break;
+                restarted = true;
+                continue;
+            }
             markEnded();
             if (info.flags & StreamFlag::AutoFree)
                 postFree(handle);
