@@ -1,3 +1,18 @@
+# AutoMoc under Ninja reruns only when a file it already knows changes, so a header added to a globbed
+# folder is missed in an existing build. When the list of sources changes, drop the autogen stamp.
+function(orvanta_autogen_on_source_list target)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  string(JOIN "\n" content ${ARGN})
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE ${list_file} "${content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # One static library per area. Sources are the .cpp/.h files of the area's folder; window-side units live
 # in its ui/ subfolder and form orvanta_<name>_ui, so the logic never links QtWidgets.
 #
@@ -10,6 +25,7 @@ function(orvanta_area name)
   target_include_directories(orvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(orvanta_${name} PUBLIC Qt6::Core ${A_LIBS})
   set_target_properties(orvanta_${name} PROPERTIES AUTOMOC ON)
+  orvanta_autogen_on_source_list(orvanta_${name} ${srcs})
 
   file(GLOB ui_srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.ui)
@@ -17,6 +33,7 @@ function(orvanta_area name)
     add_library(orvanta_${name}_ui STATIC ${ui_srcs})
     target_link_libraries(orvanta_${name}_ui PUBLIC orvanta_${name} Qt6::Widgets ${A_UI_LIBS})
     set_target_properties(orvanta_${name}_ui PROPERTIES AUTOMOC ON AUTOUIC ON)
+    orvanta_autogen_on_source_list(orvanta_${name}_ui ${ui_srcs})
   endif()
 endfunction()
 
@@ -36,6 +53,7 @@ function(orvanta_tests area)
   endif()
   target_link_libraries(${target} PRIVATE ${T_LIBS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  orvanta_autogen_on_source_list(${target} ${srcs})
   target_compile_definitions(${target} PRIVATE ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -2,6 +2,7 @@
 
 #include "controls/now_playing_bar.h"
 #include "core/mz_files.h"
+#include "core/ov_specialitems.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

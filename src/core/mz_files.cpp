@@ -188,10 +188,3 @@ QString GetFileVersionStr(const QString &)
 {
     return QStringLiteral(ORVANTA_VERSION_STRING);
 }
-
-bool IsLineIn(const QString &FileName)
-{
-    const QString name = QFileInfo(FileName).fileName().toLower();
-    return name.startsWith(QLatin1String("line.in")) || name.startsWith(QLatin1String("line2.in"))
-        || name.startsWith(QLatin1String("line3.in"));
-}

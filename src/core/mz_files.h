@@ -66,8 +66,6 @@ bool IsPathInside(const QString &Path, const QString &Folder);
 // program's version is ever asked for.
 QString GetFileVersionStr(const QString &FileName = QString());
 
-// A line-input item: the lower-cased file-name part begins with "line.in", "line2.in" or "line3.in".
-bool IsLineIn(const QString &FileName);
 
 namespace orvanta {
 // Absolute, cleaned, with the deepest existing ancestor resolved through symbolic links.
