@@ -1,0 +1,249 @@
+#include "core/ov_macros.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+#include <vector>
+
+namespace orvanta {
+
+const char *const WeatherPlaceholderNames[12] = {
+    "wind_speed_tom_m", "wind_speed_m", "wind_name_tom", "wind_speed_tom", "temp_tom_f", "temp_f",
+    "temp_tom",         "temp",         "wind_name",     "wind_speed",     "humidity_tom", "humidity",
+};
+
+} // namespace orvanta
+
+namespace {
+
+QMutex ShowNameLock;
+QString ShowName;
+
+struct Token
+{
+    QString Key;
+    QString Value;
+    Qt::CaseSensitivity Cs = Qt::CaseSensitive;
+};
+
+// The first token, in priority order, that stands at Pos.
+const Token *tokenAt(const QString &Text, qsizetype Pos, const std::vector<Token> &Tokens)
+{
+    const QStringView rest = QStringView(Text).mid(Pos);
+    for (const Token &t : Tokens)
+        if (rest.startsWith(t.Key, t.Cs))
+            return &t;
+    return nullptr;
+}
+
+// One pass: each token found is replaced by its value and the scan goes on after the value, so nothing
+// that was put in is read again.
+QString expandOnce(const QString &Text, const std::vector<Token> &Tokens)
+{
+    QString out;
+    out.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size();) {
+        if (const Token *t = tokenAt(Text, i, Tokens)) {
+            out += t->Value;
+            i += t->Key.size();
+        } else {
+            out += Text[i++];
+        }
+    }
+    return out;
+}
+
+QString twoDigits(int V)
+{
+    return QStringLiteral("%1").arg(V, 2, 10, QLatin1Char('0'));
+}
+
+// Weather file lines "?name=value" by key; nullopt when the file exists but cannot be read.
+std::optional<QHash<QString, QString>> readWeatherFile(const QString &FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QHash<QString, QString> values;
+    QTextStream in(&f);
+    in.setAutoDetectUnicode(true);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const int eq = line.indexOf(u'=');
+        if (eq > 0 && !values.contains(line.left(eq).trimmed()))
+            values.insert(line.left(eq).trimmed(), line.mid(eq + 1));
+    }
+    if (in.status() != QTextStream::Ok)
+        return std::nullopt;
+    return values;
+}
+
+// Weather placeholder tokens of Text, in the order of the names. Fails when the file is unreadable.
+bool weatherTokens(const QString &Text, QChar Marker, const QString &WeatherIni, std::vector<Token> &Tokens)
+{
+    if (WeatherIni.isEmpty() || !QFileInfo::exists(WeatherIni))
+        return true;
+    const auto values = readWeatherFile(WeatherIni);
+    if (!values)
+        return false;
+    for (const char *name : orvanta::WeatherPlaceholderNames) {
+        const QString key = Marker + QString::fromLatin1(name);
+        if (Text.contains(key))
+            Tokens.push_back({key, values->value(u'?' + QString::fromLatin1(name)), Qt::CaseInsensitive});
+    }
+    return true;
+}
+
+// A date offset "?-Nl" or "?+Nl" at Pos: its length (0 when there is none) and its effect on T.
+qsizetype dateOffsetAt(const QString &Text, qsizetype Pos, QDateTime *T)
+{
+    if (Pos + 1 >= Text.size() || Text[Pos] != u'?' || (Text[Pos + 1] != u'-' && Text[Pos + 1] != u'+'))
+        return 0;
+    const int sign = Text[Pos + 1] == u'-' ? -1 : 1;
+    qsizetype i = Pos + 2;
+    // Saturated: an absurd count must not overflow; it still moves the date out of any useful range.
+    int n = 0;
+    for (; i < Text.size() && Text[i] >= u'0' && Text[i] <= u'9'; ++i)
+        n = std::min(n * 10 + (Text[i].unicode() - u'0'), 99999);
+    if (i >= Text.size())
+        return i - Pos;
+    const int offset = sign * n;
+    if (T) {
+        switch (Text[i].unicode()) {
+        case u'y': *T = T->addMonths(offset * 12); break;
+        case u'm': *T = T->addMonths(offset); break;
+        case u'd': *T = T->addSecs(qint64(offset) * 24 * 3600); break;
+        case u'h': *T = T->addSecs(qint64(offset) * 3600); break;
+        case u'n': *T = T->addSecs(qint64(offset) * 60); break;
+        default: break;
+        }
+    }
+    return i + 1 - Pos;
+}
+
+} // namespace
+
+QString TrimAtNull(const QString &S)
+{
+    qsizetype end = S.indexOf(QChar(0));
+    if (end < 0)
+        end = S.size();
+    qsizetype begin = 0;
+    while (begin < end && S[begin].unicode() < 33)
+        ++begin;
+    while (end > begin && S[end - 1].unicode() < 33)
+        --end;
+    return S.mid(begin, end - begin);
+}
+
+QString GetShowName()
+{
+    QMutexLocker lock(&ShowNameLock);
+    return ShowName;
+}
+
+void SetShowName(const QString &Name)
+{
+    QMutexLocker lock(&ShowNameLock);
+    ShowName = Name;
+}
+
+QString ResolveAnyWildcard(const QString &Path)
+{
+    static const QRegularExpression anyMarker(QStringLiteral("\\?any"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString fallback = Path;
+    fallback.remove(anyMarker);
+
+    const int sep = std::max(Path.lastIndexOf(u'/'), Path.lastIndexOf(u'\\'));
+    const QString folder = Path.left(sep + 1);
+    const QString name = Path.mid(sep + 1);
+    // The name is literal text around the wildcards: a "." in it is a dot, not any character.
+    QStringList literal = name.split(anyMarker);
+    for (QString &part : literal)
+        part = QRegularExpression::escape(part);
+    const QRegularExpression pattern(literal.join(QStringLiteral("(.*)")));
+    if (!pattern.isValid())
+        return fallback;
+
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = pattern.match(entry);
+        if (m.hasMatch() && m.capturedLength(0) > 0)
+            return folder + entry;
+    }
+    return fallback;
+}
+
+namespace orvanta {
+
+QString expandWeatherPlaceholdersFrom(const QString &Text, QChar Marker, const QString &WeatherIni)
+{
+    std::vector<Token> tokens;
+    if (!weatherTokens(Text, Marker, WeatherIni, tokens))
+        return Marker == u'?' ? QStringLiteral("error") : Text;
+    return tokens.empty() ? Text : expandOnce(Text, tokens);
+}
+
+QString expandDateMacrosWith(const QString &Text, bool AllowNoEval, const DateMacroContext &Ctx)
+{
+    if (AllowNoEval && Text.contains(QLatin1StringView("?noeval"))) {
+        QString rest = Text;
+        return rest.remove(QLatin1StringView("?noeval"), Qt::CaseInsensitive);
+    }
+
+    std::vector<Token> tokens;
+    if (!weatherTokens(Text, u'?', Ctx.WeatherIni, tokens))
+        return QStringLiteral("error");
+
+    // Offsets add up in the order written, before any date is put in.
+    QDateTime t = Ctx.Now;
+    for (qsizetype i = 0; i < Text.size();) {
+        const qsizetype n = dateOffsetAt(Text, i, &t);
+        i += n > 0 ? n : 1;
+    }
+
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    const int dow = d.dayOfWeek(); // 1 Monday .. 7 Sunday
+    const int weekDay = Ctx.WeekStartsMonday ? dow : dow % 7 + 1;
+    const std::pair<const char *, QString> dateValues[] = {
+        {"?yyyy", QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'))},
+        {"?yy", twoDigits(d.year() % 100)},
+        {"?mm", twoDigits(d.month())},
+        {"?dd", twoDigits(d.day())},
+        {"?hh", twoDigits(tm.hour())},
+        {"?nn", twoDigits(tm.minute())},
+        {"?wk", twoDigits(d.weekNumber())},
+        {"?dw", twoDigits(weekDay)},
+        {"?wd", twoDigits(weekDay)},
+    };
+    for (const auto &[key, value] : dateValues)
+        tokens.push_back({QString::fromLatin1(key), value, Qt::CaseInsensitive});
+
+    QString out;
+    out.reserve(Text.size());
+    for (qsizetype i = 0; i < Text.size();) {
+        if (const qsizetype n = dateOffsetAt(Text, i, nullptr)) {
+            i += n;
+        } else if (const Token *tok = tokenAt(Text, i, tokens)) {
+            out += tok->Value;
+            i += tok->Key.size();
+        } else {
+            out += Text[i++];
+        }
+    }
+    if (out.contains(QLatin1StringView("?any")))
+        out = ResolveAnyWildcard(out);
+    return out;
+}
+
+} // namespace orvanta
