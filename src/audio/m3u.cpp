@@ -1,6 +1,7 @@
 #include "audio/m3u.h"
 
 #include "audio/ansi_text.h"
+#include "core/ov_specialitems.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,59 +29,6 @@ QString trimCtl(const QString &S)
 }
 
 bool isDelimiter(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
-
-// The extension of the name part, with its dot; empty when the name has none.
-QString fileExt(const QString &S)
-{
-    for (qsizetype i = S.size() - 1; i >= 0; --i) {
-        if (S[i] == QLatin1Char('.'))
-            return S.mid(i);
-        if (isDelimiter(S[i]) || S[i] == QLatin1Char(':'))
-            break;
-    }
-    return {};
-}
-
-bool isURL(const QString &S)
-{
-    const QString l = S.left(8).toLower();
-    return l.startsWith(QLatin1String("http://")) || l.startsWith(QLatin1String("https://"))
-        || l.startsWith(QLatin1String("ftp://")) || l.startsWith(QLatin1String("mms://"));
-}
-
-void splitArtistTitle(const QString &FileName, QString &Artist, QString &Title)
-{
-    if (isURL(FileName)) {
-        Artist = FileName;
-        Title.clear();
-        return;
-    }
-    qsizetype start = FileName.size();
-    while (start > 0 && !isDelimiter(FileName[start - 1]) && FileName[start - 1] != QLatin1Char(':'))
-        --start;
-    QString n = FileName.mid(start);
-    n.chop(fileExt(n).size());
-    static const QString Separators[] = {QStringLiteral(" - "), QStringLiteral("_-_"), QStringLiteral("-"),
-                                         QStringLiteral(" _ "), QStringLiteral("_ "),  QStringLiteral(" _"),
-                                         QStringLiteral("_"),   QStringLiteral(" \u2013 "), QStringLiteral(" \u2013"),
-                                         QStringLiteral("\u2013 "), QStringLiteral("\u2013")};
-    Artist = n;
-    Title.clear();
-    for (const QString &sep : Separators) {
-        const qsizetype p = n.indexOf(sep);
-        if (p >= 0) {
-            Artist = n.left(p);
-            Title = n.mid(p + sep.size());
-            break;
-        }
-    }
-    for (QString *s : {&Artist, &Title}) {
-        s->replace(QStringLiteral("%20"), QStringLiteral(" ")).replace(QLatin1Char('_'), QLatin1Char(' '));
-        for (int k = 0; k < 2; ++k)
-            s->replace(QStringLiteral("  "), QStringLiteral(" "));
-        *s = trimCtl(*s);
-    }
-}
 
 // Whole-number text as the station's programs accept it: leading blanks, a sign, decimal digits, or
 // hexadecimal after "$" or "0x"; anything else, or a value outside 32 bits, is 0.
@@ -205,7 +153,7 @@ int ReadPlaylistText(const QString &AFileName, TM3UEncoding ADefaultEncoding, QS
     if (f.error() != QFileDevice::NoError)
         return M3U_READ_ERROR;
     const TM3UEncoding def =
-        fileExt(AFileName).toLower() == QLatin1String(".m3u8") ? TM3UEncoding::Utf8 : ADefaultEncoding;
+        orvanta::itemExtension(AFileName).toLower() == QLatin1String(".m3u8") ? TM3UEncoding::Utf8 : ADefaultEncoding;
     QString text = decodePlaylistBytes(bytes, def);
     text.replace(Nul, NulReplacement);
     AList = splitLines(text);
@@ -214,7 +162,7 @@ int ReadPlaylistText(const QString &AFileName, TM3UEncoding ADefaultEncoding, QS
 
 bool IsRelativeTrackPath(const QString &S)
 {
-    if (isURL(S))
+    if (IsURL(S))
         return false;
     if (S.size() < 2)
         return true;
@@ -289,9 +237,9 @@ QVector<M3UItem> parseM3ULines(const QStringList &ALines, const QString &APlayli
                 item = ALines[i++];
         } else {
             item = line;
-            splitArtistTitle(item, e.Artist, e.Title);
+            SplitArtistTitle(item, e.Artist, e.Title);
         }
-        const QString ext = fileExt(item);
+        const QString ext = orvanta::itemExtension(item);
         if (!APlaylistFile.isEmpty() && IsRelativeTrackPath(item) && ext != QLatin1String(".command")
             && ext != QLatin1String(".comment") && !IsPseudoItemPrefix(item))
             ResolveRelativeTrackPath(item, APlaylistFile);
@@ -329,7 +277,7 @@ QString buildM3UText(const QVector<M3UWriteItem> &AItems, const QString &APlayli
         QString common = texts[0];
         bool special = false;
         for (const QString &t : std::as_const(texts)) {
-            special = special || isURL(t) || IsPseudoItemPrefix(t);
+            special = special || IsURL(t) || IsPseudoItemPrefix(t);
             qsizetype k = 0;
             while (k < common.size() && k < t.size() && common[k] == t[k])
                 ++k;
@@ -351,7 +299,7 @@ QString buildM3UText(const QVector<M3UWriteItem> &AItems, const QString &APlayli
 
 QByteArray encodeM3UText(const QString &AText, const QString &AFileName, bool AUtf8)
 {
-    if (!AUtf8 && fileExt(AFileName).toLower() == QLatin1String(".m3u"))
+    if (!AUtf8 && orvanta::itemExtension(AFileName).toLower() == QLatin1String(".m3u"))
         return unicodeToAnsi(AText);
     return QByteArray("\xEF\xBB\xBF") + AText.toUtf8();
 }
