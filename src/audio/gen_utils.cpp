@@ -1,5 +1,7 @@
 #include "audio/gen_utils.h"
 
+#include "audio/trim_blanks.h"
+
 #include <utility>
 
 void BuildArtistSeparators(const QStringList &Words, QStringList &Separators)
@@ -29,12 +31,7 @@ QString CleanArtistPart(const QString &S)
         ++b;
     while (e > b && strip(S[e - 1]))
         --e;
-    // Then trim as the rest of the program does: every character up to and including the blank.
-    while (b < e && S[b] <= QLatin1Char(' '))
-        ++b;
-    while (e > b && S[e - 1] <= QLatin1Char(' '))
-        --e;
-    return S.mid(b, e - b);
+    return orvanta::trimBlanks(S.mid(b, e - b));
 }
 
 QStringList SplitArtists(const QString &S, const QStringList &Separators)

@@ -1,6 +1,7 @@
 #include "audio/m3u.h"
 
 #include "audio/ansi_text.h"
+#include "audio/trim_blanks.h"
 #include "core/ov_specialitems.h"
 
 #include <QFile>
@@ -16,17 +17,6 @@ std::atomic<bool> M3UUtf8{false};
 
 const QChar Nul(u'\0');
 const QChar NulReplacement(u'\x14');
-
-// Trimming as the station's other programs do it: every character up to and including the blank.
-QString trimCtl(const QString &S)
-{
-    qsizetype b = 0, e = S.size();
-    while (b < e && S[b] <= QLatin1Char(' '))
-        ++b;
-    while (e > b && S[e - 1] <= QLatin1Char(' '))
-        --e;
-    return S.mid(b, e - b);
-}
 
 bool isDelimiter(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -194,7 +184,7 @@ int64_t M3UTotalSeconds(const QString &AFileName)
     QStringList lines;
     if (ReadPlaylistText(AFileName, TM3UEncoding::Ansi, lines) != M3U_OK)
         return 0;
-    if (lines.isEmpty() || trimCtl(lines[0]) != QLatin1String("#EXTM3U"))
+    if (lines.isEmpty() || orvanta::trimBlanks(lines[0]) != QLatin1String("#EXTM3U"))
         return 0;
     int64_t total = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -217,7 +207,7 @@ QVector<M3UItem> parseM3ULines(const QStringList &ALines, const QString &APlayli
     out.reserve(ALines.size());
     for (qsizetype i = 0; i < ALines.size();) {
         const QString &line = ALines[i++];
-        if (trimCtl(line) == QLatin1String("#EXTM3U"))
+        if (orvanta::trimBlanks(line) == QLatin1String("#EXTM3U"))
             continue;
         M3UItem e;
         QString item;
@@ -269,7 +259,7 @@ QString buildM3UText(const QVector<M3UWriteItem> &AItems, const QString &APlayli
     QStringList texts;
     texts.reserve(AItems.size());
     for (const M3UWriteItem &it : AItems)
-        texts << oneLine(trimCtl(it.FN));
+        texts << oneLine(orvanta::trimBlanks(it.FN));
 
     qsizetype strip = 0;
     if (ARelative && !texts.isEmpty() && !APlaylistFile.isEmpty()) {
