@@ -4,7 +4,7 @@
 // settings without knowing the concrete file classes.
 #include "core/broadcast_outputs.h"
 #include "core/eq_bands.h"
-#include "core/settings_enums.h"
+#include "core/basetype.h"
 
 #include <QStringList>
 
@@ -93,7 +93,7 @@ class TPlayerSettings : public TBroadcastSettings
     Q_PROPERTY(bool ArtworkExport MEMBER ArtworkExport)
     Q_PROPERTY(int ArtworkSize MEMBER ArtworkSize)
     Q_PROPERTY(bool SmoothSeek MEMBER SmoothSeek)
-    Q_PROPERTY(SettingsEnums::TCrossfadeCurveShape CrossfadeCurve MEMBER CrossfadeCurve)
+    Q_PROPERTY(BaseType::TCrossfadeCurveShape CrossfadeCurve MEMBER CrossfadeCurve)
     Q_PROPERTY(QString StrStreamHideURL MEMBER StrStreamHideURL)
 public:
     Q_INVOKABLE explicit TPlayerSettings(QObject *parent = nullptr);

@@ -1,9 +1,4 @@
 #pragma once
 
-// One sample of a broadcast output's listener count and when it was taken (date-time: days since
-// 30 December 1899).
-struct TBOListeners
-{
-    int L = 0;
-    double TS = 0;
-};
+// One sample of a broadcast output's listener count and when it was taken: declared with the shared records.
+#include "core/basetype.h"

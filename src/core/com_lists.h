@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/basetype.h"
 #include "core/classes.h"
 
 #include <QString>
 #include <QVector>
-
-using TIntArr = QVector<int>;
 
 class TIntegerItem : public TCollectionItem
 {

@@ -49,7 +49,7 @@ class TSystemIni : public TSystemIniBase
     Q_PROPERTY(bool ScreenReaderVSTTextUI MEMBER ScreenReaderVSTTextUI)
     Q_PROPERTY(bool DisableScreensaver MEMBER DisableScreensaver)
     Q_PROPERTY(QString StreamUserAgent MEMBER StreamUserAgent)
-    Q_PROPERTY(SettingsEnums::TAddInfoStorageType AdditionalInfoStorage MEMBER AdditionalInfoStorage)
+    Q_PROPERTY(BaseType::TAddInfoStorageType AdditionalInfoStorage MEMBER AdditionalInfoStorage)
     Q_PROPERTY(QString MySqlHost MEMBER MySqlHost)
     Q_PROPERTY(QString MySqlUser MEMBER MySqlUser)
     Q_PROPERTY(QString MySqlPass MEMBER MySqlPass)

@@ -2,7 +2,7 @@
 
 // What the settings unit hands the track database at start-up. The library layer installs the handler
 // that opens the database; core only fills the parameters.
-#include "core/settings_enums.h"
+#include "core/basetype.h"
 
 #include <QString>
 
