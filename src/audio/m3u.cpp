@@ -2,8 +2,10 @@
 
 #include "audio/ansi_text.h"
 #include "audio/trim_blanks.h"
+#include "core/ov_filetypes.h"
 #include "core/ov_specialitems.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -197,6 +199,66 @@ int64_t M3UTotalSeconds(const QString &AFileName)
         ++i;
     }
     return total;
+}
+
+namespace {
+
+TPlaylistEntryArr toEntries(const QVector<orvanta::M3UItem> &Items)
+{
+    TPlaylistEntryArr out;
+    out.reserve(Items.size());
+    for (const orvanta::M3UItem &it : Items) {
+        TPlaylistEntry e;
+        // A parsed entry carries no marks: they are 0 here, as the playlist's own readers expect.
+        e.Intro = e.Outro = e.CueIn = e.CueOut = e.FadeIn = e.FadeOut = e.MixPoint = 0;
+        e.HookIn = e.HookOut = e.VoiceIns = 0;
+        e.Filename = it.Filename;
+        e.Title = it.Title;
+        e.Artist = it.Artist;
+        e.Duration = it.Duration;
+        e.TrackId = -1;
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+} // namespace
+
+int ParseM3UPlaylist(const QString &AText, TPlaylistEntryArr &AEntries, bool ADirectInput)
+{
+    if (ADirectInput) {
+        AEntries = toEntries(orvanta::parseM3ULines(splitLines(AText), QString()));
+        return M3U_OK;
+    }
+    QVector<orvanta::M3UItem> items;
+    const int rc = orvanta::readM3UFile(AText, items);
+    if (rc == M3U_OK)
+        AEntries = toEntries(items);
+    return rc;
+}
+
+int LoadM3UPlaylist(const QString &AFileName, TPlaylistEntryArr &AEntries)
+{
+    return ParseM3UPlaylist(AFileName, AEntries, false);
+}
+
+int ListFolderEntries(const QString &AFolder, TPlaylistEntryArr &AEntries)
+{
+    AEntries.clear();
+    QString folder = AFolder;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (!IsPlayableExt(orvanta::itemExtension(name)))
+            continue;
+        TPlaylistEntry e;
+        e.Filename = (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + name;
+        AEntries.push_back(std::move(e));
+    }
+    return int(AEntries.size());
 }
 
 namespace orvanta {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/basetype.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,14 @@ bool IsPseudoItemPrefix(const QString &S);
 
 // Sum of the "#EXTINF" seconds of a playlist file; 0 when unreadable or without the "#EXTM3U" header.
 int64_t M3UTotalSeconds(const QString &AFileName);
+
+// Parses the playlist file AText (or, with ADirectInput, AText itself as playlist text) into AEntries. On a
+// read error returns its code and leaves AEntries unchanged.
+int ParseM3UPlaylist(const QString &AText, TPlaylistEntryArr &AEntries, bool ADirectInput);
+int LoadM3UPlaylist(const QString &AFileName, TPlaylistEntryArr &AEntries);
+
+// The playable files directly in AFolder, in listing order; the count (0 for a missing folder).
+int ListFolderEntries(const QString &AFolder, TPlaylistEntryArr &AEntries);
 
 namespace orvanta {
 

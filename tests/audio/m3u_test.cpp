@@ -292,3 +292,36 @@ TEST_F(M3U, EncodingOfSavedFiles)
     QFile::setPermissions(dir + "/ro", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(orvanta::saveM3UFile(dir + "/missing/folder/x.m3u", items, false, true, err));
 }
+
+TEST_F(M3U, PlaylistEntriesAndFolderListing)
+{
+    TPlaylistEntryArr entries;
+    ASSERT_EQ(ParseM3UPlaylist("#EXTM3U\r\n#EXTINF:3,T\r\nmusic/a.mp3\r\nArt - Song.mp3", entries, true), M3U_OK);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].Filename, "music/a.mp3");
+    EXPECT_EQ(entries[0].Duration, 3000);
+    EXPECT_EQ(entries[0].TrackId, -1);
+    EXPECT_EQ(entries[0].CueIn, 0);
+    EXPECT_EQ(entries[0].MixPoint, 0);
+    EXPECT_EQ(entries[1].Artist, "Art");
+    EXPECT_EQ(entries[1].Title, "Song");
+
+    writeBytes(dir + "/l.m3u8", "x.mp3\n");
+    ASSERT_EQ(LoadM3UPlaylist(dir + "/l.m3u8", entries), M3U_OK);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].Filename, dir + "/x.mp3");
+    EXPECT_EQ(LoadM3UPlaylist(dir + "/none.m3u", entries), M3U_NOT_FOUND);
+    EXPECT_EQ(entries.size(), 1);
+
+    const QString f = dir + "/folder";
+    for (const char *n : {"a.mp3", "B.FLAC", "c.txt", "noext", "sub/d.mp3"})
+        writeBytes(f + "/" + n, "x");
+    ASSERT_EQ(ListFolderEntries(f + "/", entries), 2);
+    QStringList names;
+    for (const auto &e : entries)
+        names << e.Filename;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{f + "/B.FLAC", f + "/a.mp3"}));
+    EXPECT_EQ(ListFolderEntries(dir + "/missing", entries), 0);
+    EXPECT_TRUE(entries.isEmpty());
+}
