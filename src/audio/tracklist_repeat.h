@@ -36,11 +36,13 @@ struct TRepeatTrack
     QString DateLastPlayed; // "yyyy-mm-dd hh:nn:ss", empty when unknown
 };
 
-// The played history, newest first, as the rules walk it. The owner holds its read lock around a check.
+// The played history, newest first, as the rules walk it, between BeginRead and EndRead (its read lock).
 class TPlayedHistoryReader
 {
 public:
     virtual ~TPlayedHistoryReader() = default;
+    virtual void BeginRead() const {}
+    virtual void EndRead() const {}
     virtual int Count() const = 0;
     // Entry AIndex (0 = newest): the played track and when it was played.
     virtual void Entry(int AIndex, TRepeatTrack &ATrack, TDateTime &ATS) const = 0;
