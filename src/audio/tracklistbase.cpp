@@ -2,6 +2,11 @@
 
 #include "audio/lookup3.h"
 #include "audio/m3u.h"
+#include "audio/tracklist_state.h"
+#include "core/com_datafolder.h"
+#include "core/com_stationtime.h"
+#include "core/component_stream.h"
+#include "core/mz_utils_thread.h"
 #include "core/mz_text.h"
 #include "core/ov_filetypes.h"
 #include "core/ov_specialitems.h"
@@ -9,7 +14,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <QDir>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 std::atomic<int> TrackListSelectState{0};
 
@@ -22,6 +31,8 @@ TTrackListCommon::TTrackListCommon() = default;
 
 TTrackListCommon::~TTrackListCommon()
 {
+    while (FThreadCnt.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     {
         ListLock g(FListCS);
         FTLS.clear();
@@ -154,4 +165,78 @@ void TTrackListCommon::RemoveItem(const QString &FN)
 QStringList TTrackListCommon::CachedKeys() const
 {
     return FTLS.keys();
+}
+
+QString TTrackListCommon::TrackListCacheFile()
+{
+    return DataFolder + QStringLiteral("Temp/TrackList_v2.cache");
+}
+
+void TTrackListCommon::LoadState()
+{
+    constexpr double KeepDays = 14;
+    ListLock g(FListCS);
+    FTLS.clear();
+    TTrackListState state;
+    const orvanta::TStreamResult r = LoadSettingsFile(&state, TrackListCacheFile());
+    if (!r.ok() && r.Status != orvanta::TStreamResult::RestoredFromBackup) {
+        // A damaged cache only costs the remembered positions.
+        qWarning("Track-list state not loaded: %s", qUtf8Printable(r.Error));
+        return;
+    }
+    const TDateTime now = StationNow();
+    for (int i = 0; i < state.C()->Count(); ++i) {
+        const TTrackListStateItem *it = state.C()->Items(i);
+        if (now - it->D > KeepDays)
+            continue;
+        auto item = std::make_unique<TTrackListItem>();
+        item->LastAccess = it->D;
+        item->LastSelectedFN = it->LastFN;
+        StoreItem(it->Src, std::move(item));
+    }
+}
+
+void TTrackListCommon::SaveState(bool Thrd)
+{
+    if (!Thrd) {
+        DoSaveState(true);
+        return;
+    }
+    int idle = 0;
+    if (!FThreadCnt.compare_exchange_strong(idle, 1))
+        return; // a save is still running
+    std::thread([this] {
+        orvanta::SetCurrentThreadName(QStringLiteral("TLStateSave"));
+        DoSaveState(false);
+        --FThreadCnt;
+    }).detach();
+}
+
+void TTrackListCommon::DoSaveState(bool AFinal)
+{
+    if (AFinal)
+        TrackListSelectState = 2;
+    QStringList keys;
+    {
+        ListLock g(FListCS);
+        for (auto it = FTLS.cbegin(); it != FTLS.cend(); ++it)
+            if (!it.key().trimmed().isEmpty())
+                keys << it.key();
+    }
+    TTrackListState state;
+    for (const QString &key : std::as_const(keys)) {
+        SourceLock source(*this, key);
+        ListLock g(FListCS);
+        if (const TTrackListItem *e = FindItem(key)) {
+            TTrackListStateItem *it = state.C()->Add();
+            it->Src = key;
+            it->D = e->LastAccess;
+            it->LastFN = e->LastSelectedFN;
+        }
+    }
+    const QString file = TrackListCacheFile();
+    QDir().mkpath(QFileInfo(file).path());
+    const orvanta::TStreamResult r = SaveSettingsFile(&state, file);
+    if (!r.ok())
+        qWarning("Track-list state not saved: %s", qUtf8Printable(r.Error));
 }

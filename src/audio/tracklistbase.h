@@ -60,6 +60,14 @@ public:
     static uint32_t GetTrackListSourceHash(const QString &FN);
     static uint32_t HashTrackList(const QStringList &SL);
 
+    // The state cache (each source's remembered file and last access) in TrackListCacheFile(). LoadState
+    // runs once before any selection and drops sources unused for 14 days; SaveState(false) is the final
+    // save at shutdown, after which no selection starts; SaveState(true) saves on a background thread
+    // unless one is still running.
+    void LoadState();
+    void SaveState(bool Thrd);
+    static QString TrackListCacheFile();
+
     bool TrackSelected(const QString &FN) override;
     void InvalidateTL(const QString &FN) override;
 
@@ -94,10 +102,12 @@ private:
         bool Locked = false;
     };
     TTLCriticalSection &sourceLockOf(const QString &FN);
+    void DoSaveState(bool AFinal);
 
     std::mutex FListCS;
     std::mutex TLCSLock;
     QHash<QString, std::shared_ptr<TTLCriticalSection>> TLCS;
     QHash<QString, std::shared_ptr<TTrackListItem>> FTLS;
     std::atomic<int> FTLCSLockCount{0};
+    std::atomic<int> FThreadCnt{0};
 };

@@ -1,9 +1,12 @@
 #include "audio/lookup3.h"
 #include "audio/tracklist.h"
+#include "audio/tracklist_state.h"
 
+#include "core/com_datafolder.h"
 #include "core/com_playerini.h"
 #include "core/com_settingsglobals.h"
 #include "core/com_stationtime.h"
+#include "core/component_stream.h"
 #include "core/mz_utils_msgbox.h"
 #include "core/mz_wndmsg.h"
 
@@ -291,4 +294,52 @@ TEST_F(TrackList, BackgroundSelectionPostsAndHoldsTheChoice)
     EXPECT_EQ(reports.selected, 17);
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(tl.TLCSLockCount(), 0);
+}
+
+TEST_F(TrackList, StateCacheKeepsRememberedFiles)
+{
+    DataFolder = dir + "/data/";
+    const QString src = folder({"1.mp3", "2.mp3", "3.mp3"});
+    const QString inOrder = src + "*0", series = src + "*10";
+    EXPECT_EQ(tl.GetNextTrack(inOrder, true, false), src + "/1.mp3");
+    EXPECT_EQ(tl.GetNextTrack(series, true, false), src + "/1.mp3");
+    tl.AdvanceSeries(series);
+    tl.AdvanceSeries(series);
+
+    tl.SaveState(true); // a background save, waited for by the destructor of its owner
+    tl.SaveState(false);
+    EXPECT_EQ(TrackListSelectState.load(), 2);
+    EXPECT_EQ(tl.GetNextTrack(inOrder, true, false), "");
+    ASSERT_TRUE(QFile::exists(TTrackListCommon::TrackListCacheFile()));
+    ASSERT_TRUE(QFile::exists(TTrackListCommon::TrackListCacheFile() + ".bak"));
+
+    // Next start: the remembered files carry over; the lists themselves are loaded again.
+    TrackListSelectState = 0;
+    {
+        TTrackList next;
+        next.LoadState();
+        EXPECT_FALSE(next.TrackSelected(inOrder));
+        EXPECT_EQ(next.GetNextTrack(inOrder, true, false), src + "/2.mp3");
+        EXPECT_EQ(next.GetNextTrack(series, false, false), src + "/3.mp3");
+    }
+
+    // Sources unused for more than 14 days are forgotten; a damaged file falls back on its ".bak".
+    TTrackListState state;
+    for (const auto &[key, daysAgo] : {std::pair{inOrder, 15.0}, std::pair{series, 13.0}}) {
+        TTrackListStateItem *it = state.C()->Add();
+        it->Src = key;
+        it->D = StationNow() - daysAgo;
+        it->LastFN = src + "/2.mp3";
+    }
+    ASSERT_TRUE(SaveSettingsFile(&state, TTrackListCommon::TrackListCacheFile()).ok());
+    {
+        QFile f(TTrackListCommon::TrackListCacheFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("object garbage");
+    }
+    TTrackList later;
+    later.LoadState();
+    EXPECT_EQ(later.GetNextTrack(inOrder, false, false), src + "/1.mp3");
+    EXPECT_EQ(later.GetNextTrack(series, false, false), src + "/2.mp3");
+    DataFolder.clear();
 }
