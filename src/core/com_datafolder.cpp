@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QVariant>
 
 QString ProgramFolder;
 QString InstallationUID;
@@ -49,6 +51,12 @@ QString tempFile(const QString &name, bool createFolder)
     return folder + name;
 }
 
+QPointer<const QObject> &playerSettings()
+{
+    static QPointer<const QObject> object;
+    return object;
+}
+
 bool isHelperExecutable()
 {
     if (!QCoreApplication::instance())
@@ -74,6 +82,20 @@ void InitDataFolderUnit(const QString &programFolder)
                                                               : programFolder);
     ResolveDataFolder();
     SetStateFilePaths();
+}
+
+void SetPlayerSettings(const QObject *PlayerIni)
+{
+    playerSettings() = PlayerIni;
+}
+
+QString playerSetting(const char *Name, const QString &Default)
+{
+    const QObject *object = playerSettings();
+    if (!object)
+        return Default;
+    const QVariant value = object->property(Name);
+    return value.isValid() ? value.toString() : Default;
 }
 
 } // namespace orvanta
@@ -181,6 +203,26 @@ QString ResolveDataFolderPath(const QString &Path)
     if (p.size() > 1 && (p.endsWith(QLatin1Char('\\')) || p.endsWith(QLatin1Char('/'))))
         p.chop(1);
     return p;
+}
+
+QString GetVoiceTracksFolder()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("VoiceTracksFolder", QStringLiteral("\\VoiceTracks\\")));
+}
+
+QString GetReportFolder()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("sReportFolder", QStringLiteral("\\Report\\")));
+}
+
+QString GetNowPlayingExportFileName()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("XMLExportFileName", QStringLiteral("\\nowplaying.txt")));
+}
+
+QString GetArtworkExportFileName()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("ArtworkExportFileName", QStringLiteral("\\artwork.png")));
 }
 
 QString GetTrackDatabaseFileName(bool AShared)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 // The per-installation data folder and the names of the files and folders in it. Every file the program
 // writes lives there; the program folder only holds what ships with the program.
 //
@@ -38,6 +40,14 @@ QStringList LoadCustomFieldNames();
 // Settings such as VoiceTracksFolder ("\VoiceTracks\") and sReportFolder ("\Report\") go through this.
 QString ResolveDataFolderPath(const QString &Path);
 
+// ResolveDataFolderPath of the player settings VoiceTracksFolder, sReportFolder, XMLExportFileName and
+// ArtworkExportFileName, read by name from the object given to orvanta::SetPlayerSettings (their defaults
+// "\VoiceTracks\", "\Report\", "\nowplaying.txt" and "\artwork.png" before one is given).
+QString GetVoiceTracksFolder();
+QString GetReportFolder();
+QString GetNowPlayingExportFileName();
+QString GetArtworkExportFileName();
+
 // DataFolder + "tracks.db", or with AShared "tracks.db" in the data folder's parent folder.
 QString GetTrackDatabaseFileName(bool AShared);
 // Files in DataFolder + "Temp/"; the first three create the Temp folder.
@@ -57,5 +67,11 @@ QString dataFolderFor(const QString &uid, bool allUsers);
 // objects: sets ProgramFolder (the executable's folder unless programFolder is given), then
 // ResolveDataFolder() and SetStateFilePaths().
 void InitDataFolderUnit(const QString &programFolder = QString());
+
+// The player settings object (PlayerIni), whose properties the path helpers and the station time read by
+// name; the settings unit passes it once it has created the object, and nullptr before freeing it.
+void SetPlayerSettings(const QObject *PlayerIni);
+// A string property of the player settings object; Default when none is set or it has no such property.
+QString playerSetting(const char *Name, const QString &Default);
 
 } // namespace orvanta

@@ -45,6 +45,11 @@ void ApplyTimeZoneOffset(const QString &TimeZoneS)
     TimeZoneOffset = offset;
 }
 
+void ApplyTimeZoneOffset()
+{
+    ApplyTimeZoneOffset(orvanta::playerSetting("TimeZoneS", QStringLiteral("0")));
+}
+
 TDateTime StationNow()
 {
     return NowDateTime() + TimeZoneOffset.load();

@@ -19,6 +19,8 @@ extern std::atomic<bool> WeekStartsMonday;
 // Recomputes TimeZoneOffset from the player setting TimeZoneS ("0", "+05:30", "-3:00", ...). Only whole and
 // half hours count; a text shorter than 5 characters means no offset.
 void ApplyTimeZoneOffset(const QString &TimeZoneS);
+// The same with the TimeZoneS of the player settings object (orvanta::SetPlayerSettings).
+void ApplyTimeZoneOffset();
 TDateTime StationNow();
 
 qint64 GetUptime();

@@ -140,8 +140,12 @@ void CopyDirectory(const QString &Source, const QString &Target, bool Overwrite,
     for (const QFileInfo &e : entries) {
         const QString from = src + e.fileName();
         const QString to = dst + e.fileName();
-        if (e.isDir() && !e.isSymLink()) {
-            CopyDirectory(from, to, Overwrite, RaiseOnError);
+        if (e.isDir()) {
+            // A linked folder is copied like any other, unless it points back up the tree (a loop).
+            const QString linkTarget = e.canonicalFilePath();
+            const QString here = QFileInfo(src).canonicalFilePath();
+            if (!e.isSymLink() || !(here == linkTarget || here.startsWith(linkTarget + QLatin1Char('/'))))
+                CopyDirectory(from, to, Overwrite, RaiseOnError);
             continue;
         }
         const QFileInfo target(to);
@@ -149,6 +153,7 @@ void CopyDirectory(const QString &Source, const QString &Target, bool Overwrite,
             if (!Overwrite)
                 continue;
             QFile::setPermissions(to, QFile::permissions(to) | QFile::WriteOwner | QFile::ReadOwner);
+            errno = 0;
             if (!QFile::remove(to)) {
                 if (RaiseOnError)
                     raiseCopy(lastErrno(), from, to);

@@ -30,47 +30,71 @@ struct TMainCall
     std::exception_ptr Error;
 };
 
-// Guards every field below and each TMainCall's state.
-std::mutex gLock;
-std::condition_variable gChanged;
-std::vector<std::shared_ptr<TMainCall>> gWaiting;
-std::vector<QThread *> gRefused; // a multiset: refusals may nest
-bool gAppGone = false;
-
-void abortWaitingLocked(QThread *ACaller)
+struct TShared
 {
-    bool any = false;
-    for (const auto &call : gWaiting) {
-        if (call->St == TMainCall::Pending && (!ACaller || call->Caller == ACaller)) {
-            call->St = TMainCall::Aborted;
-            any = true;
+    std::mutex Lock; // guards every field below and each TMainCall's state
+    std::condition_variable Changed;
+    std::vector<std::shared_ptr<TMainCall>> Waiting;
+    std::vector<QThread *> Refused; // a multiset: refusals may nest
+    bool AppGone = false;
+
+    void abortWaitingLocked(QThread *ACaller)
+    {
+        bool any = false;
+        for (const auto &call : Waiting) {
+            if (call->St == TMainCall::Pending && (!ACaller || call->Caller == ACaller)) {
+                call->St = TMainCall::Aborted;
+                any = true;
+            }
         }
+        if (any)
+            Changed.notify_all();
     }
-    if (any)
-        gChanged.notify_all();
+
+    void refuse(QThread *AWorker)
+    {
+        std::lock_guard lk(Lock);
+        Refused.push_back(AWorker);
+        abortWaitingLocked(AWorker);
+    }
+
+    void allow(QThread *AWorker)
+    {
+        std::lock_guard lk(Lock);
+        Refused.erase(std::find(Refused.begin(), Refused.end(), AWorker));
+    }
+
+    // Posts under Lock, so that nothing is posted to an application being destroyed.
+    void postLocked(std::function<void()> AProc)
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app || AppGone)
+            throw EMainThreadCallAborted("The main thread no longer runs queued calls.");
+        QMetaObject::invokeMethod(app, std::move(AProc), Qt::QueuedConnection);
+    }
+};
+
+// Never destroyed: detached helper threads may still use it while the process exits.
+TShared &shared()
+{
+    static TShared *const s = new TShared;
+    return *s;
 }
 
-// First thing the application's destructor does: nothing queued after this can run any more.
+// The first thing the application's destructor does: nothing queued after this can run any more.
 void onApplicationGone()
 {
-    std::lock_guard lk(gLock);
-    gAppGone = true;
-    abortWaitingLocked(nullptr);
-}
-
-void onApplicationCreated()
-{
-    {
-        std::lock_guard lk(gLock);
-        gAppGone = false;
-    }
-    qAddPostRoutine(onApplicationGone);
+    TShared &s = shared();
+    std::lock_guard lk(s.Lock);
+    s.AppGone = true;
+    s.abortWaitingLocked(nullptr);
 }
 
 void runOnMain(const std::shared_ptr<TMainCall> &ACall)
 {
+    TShared &s = shared();
     {
-        std::lock_guard lk(gLock);
+        std::lock_guard lk(s.Lock);
         if (ACall->St != TMainCall::Pending)
             return;
         ACall->St = TMainCall::Running;
@@ -81,32 +105,23 @@ void runOnMain(const std::shared_ptr<TMainCall> &ACall)
     } catch (...) {
         error = std::current_exception();
     }
-    std::lock_guard lk(gLock);
+    std::lock_guard lk(s.Lock);
     ACall->Error = error;
     ACall->St = TMainCall::Done;
-    gChanged.notify_all();
+    s.Changed.notify_all();
 }
 
-// Posts under gLock, so that nothing is posted to an application being destroyed.
-void postLocked(std::function<void()> AProc)
+void onApplicationCreated()
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || gAppGone)
-        throw EMainThreadCallAborted("The main thread no longer runs queued calls.");
-    QMetaObject::invokeMethod(app, std::move(AProc), Qt::QueuedConnection);
+    {
+        TShared &s = shared();
+        std::lock_guard lk(s.Lock);
+        s.AppGone = false;
+    }
+    qAddPostRoutine(onApplicationGone);
 }
 
 } // namespace
-
-} // namespace orvanta
-
-static void orvantaMainThreadCallsStartup()
-{
-    orvanta::onApplicationCreated();
-}
-Q_COREAPP_STARTUP_FUNCTION(orvantaMainThreadCallsStartup)
-
-namespace orvanta {
 
 bool IsMainThread()
 {
@@ -129,32 +144,37 @@ void runInMainThread(const std::function<void()> &AProc)
     auto call = std::make_shared<TMainCall>();
     call->Proc = AProc;
     call->Caller = QThread::currentThread();
-    std::unique_lock lk(gLock);
-    if (std::find(gRefused.begin(), gRefused.end(), call->Caller) != gRefused.end())
+    TShared &s = shared();
+    std::unique_lock lk(s.Lock);
+    if (std::find(s.Refused.begin(), s.Refused.end(), call->Caller) != s.Refused.end())
         throw EMainThreadCallAborted("This thread is being stopped and may not wait for the main thread.");
-    postLocked([call] { runOnMain(call); });
-    gWaiting.push_back(call);
-    gChanged.wait(lk, [&] { return call->St == TMainCall::Done || call->St == TMainCall::Aborted; });
-    gWaiting.erase(std::find(gWaiting.begin(), gWaiting.end(), call));
+    s.postLocked([call] { runOnMain(call); });
+    s.Waiting.push_back(call);
+    s.Changed.wait(lk, [&] { return call->St == TMainCall::Done || call->St == TMainCall::Aborted; });
+    s.Waiting.erase(std::find(s.Waiting.begin(), s.Waiting.end(), call));
     if (call->St == TMainCall::Aborted)
         throw EMainThreadCallAborted("The main thread is stopping this thread; the call did not run.");
     if (call->Error)
         std::rethrow_exception(call->Error);
 }
 
+void queueInMainThread(std::function<void()> AProc)
+{
+    TShared &s = shared();
+    std::lock_guard lk(s.Lock);
+    s.postLocked(std::move(AProc));
+}
+
 } // namespace detail
 
 TRefuseMainThreadCalls::TRefuseMainThreadCalls(QThread *AWorker) : FWorker(AWorker)
 {
-    std::lock_guard lk(gLock);
-    gRefused.push_back(FWorker);
-    abortWaitingLocked(FWorker);
+    shared().refuse(FWorker);
 }
 
 TRefuseMainThreadCalls::~TRefuseMainThreadCalls()
 {
-    std::lock_guard lk(gLock);
-    gRefused.erase(std::find(gRefused.begin(), gRefused.end(), FWorker));
+    shared().allow(FWorker);
 }
 
 bool StopThread(QThread *AThread, int ATimeoutMs)
@@ -169,13 +189,19 @@ bool StopThread(QThread *AThread, int ATimeoutMs)
 
 } // namespace orvanta
 
+static void orvantaMainThreadCallsStartup()
+{
+    orvanta::onApplicationCreated();
+}
+Q_COREAPP_STARTUP_FUNCTION(orvantaMainThreadCallsStartup)
+
 void QueueInMainThread(std::function<void()> AProc)
 {
     if (orvanta::IsMainThread()) {
         AProc();
         return;
     }
-    auto guarded = [proc = std::move(AProc)] {
+    orvanta::detail::queueInMainThread([proc = std::move(AProc)] {
         try {
             proc();
         } catch (const std::exception &e) {
@@ -183,9 +209,7 @@ void QueueInMainThread(std::function<void()> AProc)
         } catch (...) {
             qCritical("A procedure queued for the main thread failed.");
         }
-    };
-    std::lock_guard lk(orvanta::gLock);
-    orvanta::postLocked(std::move(guarded));
+    });
 }
 
 bool FreeThreadInBackground(std::unique_ptr<QThread> AThread, int ATimeoutMs)
@@ -200,12 +224,8 @@ bool FreeThreadInBackground(std::unique_ptr<QThread> AThread, int ATimeoutMs)
     };
     auto done = std::make_shared<TDone>();
     QThread *thread = AThread.release();
-    {
-        // Until it is freed, the thread may not wait for the main thread: nobody will serve it.
-        std::lock_guard lk(orvanta::gLock);
-        orvanta::gRefused.push_back(thread);
-        orvanta::abortWaitingLocked(thread);
-    }
+    // Until it is freed, the thread may not wait for the main thread: nobody may be serving it.
+    orvanta::shared().refuse(thread);
     thread->requestInterruption();
     thread->quit();
     std::thread([thread, done] {
@@ -213,11 +233,7 @@ bool FreeThreadInBackground(std::unique_ptr<QThread> AThread, int ATimeoutMs)
         thread->requestInterruption();
         thread->quit();
         thread->wait();
-        {
-            // Before the address can be reused by a new thread.
-            std::lock_guard lk(orvanta::gLock);
-            orvanta::gRefused.erase(std::find(orvanta::gRefused.begin(), orvanta::gRefused.end(), thread));
-        }
+        orvanta::shared().allow(thread); // before the address can be reused by a new thread
         delete thread;
         std::lock_guard lk(done->M);
         done->Done = true;

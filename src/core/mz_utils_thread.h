@@ -33,6 +33,8 @@ void SetCurrentThreadName(const QString &AName);
 namespace detail {
 // Runs AProc on the main thread and waits; rethrows what AProc threw.
 void runInMainThread(const std::function<void()> &AProc);
+// Posts AProc to the main thread's queue.
+void queueInMainThread(std::function<void()> AProc);
 } // namespace detail
 
 // While it lives (on the main thread), AWorker's calls waiting for the main thread are refused.

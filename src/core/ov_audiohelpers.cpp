@@ -1,6 +1,13 @@
 #include "core/ov_audiohelpers.h"
 
+#include "core/basetype.h"
+#include "core/com_settingsglobals.h"
+#include "core/com_sounddevice.h"
+#include "core/com_systemini.h"
+#include "core/mz_utils_msgbox.h"
 #include "core/ov_macros.h"
+
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +58,25 @@ const char *const OutputSlotNames[] = {"Main", "Monitor", "Prelisten", "Jingles"
 
 constexpr double ReplayGainLimit = 100.0;
 
+QMutex HookLock;
+std::function<QList<int>()> OutputInitResults;
+std::function<void(int, const QByteArray *)> AudioConfigHandler;
+
+template <typename T>
+T hook(const T &Value)
+{
+    QMutexLocker lock(&HookLock);
+    return Value;
+}
+
+bool slotHasNoDevice(const TOutputDevicesList &Outputs, int Slot)
+{
+    if (Slot >= Outputs.Count())
+        return true;
+    const auto *d = static_cast<const TOutputDevice *>(Outputs.Items(Slot));
+    return orvanta::isNoRealOutDevice(d->Method, d->Method == orvanta::omAudioLibrary ? d->DeviceIdx() : -1);
+}
+
 } // namespace
 
 QString GetAudioErrorText(int Code, bool AppendCode)
@@ -90,7 +116,54 @@ double ParseReplayGainText(const QString &Text)
     return std::clamp(v, -ReplayGainLimit, ReplayGainLimit);
 }
 
+bool GetEntryReplayGain(const TPlaylistEntry &Entry, int Mode, int Preamp, int Default, double &Gain)
+{
+    return orvanta::replayGainFromTexts(Entry.ReplayGain_T, Entry.ReplayGain_A, Mode, Preamp, Default, Gain);
+}
+
+void ReportDeviceInitErrors(int OutputIndex)
+{
+    const auto provider = hook(OutputInitResults);
+    if (!provider)
+        return;
+    for (const QString &line : orvanta::deviceInitErrorLines(provider(), OutputIndex))
+        ReportPlaybackText(line);
+}
+
+void ApplyProxySettings()
+{
+    const auto handler = hook(AudioConfigHandler);
+    if (!handler || !SystemIni)
+        return;
+    const auto pass = [&handler](int Option, const QString &Proxy) {
+        // The audio layer takes 8-bit text; an empty setting is no value at all (a direct connection).
+        const QByteArray value = Proxy.toLatin1();
+        handler(Option, Proxy.isEmpty() ? nullptr : &value);
+    };
+    pass(orvanta::acNetProxy, SystemIni->InetStreamProxy);
+    pass(orvanta::acCastProxy, SystemIni->BroadcastProxy);
+}
+
+bool NoRealOutDevices()
+{
+    if (!SystemIni)
+        return true;
+    return slotHasNoDevice(*SystemIni->OutputDevice, 0) && slotHasNoDevice(*SystemIni->OutputDevice, 1);
+}
+
 namespace orvanta {
+
+void setOutputInitResultsProvider(std::function<QList<int>()> Provider)
+{
+    QMutexLocker lock(&HookLock);
+    OutputInitResults = std::move(Provider);
+}
+
+void setAudioConfigHandler(std::function<void(int Option, const QByteArray *Value)> Handler)
+{
+    QMutexLocker lock(&HookLock);
+    AudioConfigHandler = std::move(Handler);
+}
 
 bool replayGainFromTexts(const QString &TrackGain, const QString &AlbumGain, int Mode, int Preamp, int Default,
                          double &Gain)

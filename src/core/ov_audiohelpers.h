@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+struct TPlaylistEntry;
 
 // Small routines between the audio library and the rest of the system: error texts, decibels, replay gain.
 
@@ -17,7 +22,28 @@ double DBToAmp(double dB);
 // A replay-gain tag value ("-6.52 dB", "+3.1db") in dB, limited to -100..100; unreadable text gives 0.
 double ParseReplayGainText(const QString &Text);
 
+// The entry's replay gain by Mode (1 track, 2 album, each falling back to the other) plus Preamp;
+// without a gain: Gain := Default and false.
+bool GetEntryReplayGain(const TPlaylistEntry &Entry, int Mode, int Preamp, int Default, double &Gain);
+
+// Reports to the event log every output slot (all with -1) whose device failed to open.
+void ReportDeviceInitErrors(int OutputIndex);
+
+// Hands the system settings' proxies to the audio layer; an empty setting means a direct connection.
+void ApplyProxySettings();
+
+// True when neither the Main nor the Monitor output is a real device.
+bool NoRealOutDevices();
+
 namespace orvanta {
+
+// The audio device object installs the provider of its output slots' last opening results (0 = opened).
+void setOutputInitResultsProvider(std::function<QList<int>()> Provider);
+
+// The audio layer installs the receiver of its configuration texts; a null Value means "no value".
+constexpr int acNetProxy = 17;            // proxy of network streams
+constexpr int acCastProxy = 0x10311;      // proxy of the casting add-on
+void setAudioConfigHandler(std::function<void(int Option, const QByteArray *Value)> Handler);
 
 // Replay gain from the two tag texts. Mode 1 prefers the track gain, mode 2 the album gain, each falling
 // back to the other; other modes use none. Without a gain text: Gain := Default and false.

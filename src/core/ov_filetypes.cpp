@@ -1,6 +1,8 @@
 #include "core/ov_filetypes.h"
 
 #include "core/com_filetypes.h"
+#include "core/com_profile.h"
+#include "core/com_settingsglobals.h"
 #include "core/mz_files.h"
 #include "core/ov_macros.h"
 #include "core/ov_specialitems.h"
@@ -101,6 +103,11 @@ bool IsFullPath(const QString &S)
     if (S.startsWith(u'/'))
         return S.size() >= 2;
     return S.size() >= 3 && (S.startsWith(QLatin1StringView("\\\\")) || S[1] == u':');
+}
+
+int GetFileTypeIndex(const QString &FileName, const QString &Title, const QString &Identifier, int Default)
+{
+    return Profile ? orvanta::fileTypeIndexIn(*Profile->FileTypes, FileName, Title, Identifier, Default) : Default;
 }
 
 namespace orvanta {

@@ -27,6 +27,9 @@ QString BuildPlayableFileFilter();
 // An absolute path: "/..." here, or a drive or network path as other systems write them.
 bool IsFullPath(const QString &S);
 
+// The item's file type in the current profile (see fileTypeIndexIn); Default without a profile.
+int GetFileTypeIndex(const QString &FileName, const QString &Title, const QString &Identifier, int Default);
+
 namespace orvanta {
 
 // The index in Types of the item's file type, or Default. Indexes 0 and 1 (reserve and general type) are

@@ -1,5 +1,14 @@
 #include "core/ov_macros.h"
 
+#include "core/basetype.h"
+#include "core/com_datafolder.h"
+#include "core/com_playerini.h"
+#include "core/com_profile.h"
+#include "core/com_settingsglobals.h"
+#include "core/com_stationtime.h"
+#include "core/mz_text.h"
+#include "core/ov_specialitems.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +34,21 @@ namespace {
 
 QMutex ShowNameLock;
 QString ShowName;
+
+// The weather display text and the providers of the higher layers.
+QMutex SharedLock;
+QString WeatherText;
+std::function<QString()> NextTrackTitleProvider;
+std::function<int()> ListenerCountProvider;
+
+template <typename T>
+T lockedCopy(const T &Value)
+{
+    QMutexLocker lock(&SharedLock);
+    return Value;
+}
+
+constexpr QStringView DefaultTitleFormat = u"%artist - %title";
 
 struct Token
 {
@@ -60,9 +84,19 @@ QString expandOnce(const QString &Text, const std::vector<Token> &Tokens)
     return out;
 }
 
-QString twoDigits(int V)
+QString twoDigits(qint64 V)
 {
     return QStringLiteral("%1").arg(V, 2, 10, QLatin1Char('0'));
+}
+
+QString formatLength(qint64 DurationMs)
+{
+    if (DurationMs < 1)
+        return QStringLiteral("\u2013\u2013:\u2013\u2013");
+    const qint64 s = DurationMs / 1000;
+    if (s < 3600)
+        return twoDigits(s / 60) + u':' + twoDigits(s % 60);
+    return QString::number(s / 3600) + u':' + twoDigits(s / 60 % 60) + u':' + twoDigits(s % 60);
 }
 
 // Weather file lines "?name=value" by key; nullopt when the file exists but cannot be read.
@@ -126,6 +160,77 @@ qsizetype dateOffsetAt(const QString &Text, qsizetype Pos, QDateTime *T)
         }
     }
     return i + 1 - Pos;
+}
+
+QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry, int Flags,
+                              const orvanta::TitleMacroContext &Ctx)
+{
+    TPlaylistEntry e = Entry;
+    if (!(Flags & tmfNoFileNameSplit) && TrimAtNull(e.Artist).isEmpty() && TrimAtNull(e.Title).isEmpty())
+        SplitArtistTitle(e.Filename, e.Artist, e.Title);
+
+    const auto encoded = [Flags](const QString &V) {
+        if (!(Flags & tmfURLEncode))
+            return V;
+        // Without UTF-8 the 8-bit form is Latin-1: this system has no ANSI code page.
+        return URLEncode((Flags & tmfUTF8) ? V.toUtf8() : V.toLatin1());
+    };
+
+    std::vector<Token> tokens;
+    const auto add = [&tokens](const char *Key, const QString &Value) {
+        tokens.push_back({QString::fromLatin1(Key), Value, Qt::CaseSensitive});
+    };
+    add("%artist", encoded(TrimAtNull(e.Artist)));
+    add("%title", encoded(TrimAtNull(e.Title)));
+    add("%album", encoded(TrimAtNull(e.Album)));
+    add("%year", encoded(TrimAtNull(e.Year)));
+    add("%len", encoded(formatLength(e.Duration)));
+    add("%comment", encoded(e.Comment));
+    add("%genre", encoded(e.Genre));
+    add("%rating", encoded(QString::number(e.Rating)));
+    add("%filename_ext", encoded(orvanta::itemNamePart(e.Filename)));
+    add("%filename", encoded(GetTitleFromFileName(e.Filename)));
+    add("%seconds", encoded(QString::number(e.Duration / 1000)));
+    add("%playcount", encoded(QString::number(e.PlayCount)));
+    add("%bpm", encoded(e.BPM));
+    if (Format.contains(QLatin1StringView("%listeners")))
+        add("%listeners", QString::number(Ctx.Listeners ? Ctx.Listeners() : 0));
+    add("%path", encoded(e.Filename));
+    add("%showname", encoded(GetShowName()));
+    for (int i = 0; i < int(e.OVField.size()); ++i)
+        tokens.push_back({QStringLiteral("%user%1").arg(i + 1), encoded(e.OVField[i]), Qt::CaseSensitive});
+    if (Ctx.NextTrack && Format.contains(QLatin1StringView("%nextsong")))
+        add("%nextsong", encoded(Ctx.NextTrack()));
+
+    const QDate d = Ctx.Now.date();
+    const QTime t = Ctx.Now.time();
+    int hour = t.hour();
+    QString ampm;
+    if (Format.contains(QLatin1StringView("%ampm"))) {
+        ampm = hour >= 12 ? QStringLiteral("PM") : QStringLiteral("AM");
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+    if ((Flags & tmfWeather) && !weatherTokens(Format, u'%', Ctx.WeatherIni, tokens))
+        return Format;
+    add("%yyyy", QString::number(d.year()));
+    add("%yy", twoDigits(d.year() % 100));
+    add("%mm", twoDigits(d.month()));
+    add("%m", QString::number(d.month()));
+    add("%dd", twoDigits(d.day()));
+    add("%d", QString::number(d.day()));
+    add("%hh", twoDigits(hour));
+    add("%h", QString::number(hour));
+    add("%nn", twoDigits(t.minute()));
+    add("%ss", twoDigits(t.second()));
+    add("%ampm", ampm);
+    return expandOnce(Format, tokens);
+}
+
+QDateTime stationNowQt()
+{
+    return DateTimeToQt(StationNow());
 }
 
 } // namespace
@@ -247,3 +352,111 @@ QString expandDateMacrosWith(const QString &Text, bool AllowNoEval, const DateMa
 }
 
 } // namespace orvanta
+
+namespace orvanta {
+
+void setListenerCountProvider(std::function<int()> Provider)
+{
+    QMutexLocker lock(&SharedLock);
+    ListenerCountProvider = std::move(Provider);
+}
+
+QString expandTitleMacrosWith(const QString &Format, const TPlaylistEntry &Entry, int Flags,
+                              const TitleMacroContext &Ctx)
+{
+    return expandTitleMacrosImpl(Format, Entry, Flags, Ctx);
+}
+
+} // namespace orvanta
+
+void SetNextTrackTitleProvider(std::function<QString()> Provider)
+{
+    QMutexLocker lock(&SharedLock);
+    NextTrackTitleProvider = std::move(Provider);
+}
+
+QString ExpandTitleMacros(const QString &Format, const TPlaylistEntry &Entry, int Flags)
+{
+    orvanta::TitleMacroContext ctx;
+    ctx.Now = stationNowQt();
+    ctx.WeatherIni = GetWeatherFileName(2);
+    // Copies: a provider is called without the lock, since it may wait for the main thread.
+    ctx.NextTrack = lockedCopy(NextTrackTitleProvider);
+    ctx.Listeners = lockedCopy(ListenerCountProvider);
+    return expandTitleMacrosImpl(Format, Entry, Flags, ctx);
+}
+
+QString GetTrackDisplayTitle(const TPlaylistEntry &Entry, const QString &Format, bool ForBroadcast)
+{
+    QString format = Format;
+    const bool ownFormat = format.isEmpty();
+    if (ownFormat)
+        format = Profile ? Profile->TitleFormat : DefaultTitleFormat.toString();
+
+    QString result;
+    if (ownFormat && !ForBroadcast && PlayerIni && IsSayTimeItem(Entry.Filename)) {
+        result = PlayerIni->StrTimeAnnouncement;
+    } else if (ownFormat && !ForBroadcast && PlayerIni && IsTeaserItem(Entry.Filename)) {
+        result = PlayerIni->StrTeaser;
+    } else if (!TrimAtNull(Entry.Artist).isEmpty() || !TrimAtNull(Entry.Title).isEmpty()) {
+        result = ExpandTitleMacros(format, Entry, ForBroadcast ? tmfWeather : 0);
+    } else if (IsURL(Entry.Filename) && !ForBroadcast) {
+        result = StripItemDurationSuffix(Entry.Filename);
+    } else {
+        TPlaylistEntry e = Entry;
+        SplitArtistTitle(e.Filename, e.Artist, e.Title);
+        result = ExpandTitleMacros(format, e, ForBroadcast ? tmfWeather : 0);
+    }
+
+    qsizetype b = 0, n = result.size();
+    while (b < n && (result[b] == u' ' || result[b] == u'-'))
+        ++b;
+    while (n > b && (result[n - 1] == u' ' || result[n - 1] == u'-'))
+        --n;
+    return result.mid(b, n - b);
+}
+
+QString ExpandDateMacros(const QString &Text, bool AllowNoEval, bool ApplyPreload)
+{
+    orvanta::DateMacroContext ctx;
+    ctx.Now = stationNowQt();
+    if (ApplyPreload && PlayerIni && PlayerIni->Preload)
+        ctx.Now = ctx.Now.addMSecs(PlayerIni->PreloadTime);
+    ctx.WeekStartsMonday = WeekStartsMonday;
+    ctx.WeatherIni = GetWeatherFileName(2);
+    return orvanta::expandDateMacrosWith(Text, AllowNoEval, ctx);
+}
+
+QString ExpandWeatherPlaceholders(const QString &Text, QChar Marker)
+{
+    return orvanta::expandWeatherPlaceholdersFrom(Text, Marker, GetWeatherFileName(2));
+}
+
+QString GetWeatherFileName(int Kind)
+{
+    switch (Kind) {
+    case 0: return DataFolder + QStringLiteral("Temp/weather.txt");
+    case 1: return DataFolder + QStringLiteral("Temp/weather-tomorrow.txt");
+    case 2: return DataFolder + QStringLiteral("Temp/weather.ini");
+    default: return QString();
+    }
+}
+
+void UpdateWeatherText(bool Raw)
+{
+    const int unit = Profile ? Profile->WeatherUnit : 0;
+    QString text;
+    if (unit == 0)
+        text = QStringLiteral("?temp\u00B0C ?humidity%");
+    else if (unit == 1)
+        text = QStringLiteral("?temp_f\u00B0F ?humidity%");
+    if (!Raw)
+        text = ExpandWeatherPlaceholders(text, u'?');
+    QMutexLocker lock(&SharedLock);
+    WeatherText = text;
+}
+
+QString GetWeatherText()
+{
+    return lockedCopy(WeatherText);
+}

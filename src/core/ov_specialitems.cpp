@@ -1,6 +1,13 @@
 #include "core/ov_specialitems.h"
 
+#include "core/basetype.h"
+#include "core/com_datafolder.h"
+#include "core/com_filetypes.h"
+#include "core/com_profile.h"
+#include "core/com_settingsglobals.h"
 #include "core/ov_commands.h"
+#include "core/ov_filetypes.h"
+#include "core/ov_macros.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -299,4 +306,59 @@ bool IsGeneratedItem(const QString &S)
 {
     return IsKnownCommand(S) || IsCommandFile(S) || IsTTSItem(S) || IsSayTimeItem(S) || IsDTMFItem(S)
            || IsTeaserItem(S);
+}
+
+bool ParseTeaserString(const QString &S, TTeaser &Teaser)
+{
+    const QStringList f = S.mid(7).split(u'|');
+    if (f.size() != 9 && f.size() != 10)
+        return false;
+    bool aheadOk = false, cntOk = false, hookOk = false;
+    const int ahead = f[4].toInt(&aheadOk);
+    const int cnt = f[6].toInt(&cntOk);
+    const int hook = f[8].toInt(&hookOk);
+    if (!aheadOk || !cntOk || !hookOk)
+        return false;
+    Teaser.S = f[0];
+    Teaser.T = f[1];
+    Teaser.E = f[2];
+    Teaser.TrackSrcType = f[3];
+    Teaser.TrackAhead = ahead;
+    Teaser.TrackSrc = f[5];
+    Teaser.Cnt = cnt;
+    Teaser.Shuffle = f[7] == u'R';
+    Teaser.AutoHook = hook;
+    Teaser.ShuffleTransition = f.size() < 10 || f[9] == u'R';
+    return true;
+}
+
+bool ParseVIParams(const QString &S, TVIParams &Params)
+{
+    const QStringList parts = S.split(u'|');
+    if (parts.size() != 3)
+        return false;
+    Params.Path = parts[0];
+    Params.Position = toIntDef(parts[1], 0);
+    Params.Probability = toIntDef(parts[2], 100);
+    return true;
+}
+
+bool IsVoiceTrack(const QString &FileName, const TPlaylistEntry *Item)
+{
+    QString vt = GetVoiceTracksFolder();
+    while (vt.endsWith(u'/') && vt.size() > 1)
+        vt.chop(1);
+    if (orvanta::itemFolderPart(FileName).compare(vt, Qt::CaseInsensitive) == 0)
+        return true;
+    if (!Profile || !Item)
+        return false;
+    const TFileTypesArray &types = *Profile->FileTypes;
+    bool anyVoiceTrackType = false;
+    for (int i = 2; i < types.Count() && !anyVoiceTrackType; ++i)
+        anyVoiceTrackType = types.Items(i)->VoiceTrack;
+    if (!anyVoiceTrackType)
+        return false;
+    const int idx = orvanta::fileTypeIndexIn(types, Item->Filename, GetTrackDisplayTitle(*Item, QString(), false),
+                                             Item->Identifier, 1);
+    return idx >= 2 && idx < types.Count() && types.Items(idx)->VoiceTrack;
 }

@@ -3,6 +3,9 @@
 #include <QString>
 
 class QDateTime;
+struct TPlaylistEntry;
+struct TTeaser;
+struct TVIParams;
 
 // Item texts: a playlist, event or cart item is one string, either a file name or a special item whose form
 // selects another kind of source. These tests are the only place that reads that syntax. All are pure text
@@ -42,6 +45,16 @@ QString GetTTSText(const QString &S);
 QString ResolveTTSTextFile(const QString &S);
 QString GetDTMFSequence(const QString &S);
 QString GetSayTimeFolder(const QString &S);
+
+// "TEASER=" and 9 or 10 fields separated by "|"; fields 5, 7 and 9 must be integers. False leaves
+// Teaser partly filled.
+bool ParseTeaserString(const QString &S, TTeaser &Teaser);
+// "Path|Position|Probability": exactly three parts; Position 0 and Probability 100 when not numbers.
+bool ParseVIParams(const QString &S, TVIParams &Params);
+
+// A recorded voice track: the file lies in the voice-tracks folder, or the item's file type (found by its
+// file name, display title and identifier in the current profile) is marked as voice track.
+bool IsVoiceTrack(const QString &FileName, const TPlaylistEntry *Item);
 
 void SplitArtistTitle(const QString &FileName, QString &Artist, QString &Title);
 QString GetTitleFromFileName(const QString &S);

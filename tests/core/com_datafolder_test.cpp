@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,24 @@ TEST(DataFolder, PathHelpers)
     EXPECT_FALSE(IsGeneratorPlaylistFile(GetLibraryToolPlaylistFileName()));
     EXPECT_FALSE(IsGeneratorPlaylistFile(QStringLiteral("short")));
     EXPECT_TRUE(IsPathAllowed(QStringLiteral("/anything"), 0));
+
+    // Before the player settings exist, their defaults; then the values they hold.
+    orvanta::SetPlayerSettings(nullptr);
+    EXPECT_EQ(GetVoiceTracksFolder(), df + QStringLiteral("VoiceTracks"));
+    EXPECT_EQ(GetReportFolder(), df + QStringLiteral("Report"));
+    EXPECT_EQ(GetNowPlayingExportFileName(), df + QStringLiteral("nowplaying.txt"));
+    EXPECT_EQ(GetArtworkExportFileName(), df + QStringLiteral("artwork.png"));
+    {
+        QObject playerIni;
+        playerIni.setProperty("VoiceTracksFolder", QStringLiteral("/srv/voice/"));
+        playerIni.setProperty("sReportFolder", QStringLiteral("\\Reports\\2024\\"));
+        orvanta::SetPlayerSettings(&playerIni);
+        EXPECT_EQ(GetVoiceTracksFolder(), QStringLiteral("/srv/voice"));
+        EXPECT_EQ(GetReportFolder(), df + QStringLiteral("Reports/2024"));
+        EXPECT_EQ(GetNowPlayingExportFileName(), df + QStringLiteral("nowplaying.txt")); // no such property
+    }
+    // A freed settings object is not read.
+    EXPECT_EQ(GetVoiceTracksFolder(), df + QStringLiteral("VoiceTracks"));
 }
 
 TEST(DataFolder, CustomFieldNames)

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QObject>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,15 @@ TEST(StationTime, TimeZoneOffsets)
     const double diffHours = (StationNow() - NowDateTime()) * 24.0;
     EXPECT_NEAR(diffHours, 2.0, 0.01);
     ApplyTimeZoneOffset(QStringLiteral("0"));
+
+    QObject playerIni;
+    playerIni.setProperty("TimeZoneS", QStringLiteral("-04:30"));
+    orvanta::SetPlayerSettings(&playerIni);
+    ApplyTimeZoneOffset();
+    EXPECT_NEAR(TimeZoneOffset * 24.0, -4.5, 1e-9);
+    orvanta::SetPlayerSettings(nullptr);
+    ApplyTimeZoneOffset();
+    EXPECT_EQ(TimeZoneOffset.load(), 0.0);
 }
 
 TEST(StationTime, RunStatisticsAcrossTwoStarts)

@@ -86,6 +86,15 @@ TEST(MzFiles, CopyDirectory)
     CopyDirectory(src, dst, true, true);
     EXPECT_EQ(readFile(dst + QStringLiteral("/a.txt")), "new a");
 
+    // A linked folder is followed; a link back up the tree is not.
+    const QString shared = orvanta::test::makeScratchDir(QStringLiteral("shared"));
+    writeFile(shared + QStringLiteral("/s.txt"), "shared");
+    ASSERT_TRUE(QFile::link(shared, src + QStringLiteral("/Linked")));
+    ASSERT_TRUE(QFile::link(src, src + QStringLiteral("/Cart/loop")));
+    CopyDirectory(src, dst, false, true);
+    EXPECT_EQ(readFile(dst + QStringLiteral("/Linked/s.txt")), "shared");
+    EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/Cart/loop")));
+
     // Missing source: nothing copied, nothing raised.
     EXPECT_NO_THROW(CopyDirectory(src + QStringLiteral("/none"), dst + QStringLiteral("/x"), false, true));
     EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/x")));

@@ -1,5 +1,12 @@
 #include "core/ov_audiohelpers.h"
 
+#include "core/basetype.h"
+#include "core/com_settingsglobals.h"
+#include "core/com_sounddevice.h"
+#include "core/com_systemini.h"
+#include "core/mz_utils_msgbox.h"
+#include "core/mz_wndmsg.h"
+
 #include "qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +57,13 @@ TEST(AudioHelpers, ReplayGain)
     EXPECT_DOUBLE_EQ(ParseReplayGainText(QStringLiteral("-2.5") + QChar(0) + QStringLiteral("junk")), -2.5);
 
     double gain = 0;
-    EXPECT_TRUE(orvanta::replayGainFromTexts(QString(), QStringLiteral("-4.00 dB"), 1, 2, 5, gain));
+    TPlaylistEntry e;
+    e.ReplayGain_A = QStringLiteral("-4.00 dB");
+    EXPECT_TRUE(GetEntryReplayGain(e, 1, 2, 5, gain));
     EXPECT_DOUBLE_EQ(gain, -2.0);
+    e.ReplayGain_A.clear();
+    EXPECT_FALSE(GetEntryReplayGain(e, 1, 2, 5, gain));
+    EXPECT_DOUBLE_EQ(gain, 5.0);
     EXPECT_TRUE(orvanta::replayGainFromTexts(QStringLiteral("-1 dB"), QStringLiteral("-4 dB"), 2, 0, 5, gain));
     EXPECT_DOUBLE_EQ(gain, -4.0);
     EXPECT_FALSE(orvanta::replayGainFromTexts(QString(), QString(), 1, 2, 5, gain));
@@ -66,4 +78,68 @@ TEST(AudioHelpers, NoRealOutputDevice)
     EXPECT_TRUE(orvanta::isNoRealOutDevice(orvanta::omAudioLibrary, orvanta::NoSoundDeviceIdx));
     EXPECT_FALSE(orvanta::isNoRealOutDevice(orvanta::omAudioLibrary, 1));
     EXPECT_FALSE(orvanta::isNoRealOutDevice(1, 0));
+}
+
+namespace {
+
+// Collects what the event log would receive.
+class ReportWindow : public QObject
+{
+public:
+    QStringList Lines;
+
+protected:
+    bool event(QEvent *E) override
+    {
+        if (E->type() != QEvent::Type(orvanta::WM_REPORT_PLAYBACK))
+            return QObject::event(E);
+        Lines << static_cast<orvanta::TWndMessage *>(E)->Text;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(AudioHelpers, ReportsOutputsThatFailedToOpen)
+{
+    ReportWindow wnd;
+    SetReportWindow(&wnd);
+    ReportDeviceInitErrors(-1); // no audio device object yet: nothing to report
+    orvanta::setOutputInitResultsProvider([] { return QList<int>{3, 0, 0, 0, 0, 0, 0}; });
+    ReportDeviceInitErrors(-1);
+    ReportDeviceInitErrors(1);
+    orvanta::setOutputInitResultsProvider({});
+    SetReportWindow(nullptr);
+    EXPECT_EQ(wnd.Lines, QStringList{QStringLiteral("'Main' Device init error: unable to find a free sound driver (3)")});
+}
+
+TEST(AudioHelpers, ProxiesAndRealDevicesFromSystemSettings)
+{
+    TSystemIni system;
+    SystemIni = &system;
+
+    QList<std::pair<int, QByteArray>> passed;
+    orvanta::setAudioConfigHandler([&passed](int Option, const QByteArray *Value) {
+        passed.append({Option, Value ? *Value : QByteArray("<none>")});
+    });
+    system.InetStreamProxy = QStringLiteral("proxy.local:3128");
+    ApplyProxySettings();
+    orvanta::setAudioConfigHandler({});
+    EXPECT_EQ(passed, (QList<std::pair<int, QByteArray>>{{orvanta::acNetProxy, "proxy.local:3128"},
+                                                         {orvanta::acCastProxy, "<none>"}}));
+
+    auto *main = static_cast<TOutputDevice *>(system.OutputDevice->Items(0));
+    auto *monitor = static_cast<TOutputDevice *>(system.OutputDevice->Items(1));
+    main->Method = orvanta::omAudioLibrary;
+    main->DeviceID = QString::fromLatin1(kDeviceDecode);
+    monitor->Method = orvanta::omNotConfigured;
+    EXPECT_TRUE(NoRealOutDevices());
+    main->Method = 1;
+    main->DeviceID = QString::fromLatin1(kDeviceDefault);
+    EXPECT_FALSE(NoRealOutDevices());
+    main->Method = orvanta::omNotConfigured;
+    monitor->Method = orvanta::omAudioLibrary;
+    monitor->DeviceID = QString::fromLatin1(kDeviceDefault);
+    EXPECT_FALSE(NoRealOutDevices());
+    SystemIni = nullptr;
 }

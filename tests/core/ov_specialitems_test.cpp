@@ -1,5 +1,11 @@
 #include "core/ov_specialitems.h"
 
+#include "core/basetype.h"
+#include "core/com_datafolder.h"
+#include "core/com_filetypes.h"
+#include "core/com_profile.h"
+#include "core/com_settingsglobals.h"
+
 #include "qstring_print.h"
 #include "test_env.h"
 
@@ -181,4 +187,72 @@ TEST(SpecialItems, NonFileAndGeneratedItems)
         EXPECT_EQ(IsNonFileItem(q(c.Item)), c.NonFile) << c.Item;
         EXPECT_EQ(IsGeneratedItem(q(c.Item)), c.Generated) << c.Item;
     }
+}
+
+TEST(SpecialItems, Teasers)
+{
+    TTeaser t;
+    ASSERT_TRUE(ParseTeaserString(q("TEASER=/j/start.mp3|/j/trans|/j/end.mp3|P|5||3|R|8000|S"), t));
+    EXPECT_EQ(t.S, q("/j/start.mp3"));
+    EXPECT_EQ(t.T, q("/j/trans"));
+    EXPECT_EQ(t.E, q("/j/end.mp3"));
+    EXPECT_EQ(t.TrackSrcType, q("P"));
+    EXPECT_EQ(t.TrackAhead, 5);
+    EXPECT_EQ(t.TrackSrc, QString());
+    EXPECT_EQ(t.Cnt, 3);
+    EXPECT_TRUE(t.Shuffle);
+    EXPECT_EQ(t.AutoHook, 8000);
+    EXPECT_FALSE(t.ShuffleTransition);
+
+    TTeaser nine;
+    ASSERT_TRUE(ParseTeaserString(q("teaser=|||F|0|/music*|4|S|0"), nine));
+    EXPECT_EQ(nine.TrackSrc, q("/music*"));
+    EXPECT_FALSE(nine.Shuffle);
+    EXPECT_TRUE(nine.ShuffleTransition);
+
+    for (const char *bad : {"TEASER=a|b|c|P|5||3|R", "TEASER=a|b|c|P|5||3|R|0|S|x", "TEASER=a|b|c|P|5||many|R|0",
+                            "TEASER=a|b|c|P|x||3|R|0", "TEASER=a|b|c|P|5||3|R|", "TEASER="}) {
+        TTeaser b;
+        EXPECT_FALSE(ParseTeaserString(q(bad), b)) << bad;
+    }
+}
+
+TEST(SpecialItems, VoiceInsertParameters)
+{
+    TVIParams p;
+    ASSERT_TRUE(ParseVIParams(q("/vt/insert.mp3|1|75"), p));
+    EXPECT_EQ(p.Path, q("/vt/insert.mp3"));
+    EXPECT_EQ(p.Position, 1);
+    EXPECT_EQ(p.Probability, 75);
+    ASSERT_TRUE(ParseVIParams(q("/vt/|x|y"), p));
+    EXPECT_EQ(p.Position, 0);
+    EXPECT_EQ(p.Probability, 100);
+    EXPECT_FALSE(ParseVIParams(q("/vt/|1"), p));
+    EXPECT_FALSE(ParseVIParams(q("/vt/|1|2|3"), p));
+}
+
+TEST(SpecialItems, VoiceTracks)
+{
+    const QString vt = GetVoiceTracksFolder();
+    EXPECT_TRUE(IsVoiceTrack(vt + q("/take1.wav"), nullptr));
+    EXPECT_TRUE(IsVoiceTrack(vt.toUpper() + q("/take1.wav"), nullptr));
+    EXPECT_FALSE(IsVoiceTrack(vt + q("/sub/take1.wav"), nullptr));
+
+    TPlaylistEntry item;
+    item.Filename = q("/music/link.mp3");
+    item.Identifier = q("vtlink");
+    EXPECT_FALSE(IsVoiceTrack(item.Filename, &item)); // no profile loaded
+
+    TProfileStd profile;
+    Profile = &profile;
+    profile.FileTypes->Clear();
+    AppendDefaultFileTypes(*profile.FileTypes, 0, 1);
+    TPlFileType *voice = profile.FileTypes->Add();
+    voice->Id = q("vtlink");
+    EXPECT_FALSE(IsVoiceTrack(item.Filename, &item)); // the type is not marked
+    voice->VoiceTrack = true;
+    EXPECT_TRUE(IsVoiceTrack(item.Filename, &item));
+    item.Identifier = q("song");
+    EXPECT_FALSE(IsVoiceTrack(item.Filename, &item));
+    Profile = nullptr;
 }

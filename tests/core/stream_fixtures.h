@@ -132,3 +132,24 @@ public:
     double D = 0;
     int I = 0;
 };
+
+// The settings unit's TBroadcastSettings in miniature: its two keys that the status depends on.
+class TStatusSettings : public TBroadcastSettingsCS
+{
+    Q_OBJECT
+    Q_PROPERTY(bool bEnableBroadcast MEMBER bEnableBroadcast)
+    Q_PROPERTY(TBroadcastOutputs *BOutputs READ BOutputs)
+
+public:
+    Q_INVOKABLE explicit TStatusSettings(QObject *parent = nullptr)
+        : TBroadcastSettingsCS(parent)
+    {
+    }
+    TBroadcastOutputs *BOutputs() { return &FOutputs; }
+    void UpdateEncoderStatus() { UpdateEncoderStatusOf(BOutputs(), bEnableBroadcast); }
+
+    bool bEnableBroadcast = false;
+
+private:
+    TBroadcastOutputs FOutputs;
+};
