@@ -59,10 +59,13 @@ int existingFileMode(const QString &FileName)
 
 QString writeFileAtomicMode(const QString &FileName, const QByteArray &Data, int Mode)
 {
-    const QByteArray target = QFile::encodeName(FileName);
-    const QByteArray dir = QFile::encodeName(QFileInfo(FileName).absolutePath());
+    // A settings file that is a link (to shared storage, say) stays a link: the file it points at is replaced.
+    const QFileInfo info(FileName);
+    const QString path = info.isSymLink() ? info.symLinkTarget() : FileName;
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
     if (Mode < 0)
-        Mode = existingFileMode(FileName);
+        Mode = existingFileMode(path);
     int fd = -1;
     QByteArray tmp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {

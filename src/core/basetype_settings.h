@@ -114,8 +114,8 @@ public:
     int VTMargin = 0;
     QString VTBed;
     int VTBedLevel = -10;
-    double Threshold = 0.017782794100389229;
-    double ThresholdEnd = 0.0070794578438413795;
+    double Threshold = 0.01778279410038923; // -35 dB, as many digits as the file keeps
+    double ThresholdEnd = 0.00707945784384138; // -43 dB
     int ReplayGainType = 1;
     int ReplayGainPreampRG = 6;
     int ReplayGainPreampNoRG = 0;

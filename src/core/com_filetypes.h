@@ -61,7 +61,7 @@ class TPlFileType : public TCollectionItem
     bool DoNotSendTitle = false;
     bool IncludeInReport = true;
     bool MixPointDetect = false;
-    double MixPointThreshold = 0.19952623149688797;
+    double MixPointThreshold = 0.199526231496888; // -14 dB, as many digits as the file keeps
     bool StartFadeoutOnMix = false;
     bool DoNotMix = false;
     double OverrideMix = 0.0;

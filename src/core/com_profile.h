@@ -261,7 +261,7 @@ public:
     int QAction = 1;
     QString QList;
     bool QLoadAuxWhenEmpty = true;
-    double QThreshold = 0.00031622776601683794;
+    double QThreshold = 0.000316227766016838; // -70 dB, as many digits as the file keeps
     bool QShuffleAux = false;
     TMyColumns *const Col_Master = new TMyColumns(this);
     TMyColumns *const Col_Schedule = new TMyColumns(this);

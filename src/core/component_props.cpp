@@ -1,9 +1,12 @@
 // Between objects and their streamed form: which keys are written, and how read values are applied.
 
 #include "core/classes.h"
+#include "core/component_stream.h"
 #include "core/component_tree.h"
 
+#include <QHash>
 #include <QMetaProperty>
+#include <QReadWriteLock>
 #include <QSet>
 
 #include <cstring>
@@ -43,6 +46,61 @@ qint64 enumBits(const QVariant &v)
 QVariant enumVariant(QMetaType type, qint64 bits)
 {
     return QVariant(type, &bits);
+}
+
+struct IdentRegistry
+{
+    QReadWriteLock lock;
+    QHash<QString, QList<QPair<QString, qint64>>> types;
+};
+
+IdentRegistry &identRegistry()
+{
+    static IdentRegistry r;
+    return r;
+}
+
+// The ident type of a key from Q_CLASSINFO("IdentKeys", "Key:Type,..."), empty when it has none.
+QString identType(const QMetaObject *mo, const char *key)
+{
+    for (int i = 0; i < mo->classInfoCount(); ++i) {
+        const QMetaClassInfo ci = mo->classInfo(i);
+        if (qstrcmp(ci.name(), "IdentKeys") != 0)
+            continue;
+        for (const QString &pair : QString::fromLatin1(ci.value()).split(u',', Qt::SkipEmptyParts)) {
+            const qsizetype colon = pair.indexOf(u':');
+            if (colon > 0 && pair.left(colon).trimmed() == QLatin1String(key))
+                return pair.mid(colon + 1).trimmed();
+        }
+    }
+    return {};
+}
+
+QString identOf(const QString &type, qint64 value)
+{
+    if (type.isEmpty())
+        return {};
+    IdentRegistry &r = identRegistry();
+    QReadLocker lock(&r.lock);
+    for (const auto &id : r.types.value(type))
+        if (id.second == value)
+            return id.first;
+    return {};
+}
+
+qint64 identValue(const QString &type, const QString &name, bool *known)
+{
+    *known = false;
+    if (type.isEmpty())
+        return 0;
+    IdentRegistry &r = identRegistry();
+    QReadLocker lock(&r.lock);
+    for (const auto &id : r.types.value(type))
+        if (id.first.compare(name, Qt::CaseInsensitive) == 0) {
+            *known = true;
+            return id.second;
+        }
+    return 0;
 }
 
 // Names listed in Q_CLASSINFO("DefaultedKeys", ...) of the class and its bases.
@@ -129,6 +187,11 @@ public:
                     continue;
                 val.kind = Value::Int;
                 val.i = iv;
+                const QString ident = identOf(identType(mo, p.name()), iv);
+                if (!ident.isEmpty()) {
+                    val.kind = Value::Ident;
+                    val.s = ident;
+                }
             } else if (type == QMetaType::ULongLong) {
                 const quint64 uv = v.toULongLong();
                 if (isDefaulted && uv == dv.toULongLong())
@@ -314,6 +377,10 @@ private:
                     bits |= me.value(k);
                 }
                 out = bits;
+            } else if (v.kind == Value::Int) {
+                if (v.i < INT32_MIN || v.i > INT32_MAX)
+                    return warn(root, prop.Name, QStringLiteral("value %1 out of range, skipped").arg(v.i));
+                out = int(v.i);
             } else {
                 if (v.kind != Value::Ident)
                     return wrongKind();
@@ -349,11 +416,19 @@ private:
         } else if (type == QMetaType::QStringList) {
             return wrongKind();
         } else {
-            if (v.kind != Value::Int)
+            Value num = v;
+            if (v.kind == Value::Ident) {
+                bool known = false;
+                num.kind = Value::Int;
+                num.i = identValue(identType(obj->metaObject(), p.name()), v.s, &known);
+                if (!known)
+                    return warn(root, prop.Name, QStringLiteral("unknown value %1, skipped").arg(v.s));
+            }
+            if (num.kind != Value::Int)
                 return wrongKind();
-            if (!fits(type, v.i))
-                return warn(root, prop.Name, QStringLiteral("value %1 out of range, skipped").arg(v.i));
-            out = QVariant(v.i);
+            if (!fits(type, num.i))
+                return warn(root, prop.Name, QStringLiteral("value %1 out of range, skipped").arg(num.i));
+            out = QVariant(num.i);
             if (!out.convert(p.metaType()))
                 return wrongKind();
         }
@@ -373,10 +448,8 @@ private:
     {
         switch (type) {
         case QMetaType::Int:
-        case QMetaType::Long:
             return v >= INT32_MIN && v <= INT32_MAX;
         case QMetaType::UInt:
-        case QMetaType::ULong:
             // Older files wrote unsigned keys above the signed range as negative numbers.
             return v >= INT32_MIN && v <= qint64(UINT32_MAX);
         case QMetaType::Short:
@@ -416,3 +489,10 @@ void treeToObject(const Object &Root, QObject *Component, QStringList &Warnings)
 }
 
 } // namespace orvanta::stream
+
+void orvanta::RegisterIntegerIdents(const QString &TypeName, const QList<QPair<QString, qint64>> &Idents)
+{
+    stream::IdentRegistry &r = stream::identRegistry();
+    QWriteLocker lock(&r.lock);
+    r.types.insert(TypeName, Idents);
+}

@@ -11,7 +11,9 @@
 //   QStringList                  Path.Strings = ( 'a' 'b' )
 //   QByteArray                   binary data in hex { ... }
 //   Q_ENUM type                  the member identifier
-//   Q_FLAG (QFlags) type         [a, b]
+//   Q_FLAG (QFlags) type         [a, b]   (moc needs READ and WRITE functions for these, not MEMBER)
+//   integer key named in Q_CLASSINFO("IdentKeys", "Color:TColor,...")
+//                                the registered name of its value (clWindow), else decimal
 //   TCollection* (read only)     < item ... end >
 //   other QObject* (read only)   its keys with dotted paths: Font.Name
 //
@@ -21,9 +23,12 @@
 //   bool, integers, enums, sets: always, unless named in Q_CLASSINFO("DefaultedKeys", "A,B") of the class
 //     or a base class; those are written when they differ from the default
 //   collections: always;  STORED false properties: never
-// A class without an invokable constructor has every key written.
+// A class without an invokable constructor has every key written. The writer builds one fresh instance per
+// save, so that constructor must have no side effects beyond the object itself.
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -96,6 +101,10 @@ orvanta::TStreamResult SaveSettingsFile(const QObject *Component, const QString 
 orvanta::TStreamResult LoadSettingsFile(QObject *Component, const QString &FileName);
 
 namespace orvanta {
+// Names for values of an integer type (colours such as clWindow, font character sets), used for the keys
+// that name the type in Q_CLASSINFO("IdentKeys", ...). Thread-safe; register at start-up.
+void RegisterIntegerIdents(const QString &TypeName, const QList<QPair<QString, qint64>> &Idents);
+
 // Writes Data to FileName through a flushed temporary file renamed over it. Returns an empty string on
 // success, else the error text.
 QString WriteFileAtomic(const QString &FileName, const QByteArray &Data, FileAccess Access = FileAccess::Default);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,26 @@ TEST(StationTime, RunStatisticsAcrossTwoStarts)
     EXPECT_EQ(StoredRunningTimeMs.load(), 3692000);
     EXPECT_EQ(runIniValue(RunIniFileName, "TotalLaunches"), 2);
     EXPECT_EQ(runIniValue(RunIniFileName, "RunningTime"), 3691);
+}
+
+TEST(StationTime, TwoProgramStarts)
+{
+    const auto inst = makeInstallation(QStringLiteral("twostarts"), QStringLiteral("R3"));
+    auto start = [&](int runMs) {
+        QProcess p;
+        p.start(QStringLiteral(RUN_START_HELPER), {inst.programFolder, QString::number(runMs)});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    };
+    // The first run starts from nothing (counted as 1 s) and lasts 2.2 s: 3 s are stored.
+    EXPECT_EQ(start(2200), QStringLiteral("1 1000"));
+    const QString runIni = inst.dataHome + QStringLiteral("/Tamberly/Orvanta_R3/Profile/run.ini");
+    EXPECT_EQ(runIniValue(runIni, "TotalLaunches"), 1);
+    EXPECT_EQ(runIniValue(runIni, "RunningTime"), 3);
+    EXPECT_EQ(start(0), QStringLiteral("2 4000"));
+    EXPECT_EQ(runIniValue(runIni, "TotalLaunches"), 2);
+    EXPECT_EQ(runIniValue(runIni + QStringLiteral(".bak"), "TotalLaunches"), 2);
 }
 
 TEST(StationTime, RunIniRestoredFromBackupAndBackupKeptOnFailedSave)

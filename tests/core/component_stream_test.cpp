@@ -15,6 +15,7 @@ const QByteArray FullText =
     "  Count = 300\r\n"
     "  Big = 5000000000\r\n"
     "  Colour = 4294967295\r\n"
+    "  BackColor = clWindow\r\n"
     "  Half = 0.500000000000000000\r\n"
     "  Threshold = 0.000000000000000000\r\n"
     "  Gain = -2.250000000000000000\r\n"
@@ -49,14 +50,22 @@ const QByteArray FullText =
     "    end>\r\n"
     "end\r\n";
 
+void registerColours()
+{
+    orvanta::RegisterIntegerIdents(QStringLiteral("TColor"), {{QStringLiteral("clNone"), 0x1FFFFFFF},
+                                                             {QStringLiteral("clWindow"), 0xFF000005}});
+}
+
 void fill(TTestSettings &s)
 {
+    registerColours();
     s.SetTag(7);
     s.bEnabled = true;
     s.bAsk = false;
     s.Count = 300;
     s.Big = 5000000000LL;
     s.Colour = 0xFFFFFFFFu;
+    s.BackColor = 0xFF000005u;
     s.Half = 0.5;
     s.Threshold = 0;
     s.Gain = -2.25f;
@@ -95,6 +104,7 @@ TEST(ComponentText, WritesEveryValueKind)
 
 TEST(ComponentText, ReadsBackToTheSameBytesAndValues)
 {
+    registerColours();
     TTestSettings s;
     const orvanta::TStreamResult r = TextToComponent(FullText, &s);
     ASSERT_TRUE(r.ok()) << r.Error.toStdString();
@@ -102,6 +112,7 @@ TEST(ComponentText, ReadsBackToTheSameBytesAndValues)
     EXPECT_EQ(textOf(s), FullText);
     EXPECT_EQ(s.Comment, QStringLiteral("It's Café \"Ünïcode\" 日本\r\nline2"));
     EXPECT_EQ(s.Colour, 0xFFFFFFFFu);
+    EXPECT_EQ(s.BackColor, 0xFF000005u);
     EXPECT_EQ(s.Threshold, 0.0);
     EXPECT_TRUE(s.Title.isEmpty());
     EXPECT_EQ(s.Level, -10);

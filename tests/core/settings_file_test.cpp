@@ -169,6 +169,18 @@ TEST(SettingsFile, OwnerOnlyFilesStayOwnerOnly)
     EXPECT_EQ(modeOf(path + ".bak"), 0600);
 }
 
+TEST(SettingsFile, LinkedFileStaysALink)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("linked"));
+    const QString real = dir + "/real.ini";
+    writeRaw(real, "old");
+    ASSERT_TRUE(QFile::link(real, dir + "/player.ini"));
+    TTestSettings s;
+    ASSERT_TRUE(SaveComponentToTextFile(&s, dir + "/player.ini").ok());
+    EXPECT_TRUE(QFileInfo(dir + "/player.ini").isSymLink());
+    EXPECT_TRUE(readAll(real).startsWith("object TTestSettings"));
+}
+
 TEST(SettingsFile, BinaryFileRoundTrips)
 {
     const QString path = orvanta::test::makeScratchDir(QStringLiteral("binary")) + "/list.state";

@@ -38,12 +38,14 @@ class TTestSettings : public TComponent
 {
     Q_OBJECT
     Q_CLASSINFO("DefaultedKeys", "Level")
+    Q_CLASSINFO("IdentKeys", "BackColor:TColor")
     Q_PROPERTY(bool bEnabled MEMBER bEnabled)
     Q_PROPERTY(bool bAsk MEMBER bAsk)
     Q_PROPERTY(int Count MEMBER Count)
     Q_PROPERTY(int Level MEMBER Level)
     Q_PROPERTY(qint64 Big MEMBER Big)
     Q_PROPERTY(uint Colour MEMBER Colour)
+    Q_PROPERTY(uint BackColor MEMBER BackColor)
     Q_PROPERTY(double Half MEMBER Half)
     Q_PROPERTY(double Threshold MEMBER Threshold)
     Q_PROPERTY(float Gain MEMBER Gain)
@@ -80,6 +82,7 @@ public:
     int Level = -10;
     qint64 Big = 0;
     uint Colour = 0;
+    uint BackColor = 0x1FFFFFFF;
     double Half = 0;
     double Threshold = 0.0177827941003892;
     float Gain = 0;
