@@ -2,6 +2,8 @@
 
 #include "audio/m3u.h"
 #include "audio/playbackqueue.h"
+#include "audio/trackinfoloader.h"
+#include "core/mz_utils_thread.h"
 #include "core/ov_filetypes.h"
 #include "core/ov_macros.h"
 #include "core/ov_playliststate.h"
@@ -552,7 +554,8 @@ void TPlaylist::StartInfoLoad()
         return;
     StopInfoLoad();
     FInfoLoadState = lsLoading;
-    FInfoLoading = true;
+    FInfoLoadThrd = std::make_unique<TTrackInfoLoader>(this, FPlayback ? FPlayback->TrackList() : nullptr);
+    FInfoLoadThrd->start();
     if (OnStartInfoLoad)
         OnStartInfoLoad(this);
 }
@@ -560,8 +563,8 @@ void TPlaylist::StartInfoLoad()
 void TPlaylist::StopInfoLoad()
 {
     FInfoLoadTimer->stop();
-    if (FInfoLoading) {
-        FInfoLoading = false;
+    if (FInfoLoadThrd) {
+        FreeThreadInBackground(std::move(FInfoLoadThrd), 0);
         if (OnStopInfoLoad)
             OnStopInfoLoad(this);
     }
@@ -580,7 +583,6 @@ void TPlaylist::InfoLoadTrackUpdated(int AIndex)
         if (FPlayback && FPlayback->NextTrack() == item)
             FPlayback->NextTrackUpdated();
     } else if (AIndex == -1) {
-        FInfoLoading = false;
         FInfoLoadState = lsLoaded;
         FLastUpdatedTrackIdx = -1;
         if (OnTracksInfoLoaded)

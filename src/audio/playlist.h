@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QThread;
 class QTimer;
 class TPlaylist;
 class TPlaylistItem;
@@ -125,6 +126,8 @@ public:
     virtual TPlaybackQueue *PlaybackQueue() const = 0;
     virtual void PlaylistChanged(TPlaylist *APlaylist) = 0;
     virtual void NextTrackUpdated() = 0;
+    // The player's track-list source; may be null.
+    virtual TTrackListBase *TrackList() const = 0;
 };
 
 // The ordered items a player plays. Main thread only.
@@ -181,8 +184,8 @@ public:
     void SetQueueMode(bool AValue) { FQueueMode = AValue; }
     int PlaylistId() const { return FPlaylistId; }
 
-    // Track information: the loader starts 100 ms after the last of a burst of changes. The starter is the
-    // track-information loader's entry; without it the timer only records the state.
+    // Track information: the loader starts 100 ms after the last of a burst of changes; a stopped one is
+    // freed in the background, never waited for. The two events tell observers about starts and stops.
     void LoadTrackInfo() { ScheduleInfoLoad(); }
     void InfoLoadTrackUpdated(int AIndex);
     TPlaylistInfoLoadState InfoLoadState() const { return FInfoLoadState; }
@@ -215,8 +218,8 @@ private:
 
     std::vector<std::unique_ptr<TPlaylistItem>> FItems;
     std::unique_ptr<QTimer> FInfoLoadTimer;
+    std::unique_ptr<QThread> FInfoLoadThrd;
     bool FInInfoLoadTimer = false;
-    bool FInfoLoading = false;
     int FUpdateCount = 0;
     TPlaylistItem *FCurrentTrack = nullptr;
     int FCurrentTrackIdx = -1;

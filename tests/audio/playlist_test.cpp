@@ -1,6 +1,9 @@
 #include "audio/playbackqueue.h"
 #include "audio/playlist.h"
+#include "audio/trackinfoloader.h"
+#include "audio/tracklist.h"
 
+#include "core/ov_macros.h"
 #include "core/ov_playliststate.h"
 
 #include "test_env.h"
@@ -11,6 +14,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -57,6 +62,8 @@ struct FakePlayer : TPlaylistPlayer
     TPlaybackQueue *PlaybackQueue() const override { return const_cast<TPlaybackQueue *>(&queue); }
     void PlaylistChanged(TPlaylist *) override { ++changes; }
     void NextTrackUpdated() override {}
+    TTrackListBase *TrackList() const override { return trackList; }
+    TTrackListBase *trackList = nullptr;
 };
 
 } // namespace
@@ -336,4 +343,60 @@ TEST(PlaybackQueue, Table)
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(q.Queued(&b, b.GetPlaylistItem(0)));
     EXPECT_THROW(q.GetItem(3), std::out_of_range);
+}
+
+TEST(TrackInfoLoader, FillsItemsOnceAndResolvesTrackLists)
+{
+    const QString dir = orvanta::test::makeScratchDir("loader");
+    writeFile(dir + "/list.m3u", "#EXTM3U\r\n#EXTINF:10,a\r\na.mp3\r\n#EXTINF:20,b\r\nb.mp3\r\n");
+    for (const char *n : {"x.mp3", "y.mp3"})
+        writeFile(dir + "/src/" + n, "x");
+    std::atomic<int> reads{0};
+    orvanta::setTrackInfoReaders(
+        [&reads](const QString &fn, TPlaylistEntry &e) {
+            ++reads;
+            e.Title = "T:" + QFileInfo(fn).fileName();
+            e.DateLastPlayed = "2024-05-06 07:08:09";
+            return fn.endsWith("cached.mp3") ? 4 : 0;
+        },
+        [](const QString &, int64_t) -> int64_t { return 1234; });
+
+    TPlaylist p;
+    FakePlayer player;
+    TTrackList tl;
+    player.trackList = &tl;
+    player.current = &p;
+    p.SetPlayback(&player);
+    const QString tlItem = dir + "/src*1";
+    fill(p, {dir + "/one.mp3", "http://h/s", "note.comment", dir + "/list.m3u", dir + "/cached.mp3", tlItem});
+    player.next = p.GetPlaylistItem(5);
+
+    QDeadlineTimer t(10000);
+    while (p.InfoLoadState() != lsLoaded && !t.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(p.InfoLoadState(), lsLoaded);
+    for (int i = 0; i < p.Count(); ++i)
+        EXPECT_TRUE(p.GetPlaylistItem(i)->InfoLoaded) << i;
+    EXPECT_EQ(p.GetPlaylistItem(0)->T.Title, "T:one.mp3");
+    EXPECT_EQ(p.GetPlaylistItem(0)->T.Duration, 1234);
+    EXPECT_GT(p.GetPlaylistItem(0)->LastPlayed, 45000.0);
+    EXPECT_EQ(p.GetPlaylistItem(0)->TrackTitle, GetTrackDisplayTitle(p.GetPlaylistItem(0)->T, QString(), false));
+    EXPECT_TRUE(p.GetPlaylistItem(1)->T.Title.isEmpty()); // a URL is not read
+    EXPECT_TRUE(p.GetPlaylistItem(2)->T.Title.isEmpty());
+    EXPECT_EQ(p.GetPlaylistItem(3)->T.Duration, 30000);
+    EXPECT_EQ(p.GetPlaylistItem(4)->T.Duration, 0); // the tag cache knew the length
+    // The next track's source chose its file ahead of time, without taking it.
+    EXPECT_TRUE(tl.TrackSelected(tlItem));
+    const QString chosen = tl.GetNextTrack(tlItem, false, true);
+    EXPECT_EQ(p.GetPlaylistItem(5)->T.Filename, chosen);
+    EXPECT_EQ(reads.load(), 4);
+
+    // A second pass reads only what is new.
+    TPlaylistAddParams a;
+    p.AddTrack(dir + "/two.mp3", a);
+    QDeadlineTimer t2(10000);
+    while ((p.InfoLoadState() != lsLoaded || !p.GetPlaylistItem(6)->InfoLoaded) && !t2.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(reads.load(), 5);
+    orvanta::setTrackInfoReaders(nullptr, nullptr);
 }
