@@ -235,13 +235,15 @@ public:
     virtual int PrelistenGetInitialIndex() = 0;
 };
 
-// Implemented by the audio device object.
+class TMzInput; // an input of the audio engine
+
+// Implemented by the audio device object. Inputs stay owned by it; nullptr when there is no such input.
 class TInputManager
 {
 public:
     virtual ~TInputManager() = default;
-    virtual QObject *GetLineInput(int AInputIdx) = 0;
-    virtual QObject *GetMicInput(int AInputIdx) = 0;
+    virtual TMzInput *GetLineInput(int AInputIdx) = 0;
+    virtual TMzInput *GetMicInput(int AInputIdx) = 0;
 };
 
 // Implemented by the silence detector.
@@ -272,7 +274,8 @@ public:
     // TrackSelected answers False until a track is picked again.
     virtual void InvalidateTL(const QString &FN) = 0;
     virtual QString GetAnyTrack(const QString &FN) = 0;
-    // Chooses on a worker and posts the answer to AReceiver, which lives on the main thread.
+    // Chooses on a worker and returns at once; the end of the selection is posted to AReceiver (a main-thread
+    // object) while it still exists, so implementations hold it as a QPointer read on the main thread.
     virtual void GetNextTrackThrd(QObject *AReceiver, const QString &AFN, bool ARemoveFromList,
                                   bool ANoErrMsg) = 0;
 };

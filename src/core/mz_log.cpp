@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -43,13 +44,12 @@ QChar localeTimeSeparator()
     return QLatin1Char(':');
 }
 
-QString timeStamp()
+QString formatTime(const QDateTime &ATime)
 {
     static const QChar sep = localeTimeSeparator();
-    const QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
+    const QTime t = ATime.time();
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + two(t.hour()) + sep
+    return ATime.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + two(t.hour()) + sep
            + two(t.minute()) + sep + two(t.second());
 }
 
@@ -97,11 +97,9 @@ public:
     void Add(const QString &S, bool AppendDateTime)
     {
         {
+            // Only shared copies under the lock; the writer joins them.
             std::lock_guard lk(L);
-            if (AppendDateTime)
-                Q.append(QStringLiteral("[%1] %2").arg(timeStamp(), S));
-            else
-                Q.append(S);
+            Q.append({AppendDateTime ? timeStampLocked() : QString(), S, AppendDateTime});
             FSignalled = true;
         }
         E.notify_one();
@@ -122,7 +120,7 @@ protected:
     {
         int attemptsAfterStop = 0;
         for (;;) {
-            QStringList lines;
+            QList<TQueuedLine> lines;
             bool stopping;
             {
                 std::unique_lock lk(L);
@@ -137,8 +135,12 @@ protected:
             }
             if (!lines.isEmpty())
                 append(lines);
-            if (!FUnwritten.isEmpty() && writeBatch() && FMaxSize > 0)
-                RotateLogFile(FFN, FMaxSize);
+            if (!FUnwritten.isEmpty()) {
+                if (!writeBatch())
+                    limitHeldBack();
+                else if (FMaxSize > 0)
+                    RotateLogFile(FFN, FMaxSize);
+            }
             if (stopping && (FUnwritten.isEmpty() || ++attemptsAfterStop >= kStopAttempts))
                 break;
         }
@@ -148,22 +150,49 @@ protected:
     }
 
 private:
-    void append(const QStringList &ALines)
+    struct TQueuedLine
+    {
+        QString Stamp;
+        QString Text;
+        bool Dated;
+    };
+
+    // The local time is worked out once a second: it is the costly part of a line.
+    const QString &timeStampLocked()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec != FStampSecond) {
+            FStampSecond = now.tv_sec;
+            FStamp = formatTime(QDateTime::fromSecsSinceEpoch(now.tv_sec));
+        }
+        return FStamp;
+    }
+
+    void append(const QList<TQueuedLine> &ALines)
     {
         QStringEncoder encoder(FEncoding);
-        for (const QString &line : ALines)
-            FUnwritten += encoder.encode(line + QStringLiteral("\r\n"));
-        if (FUnwritten.size() > kMaxUnwritten) {
-            // Drop whole lines from the front: up to a line end on a character boundary.
-            const QByteArray crlf = QStringEncoder(FEncoding).encode(QStringLiteral("\r\n"));
-            const qsizetype unit = qMax<qsizetype>(1, crlf.size() / 2);
-            qsizetype cut = FUnwritten.indexOf(crlf, FUnwritten.size() - kMaxUnwritten);
-            while (cut >= 0 && cut % unit != 0)
-                cut = FUnwritten.indexOf(crlf, cut + 1);
-            cut = cut < 0 ? FUnwritten.size() : cut + crlf.size();
-            FDropped += cut;
-            FUnwritten.remove(0, cut);
+        for (const TQueuedLine &line : ALines) {
+            const QString text = line.Dated ? QLatin1Char('[') + line.Stamp + QStringLiteral("] ") + line.Text
+                                            : line.Text;
+            FUnwritten += encoder.encode(text + QStringLiteral("\r\n"));
         }
+    }
+
+    // Only what a failed write holds back is limited; a healthy batch is written whole, however large.
+    void limitHeldBack()
+    {
+        if (FUnwritten.size() <= kMaxUnwritten)
+            return;
+        // Drop whole lines from the front: up to a line end on a character boundary.
+        const QByteArray crlf = QStringEncoder(FEncoding).encode(QStringLiteral("\r\n"));
+        const qsizetype unit = qMax<qsizetype>(1, crlf.size() / 2);
+        qsizetype cut = FUnwritten.indexOf(crlf, FUnwritten.size() - kMaxUnwritten);
+        while (cut >= 0 && cut % unit != 0)
+            cut = FUnwritten.indexOf(crlf, cut + 1);
+        cut = cut < 0 ? FUnwritten.size() : cut + crlf.size();
+        FDropped += cut;
+        FUnwritten.remove(0, cut);
     }
 
     // Appends FUnwritten under an exclusive lock; what was written leaves FUnwritten. A failure keeps the
@@ -182,35 +211,43 @@ private:
         }
         struct stat st{};
         const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
-        QByteArray out = empty ? byteOrderMark(FEncoding) : QByteArray();
+        QByteArray head = empty ? byteOrderMark(FEncoding) : QByteArray();
         if (FDropped > 0) {
-            out += QStringEncoder(FEncoding).encode(
+            head += QStringEncoder(FEncoding).encode(
                 QStringLiteral("[%1] %2 bytes of log lines were lost while the file could not be written.\r\n")
-                    .arg(timeStamp())
+                    .arg(formatTime(QDateTime::currentDateTime()))
                     .arg(FDropped));
         }
-        const qsizetype noticeEnd = out.size();
-        out += FUnwritten;
-        qsizetype written = 0;
         int err = 0;
-        while (written < out.size()) {
-            const ssize_t n = ::write(fd, out.constData() + written, size_t(out.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                err = n < 0 ? errno : ENOSPC;
-                break;
-            }
-            written += n;
+        const qsizetype headWritten = writeAll(fd, head, err);
+        qsizetype written = 0;
+        if (headWritten == head.size()) {
+            FDropped = 0;
+            written = writeAll(fd, FUnwritten, err);
         }
         ::close(fd);
-        if (written >= noticeEnd)
-            FDropped = 0;
-        FUnwritten.remove(0, qMax<qsizetype>(0, written - noticeEnd));
+        FUnwritten.remove(0, written);
         if (err)
             return failed(err);
         FFailing = false;
         return true;
+    }
+
+    // Bytes of AData written; AErr is set when not all of them were.
+    static qsizetype writeAll(int AFd, const QByteArray &AData, int &AErr)
+    {
+        qsizetype written = 0;
+        while (written < AData.size()) {
+            const ssize_t n = ::write(AFd, AData.constData() + written, size_t(AData.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                AErr = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            written += n;
+        }
+        return written;
     }
 
     bool failed(int AErr)
@@ -224,9 +261,11 @@ private:
     // Shared with the callers, under L.
     std::mutex L;
     std::condition_variable E;
-    QStringList Q;
+    QList<TQueuedLine> Q;
     bool FSignalled = false;
     bool FStop = false;
+    qint64 FStampSecond = -1;
+    QString FStamp;
 
     // The writer's own.
     const QString FFN;

@@ -68,7 +68,9 @@ struct TShared
     void postLocked(std::function<void()> AProc)
     {
         QCoreApplication *app = QCoreApplication::instance();
-        if (!app || AppGone)
+        if (!app)
+            throw EMainThreadCallAborted("No application object runs the main thread's queue.");
+        if (AppGone)
             throw EMainThreadCallAborted("The main thread no longer runs queued calls.");
         QMetaObject::invokeMethod(app, std::move(AProc), Qt::QueuedConnection);
     }

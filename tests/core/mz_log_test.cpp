@@ -195,6 +195,34 @@ TEST(Log, LockedFileDelaysLinesWithoutBlockingOrLosingThem)
     EXPECT_EQ(lines.last(), QStringLiteral("line 99"));
 }
 
+// What a file that stays unwritable holds back is bounded: the oldest lines go, and the file says so.
+TEST(Log, HeldBackLinesAreBoundedWhileTheFileCannotBeWritten)
+{
+    const QString fn = orvanta::test::makeScratchDir(QStringLiteral("logfull")) + QStringLiteral("/f.log");
+    const int fd = ::open(QFile::encodeName(fn).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    constexpr int kLines = 17000; // 17 MB, above what is held back
+    const QString payload(996, QLatin1Char('y'));
+    TLog log(fn, 0, QStringConverter::Utf8);
+    for (int i = 0; i < kLines; ++i)
+        log.Log(QStringLiteral("%1 %2").arg(i, 5, 10, QLatin1Char('0')).arg(payload), false);
+    QThread::msleep(2000); // the writer has failed on the last of them
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    ASSERT_TRUE(waitFor([&] { return readAll(fn).contains(QStringLiteral("%1 ").arg(kLines - 1).toUtf8()); }));
+    const QStringList lines = utf8Lines(fn);
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("bytes of log lines were lost"))) << qPrintable(lines[0]);
+    EXPECT_LT(lines.size(), kLines);
+    EXPECT_GE(lines.size(), 16000);
+    const QString first = lines[1].left(5);
+    const int firstKept = first.toInt();
+    for (int i = 1; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i], QStringLiteral("%1 %2").arg(firstKept + i - 1, 5, 10, QLatin1Char('0')).arg(payload));
+    EXPECT_EQ(firstKept + lines.size() - 1, kLines);
+}
+
 TEST(Log, DestroyRightAfterLoggingStillWrites)
 {
     const QString fn = orvanta::test::makeScratchDir(QStringLiteral("logend")) + QStringLiteral("/e.log");

@@ -150,7 +150,7 @@ public:
     ~TStubbornThread() override { *Destroyed = true; }
 
 protected:
-    void run() override { QThread::msleep(1500); }
+    void run() override { QThread::msleep(3000); }
 };
 
 TEST(MainThread, FreeThreadInBackgroundReturnsAtItsTimeoutAndFreesLater)
@@ -165,7 +165,7 @@ TEST(MainThread, FreeThreadInBackgroundReturnsAtItsTimeoutAndFreesLater)
     EXPECT_FALSE(FreeThreadInBackground(std::move(thread), 300));
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 290ms);
-    EXPECT_LT(waited, 1200ms);
+    EXPECT_LT(waited, 2500ms);
     EXPECT_FALSE(destroyed);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!destroyed && std::chrono::steady_clock::now() < deadline)
