@@ -5,8 +5,11 @@
 #include "core/basetype.h"
 #include "core/mz_datetime.h"
 #include "core/ov_commands.h"
+#include "core/ov_filetypes.h"
 #include "core/ov_macros.h"
 #include "core/ov_specialitems.h"
+
+#include <QFileInfo>
 
 void TPlaybackOptions::SetShuffle(bool AValue)
 {
@@ -155,4 +158,110 @@ QString ResolveItemFileName(const QString &AFN, bool APreload, TTrackListBase *A
     if (IsTrackListItem(AFN) && ATrackList)
         result = ATrackList->TrackSelected(AFN) ? ATrackList->GetNextTrack(AFN, false, true) : QString();
     return result;
+}
+
+namespace {
+
+void report(const TExpandContext &C, const QString &Text, int Type)
+{
+    if (C.Report)
+        C.Report(Text, Type);
+}
+
+bool isExpandable(const QString &D)
+{
+    return (IsM3UFile(D) && !IsURL(D)) || (!D.isEmpty() && QFileInfo(D).isDir());
+}
+
+} // namespace
+
+uint8_t ExpandCurrentItem(TExpandContext &AContext, QString &AFN)
+{
+    constexpr int MaxNesting = 10;
+    TPlaylist *pl = AContext.Playlist;
+    if (!pl)
+        return 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        TPlaylistItem *cur = pl->CurrentTrack();
+        QString d = (pass == 1 && !AFN.isEmpty()) ? AFN : (cur ? cur->FN : QString());
+        int expansions = 0;
+        bool circular = false;
+        while (isExpandable(d)) {
+            if (AContext.GetFileAllowDelete)
+                AContext.GetFileAllowDelete(d);
+            cur = pl->CurrentTrack();
+            const int idx = pl->CurrentTrackIndex();
+            const bool queued = AContext.Queue && cur && AContext.Queue->Queued(pl, cur);
+            const bool isFolder = QFileInfo(d).isDir();
+            TPlaylistAddParams params;
+            if (cur) {
+                params.BroadcastTitle = cur->BroadcastTitle;
+                params.Scheduled = cur->Scheduled;
+            }
+            params.IsFolder = isFolder;
+            params.Position = idx;
+            if (idx >= 0)
+                pl->DelTrack(idx);
+            report(AContext, (isFolder ? QStringLiteral("Inserting from folder: ") : QStringLiteral("Inserting playlist: ")) + d, 2);
+            const int n = pl->InsertTracks(d, params);
+            report(AContext, QStringLiteral("Inserted %1 tracks.").arg(n), 2);
+            if (!QFileInfo::exists(d))
+                report(AContext, QStringLiteral("Playlist/folder does not exist: %1").arg(d), 0);
+            if (queued && n > 0 && AContext.Queue->Count() > 0)
+                for (int k = idx + 1; k <= idx + n - 1 && k < pl->Count(); ++k)
+                    AContext.Queue->Add(pl, pl->GetPlaylistItem(k));
+            if (n <= 0) {
+                if (idx == pl->Count() || idx >= 1) {
+                    // Go on with the item that now stands where the empty one stood.
+                    if (AContext.SetLastStartedIndex)
+                        AContext.SetLastStartedIndex(idx);
+                    return 2;
+                }
+                return 1;
+            }
+            if (idx < 0 || idx >= pl->Count()) {
+                pl->SetCurrentTrack(nullptr);
+                return 1;
+            }
+            pl->SetCurrentTrack(pl->GetPlaylistItem(idx));
+            AFN = pl->CurrentTrack()->FN;
+            d = AFN;
+            if (++expansions >= MaxNesting) {
+                report(AContext, QStringLiteral("Possible circular playlist reference detected."), 0);
+                circular = true;
+                break;
+            }
+        }
+
+        cur = pl->CurrentTrack();
+        if (cur && IsCommandFile(cur->FN) && AContext.ExecCmd) {
+            const QString cmd = cur->FN.left(cur->FN.size() - 8);
+            const int code = ParseCommandKind(cmd);
+            if (code != 0) {
+                report(AContext, QStringLiteral("Command: ") + cmd, 3);
+                if ((code == 2 || code == 6) && !AContext.IsSecondary) {
+                    report(AContext, QStringLiteral("This command is not supported in the playlist."), 0);
+                    return 2;
+                }
+                if (code == 1 && AContext.AutoRemoveStop)
+                    pl->Remove(cur);
+                const TScheduleCmdRes res = AContext.ExecCmd(cmd, -1);
+                if (!res.ErrMsg.isEmpty())
+                    report(AContext, res.ErrMsg, 0);
+                if (code == 1 || code == 14)
+                    return 1;
+                if (code != 13 && code != 29 && code != 30)
+                    return 2;
+                AFN = res.StrRes;
+                if (!IsM3UFile(AFN) || pass == 1)
+                    return 0;
+                if (!pl->CurrentTrack())
+                    return 1;
+                continue; // the second pass expands the returned playlist in place of the command item
+            }
+        }
+        if (circular)
+            return 2;
+    }
+    return 0;
 }

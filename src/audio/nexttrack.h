@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 
@@ -11,6 +13,7 @@ class TPlaylist;
 class TPlaylistItem;
 class TPlaybackQueue;
 class TTrackListBase;
+struct TScheduleCmdRes;
 
 // Shuffle, repeat list, break and repeat track; every change invalidates the player's next item.
 class TPlaybackOptions
@@ -77,3 +80,21 @@ int GetRandomTrackIndex(TNextTrackState &AState);
 // The file an item would play now: date macros expanded (not for URLs), a track-list item resolved to its
 // selected file (empty when none is selected yet).
 QString ResolveItemFileName(const QString &AFN, bool APreload, TTrackListBase *ATrackList);
+
+// What the expansion of the current item uses of the player and its owner.
+struct TExpandContext
+{
+    TPlaylist *Playlist = nullptr; // the current playlist
+    TPlaybackQueue *Queue = nullptr;
+    std::function<void(const QString &AFileName)> GetFileAllowDelete;
+    std::function<TScheduleCmdRes(const QString &ACmd, int AIdx)> ExecCmd;
+    bool IsSecondary = false;    // an auxiliary player, which may run "next" and "play"
+    bool AutoRemoveStop = false; // the profile's setting
+    std::function<void(const QString &AText, int AType)> Report;
+    std::function<void(int AIndex)> SetLastStartedIndex;
+};
+
+// Expands the current item in place: folders and playlist files become their tracks (nested ones too),
+// ".command" items run. 0: play AFN (the item's file or one a command returned); 1: stop; 2: go on with
+// the next item.
+uint8_t ExpandCurrentItem(TExpandContext &AContext, QString &AFN);

@@ -3,6 +3,8 @@
 #include "audio/playlist.h"
 #include "core/basetype_settings.h"
 #include "core/com_filetypes.h"
+#include "core/ov_audiohelpers.h"
+#include "core/ov_commands.h"
 #include "core/ov_filetypes.h"
 #include "core/ov_specialitems.h"
 
@@ -99,6 +101,34 @@ void CalcTrackMarks(const TPlaylistItem &AItem, const TPlFileType &AFileType, co
     AMarks.FadeOutDuration = AMarks.FadeOut - tail;
     if (AMarks.FadeOutAtMix)
         AMarks.FadeOutDuration = std::min(saved - tail, AMarks.FadeOut - tail);
+}
+
+double GetMixScanThreshold(const TPlaylistItem &AItem, const QString &AFN, const TPlFileType &AFileType,
+                           const TPlFileType &AGeneralType)
+{
+    if (IsTeaserItem(AFN) || IsLineIn(AFN) || IsM3UFile(AFN) || IsURL(AFN) || IsVideoFile(AFN) || IsPodcastItem(AFN)
+        || IsPauseItem(AFN) || IsCDAudioTrack(AFN) || IsDTMFItem(AFN) || IsTTSItem(AFN) || IsSayTimeItem(AFN))
+        return -1;
+    double r = AGeneralType.IsMix && AGeneralType.MixPointDetect ? AGeneralType.MixPointThreshold : -1;
+    if (AFileType.IsMix && AFileType.MixPointDetect)
+        r = AFileType.MixPointThreshold;
+    else if (AFileType.IsMix && &AFileType != &AGeneralType)
+        r = -1;
+    if (AItem.T.MixPoint != -1)
+        r = -1;
+    return r;
+}
+
+bool ReadReplayGain(const TPlaylistEntry &AT, const TPlayerSettings &ASettings, TTrackData &ATrackData)
+{
+    if (ASettings.ReplayGainType <= 0 || IsVideoFile(AT.Filename) || IsLineIn(AT.Filename))
+        return false;
+    double gain = 0;
+    const bool found = GetEntryReplayGain(AT, ASettings.ReplayGainType, ASettings.ReplayGainPreampRG,
+                                          ASettings.ReplayGainPreampNoRG, gain);
+    // A track without replay gain gets the "no replay gain" preamp, which is what that setting is for.
+    ATrackData.ReplayGain = gain;
+    return found;
 }
 
 void ResetStartTime(TPlaylist *APlaylist, bool AResetAll)

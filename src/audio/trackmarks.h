@@ -5,7 +5,10 @@
 class TPlaylist;
 class TPlaylistItem;
 class TPlFileType;
+class TPlayerSettings;
 class TProfileSettings;
+struct TPlaylistEntry;
+class QString;
 
 // What a file scan found: silence cut at both ends and the measured length in seconds (negative: none
 // found), and a detected mix distance from the end in ms (-1: none).
@@ -45,6 +48,14 @@ struct TTrackMarks
 // length of a source that is not scanned. Nothing is computed without track data.
 void CalcTrackMarks(const TPlaylistItem &AItem, const TPlFileType &AFileType, const TTrackData *ATrackData,
                     const TProfileSettings *AProfile, int AMainEngineLen, TTrackMarks &AMarks);
+
+// Threshold for the mix-point scan of AFN, -1 for no mix scan. AGeneralType is file type 1.
+double GetMixScanThreshold(const TPlaylistItem &AItem, const QString &AFN, const TPlFileType &AFileType,
+                           const TPlFileType &AGeneralType);
+
+// The entry's replay gain plus its preamp into ATrackData (the "no replay gain" preamp when it has none);
+// false, and ATrackData unchanged, when replay gain is off or the file is a video or a line input.
+bool ReadReplayGain(const TPlaylistEntry &AT, const TPlayerSettings &ASettings, TTrackData &ATrackData);
 
 // What the start-time estimate reads of the player.
 struct TStartTimeContext

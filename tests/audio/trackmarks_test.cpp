@@ -128,3 +128,36 @@ TEST(TrackMarks, StartTimesFollowMixes)
     ResetStartTime(&pl, true);
     EXPECT_EQ(pl.GetPlaylistItem(0)->StartTime, -1);
 }
+
+TEST(TrackMarks, MixScanThresholdAndReplayGain)
+{
+    TPlFileType general, detect, plainMix, noMix;
+    general.IsMix = general.MixPointDetect = true;
+    general.MixPointThreshold = -30;
+    detect.IsMix = detect.MixPointDetect = true;
+    detect.MixPointThreshold = -20;
+    plainMix.IsMix = true;
+    TPlaylistItem item;
+    EXPECT_EQ(GetMixScanThreshold(item, "/m/a.mp3", general, general), -30);
+    EXPECT_EQ(GetMixScanThreshold(item, "/m/a.mp3", detect, general), -20);
+    EXPECT_EQ(GetMixScanThreshold(item, "/m/a.mp3", plainMix, general), -1);
+    EXPECT_EQ(GetMixScanThreshold(item, "/m/a.mp3", noMix, general), -30);
+    for (const char *fn : {"http://h/s", "/m/v.mkv", "pause 3", "/m/l.m3u", "line.in", "tts=x"})
+        EXPECT_EQ(GetMixScanThreshold(item, fn, detect, general), -1) << fn;
+    item.T.MixPoint = 5000;
+    EXPECT_EQ(GetMixScanThreshold(item, "/m/a.mp3", detect, general), -1);
+
+    TPlayerSettings settings;
+    TTrackData data;
+    TPlaylistEntry e;
+    e.Filename = "/m/a.mp3";
+    e.ReplayGain_T = "-3.5 dB";
+    settings.ReplayGainType = 1;
+    settings.ReplayGainPreampRG = 2;
+    EXPECT_TRUE(ReadReplayGain(e, settings, data));
+    EXPECT_NEAR(data.ReplayGain, -1.5, 1e-9);
+    settings.ReplayGainType = 0;
+    data.ReplayGain = 9;
+    EXPECT_FALSE(ReadReplayGain(e, settings, data));
+    EXPECT_EQ(data.ReplayGain, 9);
+}
