@@ -1,5 +1,6 @@
 #include "audio/playbackqueue.h"
 #include "audio/playlist.h"
+#include "audio/playlist_m3u.h"
 #include "audio/trackinfoloader.h"
 #include "audio/tracklist.h"
 
@@ -399,4 +400,41 @@ TEST(TrackInfoLoader, FillsItemsOnceAndResolvesTrackLists)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(reads.load(), 5);
     orvanta::setTrackInfoReaders(nullptr, nullptr);
+}
+
+TEST(Playlist, SavedAsM3UWithTitlesAndState)
+{
+    const QString dir = orvanta::test::makeScratchDir("playlist_save");
+    TPlaylist p;
+    fill(p, {dir + "/a.mp3", "pause #5", "http://h/s", dir + "/sub/b.mp3"});
+    p.GetPlaylistItem(0)->TrackTitle = "Alpha - One";
+    p.GetPlaylistItem(0)->T.Duration = 61999;
+    p.GetPlaylistItem(2)->TrackTitle = "ignored for streams";
+    p.GetPlaylistItem(3)->BroadcastTitle = " On air ";
+    p.GetPlaylistItem(3)->T.Duration = 1000;
+    p.GetPlaylistItem(3)->CueIn = 100;
+    p.GetPlaylistItem(3)->Played = true;
+    QString err;
+    ASSERT_TRUE(SavePlaylistM3U(p, dir + "/show.m3u8", false, true, true, true, err)) << err.toStdString();
+    QFile f(dir + "/show.m3u8");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF") + ("#EXTM3U\r\n#EXTINF:61,Alpha - One\r\n" + dir + "/a.mp3\r\n"
+                            "#EXTINF:5,pause #5\r\npause #5\r\n#EXTINF:0,\r\nhttp://h/s\r\n#EXTINF:0,On air\r\n" +
+                            dir + "/sub/b.mp3\r\n").toUtf8());
+
+    // Read back into a playlist: the ".state" restores the marks of exactly those items.
+    TPlaylist back;
+    TPlaylistAddParams a;
+    a.LoadFlags = lfLoadPlayed;
+    ASSERT_EQ(back.InsertTracks(dir + "/show.m3u8", a), 4);
+    EXPECT_EQ(back.GetPlaylistItem(3)->CueIn, 100);
+    EXPECT_TRUE(back.GetPlaylistItem(3)->Played);
+    EXPECT_EQ(back.GetPlaylistItem(2)->BroadcastTitle, "");
+
+    p.SetCurrentTrack(p.GetPlaylistItem(2));
+    const auto rest = PlaylistM3UItems(p, true);
+    ASSERT_EQ(rest.size(), 1);
+    EXPECT_EQ(rest[0].Title, "On air");
+    EXPECT_FALSE(SavePlaylistM3U(p, dir + "/missing/x.m3u", false, false, true, false, err));
+    EXPECT_TRUE(err.startsWith("Error saving playlist ["));
 }
