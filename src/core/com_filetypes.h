@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // A track category: items belong to it by identifier text or folder, and it carries the category's
-// playback rules. Times are seconds.
+// playback rules. Times are seconds. The skip lists hold type names compared case-insensitively
+// (Qt::CaseInsensitive in every lookup).
 class TPlFileType : public TCollectionItem
 {
     Q_OBJECT

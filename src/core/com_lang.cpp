@@ -1,6 +1,8 @@
 #include "core/com_lang.h"
 
 #include "core/com_datafolder.h"
+#include "core/com_settingsglobals.h"
+#include "core/com_systemini.h"
 
 namespace {
 
@@ -105,6 +107,31 @@ QString TMzMemIniFile::ReadString(const QString &Section, const QString &Key, co
             v.chop(1);
     }
     return v;
+}
+
+namespace {
+
+// Without system settings (tools, tests) the program's first language folder "En" serves.
+QString currentLangDir()
+{
+    return SystemIni ? SystemIni->GetLangDir() : QStringLiteral("En");
+}
+
+} // namespace
+
+QString GetLangFileName()
+{
+    return orvanta::langFileNameFor(currentLangDir());
+}
+
+QString GetHelpFileName()
+{
+    return orvanta::helpFileNameFor(currentLangDir());
+}
+
+void LoadLangStrings()
+{
+    orvanta::loadLangStringsFrom(GetLangFileName());
 }
 
 namespace orvanta {

@@ -23,6 +23,12 @@ constexpr int LangStringCount = 72;
 // Written once at start-up on the main thread, read afterwards.
 extern std::array<QString, LangStringCount> LangStrings;
 
+// The language file and help file of the system setting LangDir.
+QString GetLangFileName();
+QString GetHelpFileName();
+// Once at start-up: LangStrings from the [Strings] section of the language file.
+void LoadLangStrings();
+
 namespace orvanta {
 
 // ProgramFolder + "Lang/" + LangDir + "/" + LangFileName, and the help file of the same folder.

@@ -78,11 +78,9 @@ void TProfile::PadHotKeys()
 orvanta::SettingsReadState TProfile::Read(const QString &FN)
 {
     const orvanta::SettingsReadState s = orvanta::readSettingsObject(*this, FN);
-    // Nothing was applied when the load failed: the defaults are already scaled and complete.
-    if (s.ReadSuccessful || QFile::exists(FN)) {
-        RescaleFonts();
-        PadHotKeys();
-    }
+    // After a failed load the defaults are already scaled and complete; both calls then change nothing.
+    RescaleFonts();
+    PadHotKeys();
     return s;
 }
 

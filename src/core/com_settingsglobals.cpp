@@ -22,6 +22,7 @@ void InitSettingsUnit(const QString &programFolder)
     InitDataFolderUnit(programFolder);
     PlayerIni = new TPlayerIni;
     PlayerIni->Read();
+    SetPlayerSettings(PlayerIni);
     // Assigned before Read, which looks at the global.
     SystemIni = new TSystemIni;
     SystemIni->Read();
@@ -31,6 +32,7 @@ void InitSettingsUnit(const QString &programFolder)
 
 void FinalizeSettingsUnit()
 {
+    SetPlayerSettings(nullptr);
     delete PlayerIni;
     PlayerIni = nullptr;
     delete SystemIni;

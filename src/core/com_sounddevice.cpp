@@ -97,6 +97,21 @@ int TSoundDevice::ResolveDeviceIdx(const TSoundDeviceList &devices) const
 
 TOutputDevice::TOutputDevice(TCollection *Collection) : TSoundDevice(Collection) {}
 
+void ResolveAutoOutputDevice(TOutputDevice &dev, const TSoundDeviceList &devices)
+{
+    if (dev.DeviceID != QLatin1String(kDeviceAuto))
+        return;
+    for (const TSoundDeviceInfo &d : devices) {
+        if (d.Method == kShared && d.IsDefault && d.Enabled && !d.IsInput && !d.IsLoopback) {
+            dev.DeviceID = d.Id;
+            dev.DeviceName2 = d.Name;
+            return;
+        }
+    }
+    dev.Method = kPlain;
+    dev.DeviceID = QString::fromLatin1(kDeviceDefault);
+}
+
 TInputDevice::TInputDevice(TCollection *Collection) : TSoundDevice(Collection) { Method = -1; }
 
 TOutputDevicesList::TOutputDevicesList(QObject *parent) : TCollection(&TOutputDevice::staticMetaObject, parent) {}

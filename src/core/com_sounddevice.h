@@ -103,6 +103,11 @@ public:
     int PrvChan2 = -1;
 };
 
+// An output stored as ":auto" takes the identity and name of the system's default enabled shared-mode
+// output device; without one it becomes the plain API's default device (Method 0, ":default").
+// Other outputs are left alone.
+void ResolveAutoOutputDevice(TOutputDevice &dev, const TSoundDeviceList &devices);
+
 class TInputDevice : public TSoundDevice
 {
     Q_OBJECT

@@ -58,12 +58,16 @@ bool LoadTreeColumns(ITreeColumnsHeader &Tree, const TMyColumns &Columns)
         seen[pos] = true;
     }
     HeaderUpdate update(Tree);
+    QVector<int> columnAt(n);
     for (int i = 0; i < n; ++i) {
         const TMyColumn *col = Columns.Items(i);
         Tree.SetColumnWidth(i, col->Width);
-        Tree.SetColumnPosition(i, col->Pos);
         Tree.SetColumnVisible(i, col->Visible);
+        columnAt[col->Pos] = i;
     }
+    // Placing the columns in display order keeps every earlier placement where it is.
+    for (int pos = 0; pos < n; ++pos)
+        Tree.SetColumnPosition(columnAt[pos], pos);
     Tree.SetMainColumn(firstVisibleColumn(Tree));
     return true;
 }

@@ -85,8 +85,8 @@ int ParseCommandKind(const QString &Cmd)
     // Deliberately not trimmed: a leading blank means the line is no command.
     s = s.toLower();
     for (const Keyword &k : Keywords) {
-        const QString key = QString::fromUtf16(k.Text);
-        const bool hit = k.Test == Match::Exact ? s == key : s.startsWith(key);
+        const QStringView key(k.Text);
+        const bool hit = k.Test == Match::Exact ? QStringView(s) == key : s.startsWith(key);
         if (!hit)
             continue;
         // "pause 10" and "pause #10" are timed pauses, not the pause command.

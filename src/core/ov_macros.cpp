@@ -99,7 +99,7 @@ QString formatLength(qint64 DurationMs)
     return QString::number(s / 3600) + u':' + twoDigits(s / 60 % 60) + u':' + twoDigits(s % 60);
 }
 
-// Weather file lines "?name=value" by key; nullopt when the file exists but cannot be read.
+// Weather file lines "?name=value" by lower-cased key; nullopt when the file exists but cannot be read.
 std::optional<QHash<QString, QString>> readWeatherFile(const QString &FileName)
 {
     QFile f(FileName);
@@ -111,8 +111,10 @@ std::optional<QHash<QString, QString>> readWeatherFile(const QString &FileName)
     while (!in.atEnd()) {
         const QString line = in.readLine();
         const int eq = line.indexOf(u'=');
-        if (eq > 0 && !values.contains(line.left(eq).trimmed()))
-            values.insert(line.left(eq).trimmed(), line.mid(eq + 1));
+        // Keys are matched ignoring case, as in any INI file; the first of equal keys counts.
+        const QString key = line.left(eq).trimmed().toLower();
+        if (eq > 0 && !values.contains(key))
+            values.insert(key, line.mid(eq + 1));
     }
     if (in.status() != QTextStream::Ok)
         return std::nullopt;
@@ -166,14 +168,14 @@ QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry
                               const orvanta::TitleMacroContext &Ctx)
 {
     TPlaylistEntry e = Entry;
-    if (!(Flags & tmfNoFileNameSplit) && TrimAtNull(e.Artist).isEmpty() && TrimAtNull(e.Title).isEmpty())
+    if (!(Flags & orvanta::tmfNoFileNameSplit) && TrimAtNull(e.Artist).isEmpty() && TrimAtNull(e.Title).isEmpty())
         SplitArtistTitle(e.Filename, e.Artist, e.Title);
 
     const auto encoded = [Flags](const QString &V) {
-        if (!(Flags & tmfURLEncode))
+        if (!(Flags & orvanta::tmfURLEncode))
             return V;
         // Without UTF-8 the 8-bit form is Latin-1: this system has no ANSI code page.
-        return URLEncode((Flags & tmfUTF8) ? V.toUtf8() : V.toLatin1());
+        return URLEncode((Flags & orvanta::tmfUTF8) ? V.toUtf8() : V.toLatin1());
     };
 
     std::vector<Token> tokens;
@@ -212,7 +214,7 @@ QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry
         if (hour == 0)
             hour = 12;
     }
-    if ((Flags & tmfWeather) && !weatherTokens(Format, u'%', Ctx.WeatherIni, tokens))
+    if ((Flags & orvanta::tmfWeather) && !weatherTokens(Format, u'%', Ctx.WeatherIni, tokens))
         return Format;
     add("%yyyy", QString::number(d.year()));
     add("%yy", twoDigits(d.year() % 100));
@@ -399,13 +401,13 @@ QString GetTrackDisplayTitle(const TPlaylistEntry &Entry, const QString &Format,
     } else if (ownFormat && !ForBroadcast && PlayerIni && IsTeaserItem(Entry.Filename)) {
         result = PlayerIni->StrTeaser;
     } else if (!TrimAtNull(Entry.Artist).isEmpty() || !TrimAtNull(Entry.Title).isEmpty()) {
-        result = ExpandTitleMacros(format, Entry, ForBroadcast ? tmfWeather : 0);
+        result = ExpandTitleMacros(format, Entry, ForBroadcast ? orvanta::tmfWeather : 0);
     } else if (IsURL(Entry.Filename) && !ForBroadcast) {
         result = StripItemDurationSuffix(Entry.Filename);
     } else {
         TPlaylistEntry e = Entry;
         SplitArtistTitle(e.Filename, e.Artist, e.Title);
-        result = ExpandTitleMacros(format, e, ForBroadcast ? tmfWeather : 0);
+        result = ExpandTitleMacros(format, e, ForBroadcast ? orvanta::tmfWeather : 0);
     }
 
     qsizetype b = 0, n = result.size();

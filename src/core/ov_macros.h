@@ -18,6 +18,7 @@ QString TrimAtNull(const QString &S);
 QString GetShowName();
 void SetShowName(const QString &Name);
 
+namespace orvanta {
 // Bits of ExpandTitleMacros' Flags.
 enum : int {
     tmfURLEncode = 1,       // URL-encode every substituted metadata value
@@ -25,6 +26,7 @@ enum : int {
     tmfNoFileNameSplit = 4, // never derive artist and title from the file name
     tmfWeather = 8,         // also expand the weather placeholders written with "%"
 };
+} // namespace orvanta
 
 // Format with the entry's metadata, the show name and the station time put in ("%artist", "%len",
 // "%yyyy", ...). Case-sensitive. The caller's entry is not changed.

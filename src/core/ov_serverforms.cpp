@@ -1,5 +1,9 @@
 #include "core/ov_serverforms.h"
 
+#include "core/broadcast_outputs.h"
+#include "core/com_playerini.h"
+#include "core/com_settingsglobals.h"
+
 namespace {
 
 constexpr int WMAPrefixLength = 4; // "WMA="
@@ -14,15 +18,15 @@ bool isDigit(QChar c)
 int GetServerType(const QString &Server)
 {
     if (Server.isEmpty())
-        return stShoutcast;
+        return orvanta::srvShoutcast;
     if (Server.startsWith(QLatin1StringView("WMA=")))
-        return stWindowsMedia;
+        return orvanta::srvWindowsMedia;
     const int colon = Server.indexOf(u':');
     if (colon < 0)
-        return stIcecast;
+        return orvanta::srvIcecast;
     if (Server.indexOf(u'/', colon) >= 0)
-        return stIcecast;
-    return Server.contains(u',') ? stShoutcast2 : stShoutcast;
+        return orvanta::srvIcecast;
+    return Server.contains(u',') ? orvanta::srvShoutcast2 : orvanta::srvShoutcast;
 }
 
 bool HasSlash(const QString &Server)
@@ -71,7 +75,16 @@ QString GetTextAfterColon(const QString &Password)
     return p < 0 ? Password : Password.mid(p + 1);
 }
 
-QString GetEncoderFormatName(int Format, const QStringList &CustomEncoderNames)
+QString GetEncoderFormatName(int Format)
+{
+    QStringList custom;
+    if (PlayerIni)
+        for (int i = 0; i < PlayerIni->CustomEncoders->Count(); ++i)
+            custom << PlayerIni->CustomEncoders->Items(i)->Name;
+    return orvanta::encoderFormatName(Format, custom);
+}
+
+QString orvanta::encoderFormatName(int Format, const QStringList &CustomEncoderNames)
 {
     static const char *const Names[] = {"MP3", "OGG", "AAC", "AAC+", "FLAC", "OPUS", "WMA"};
     constexpr int BuiltIn = int(std::size(Names));

@@ -6,12 +6,15 @@
 // Forms of a broadcast output's server and password texts. The kind of server is not stored: it follows
 // from the form of the text. Pure functions, safe on any thread.
 
+namespace orvanta {
+// Kind numbers of GetServerType.
 enum : int {
-    stShoutcast = 0,
-    stIcecast = 1,
-    stShoutcast2 = 2,
-    stWindowsMedia = 5,
+    srvShoutcast = 0,
+    srvIcecast = 1,
+    srvShoutcast2 = 2,
+    srvWindowsMedia = 5,
 };
+} // namespace orvanta
 
 int GetServerType(const QString &Server);
 bool HasSlash(const QString &Server);
@@ -21,5 +24,10 @@ int GetWMAMaxClients(const QString &Server);
 QString GetTextBeforeColon(const QString &Password);
 QString GetTextAfterColon(const QString &Password);
 
-// Format numbers 0..6 are the built-in encoders; 7 and more name the custom encoders in their order.
-QString GetEncoderFormatName(int Format, const QStringList &CustomEncoderNames);
+// Format numbers 0..6 are the built-in encoders; 7 and more name the player settings' custom encoders in
+// their order. Empty for a number that names no format.
+QString GetEncoderFormatName(int Format);
+
+namespace orvanta {
+QString encoderFormatName(int Format, const QStringList &CustomEncoderNames);
+} // namespace orvanta

@@ -26,6 +26,7 @@ bool IsTrackListItem(const QString &S);
 QString GetTrackListPath(const QString &S);
 int GetTrackListFlags(const QString &S);
 
+namespace orvanta {
 // Track-list flag bits.
 enum : int {
     tlfRandom = 1,
@@ -33,6 +34,7 @@ enum : int {
     tlfIgnoreRepeatRules = 8,
     tlfSeries = 16,
 };
+} // namespace orvanta
 
 // Duration in ms of the suffix after the last blank: "#N" seconds, "N" minutes, else 0 (unlimited).
 // 64-bit, since a large suffix in ms does not fit 32 bits.

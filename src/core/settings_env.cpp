@@ -1,6 +1,7 @@
 #include "core/settings_env.h"
 
 #include "core/com_font.h"
+#include "core/mz_utils_msgbox.h"
 
 #include <QByteArray>
 #include <QList>
@@ -53,12 +54,17 @@ void reportSettingsError(const QString &text)
     if (const SettingsErrorReporter r = g_reporter.load())
         r(QStringLiteral("Error"), text);
     else
-        qWarning("%s", qUtf8Printable(text));
+        MyMessageBox(text, QStringLiteral("Error"), MB_OK | MB_ICONERROR);
 }
 
 bool isSecretSettingsKey(const QMetaObject &mo, const char *key)
 {
     const QByteArray wanted(key);
+    // Named like a credential: secret whatever class holds it (broadcast outputs, database settings).
+    const QByteArray lower = wanted.toLower();
+    for (const char *suffix : {"password", "pass", "apikey", "servicekey"})
+        if (lower.endsWith(suffix))
+            return true;
     for (const QMetaObject *m = &mo; m; m = m->superClass()) {
         const int i = m->indexOfClassInfo("SecretKeys");
         if (i < m->classInfoOffset())

@@ -28,14 +28,15 @@ int scaleToDPI(int px);
 // Font heights made for fromPPI scaled to the current resolution; nothing changes when they are equal.
 void scaleFontsToDPI(std::initializer_list<TFont *> fonts, int fromPPI);
 
-// Save errors of settings files end in a message box, never in an exception. The windowing layer installs
-// the reporter; without one the text goes to the warning log.
+// Save errors of settings files end in a message box (caption "Error", error icon), never in an exception.
+// A reporter installed here replaces the box, for tools and tests.
 using SettingsErrorReporter = void (*)(const QString &caption, const QString &text);
 void setSettingsErrorReporter(SettingsErrorReporter reporter);
 void reportSettingsError(const QString &text);
 
-// Keys holding passwords or keys sent to servers, listed by their class (or a base) as
-// Q_CLASSINFO("SecretKeys", "A,B"). Such values are never logged or shown in full.
+// Keys holding passwords or keys sent to servers: named like one (ending in Password, Pass, ApiKey or
+// ServiceKey) or listed by their class (or a base) as Q_CLASSINFO("SecretKeys", "A,B"). Such values are
+// never logged or shown in full.
 bool isSecretSettingsKey(const QMetaObject &mo, const char *key);
 // A form safe to show or log: asterisks of a fixed length, empty for an empty value.
 QString maskedSecret(const QString &value);

@@ -110,7 +110,8 @@ TEST(AudioHelpers, ReportsOutputsThatFailedToOpen)
     ReportDeviceInitErrors(1);
     orvanta::setOutputInitResultsProvider({});
     SetReportWindow(nullptr);
-    EXPECT_EQ(wnd.Lines, QStringList{QStringLiteral("'Main' Device init error: unable to find a free sound driver (3)")});
+    EXPECT_EQ(wnd.Lines,
+              QStringList{QStringLiteral("'Main' Device init error: unable to find a free sound driver (3)")});
 }
 
 TEST(AudioHelpers, ProxiesAndRealDevicesFromSystemSettings)

@@ -1,5 +1,10 @@
 #include "core/ov_macros.h"
 
+#include "core/com_datafolder.h"
+#include "core/com_playerini.h"
+#include "core/com_profile.h"
+#include "core/com_settingsglobals.h"
+
 #include "qstring_print.h"
 #include "test_env.h"
 
@@ -97,7 +102,7 @@ TEST(DateMacros, AnyWildcard)
 TEST(DateMacros, WeatherPlaceholders)
 {
     const QString dir = orvanta::test::makeScratchDir(QStringLiteral("weather"));
-    const QString ini = writeFile(dir, "weather.ini", "?temp=21\r\n?temp_f=70\r\n?wind_name=?dd\r\n");
+    const QString ini = writeFile(dir, "weather.ini", "?temp=21\r\n?TEMP_F=70\r\n?wind_name=?dd\r\n?temp=22\r\n");
     EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("?temp°C ?humidity%"), u'?', ini), q("21°C %"));
     EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("?temp_f ?TEMP"), u'?', ini), q("70 21"));
     EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("?TEMP"), u'?', ini), q("?TEMP"));
@@ -123,4 +128,45 @@ TEST(Macros, TrimAtNullAndShowName)
     SetShowName(q("Morning"));
     EXPECT_EQ(GetShowName(), q("Morning"));
     SetShowName(QString());
+}
+
+TEST(DateMacros, StationTimePreloadAndWeatherText)
+{
+    TPlayerIni player;
+    player.Preload = true;
+    player.PreloadTime = 2 * 24 * 3600 * 1000;
+    PlayerIni = &player;
+    const auto inTwoDays = [] {
+        return QDateTime::currentDateTime().addDays(2).toString(QStringLiteral("yyyy-MM-dd"));
+    };
+    const QString before = inTwoDays();
+    const QString preloaded = ExpandDateMacros(q("?yyyy-?mm-?dd"), false, true);
+    const QString after = inTwoDays();
+    EXPECT_TRUE(preloaded == before || preloaded == after) << preloaded.toStdString();
+    player.Preload = false;
+    EXPECT_EQ(ExpandDateMacros(q("a?noeval?dd"), true, true), q("a?dd"));
+    PlayerIni = nullptr;
+
+    const QString savedDataFolder = DataFolder;
+    DataFolder = orvanta::test::makeScratchDir(QStringLiteral("weatherdata")) + u'/';
+    EXPECT_EQ(GetWeatherFileName(0), DataFolder + q("Temp/weather.txt"));
+    EXPECT_EQ(GetWeatherFileName(1), DataFolder + q("Temp/weather-tomorrow.txt"));
+    EXPECT_EQ(GetWeatherFileName(3), QString());
+    ASSERT_TRUE(QDir().mkpath(DataFolder + q("Temp")));
+    writeFile(DataFolder + q("Temp"), "weather.ini", "?temp=21\r\n?temp_f=70\r\n");
+
+    UpdateWeatherText(false);
+    EXPECT_EQ(GetWeatherText(), q("21°C %"));
+    UpdateWeatherText(true);
+    EXPECT_EQ(GetWeatherText(), q("?temp°C ?humidity%"));
+    TProfileStd profile;
+    profile.WeatherUnit = 1;
+    Profile = &profile;
+    UpdateWeatherText(false);
+    EXPECT_EQ(GetWeatherText(), q("70°F %"));
+    profile.WeatherUnit = 2;
+    UpdateWeatherText(false);
+    EXPECT_EQ(GetWeatherText(), QString());
+    Profile = nullptr;
+    DataFolder = savedDataFolder;
 }

@@ -1,5 +1,9 @@
 #include "core/ov_serverforms.h"
 
+#include "core/broadcast_outputs.h"
+#include "core/com_playerini.h"
+#include "core/com_settingsglobals.h"
+
 #include "qstring_print.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +15,15 @@ TEST(ServerForms, KindsOfServerText)
         const char *Server;
         int Kind;
     } cases[] = {
-        {"srv:8000/live", stIcecast}, {"srv:8000", stShoutcast}, {"srv:8000,2", stShoutcast2},
-        {"srv", stIcecast},           {"", stShoutcast},         {"a/b:8000", stShoutcast},
-        {"WMA=8080;25", stWindowsMedia}, {"WMA=srv/live", stWindowsMedia}, {"wma=8080;25", stIcecast},
+        {"srv:8000/live", orvanta::srvIcecast},
+        {"srv:8000", orvanta::srvShoutcast},
+        {"srv:8000,2", orvanta::srvShoutcast2},
+        {"srv", orvanta::srvIcecast},
+        {"", orvanta::srvShoutcast},
+        {"a/b:8000", orvanta::srvShoutcast}, // only the part after the colon is searched for "/"
+        {"WMA=8080;25", orvanta::srvWindowsMedia},
+        {"WMA=srv/live", orvanta::srvWindowsMedia},
+        {"wma=8080;25", orvanta::srvIcecast},
     };
     for (const auto &c : cases)
         EXPECT_EQ(GetServerType(QString::fromUtf8(c.Server)), c.Kind) << c.Server;
@@ -43,10 +53,18 @@ TEST(ServerForms, LoginAndEncoderNames)
     EXPECT_EQ(GetTextAfterColon(QStringLiteral("secret")), QStringLiteral("secret"));
 
     const QStringList custom{QStringLiteral("My Opus")};
-    EXPECT_EQ(GetEncoderFormatName(3, {}), QStringLiteral("AAC+"));
-    EXPECT_EQ(GetEncoderFormatName(6, {}), QStringLiteral("WMA"));
-    EXPECT_EQ(GetEncoderFormatName(7, {}), QString());
-    EXPECT_EQ(GetEncoderFormatName(7, custom), QStringLiteral("My Opus"));
-    EXPECT_EQ(GetEncoderFormatName(8, custom), QString());
-    EXPECT_EQ(GetEncoderFormatName(-1, custom), QString());
+    EXPECT_EQ(orvanta::encoderFormatName(3, {}), QStringLiteral("AAC+"));
+    EXPECT_EQ(orvanta::encoderFormatName(6, {}), QStringLiteral("WMA"));
+    EXPECT_EQ(orvanta::encoderFormatName(7, {}), QString());
+    EXPECT_EQ(orvanta::encoderFormatName(7, custom), QStringLiteral("My Opus"));
+    EXPECT_EQ(orvanta::encoderFormatName(8, custom), QString());
+    EXPECT_EQ(orvanta::encoderFormatName(-1, custom), QString());
+
+    EXPECT_EQ(GetEncoderFormatName(7), QString()); // no player settings
+    TPlayerIni player;
+    PlayerIni = &player;
+    player.CustomEncoders->Add()->Name = QStringLiteral("Lame VBR");
+    EXPECT_EQ(GetEncoderFormatName(7), QStringLiteral("Lame VBR"));
+    EXPECT_EQ(GetEncoderFormatName(5), QStringLiteral("OPUS"));
+    PlayerIni = nullptr;
 }

@@ -94,7 +94,7 @@ TEST(SpecialItems, TrackListPseudoNames)
     } cases[] = {
         {"C:\\Lists\\news.m3u8*1C", true, "C:\\Lists\\news.m3u8", 28},
         {"C:\\Music\\Rock*5", true, "C:\\Music\\Rock", 5},
-        {"/music/rock*C", true, "/music/rock", tlfSubfolders | tlfIgnoreRepeatRules},
+        {"/music/rock*C", true, "/music/rock", orvanta::tlfSubfolders | orvanta::tlfIgnoreRepeatRules},
         {"C:\\Music*1c", false, "C:\\Music", 28},
         {"C:\\Music*123", false, "", 0},
         {"C:\\Music*", false, "C:\\Music", 0},
@@ -108,7 +108,7 @@ TEST(SpecialItems, TrackListPseudoNames)
         EXPECT_EQ(GetTrackListFlags(q(c.Item)), c.Flags) << c.Item;
     }
     EXPECT_EQ(GetTrackListFlags(q("C:\\Lists\\news.m3u8*1C")),
-              tlfSubfolders | tlfIgnoreRepeatRules | tlfSeries);
+              orvanta::tlfSubfolders | orvanta::tlfIgnoreRepeatRules | orvanta::tlfSeries);
 }
 
 TEST(SpecialItems, SpeechTonesAndTimeAnnouncements)

@@ -69,7 +69,7 @@ TEST(TitleMacros, ArtistAndTitleFromFileName)
 {
     const TPlaylistEntry untagged = track("", "", 0, "/music/Nova - Blue_Hour.mp3");
     EXPECT_EQ(expand("%artist / %title", untagged), q("Nova / Blue Hour"));
-    EXPECT_EQ(expand("%artist / %title", untagged, tmfNoFileNameSplit), q(" / "));
+    EXPECT_EQ(expand("%artist / %title", untagged, orvanta::tmfNoFileNameSplit), q(" / "));
 }
 
 TEST(TitleMacros, StationTime)
@@ -96,14 +96,14 @@ TEST(TitleMacros, ValuesAreNeverExpandedAgain)
     EXPECT_EQ(expand("Up next: %nextsong", track("a", "b", 1000), 0, ctx), q("Up next: Next %len"));
     EXPECT_EQ(expand("Up next: %nextsong", track("a", "b")), q("Up next: %nextsong"));
     ctx.Listeners = [] { return 42; };
-    EXPECT_EQ(expand("%listeners listening", track("a", "b"), tmfURLEncode, ctx), q("42 listening"));
+    EXPECT_EQ(expand("%listeners listening", track("a", "b"), orvanta::tmfURLEncode, ctx), q("42 listening"));
 }
 
 TEST(TitleMacros, UrlEncodedValues)
 {
     const TPlaylistEntry e = track("Café Nova", "A&B");
-    EXPECT_EQ(expand("a=%artist&t=%title", e, tmfURLEncode), q("a=Caf%e9+Nova&t=A%26B"));
-    EXPECT_EQ(expand("a=%artist", e, tmfURLEncode | tmfUTF8), q("a=Caf%c3%a9+Nova"));
+    EXPECT_EQ(expand("a=%artist&t=%title", e, orvanta::tmfURLEncode), q("a=Caf%e9+Nova&t=A%26B"));
+    EXPECT_EQ(expand("a=%artist", e, orvanta::tmfURLEncode | orvanta::tmfUTF8), q("a=Caf%c3%a9+Nova"));
 }
 
 TEST(TitleMacros, WeatherWithPercentMarker)
@@ -116,7 +116,7 @@ TEST(TitleMacros, WeatherWithPercentMarker)
     auto ctx = at(10, 30);
     ctx.WeatherIni = f.fileName();
     const TPlaylistEntry e = track("a", "b");
-    EXPECT_EQ(expand("%temp / %humidity", e, tmfWeather, ctx), q("21 / %title"));
+    EXPECT_EQ(expand("%temp / %humidity", e, orvanta::tmfWeather, ctx), q("21 / %title"));
     // Without the flag the weather names are left to the time macros, as always: "%h" is the hour.
     EXPECT_EQ(expand("%temp / %humidity", e, 0, ctx), q("%temp / 10umidity"));
 }

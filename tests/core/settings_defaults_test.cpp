@@ -835,4 +835,31 @@ TEST_F(SettingsDefaults, CollectionItems)
     checkDefaults(TMyColumn(), kMyColumnKeys);
 }
 
+// The advanced-settings table and the remote interface read and write keys by name.
+TEST_F(SettingsDefaults, KeysAreReachableByName)
+{
+    TPlayerIni player;
+    TSystemIni system;
+    TProfileStd profile;
+    TBaseIni base;
+    for (QObject *obj : std::initializer_list<QObject *>{&player, &system, &profile, &base}) {
+        const QMetaObject *mo = obj->metaObject();
+        for (int i = 0; i < mo->propertyCount(); ++i) {
+            const QMetaProperty p = mo->property(i);
+            EXPECT_TRUE(p.isReadable()) << p.name();
+            const bool object = p.metaType().flags() & QMetaType::PointerToQObject;
+            EXPECT_NE(p.isWritable(), object) << mo->className() << "." << p.name();
+        }
+    }
+    ASSERT_TRUE(player.setProperty("CrossfadeCurve", QStringLiteral("csParabolaUp")));
+    EXPECT_EQ(player.CrossfadeCurve, csParabolaUp);
+    ASSERT_TRUE(system.setProperty("AdditionalInfoStorage", QStringLiteral("aiMySQL")));
+    EXPECT_EQ(system.AdditionalInfoStorage, aiMySQL);
+    ASSERT_TRUE(player.setProperty("RemotePort", 9100));
+    EXPECT_EQ(player.RemotePort, 9100);
+    ASSERT_TRUE(profile.setProperty("TitleFormat", QStringLiteral("%title")));
+    EXPECT_EQ(profile.TitleFormat, QStringLiteral("%title"));
+    EXPECT_EQ(orvanta::test::keyText(system, "Priority"), QStringLiteral("2"));
+}
+
 } // namespace

@@ -170,7 +170,11 @@ TEST_F(SettingsFiles, SecretFilesAreOwnerOnly)
     EXPECT_TRUE(orvanta::isSecretSettingsKey(TPlayerIni::staticMetaObject, "sFTPPassword"));
     EXPECT_TRUE(orvanta::isSecretSettingsKey(TPlayerIni::staticMetaObject, "EmailServiceKey"));
     EXPECT_TRUE(orvanta::isSecretSettingsKey(TSystemIni::staticMetaObject, "MySqlPass"));
+    EXPECT_TRUE(orvanta::isSecretSettingsKey(TSystemIni::staticMetaObject, "Settings"));
+    EXPECT_TRUE(orvanta::isSecretSettingsKey(TBroadcastOutput::staticMetaObject, "sPassword"));
+    EXPECT_TRUE(orvanta::isSecretSettingsKey(TBroadcastOutput::staticMetaObject, "sAdminPassword"));
     EXPECT_FALSE(orvanta::isSecretSettingsKey(TPlayerIni::staticMetaObject, "sFTPUser"));
+    EXPECT_FALSE(orvanta::isSecretSettingsKey(TBroadcastOutput::staticMetaObject, "sServer"));
     EXPECT_FALSE(orvanta::maskedSecret(QStringLiteral("secret")).contains(QStringLiteral("secret")));
 }
 
@@ -567,6 +571,8 @@ TEST_F(SettingsFiles, StartUpCreatesAndReadsTheGlobals)
     EXPECT_TRUE(SystemIni->ReadSuccessful());
     EXPECT_EQ(SystemIni->OutputDevice->Count(), 7);
     EXPECT_STREQ(orvanta::streamUserAgent(), "Orvanta");
+    PlayerIni->sReportFolder = QStringLiteral("\\Reports\\");
+    EXPECT_EQ(GetReportFolder(), prog + QStringLiteral("Reports"));
     orvanta::FinalizeSettingsUnit();
     EXPECT_EQ(PlayerIni, nullptr);
     EXPECT_EQ(SystemIni, nullptr);

@@ -113,6 +113,37 @@ TEST(SoundDevice, LowLatencyAndUnknownMethods)
     }
 }
 
+TEST(SoundDevice, AutoOutputTakesTheDefaultSharedDevice)
+{
+    TSoundDeviceInfo monitor = dev(1, 1, "sink.monitor", "Monitor of Speakers");
+    monitor.IsLoopback = true;
+    monitor.IsDefault = true;
+    TSoundDeviceInfo mic = dev(1, 2, "source", "Mic", true);
+    mic.IsDefault = true;
+    TSoundDeviceInfo speakers = dev(1, 3, "sink", "Speakers");
+    speakers.IsDefault = true;
+
+    TOutputDevice out;
+    out.Method = 1;
+    out.DeviceID = QStringLiteral(":auto");
+    ResolveAutoOutputDevice(out, {monitor, mic, speakers});
+    EXPECT_EQ(out.Method, 1);
+    EXPECT_EQ(out.DeviceID, QStringLiteral("sink"));
+    EXPECT_EQ(out.DeviceName2, QStringLiteral("Speakers"));
+    EXPECT_EQ(out.ResolveDeviceIdx({monitor, mic, speakers}), 3);
+
+    TOutputDevice fallback;
+    fallback.Method = 1;
+    fallback.DeviceID = QStringLiteral(":auto");
+    ResolveAutoOutputDevice(fallback, {monitor, mic});
+    EXPECT_EQ(fallback.Method, 0);
+    EXPECT_EQ(fallback.DeviceID, QStringLiteral(":default"));
+    EXPECT_EQ(fallback.ResolveDeviceIdx({}), 1);
+
+    ResolveAutoOutputDevice(out, {dev(1, 9, "other", "Other")});
+    EXPECT_EQ(out.DeviceID, QStringLiteral("sink")); // only ":auto" is replaced
+}
+
 TSoundDeviceList g_devices;
 TSoundDeviceList currentDevices() { return g_devices; }
 

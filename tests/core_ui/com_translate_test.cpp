@@ -1,12 +1,17 @@
 #include "core/ui/com_translate.h"
 
+#include "core/com_datafolder.h"
+#include "core/com_font.h"
 #include "core/com_lang.h"
+#include "core/com_profile.h"
+#include "core/com_settingsglobals.h"
 
 #include "qstring_print.h"
 #include "test_env.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -122,4 +127,42 @@ TEST(Translation, MissingFileOrSectionChangesNothing)
     EXPECT_EQ(f.W.windowTitle(), QStringLiteral("Design title"));
     EXPECT_EQ(f.Label1->text(), QStringLiteral("Volume"));
     EXPECT_EQ(f.Button1->text(), QStringLiteral("Cancel"));
+}
+
+TEST(Translation, CurrentLanguageFolderAndDialogFonts)
+{
+    const QString program = orvanta::test::makeScratchDir(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/Lang/En")));
+    QFile f(program + QStringLiteral("/Lang/En/lang.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Strings]\r\ns30=Nothing found.\r\n[Dialog.Captions]\r\n@=Options\r\nLabel1=Level\r\n");
+    f.close();
+
+    const QString savedProgramFolder = ProgramFolder;
+    ProgramFolder = program + u'/';
+    EXPECT_EQ(GetLangFileName(), program + QStringLiteral("/Lang/En/lang.ini"));
+    EXPECT_EQ(GetHelpFileName(), program + QStringLiteral("/Lang/En/help.chm"));
+    LoadLangStrings();
+    EXPECT_EQ(LangStrings[30], QStringLiteral("Nothing found."));
+    orvanta::resetLangStrings();
+
+    Form form;
+    TranslateCaptions(&form.W, QStringLiteral("Dialog.Captions"), false);
+    ProgramFolder = savedProgramFolder;
+    EXPECT_EQ(form.W.windowTitle(), QStringLiteral("Options"));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Level"));
+
+    ApplyAuxFont(&form.W); // no profile: unchanged
+    const QFont before = form.W.font();
+    EXPECT_EQ(form.W.font(), before);
+    TProfileStd profile;
+    profile.AuxFont->Name = QStringLiteral("DejaVu Sans");
+    profile.AuxFont->Height = -15;
+    profile.AuxFont->Style = TFont::fsBold;
+    Profile = &profile;
+    ApplyAuxFont(&form.W);
+    Profile = nullptr;
+    EXPECT_EQ(form.W.font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(form.W.font().pixelSize(), 15);
+    EXPECT_TRUE(form.W.font().bold());
 }

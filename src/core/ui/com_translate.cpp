@@ -1,7 +1,11 @@
 #include "core/ui/com_translate.h"
 
+#include "core/com_font.h"
 #include "core/com_lang.h"
+#include "core/com_profile.h"
+#include "core/com_settingsglobals.h"
 #include "core/ini_file.h"
+#include "core/ui/mz_forms.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -48,6 +52,17 @@ bool setText(QObject *Object, const QString &PropName, const QString &Value)
 } // namespace
 
 namespace orvanta {
+
+QFont toQFont(const TFont &Font)
+{
+    QFont f(Font.Name);
+    f.setPixelSize(std::max(1, std::abs(Font.Height)));
+    f.setBold(Font.Style.testFlag(TFont::fsBold));
+    f.setItalic(Font.Style.testFlag(TFont::fsItalic));
+    f.setUnderline(Font.Style.testFlag(TFont::fsUnderline));
+    f.setStrikeOut(Font.Style.testFlag(TFont::fsStrikeOut));
+    return f;
+}
 
 QByteArray translatablePropertyName(const QObject *Object, const QString &PropName)
 {
@@ -150,4 +165,21 @@ void TranslateProperty(QWidget *Form, const QString &LangFile, const QString &Se
     TranslateByStrings(Form, PropName, strings);
     for (QObject *frame : frames)
         TranslateByStrings(frame, PropName, strings);
+}
+
+void TranslateCaptions(QWidget *Form, const QString &Section, bool IncludeFrames)
+{
+    TranslateProperty(Form, GetLangFileName(), Section, QStringLiteral("Caption"), IncludeFrames);
+}
+
+void ApplyAuxFont(QWidget *Form)
+{
+    if (Profile && Form)
+        SetFormFont(Form, orvanta::toQFont(*Profile->AuxFont), false);
+}
+
+void ApplyStandardFont(QWidget *Form)
+{
+    if (Form)
+        SetStandardFormFont(Form);
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+class QFont;
 class QObject;
 class QWidget;
+class TFont;
 
 // Run-time translation of a window from a language file. Controls are found by their objectName (the
 // component names the language file uses as keys). The file's property names are mapped onto Qt's:
@@ -23,7 +25,17 @@ void TranslateProperty(QWidget *Form, const QString &LangFile, const QString &Se
 // text=translation" lines, keys compared ignoring case) gets the translation; an empty one changes nothing.
 void TranslateByStrings(QObject *Container, const QString &PropName, const QStringList &Strings);
 
+// TranslateProperty of Caption from the current language file; windows call it when shown.
+void TranslateCaptions(QWidget *Form, const QString &Section, bool IncludeFrames);
+
+// The profile's auxiliary font for a dialog (nothing without a profile), and the standard dialog font.
+void ApplyAuxFont(QWidget *Form);
+void ApplyStandardFont(QWidget *Form);
+
 namespace orvanta {
+
+// A settings font as a widget font: negative heights are pixel heights, positive ones cell heights.
+QFont toQFont(const TFont &Font);
 
 // The name of the Qt property that stands for PropName on Object; empty when it has none.
 QByteArray translatablePropertyName(const QObject *Object, const QString &PropName);

@@ -1,0 +1,391 @@
+#include "platform/soundlib/sl_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace sl::detail {
+
+namespace {
+
+constexpr int kIoBuffer = 1 << 16;
+
+int readCb(void *opaque, std::uint8_t *buf, int size)
+{
+    auto *src = static_cast<ByteSource *>(opaque);
+    const std::int64_t r = src->read(buf, std::size_t(size));
+    if (r < 0)
+        return AVERROR(EIO);
+    return r == 0 ? AVERROR_EOF : int(r);
+}
+
+std::int64_t seekCb(void *opaque, std::int64_t offset, int whence)
+{
+    auto *src = static_cast<ByteSource *>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE:
+        return src->size();
+    case SEEK_SET:
+        break;
+    case SEEK_CUR:
+        offset += src->position();
+        break;
+    case SEEK_END:
+        if (src->size() < 0)
+            return -1;
+        offset += src->size();
+        break;
+    default:
+        return -1;
+    }
+    return src->seek(offset) ? offset : -1;
+}
+
+CodecType codecOf(AVCodecID id)
+{
+    switch (id) {
+    case AV_CODEC_ID_MP1: return CodecType::Mp1;
+    case AV_CODEC_ID_MP2: return CodecType::Mp2;
+    case AV_CODEC_ID_MP3: return CodecType::Mp3;
+    case AV_CODEC_ID_VORBIS: return CodecType::Vorbis;
+    case AV_CODEC_ID_OPUS: return CodecType::Opus;
+    case AV_CODEC_ID_FLAC: return CodecType::Flac;
+    case AV_CODEC_ID_AAC: return CodecType::Aac;
+    case AV_CODEC_ID_WMAV1:
+    case AV_CODEC_ID_WMAV2:
+    case AV_CODEC_ID_WMAPRO:
+    case AV_CODEC_ID_WMALOSSLESS: return CodecType::Wma;
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_F32BE:
+    case AV_CODEC_ID_PCM_F64LE: return CodecType::PcmFloat;
+    default:
+        if (id >= AV_CODEC_ID_PCM_S16LE && id < AV_CODEC_ID_ADPCM_IMA_QT)
+            return CodecType::Pcm;
+        return CodecType::OtherCodec;
+    }
+}
+
+template <typename T>
+float toFloat(T v);
+template <>
+float toFloat(float v) { return v; }
+template <>
+float toFloat(double v) { return float(v); }
+template <>
+float toFloat(std::int16_t v) { return float(v) * (1.0f / 32768.0f); }
+template <>
+float toFloat(std::int32_t v) { return float(v) * (1.0f / 2147483648.0f); }
+template <>
+float toFloat(std::uint8_t v) { return (float(v) - 128.0f) * (1.0f / 128.0f); }
+
+// Interleaves (and optionally folds to mono) `count` samples starting at `from`.
+template <typename T>
+void convertFrames(const AVFrame *f, bool planar, int inCh, int outCh, float *out, int from, int count)
+{
+    if (outCh == 1 && inCh > 1) {
+        const float scale = 1.0f / float(inCh);
+        for (int i = 0; i < count; ++i) {
+            float sum = 0;
+            for (int c = 0; c < inCh; ++c) {
+                const T *p = planar ? reinterpret_cast<const T *>(f->extended_data[c]) + from + i
+                                    : reinterpret_cast<const T *>(f->extended_data[0]) + std::size_t(from + i) * inCh + c;
+                sum += toFloat<T>(*p);
+            }
+            out[i] = sum * scale;
+        }
+        return;
+    }
+    if (planar) {
+        for (int c = 0; c < outCh; ++c) {
+            const T *p = reinterpret_cast<const T *>(f->extended_data[c]) + from;
+            float *o = out + c;
+            for (int i = 0; i < count; ++i, o += outCh)
+                *o = toFloat<T>(p[i]);
+        }
+        return;
+    }
+    const T *p = reinterpret_cast<const T *>(f->extended_data[0]) + std::size_t(from) * inCh;
+    if (inCh == outCh && std::is_same_v<T, float>) {
+        std::memcpy(out, p, std::size_t(count) * outCh * sizeof(float));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < outCh; ++c)
+            out[std::size_t(i) * outCh + c] = toFloat<T>(p[std::size_t(i) * inCh + c]);
+}
+
+} // namespace
+
+Decoder::Decoder() = default;
+
+Decoder::~Decoder()
+{
+    if (mCtx)
+        avcodec_free_context(&mCtx);
+    if (mFmt)
+        avformat_close_input(&mFmt);
+    if (mIo) {
+        av_freep(&mIo->buffer);
+        avio_context_free(&mIo);
+    }
+    av_frame_free(&mFrame);
+    av_packet_free(&mPkt);
+}
+
+Error Decoder::open(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable)
+{
+    mSrc = std::move(src);
+    auto *buf = static_cast<std::uint8_t *>(av_malloc(kIoBuffer));
+    mIo = avio_alloc_context(buf, kIoBuffer, 0, mSrc.get(), readCb, nullptr, seekable ? seekCb : nullptr);
+    mFmt = avformat_alloc_context();
+    mFrame = av_frame_alloc();
+    mPkt = av_packet_alloc();
+    if (!buf || !mIo || !mFmt || !mFrame || !mPkt)
+        return Error::Memory;
+    mIo->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
+    mFmt->pb = mIo;
+    mFmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&mFmt, nullptr, nullptr, nullptr) < 0) {
+        mFmt = nullptr; // freed by the failed call
+        return Error::FileFormat;
+    }
+    if (avformat_find_stream_info(mFmt, nullptr) < 0)
+        return Error::FileFormat;
+    mStream = av_find_best_stream(mFmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (mStream < 0)
+        return Error::NotAudio;
+    for (unsigned i = 0; i < mFmt->nb_streams; ++i)
+        if (int(i) != mStream)
+            mFmt->streams[i]->discard = AVDISCARD_ALL;
+    AVStream *st = mFmt->streams[mStream];
+    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec)
+        return Error::Codec;
+    mCtx = avcodec_alloc_context3(codec);
+    if (!mCtx || avcodec_parameters_to_context(mCtx, st->codecpar) < 0)
+        return Error::Codec;
+    mCtx->pkt_timebase = st->time_base;
+    if (avcodec_open2(mCtx, codec, nullptr) < 0)
+        return Error::Codec;
+    mRate = std::uint32_t(mCtx->sample_rate);
+    mInChannels = std::uint32_t(mCtx->ch_layout.nb_channels);
+    if (mRate == 0 || mInChannels == 0)
+        return Error::Format;
+    mOutChannels = mono ? 1 : std::min<std::uint32_t>(mInChannels, 8);
+    mCodec = codecOf(st->codecpar->codec_id);
+    mDataStart = mFmt->pb ? avio_tell(mFmt->pb) : 0;
+    if (st->start_time != AV_NOPTS_VALUE && mCodec != CodecType::Mp3)
+        mStartPts = av_rescale_q(st->start_time, st->time_base, AVRational{1, int(mRate)});
+
+    const bool isMpeg = mCodec == CodecType::Mp1 || mCodec == CodecType::Mp2 || mCodec == CodecType::Mp3;
+    if (seekable && (prescan || isMpeg))
+        scanPackets();
+    if (mLength < 0 && st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        mLength = av_rescale_q(st->duration, st->time_base, AVRational{1, int(mRate)});
+    else if (mLength < 0 && mFmt->duration != AV_NOPTS_VALUE && mFmt->duration > 0 && seekable)
+        mLength = av_rescale_q(mFmt->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, int(mRate)});
+    if (!mIndex.empty() && !reposition(0))
+        return Error::FileFormat;
+    return Error::Ok;
+}
+
+void Decoder::scanPackets()
+{
+    AVStream *st = mFmt->streams[mStream];
+    std::int64_t cum = 0, skipStart = 0, skipEnd = 0;
+    bool ok = true;
+    std::vector<IndexEntry> idx;
+    idx.reserve(8192);
+    while (av_read_frame(mFmt, mPkt) >= 0) {
+        if (mPkt->stream_index == mStream) {
+            std::size_t sdSize = 0;
+            if (const std::uint8_t *sd = av_packet_get_side_data(mPkt, AV_PKT_DATA_SKIP_SAMPLES, &sdSize);
+                sd && sdSize >= 8) {
+                std::uint32_t s, e;
+                std::memcpy(&s, sd, 4); // little-endian on our targets
+                std::memcpy(&e, sd + 4, 4);
+                skipStart += s;
+                skipEnd += e;
+            }
+            const std::int64_t dur = av_rescale_q(mPkt->duration, st->time_base, AVRational{1, int(mRate)});
+            if (mPkt->duration <= 0 || mPkt->pos < 0) {
+                ok = false;
+                av_packet_unref(mPkt);
+                break;
+            }
+            idx.push_back({mPkt->pos, cum});
+            cum += dur;
+        }
+        av_packet_unref(mPkt);
+    }
+    if (!ok || idx.empty()) {
+        av_seek_frame(mFmt, mStream, 0, AVSEEK_FLAG_BACKWARD);
+        return;
+    }
+    // The first output sample follows the decoder's start-up samples that the container asks to skip.
+    for (auto &e : idx)
+        e.frame -= skipStart;
+    mIndex = std::move(idx);
+    mLength = std::max<std::int64_t>(0, cum - skipStart - skipEnd);
+}
+
+bool Decoder::readFrame()
+{
+    for (;;) {
+        int r = avcodec_receive_frame(mCtx, mFrame);
+        if (r == 0) {
+            if (mPtsUnknown) {
+                mPtsUnknown = false;
+                if (mFrame->best_effort_timestamp != AV_NOPTS_VALUE)
+                    mNext = av_rescale_q(mFrame->best_effort_timestamp, mFmt->streams[mStream]->time_base,
+                                         AVRational{1, int(mRate)}) - mStartPts;
+            }
+            mFrameOff = 0;
+            mFrameLeft = mFrame->nb_samples;
+            if (mFrameLeft <= 0)
+                continue;
+            return true;
+        }
+        if (r != AVERROR(EAGAIN) || mDraining) {
+            mEof = true;
+            return false;
+        }
+        r = av_read_frame(mFmt, mPkt);
+        if (r < 0) {
+            avcodec_send_packet(mCtx, nullptr);
+            mDraining = true;
+            continue;
+        }
+        AVStream *st = mFmt->streams[mStream];
+        if ((mFmt->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED)
+            || (st->event_flags & AVSTREAM_EVENT_FLAG_METADATA_UPDATED)) {
+            mFmt->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
+            st->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
+            if (mPrimed)
+                metadataChanged.store(true, std::memory_order_release);
+        }
+        mPrimed = true;
+        if (mPkt->stream_index != mStream) {
+            av_packet_unref(mPkt);
+            continue;
+        }
+        if (!mIndex.empty())
+            av_packet_free_side_data(mPkt); // positions are counted from the index, skips included
+        r = avcodec_send_packet(mCtx, mPkt);
+        av_packet_unref(mPkt);
+        (void)r; // a damaged packet is dropped; decoding goes on with the next one
+    }
+}
+
+std::uint32_t Decoder::convert(float *out, int from, int count)
+{
+    const auto fmt = AVSampleFormat(mFrame->format);
+    const bool planar = av_sample_fmt_is_planar(fmt);
+    const int inCh = int(mInChannels), outCh = int(mOutChannels);
+    switch (av_get_packed_sample_fmt(fmt)) {
+    case AV_SAMPLE_FMT_FLT: convertFrames<float>(mFrame, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_DBL: convertFrames<double>(mFrame, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_S16: convertFrames<std::int16_t>(mFrame, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_S32: convertFrames<std::int32_t>(mFrame, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_U8: convertFrames<std::uint8_t>(mFrame, planar, inCh, outCh, out, from, count); break;
+    default:
+        std::memset(out, 0, std::size_t(count) * outCh * sizeof(float));
+        break;
+    }
+    return std::uint32_t(count);
+}
+
+std::uint32_t Decoder::decode(float *out, std::uint32_t frames)
+{
+    std::uint32_t done = 0;
+    while (done < frames) {
+        if (mLength >= 0 && !mIndex.empty() && mNext >= mLength) {
+            mEof = true;
+            break;
+        }
+        if (mFrameLeft == 0) {
+            if (!readFrame())
+                break;
+            continue;
+        }
+        if (mNext < mTarget) { // before the seek target (or the skipped start-up samples)
+            const int drop = int(std::min<std::int64_t>(mTarget - mNext, mFrameLeft));
+            mFrameOff += drop;
+            mFrameLeft -= drop;
+            mNext += drop;
+            continue;
+        }
+        std::int64_t n = std::min<std::int64_t>(mFrameLeft, frames - done);
+        if (mLength >= 0 && !mIndex.empty())
+            n = std::min(n, mLength - mNext);
+        convert(out + std::size_t(done) * mOutChannels, mFrameOff, int(n));
+        mFrameOff += int(n);
+        mFrameLeft -= int(n);
+        mNext += n;
+        done += std::uint32_t(n);
+    }
+    return done;
+}
+
+bool Decoder::seek(std::int64_t frame)
+{
+    if (frame < 0)
+        return false;
+    if (frame >= mNext && frame - mNext < std::int64_t(mRate) && !mEof) {
+        mTarget = frame; // close ahead: decode forward
+        return true;
+    }
+    return reposition(frame);
+}
+
+bool Decoder::reposition(std::int64_t frame)
+{
+    if (!mSrc->seekable())
+        return false;
+    if (!mIndex.empty()) {
+        // Start a few packets early so the decoder's state (MP3 bit reservoir, overlap) has settled.
+        const std::int64_t preroll = std::int64_t(mRate) / 2 + 4 * 1152;
+        auto it = std::upper_bound(mIndex.begin(), mIndex.end(), frame - preroll,
+                                   [](std::int64_t f, const IndexEntry &e) { return f < e.frame; });
+        const IndexEntry &e = it == mIndex.begin() ? mIndex.front() : *(it - 1);
+        if (av_seek_frame(mFmt, -1, e.pos, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        mNext = e.frame;
+    } else {
+        AVStream *st = mFmt->streams[mStream];
+        const std::int64_t ts = av_rescale_q(frame + mStartPts, AVRational{1, int(mRate)}, st->time_base);
+        if (av_seek_frame(mFmt, mStream, ts, AVSEEK_FLAG_BACKWARD) < 0
+            && avformat_seek_file(mFmt, mStream, INT64_MIN, ts, INT64_MAX, 0) < 0)
+            return false;
+        mNext = frame;
+        mPtsUnknown = true;
+    }
+    avcodec_flush_buffers(mCtx);
+    mTarget = frame;
+    mFrameLeft = mFrameOff = 0;
+    mEof = mDraining = false;
+    return true;
+}
+
+std::vector<std::string> Decoder::metadata() const
+{
+    std::vector<std::string> out;
+    auto add = [&](const AVDictionary *d) {
+        const AVDictionaryEntry *e = nullptr;
+        while ((e = av_dict_get(d, "", e, AV_DICT_IGNORE_SUFFIX)))
+            out.push_back(std::string(e->key) + "=" + e->value);
+    };
+    if (mFmt) {
+        add(mFmt->metadata);
+        if (mStream >= 0)
+            add(mFmt->streams[mStream]->metadata);
+    }
+    return out;
+}
+
+} // namespace sl::detail

@@ -1,0 +1,481 @@
+// Network streams. A download thread fills a byte buffer from FFmpeg's protocol layer (HTTP, ICY
+// metadata, proxy); a decode thread turns it into float frames in a lock-free ring; the consumer only
+// copies from that ring, so a pull never waits on the network: a dry ring makes the stream stalled.
+
+#include "platform/soundlib/sl_channel_impl.h"
+#include "platform/soundlib/sl_config_impl.h"
+#include "platform/soundlib/sl_core.h"
+#include "platform/soundlib/sl_decoder.h"
+#include "platform/soundlib/sl_reclaim.h"
+#include "platform/soundlib/sl_stream.h"
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/dict.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+}
+
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace sl {
+
+using namespace detail;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (!line.empty())
+            out.push_back(line);
+    }
+    return out;
+}
+
+// Downloaded bytes waiting for the decoder.
+class NetBuffer
+{
+public:
+    explicit NetBuffer(std::size_t bytes) : mRing(bytes) {}
+
+    std::size_t capacity() const { return mRing.size(); }
+
+    // Download thread: appends, waiting for room; false once stopped.
+    bool append(const std::uint8_t *p, std::size_t n)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        while (n > 0) {
+            mCv.wait(lock, [&] { return mStop || mFill < mRing.size(); });
+            if (mStop)
+                return false;
+            const std::size_t tail = (mHead + mFill) % mRing.size();
+            const std::size_t k = std::min({n, mRing.size() - mFill, mRing.size() - tail});
+            std::memcpy(mRing.data() + tail, p, k);
+            mFill += k;
+            mDownloaded += std::int64_t(k);
+            p += k;
+            n -= k;
+            mCv.notify_all();
+        }
+        return true;
+    }
+
+    void finish()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mEof = true;
+        mCv.notify_all();
+    }
+
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mStop = true;
+        mCv.notify_all();
+    }
+
+    bool stopped() const
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mStop;
+    }
+
+    // Decode thread: waits for data up to the read time-out.
+    std::int64_t read(std::uint8_t *buf, std::size_t n)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        const std::int64_t timeoutMs = configValue(Option::NetReadTimeout);
+        auto ready = [&] { return mStop || mEof || mFill > 0; };
+        if (timeoutMs > 0) {
+            if (!mCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready))
+                return -1;
+        } else {
+            mCv.wait(lock, ready);
+        }
+        if (mFill == 0)
+            return mStop ? -1 : 0;
+        n = std::min(n, mFill);
+        const std::size_t first = std::min(n, mRing.size() - mHead);
+        std::memcpy(buf, mRing.data() + mHead, first);
+        std::memcpy(buf + first, mRing.data(), n - first);
+        mHead = (mHead + n) % mRing.size();
+        mFill -= n;
+        mConsumed += std::int64_t(n);
+        mCv.notify_all();
+        return std::int64_t(n);
+    }
+
+    bool waitFill(std::size_t bytes, std::int64_t timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(mLock);
+        return mCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return mStop || mEof || mFill >= bytes; })
+               && !mStop;
+    }
+
+    std::int64_t downloaded() const { std::lock_guard<std::mutex> l(mLock); return mDownloaded; }
+    std::int64_t consumed() const { std::lock_guard<std::mutex> l(mLock); return mConsumed; }
+    std::int64_t buffered() const { std::lock_guard<std::mutex> l(mLock); return std::int64_t(mFill); }
+    bool eof() const { std::lock_guard<std::mutex> l(mLock); return mEof; }
+
+private:
+    mutable std::mutex mLock;
+    std::condition_variable mCv;
+    std::vector<std::uint8_t> mRing;
+    std::size_t mHead = 0, mFill = 0;
+    std::int64_t mDownloaded = 0, mConsumed = 0;
+    bool mEof = false, mStop = false;
+};
+
+class NetSource : public ByteSource
+{
+public:
+    explicit NetSource(std::shared_ptr<NetBuffer> b) : mBuf(std::move(b)) {}
+    std::int64_t read(std::uint8_t *buf, std::size_t n) override { return mBuf->read(buf, n); }
+    bool seek(std::int64_t) override { return false; }
+    std::int64_t size() const override { return -1; }
+    std::int64_t position() const override { return mBuf->consumed(); }
+    bool seekable() const override { return false; }
+    void stop() override { mBuf->stop(); }
+
+private:
+    std::shared_ptr<NetBuffer> mBuf;
+};
+
+struct Interrupt {
+    std::atomic<bool> *stop;
+    Clock::time_point deadline;
+    bool useDeadline;
+};
+
+int interruptCb(void *opaque)
+{
+    auto *i = static_cast<Interrupt *>(opaque);
+    if (i->stop->load())
+        return 1;
+    return i->useDeadline && Clock::now() > i->deadline ? 1 : 0;
+}
+
+// Owns the connection and the download thread.
+class Downloader
+{
+public:
+    Downloader(AVIOContext *io, std::unique_ptr<Interrupt> intr, std::shared_ptr<NetBuffer> buf, UrlCallbacks cb,
+               std::atomic<bool> *stopFlag)
+        : mIo(io), mIntr(std::move(intr)), mBuf(std::move(buf)), mCb(std::move(cb)), mStopFlag(stopFlag)
+    {
+        mMeta = readOpt("icy_metadata_packet");
+        mThread = std::thread([this] { run(); });
+    }
+
+    ~Downloader() { stop(); }
+
+    void stop()
+    {
+        mStopFlag->store(true);
+        mBuf->stop();
+        if (mThread.joinable())
+            mThread.join();
+        if (mIo)
+            avio_closep(&mIo);
+    }
+
+    std::string readOpt(const char *name) const
+    {
+        std::uint8_t *v = nullptr;
+        std::string out;
+        if (mIo && av_opt_get(mIo, name, AV_OPT_SEARCH_CHILDREN, &v) >= 0 && v)
+            out = reinterpret_cast<const char *>(v);
+        av_free(v);
+        return out;
+    }
+
+    std::string meta() const
+    {
+        std::lock_guard<std::mutex> l(mMetaLock);
+        return mMeta;
+    }
+
+    bool connected() const { return mConnected.load(); }
+    std::atomic<Channel *> owner{nullptr};
+
+private:
+    void run()
+    {
+        pthread_setname_np(pthread_self(), "sl-download");
+        std::vector<std::uint8_t> chunk(16384);
+        while (!mStopFlag->load()) {
+            const int n = avio_read_partial(mIo, chunk.data(), int(chunk.size()));
+            if (n < 0)
+                break;
+            if (n == 0)
+                continue;
+            if (mCb.onData)
+                mCb.onData(chunk.data(), std::uint32_t(n));
+            if (!mBuf->append(chunk.data(), std::size_t(n)))
+                break;
+            const std::string m = readOpt("icy_metadata_packet");
+            bool changed = false;
+            {
+                std::lock_guard<std::mutex> l(mMetaLock);
+                if (m != mMeta) {
+                    mMeta = m;
+                    changed = true;
+                }
+            }
+            if (changed)
+                if (Channel *c = owner.load())
+                    c->fireSyncs(SyncType::Meta, 0);
+        }
+        mConnected.store(false);
+        mBuf->finish();
+    }
+
+    AVIOContext *mIo;
+    std::unique_ptr<Interrupt> mIntr; // the connection calls back into it until closed
+    std::shared_ptr<NetBuffer> mBuf;
+    UrlCallbacks mCb;
+    std::atomic<bool> *mStopFlag;
+    mutable std::mutex mMetaLock;
+    std::string mMeta;
+    std::atomic<bool> mConnected{true};
+    std::thread mThread;
+};
+
+class UrlStream final : public Channel
+{
+public:
+    UrlStream(std::unique_ptr<Decoder> dec, std::shared_ptr<NetBuffer> buf, std::unique_ptr<Downloader> dl,
+              std::unique_ptr<std::atomic<bool>> stopFlag, std::vector<std::string> icy,
+              std::vector<std::string> http, std::uint32_t flags)
+        : Channel(dec->codec(), dec->rate(), dec->channels(), flags), mStopFlag(std::move(stopFlag)),
+          mDec(std::move(dec)), mBuf(std::move(buf)), mDl(std::move(dl)), mIcy(std::move(icy)), mHttp(std::move(http)),
+          mTags(mDec->metadata())
+    {
+        mCapacity = std::int64_t(info.rate) * 2; // 2 s of decoded audio ahead
+        mRing.resize(std::size_t(mCapacity) * info.channels);
+    }
+
+    ~UrlStream() override { shutdown(); }
+
+    void start()
+    {
+        mDl->owner.store(this);
+        mThread = std::thread([this] { decodeLoop(); });
+    }
+
+    void shutdown() override
+    {
+        mStopFlag->store(true);
+        mBuf->stop();
+        if (mThread.joinable())
+            mThread.join();
+        mDl->stop();
+    }
+
+    std::int64_t filePosition(FilePos what) const override
+    {
+        switch (what) {
+        case FilePos::Current: return mBuf->consumed();
+        case FilePos::Download: return mBuf->downloaded();
+        case FilePos::End: return std::int64_t(mBuf->capacity());
+        case FilePos::Start: return 0;
+        case FilePos::Connected: return mDl->connected() ? 1 : 0;
+        case FilePos::Buffer: return mBuf->buffered();
+        }
+        return -1;
+    }
+
+    std::vector<std::string> tags(TagKind kind) const override
+    {
+        switch (kind) {
+        case TagKind::Icy: return mIcy;
+        case TagKind::Http: return mHttp;
+        case TagKind::Meta: {
+            const std::string m = mDl->meta();
+            return m.empty() ? std::vector<std::string>{} : std::vector<std::string>{m};
+        }
+        case TagKind::Ogg:
+            if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus || info.codec == CodecType::Flac)
+                return mTags;
+            return {};
+        case TagKind::Tags: return mTags;
+        }
+        return {};
+    }
+
+    bool requestSeek(std::int64_t, SeekMode) override { return fail(Error::NotFile, false); }
+
+protected:
+    std::uint32_t produce(float *out, std::uint32_t frames) override
+    {
+        const std::int64_t w = mWritten.load(std::memory_order_acquire);
+        const std::int64_t avail = std::min<std::int64_t>(frames, w - mRead);
+        for (std::int64_t done = 0; done < avail;) {
+            const std::int64_t at = (mRead + done) % mCapacity;
+            const std::int64_t n = std::min(avail - done, mCapacity - at);
+            std::memcpy(out + done * info.channels, mRing.data() + at * info.channels,
+                        std::size_t(n) * info.channels * sizeof(float));
+            done += n;
+        }
+        mRead += avail;
+        mReadPub.store(mRead, std::memory_order_release);
+        const bool dry = std::uint32_t(avail) < frames && !mDecodeEnded.load(std::memory_order_acquire);
+        if (dry != mReportedStall) {
+            mReportedStall = dry;
+            fireSyncs(SyncType::Stall, dry ? 0u : 1u);
+        }
+        return std::uint32_t(avail);
+    }
+
+    bool exhausted() const override
+    {
+        return mDecodeEnded.load(std::memory_order_acquire) && mRead >= mWritten.load(std::memory_order_acquire);
+    }
+
+private:
+    void decodeLoop()
+    {
+        pthread_setname_np(pthread_self(), "sl-netdecode");
+        std::vector<float> tmp(std::size_t(4096) * info.channels);
+        while (!mStopFlag->load()) {
+            const std::int64_t w = mWritten.load(std::memory_order_relaxed);
+            const std::int64_t room = mCapacity - (w - mReadPub.load(std::memory_order_acquire));
+            if (room < 1024) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            const std::uint32_t n = mDec->decode(tmp.data(), std::uint32_t(std::min<std::int64_t>(room, 4096)));
+            for (std::uint32_t done = 0; done < n;) {
+                const std::int64_t at = (w + done) % mCapacity;
+                const std::uint32_t k = std::uint32_t(std::min<std::int64_t>(n - done, mCapacity - at));
+                std::memcpy(mRing.data() + at * info.channels, tmp.data() + std::size_t(done) * info.channels,
+                            std::size_t(k) * info.channels * sizeof(float));
+                done += k;
+            }
+            mWritten.store(w + n, std::memory_order_release);
+            if (mDec->metadataChanged.exchange(false)) {
+                fireSyncs(SyncType::Meta, 0);
+                if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus)
+                    fireSyncs(SyncType::OggChange, 0);
+            }
+            if (n == 0 && mDec->atEnd())
+                break;
+        }
+        mDecodeEnded.store(true, std::memory_order_release);
+    }
+
+    // Declared first, so destroyed last: the threads of the members below read it until they end.
+    std::unique_ptr<std::atomic<bool>> mStopFlag;
+    std::unique_ptr<Decoder> mDec;
+    std::shared_ptr<NetBuffer> mBuf;
+    std::unique_ptr<Downloader> mDl;
+    const std::vector<std::string> mIcy, mHttp, mTags;
+    std::vector<float> mRing;
+    std::int64_t mCapacity = 0;
+    std::atomic<std::int64_t> mWritten{0};
+    std::atomic<std::int64_t> mReadPub{0};
+    std::int64_t mRead = 0;
+    bool mReportedStall = false;
+    std::atomic<bool> mDecodeEnded{false};
+    std::thread mThread;
+};
+
+Error mapOpenError(int err, bool timedOut)
+{
+    if (timedOut || err == AVERROR(ETIMEDOUT) || err == AVERROR_EXIT)
+        return Error::Timeout;
+    if (err == AVERROR_PROTOCOL_NOT_FOUND)
+        return Error::Protocol;
+    return Error::FileOpen;
+}
+
+} // namespace
+
+Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks cb)
+{
+    if (!(flags & StreamFlag::Decode))
+        return fail(Error::Device, Handle(0));
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0 && url.rfind("icy://", 0) != 0)
+        return fail(Error::Protocol, Handle(0)); // only network protocols: no file or pipe access by URL
+    const std::string httpUrl = url.rfind("icy://", 0) == 0 ? "http://" + url.substr(6) : url;
+
+    auto stopFlag = std::make_unique<std::atomic<bool>>(false);
+    const std::int64_t timeoutMs = configValue(Option::NetReadTimeout);
+    auto intr = std::make_unique<Interrupt>(
+        Interrupt{stopFlag.get(), Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), timeoutMs > 0});
+    AVIOInterruptCB icb{interruptCb, intr.get()};
+
+    AVDictionary *opts = nullptr;
+    av_dict_set(&opts, "user_agent", configText(TextOption::UserAgent).c_str(), 0);
+    av_dict_set(&opts, "icy", "1", 0);
+    if (timeoutMs > 0)
+        av_dict_set_int(&opts, "rw_timeout", timeoutMs * 1000, 0);
+    const std::string proxy = configText(TextOption::Proxy);
+    if (!proxy.empty())
+        av_dict_set(&opts, "http_proxy", (proxy.find("://") == std::string::npos ? "http://" + proxy : proxy).c_str(), 0);
+    AVIOContext *io = nullptr;
+    const int r = avio_open2(&io, httpUrl.c_str(), AVIO_FLAG_READ, &icb, &opts);
+    av_dict_free(&opts);
+    if (r < 0)
+        return fail(mapOpenError(r, intr->useDeadline && Clock::now() > intr->deadline), Handle(0));
+    // From now on only a stop interrupts the connection; reads time out by rw_timeout.
+    intr->useDeadline = false;
+
+    std::vector<std::string> icy, http;
+    {
+        std::uint8_t *v = nullptr;
+        if (av_opt_get(io, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN, &v) >= 0 && v)
+            icy = splitLines(reinterpret_cast<const char *>(v));
+        av_freep(&v);
+        if (av_opt_get(io, "mime_type", AV_OPT_SEARCH_CHILDREN, &v) >= 0 && v && *v)
+            http.push_back(std::string("Content-Type: ") + reinterpret_cast<const char *>(v));
+        av_freep(&v);
+        http.insert(http.end(), icy.begin(), icy.end());
+    }
+    if ((flags & StreamFlag::Status) && cb.onHeader)
+        for (const auto &h : http)
+            cb.onHeader(h);
+
+    const std::int64_t netMs = configValue(Option::NetBuffer);
+    auto buf = std::make_shared<NetBuffer>(std::size_t(std::max<std::int64_t>(65536, netMs * 40)));
+    auto dl = std::make_unique<Downloader>(io, std::move(intr), buf, std::move(cb), stopFlag.get());
+    const std::size_t prebuf = std::min<std::size_t>(buf->capacity() * std::size_t(configValue(Option::NetPrebuffer)) / 100, 65536);
+    if (!buf->waitFill(prebuf, timeoutMs > 0 ? timeoutMs : 3600000) && !buf->eof()) {
+        dl->stop();
+        return fail(Error::Timeout, Handle(0));
+    }
+    auto dec = std::make_unique<Decoder>();
+    const Error e = dec->open(std::make_unique<NetSource>(buf), flags & StreamFlag::Mono, false, false);
+    if (e != Error::Ok) {
+        dl->stop();
+        return fail(e, Handle(0));
+    }
+    auto stream = std::make_unique<UrlStream>(std::move(dec), buf, std::move(dl), std::move(stopFlag),
+                                              std::move(icy), std::move(http), flags);
+    UrlStream *raw = stream.get();
+    const Handle h = registerChannel(std::move(stream));
+    if (!h)
+        return 0;
+    raw->start();
+    setError(Error::Ok);
+    return h;
+}
+
+} // namespace sl

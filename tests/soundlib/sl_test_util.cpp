@@ -1,0 +1,109 @@
+#include "sl_test_util.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <cmath>
+#include <cstring>
+
+namespace sltest {
+
+void writeWav(const QString &path, const std::vector<float> &s, int rate, int channels)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    auto u32 = [&](quint32 v) { f.write(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&](quint16 v) { f.write(reinterpret_cast<const char *>(&v), 2); };
+    const quint32 data = quint32(s.size() * 4);
+    f.write("RIFF", 4);
+    u32(36 + data);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3); // IEEE float
+    u16(quint16(channels));
+    u32(quint32(rate));
+    u32(quint32(rate * channels * 4));
+    u16(quint16(channels * 4));
+    u16(32);
+    f.write("data", 4);
+    u32(data);
+    f.write(reinterpret_cast<const char *>(s.data()), qint64(data));
+}
+
+bool encode(const QString &wav, const QString &out, const QStringList &codecArgs)
+{
+    QProcess p;
+    QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-i", wav};
+    args << codecArgs << out;
+    p.start("ffmpeg", args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+std::vector<float> clicks(int frames, int channels, const std::vector<int> &at, float level)
+{
+    std::vector<float> s(std::size_t(frames) * channels, 0.0f);
+    for (int f : at)
+        for (int c = 0; c < channels; ++c)
+            s[std::size_t(f) * channels + c] = level;
+    return s;
+}
+
+std::vector<float> sine(int frames, int channels, int rate, double hz, float amp)
+{
+    std::vector<float> s(std::size_t(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s[std::size_t(i) * channels + c] = float(amp * std::sin(2 * M_PI * hz * i / rate));
+    return s;
+}
+
+std::vector<float> render(sl::Handle ch, int frames, int channels)
+{
+    std::vector<float> out(std::size_t(frames) * channels);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::uint32_t want = std::uint32_t(std::min<std::size_t>(out.size() - done, 4096 * channels) * 4);
+        const std::int64_t got = sl::channelGetData(ch, out.data() + done, want);
+        if (got <= 0)
+            break;
+        done += std::size_t(got) / 4;
+    }
+    out.resize(done);
+    return out;
+}
+
+sl::Handle constantStream(int rate, int channels, float value)
+{
+    return sl::streamCreate(std::uint32_t(rate), std::uint32_t(channels), sl::StreamFlag::Decode | sl::StreamFlag::Float,
+                            [value](void *buf, std::uint32_t bytes) {
+                                auto *f = static_cast<float *>(buf);
+                                for (std::uint32_t i = 0; i < bytes / 4; ++i)
+                                    f[i] = value;
+                                return bytes;
+                            });
+}
+
+sl::Handle rampStream(int rate, int channels, float step)
+{
+    auto n = std::make_shared<std::int64_t>(0);
+    return sl::streamCreate(std::uint32_t(rate), std::uint32_t(channels), sl::StreamFlag::Decode | sl::StreamFlag::Float,
+                            [n, step, channels](void *buf, std::uint32_t bytes) {
+                                auto *f = static_cast<float *>(buf);
+                                const std::uint32_t frames = bytes / 4 / std::uint32_t(channels);
+                                for (std::uint32_t i = 0; i < frames; ++i, ++*n)
+                                    for (int c = 0; c < channels; ++c)
+                                        f[i * channels + c] = float(*n) * step;
+                                return bytes;
+                            });
+}
+
+int firstAbove(const std::vector<float> &s, int channels, float threshold, int from)
+{
+    for (std::size_t i = std::size_t(from) * channels; i < s.size(); ++i)
+        if (std::fabs(s[i]) > threshold)
+            return int(i / channels);
+    return -1;
+}
+
+} // namespace sltest

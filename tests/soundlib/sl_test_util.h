@@ -1,0 +1,31 @@
+#pragma once
+
+// Fixtures for the sound library tests: signals written as WAV, encoded by the ffmpeg program, and
+// helpers that render a channel to memory.
+
+#include "platform/soundlib/soundlib.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace sltest {
+
+// Writes interleaved float samples as a 32-bit float WAV file.
+void writeWav(const QString &path, const std::vector<float> &samples, int rate, int channels);
+// Encodes `wav` with the ffmpeg program into `out`; codecArgs such as {"-c:a", "libmp3lame", "-b:a", "192k"}.
+bool encode(const QString &wav, const QString &out, const QStringList &codecArgs);
+// Mono or stereo silence with single full-scale clicks at the given frames.
+std::vector<float> clicks(int frames, int channels, const std::vector<int> &at, float level = 0.9f);
+// A sine of `hz` at `amp`.
+std::vector<float> sine(int frames, int channels, int rate, double hz, float amp);
+// Pulls `frames` float frames (less at the end) from a channel.
+std::vector<float> render(sl::Handle ch, int frames, int channels);
+// Generator stream producing a constant value (decode, float).
+sl::Handle constantStream(int rate, int channels, float value);
+// Generator stream whose sample n (per channel) is n * step, to check sample identity.
+sl::Handle rampStream(int rate, int channels, float step);
+// Frame of the first sample whose magnitude exceeds `threshold`; -1 when none.
+int firstAbove(const std::vector<float> &s, int channels, float threshold, int from = 0);
+
+} // namespace sltest

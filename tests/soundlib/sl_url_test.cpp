@@ -1,0 +1,192 @@
+#include "sl_test_util.h"
+
+#include "test_env.h"
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+using namespace sl;
+using namespace sltest;
+
+namespace {
+
+// A one-shot ICY/HTTP server on 127.0.0.1 that sends `body` with stream titles every `metaint` bytes.
+class IcyServer
+{
+public:
+    IcyServer(QByteArray body, int status, int metaint) : mBody(std::move(body)), mStatus(status), mMetaint(metaint)
+    {
+        mFd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(mFd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(mFd, reinterpret_cast<sockaddr *>(&a), &len);
+        mPort = ntohs(a.sin_port);
+        listen(mFd, 4);
+        mThread = std::thread([this] { serve(); });
+    }
+    ~IcyServer()
+    {
+        shutdown(mFd, SHUT_RDWR);
+        close(mFd);
+        mThread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(mPort) + "/live"; }
+    std::string request() const { return mRequest; }
+
+private:
+    void serve()
+    {
+        const int c = accept(mFd, nullptr, nullptr);
+        if (c < 0)
+            return;
+        char buf[4096];
+        std::string req;
+        while (req.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = recv(c, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            req.append(buf, std::size_t(n));
+        }
+        mRequest = req;
+        std::string head = mStatus == 200 ? "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test Radio\r\n"
+                                          : "HTTP/1.0 404 Not Found\r\n";
+        if (mStatus == 200)
+            head += "icy-metaint: " + std::to_string(mMetaint) + "\r\n";
+        head += "\r\n";
+        sendAll(c, head.data(), head.size());
+        if (mStatus == 200) {
+            int title = 0;
+            for (int off = 0; off < mBody.size(); off += mMetaint) {
+                const int n = std::min<int>(mMetaint, int(mBody.size()) - off);
+                sendAll(c, mBody.constData() + off, std::size_t(n));
+                if (n < mMetaint)
+                    break;
+                std::string meta = off == 0 ? "StreamTitle='First';" : (off > mBody.size() * 3 / 4 && title++ == 0 ? "StreamTitle='Second';" : "");
+                const std::size_t blocks = (meta.size() + 15) / 16;
+                meta.resize(blocks * 16, '\0');
+                const char lenByte = char(blocks);
+                sendAll(c, &lenByte, 1);
+                sendAll(c, meta.data(), meta.size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20)); // a live pace: titles change while playing
+            }
+        }
+        close(c);
+    }
+    static void sendAll(int fd, const char *p, std::size_t n)
+    {
+        while (n > 0) {
+            const ssize_t r = send(fd, p, n, MSG_NOSIGNAL);
+            if (r <= 0)
+                return;
+            p += r;
+            n -= std::size_t(r);
+        }
+    }
+
+    QByteArray mBody;
+    int mStatus, mMetaint;
+    int mFd = -1;
+    int mPort = 0;
+    std::string mRequest;
+    std::thread mThread;
+};
+
+QByteArray mp3Fixture(int seconds)
+{
+    const QString dir = orvanta::test::makeScratchDir("slurl");
+    writeWav(dir + "/s.wav", sine(seconds * 44100, 2, 44100, 440, 0.3f), 44100, 2);
+    EXPECT_TRUE(encode(dir + "/s.wav", dir + "/s.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}));
+    QFile f(dir + "/s.mp3");
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+// A network stream: response headers, ICY titles with a meta sync, positions, decoded audio to the end.
+TEST(SoundlibUrl, PlaysIcyStreamWithTitlesAndHeaders)
+{
+    setConfigText(TextOption::UserAgent, "OrvantaTest/1");
+    const QByteArray body = mp3Fixture(12);
+    IcyServer server(body, 200, 4096);
+    std::vector<std::string> headers;
+    std::atomic<std::int64_t> downloaded{0};
+    const Handle h = streamCreateUrl(server.url(), StreamFlag::Decode | StreamFlag::Float | StreamFlag::Status,
+                                     UrlCallbacks{[&](std::string_view line) { headers.emplace_back(line); },
+                                                  [&](const void *, std::uint32_t n) { downloaded += n; }});
+    ASSERT_NE(h, 0u) << errorName(lastError());
+    EXPECT_NE(server.request().find("User-Agent: OrvantaTest/1"), std::string::npos);
+    std::atomic<int> metas{0};
+    channelSetSync(h, SyncType::Meta, 0, 0, [&](Handle, Handle, std::uint32_t) { ++metas; });
+    ChannelInfo info;
+    ASSERT_TRUE(channelInfo(h, info));
+    EXPECT_EQ(info.codec, CodecType::Mp3);
+    EXPECT_EQ(info.rate, 44100u);
+    const auto icy = channelTags(h, TagKind::Icy);
+    EXPECT_NE(std::find(icy.begin(), icy.end(), "icy-name: Test Radio"), icy.end());
+    EXPECT_NE(std::find(headers.begin(), headers.end(), "icy-name: Test Radio"), headers.end());
+    EXPECT_EQ(channelLength(h), -1);
+    EXPECT_FALSE(channelSetPosition(h, 0));
+
+    // Pull like an output would, waiting while the stream is stalled.
+    std::vector<float> all, block(4096 * 2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::int64_t got = channelGetData(h, block.data(), std::uint32_t(block.size() * 4));
+        if (got < 0)
+            break;
+        all.insert(all.end(), block.begin(), block.begin() + got / 4);
+        if (got == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(lastError(), Error::Ended);
+    EXPECT_NEAR(double(all.size()) / 2 / 44100, 12.0, 0.1);
+    EXPECT_NEAR(all[2 * 44100 * 3 + 0], 0.3 * std::sin(2 * M_PI * 440 * 3.0), 0.05);
+    ASSERT_TRUE(waitSyncDelivery());
+    EXPECT_GE(metas.load(), 1);
+    const auto meta = channelTags(h, TagKind::Meta);
+    ASSERT_EQ(meta.size(), 1u);
+    EXPECT_EQ(meta[0], "StreamTitle='Second';");
+    EXPECT_EQ(streamFilePosition(h, FilePos::Download), body.size());
+    EXPECT_EQ(downloaded.load(), body.size());
+    EXPECT_EQ(streamFilePosition(h, FilePos::Connected), 0);
+    EXPECT_EQ(channelState(h), ChannelState::Stopped);
+    channelFree(h);
+}
+
+TEST(SoundlibUrl, ConnectionErrors)
+{
+    {
+        IcyServer server(QByteArray(), 404, 0);
+        EXPECT_EQ(streamCreateUrl(server.url(), StreamFlag::Decode), 0u);
+        EXPECT_EQ(lastError(), Error::FileOpen);
+    }
+    // Nothing listens on that port.
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    close(fd);
+    EXPECT_EQ(streamCreateUrl("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", StreamFlag::Decode), 0u);
+    EXPECT_EQ(lastError(), Error::FileOpen);
+    // Only network protocols: a URL never reaches a local file.
+    EXPECT_EQ(streamCreateUrl("file:///etc/passwd", StreamFlag::Decode), 0u);
+    EXPECT_EQ(lastError(), Error::Protocol);
+}
