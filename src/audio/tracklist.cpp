@@ -22,7 +22,7 @@ namespace {
 
 constexpr int WM_TRACKLIST_SELECTED = orvanta::WM_APP + 0xD6;
 
-bool isInOrder(int Flags) { return (Flags & (tlfSeries | tlfRandom)) == 0; }
+bool isInOrder(int Flags) { return (Flags & (orvanta::tlfSeries | orvanta::tlfRandom)) == 0; }
 
 int indexOfTrackFile(const TPlaylistEntryArr &Tracks, const QString &FN)
 {
@@ -145,8 +145,8 @@ QString TTrackList::GetNextTrack(const QString &FN, bool Del, bool NoMsg)
 
     ScanTrackList(FN, NoMsg);
     const int flags = GetTrackListFlags(FN);
-    const bool ignoreRepeat = flags & tlfIgnoreRepeatRules;
-    const bool series = flags & tlfSeries;
+    const bool ignoreRepeat = flags & orvanta::tlfIgnoreRepeatRules;
+    const bool series = flags & orvanta::tlfSeries;
     const bool inOrder = isInOrder(flags);
 
     TPlaylistEntryArr tracks;
