@@ -199,6 +199,9 @@ void TTrackListCommon::LoadState()
 void TTrackListCommon::SaveState(bool Thrd)
 {
     if (!Thrd) {
+        // A periodic save still running would otherwise write its older picture over the final one.
+        while (FThreadCnt.load() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         DoSaveState(true);
         return;
     }

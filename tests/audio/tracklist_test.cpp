@@ -306,8 +306,8 @@ TEST_F(TrackList, StateCacheKeepsRememberedFiles)
     tl.AdvanceSeries(series);
     tl.AdvanceSeries(series);
 
-    tl.SaveState(true); // a background save, waited for by the destructor of its owner
-    tl.SaveState(false);
+    tl.SaveState(true);  // a background save...
+    tl.SaveState(false); // ...which the final save waits for, so the final state is the one kept
     EXPECT_EQ(TrackListSelectState.load(), 2);
     EXPECT_EQ(tl.GetNextTrack(inOrder, true, false), "");
     ASSERT_TRUE(QFile::exists(TTrackListCommon::TrackListCacheFile()));
