@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/basetype.h"
+
+#include <QThread>
+
+#include <functional>
+
+class TPlaylist;
+class TPlaylistItem;
+
+// Reads a file's tags, tag cache and stored additional information into AEntry; returns the result flags
+// (4: the tag cache supplied the length). Installed by the track library.
+using TReadTrackInfoFn = std::function<int(const QString &AFileName, TPlaylistEntry &AEntry)>;
+// A file's length in ms. Installed by the audio engine's duration service.
+using TTrackDurationFn = std::function<int64_t(const QString &AFileName, int64_t ATrackId)>;
+
+namespace orvanta {
+// Set before playlists load; without them the loader leaves tags empty and lengths at 0.
+void setTrackInfoReaders(TReadTrackInfoFn AReadTrackInfo, TTrackDurationFn AGetTrackDuration);
+} // namespace orvanta
+
+// Fills in the tags, marks and lengths of a playlist's items in the background, once over the list. It
+// touches the playlist only in calls run on the main thread, and recognises items by ItemId.
+class TTrackInfoLoader : public QThread
+{
+public:
+    TTrackInfoLoader(TPlaylist *APlaylist, TTrackListBase *ATrackList);
+
+protected:
+    void run() override;
+
+private:
+    bool Step();
+    void PickNextItem();
+    void ApplyLoadedInfo();
+    void FinishLoading();
+    QString ResolveName(const TPlaylistItem &AItem, bool AIsNextTrack) const;
+    bool Terminated() const { return isInterruptionRequested(); }
+
+    TPlaylist *FPlaylist;
+    int FIndex = 0;
+    int FCount;
+    TPlaylistEntry FT;
+    int FItemId = -1;
+    TTrackListBase *FTrackList;
+    bool FDone = false;
+};
