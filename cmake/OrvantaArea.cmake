@@ -13,6 +13,26 @@ function(orvanta_autogen_on_source_list target)
   endif()
 endfunction()
 
+# Precompiled headers: most of a translation unit's compile time is spent parsing Qt and GoogleTest.
+set(ORVANTA_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QByteArray>
+    <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QFile> <QtCore/QDir> <QtCore/QFileInfo>
+    <memory> <vector> <functional> <atomic> <mutex> <algorithm>)
+set(ORVANTA_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QApplication> <QtGui/QPainter>)
+set(ORVANTA_PCH_TEST <gtest/gtest.h>)
+
+#   orvanta_pch(<target> [WIDGETS] [TEST])
+function(orvanta_pch target)
+  cmake_parse_arguments(P "WIDGETS;TEST" "" "" ${ARGN})
+  set(headers ${ORVANTA_PCH_CORE})
+  if(P_WIDGETS)
+    list(APPEND headers ${ORVANTA_PCH_WIDGETS})
+  endif()
+  if(P_TEST)
+    list(APPEND headers ${ORVANTA_PCH_TEST})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # One static library per area. Sources are the .cpp/.h files of the area's folder; window-side units live
 # in its ui/ subfolder and form orvanta_<name>_ui, so the logic never links QtWidgets.
 #
@@ -26,6 +46,11 @@ function(orvanta_area name)
   target_link_libraries(orvanta_${name} PUBLIC Qt6::Core ${A_LIBS})
   set_target_properties(orvanta_${name} PROPERTIES AUTOMOC ON)
   orvanta_autogen_on_source_list(orvanta_${name} ${srcs})
+  if("Qt6::Widgets" IN_LIST A_LIBS)
+    orvanta_pch(orvanta_${name} WIDGETS)
+  else()
+    orvanta_pch(orvanta_${name})
+  endif()
 
   file(GLOB ui_srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.ui)
@@ -34,6 +59,7 @@ function(orvanta_area name)
     target_link_libraries(orvanta_${name}_ui PUBLIC orvanta_${name} Qt6::Widgets ${A_UI_LIBS})
     set_target_properties(orvanta_${name}_ui PROPERTIES AUTOMOC ON AUTOUIC ON)
     orvanta_autogen_on_source_list(orvanta_${name}_ui ${ui_srcs})
+    orvanta_pch(orvanta_${name}_ui WIDGETS)
   endif()
 endfunction()
 
@@ -54,6 +80,11 @@ function(orvanta_tests area)
   target_link_libraries(${target} PRIVATE ${T_LIBS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   orvanta_autogen_on_source_list(${target} ${srcs})
+  if(T_GUI)
+    orvanta_pch(${target} WIDGETS TEST)
+  else()
+    orvanta_pch(${target} TEST)
+  endif()
   target_compile_definitions(${target} PRIVATE ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
