@@ -1,0 +1,14 @@
+#pragma once
+
+// A colour is a 32-bit value with red in the lowest byte. 0x1FFFFFFF means "no colour, use the default";
+// 0xFF000000 + n is system colour n.
+using TColor = int;
+
+inline constexpr TColor clNone = 0x1FFFFFFF;
+inline constexpr TColor clBlack = 0x000000;
+inline constexpr TColor clWhite = 0xFFFFFF;
+inline constexpr TColor clNavy = 0x800000;
+inline constexpr TColor clFuchsia = 0xFF00FF;
+inline constexpr TColor clGray = 0x808080;
+inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005u);
+inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008u);

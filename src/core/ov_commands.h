@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Keyword classification of command lines. The parser looks at the start of a line only and never reads
+// arguments: the executor does. 0 means the line is no command. Pure functions, safe on any thread.
+
+// Removes one pair of enclosing apostrophes or double quotes; mixed or lone quotes stay.
+void StripQuotes(QString &S);
+
+int ParseCommandKind(const QString &Cmd);
+bool IsKnownCommand(const QString &Cmd);
+
+// Commands that the executor answers with a file name to play instead of acting themselves.
+bool CommandKindReturnsFile(int Code);
+bool CommandReturnsFile(const QString &Cmd);

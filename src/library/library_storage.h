@@ -1,0 +1,20 @@
+#pragma once
+
+// The track database's start routine as the settings unit reaches it: ConfigureTrackDatabase (core) fills
+// the parameters and calls the handler installed here.
+#include "core/com_trackdb.h"
+
+// Sets up the track database for the chosen storage: an SQLite file for aiAPE and aiSQLite, a MySQL server
+// for aiMySQL. Keeps the storage and parameters for the database module that opens it.
+void InitAdditionalInfoStorage(TAddInfoStorageType Storage, const TDatabaseParams &Params);
+
+namespace orvanta::library {
+
+// Installs InitAdditionalInfoStorage as the settings unit's track-database handler.
+void installTrackDatabaseHandler();
+
+// What the last InitAdditionalInfoStorage was given.
+TAddInfoStorageType configuredStorage();
+TDatabaseParams configuredParams();
+
+} // namespace orvanta::library

@@ -1,0 +1,63 @@
+#include "core/ov_commands.h"
+
+#include "qstring_print.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandParser, ClassifiesLinesByKeyword)
+{
+    const struct
+    {
+        const char *Line;
+        int Code;
+    } cases[] = {
+        {"Stop", 1}, {"STOP", 1}, {"'stop'", 1}, {"\"stop\"", 1}, {"stop ", 0}, {" stop", 0},
+        {"stopoverlays", 35}, {"stopx", 0},
+        {"next", 2}, {"next 5000", 2}, {"nextx", 2}, {"prev 2000", 49},
+        {"playlist news", 44}, {"playlistnews", 6}, {"play 3", 6}, {"playrequestedsong 30", 29},
+        {"setvol 80", 5}, {"set shuffle on", 7}, {"clr shuffle", 7}, {"setvol80", 0},
+        {"setencodersource 2", 27}, {"setdtmfsource 1", 34},
+        {"profile", 0}, {"run", 0}, {"profile morning", 4}, {"run /bin/true", 21},
+        {"pause", 17}, {"pause 10", 0}, {"pause #10", 0}, {"Pause 3", 0},
+        {"adsupdate", 24}, {"adsupdate now", 0}, {"resetplayedstate", 45}, {"adsremote", 46},
+        {"enablevo", 38}, {"enableevent 7", 47}, {"enablegroup news", 36}, {"disableevent 7", 48},
+        {"", 0}, {"'", 0}, {"\"", 0}, {"'stop\"", 0},
+        {"load news.m3u8", 8}, {"relaystart 2", 41}, {"relaystop", 42}, {"getfile x", 30},
+        {"poweroff", 9}, {"reboot", 10}, {"clearplaylist", 12}, {"fadeout 2000", 14}, {"generate x", 16},
+        {"connect", 18}, {"disconnect", 19}, {"scheduler on", 20}, {"streamarchive on", 22},
+        {"makelibrary x", 23}, {"createbackup x", 25}, {"download x", 26}, {"silencedetector on", 28},
+        {"weather x", 31}, {"series x", 32}, {"send x", 33}, {"disablegroup x", 37}, {"disablevo", 39},
+        {"autointro on", 40}, {"eqpreset rock", 43}, {"getrandomplaylist x", 13},
+        {"C:\\Music\\a.mp3", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ParseCommandKind(QString::fromUtf8(c.Line)), c.Code) << c.Line;
+        EXPECT_EQ(IsKnownCommand(QString::fromUtf8(c.Line)), c.Code > 0) << c.Line;
+    }
+}
+
+TEST(CommandParser, StripQuotesRemovesOnePairOnly)
+{
+    const struct
+    {
+        const char *In, *Out;
+    } cases[] = {
+        {"'x'", "x"}, {"\"x\"", "x"}, {"''x''", "'x'"}, {"'x\"", "'x\""}, {"'", "'"}, {"''", ""}, {"x'", "x'"},
+    };
+    for (const auto &c : cases) {
+        QString s = QString::fromUtf8(c.In);
+        StripQuotes(s);
+        EXPECT_EQ(s, QString::fromUtf8(c.Out)) << c.In;
+    }
+}
+
+TEST(CommandParser, FileReturningCommands)
+{
+    EXPECT_TRUE(CommandReturnsFile(QStringLiteral("getfile x")));
+    EXPECT_TRUE(CommandReturnsFile(QStringLiteral("getrandomplaylist x")));
+    EXPECT_TRUE(CommandReturnsFile(QStringLiteral("playrequestedsong")));
+    for (const char *line : {"play 3", "getfile", "next", "load x", ""})
+        EXPECT_FALSE(CommandReturnsFile(QString::fromUtf8(line))) << line;
+    for (int code = 0; code <= 50; ++code)
+        EXPECT_EQ(CommandKindReturnsFile(code), code == 13 || code == 29 || code == 30) << code;
+}
