@@ -1,0 +1,81 @@
+#include "controls/color_ref.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace orvanta {
+
+namespace {
+
+// Desktop colour numbers as the stored values use them, mapped onto the nearest palette role.
+QColor systemColor(quint32 index, const QPalette &p)
+{
+    switch (index) {
+    case 0: // scroll bar
+    case 15: // button face
+    case 4: // menu
+    case 30: // menu bar
+        return p.color(QPalette::Button);
+    case 1: // desktop
+        return p.color(QPalette::Dark);
+    case 2: case 27: // active caption
+    case 13: // highlight
+    case 29: // menu highlight
+        return p.color(QPalette::Highlight);
+    case 3: case 28: // inactive caption
+        return p.color(QPalette::Inactive, QPalette::Highlight);
+    case 5: // window
+        return p.color(QPalette::Base);
+    case 6: // window frame
+    case 16: // button shadow
+        return p.color(QPalette::Mid);
+    case 7: // menu text
+    case 8: // window text
+    case 9: // caption text
+    case 18: // button text
+        return p.color(QPalette::WindowText);
+    case 10: case 11: // borders
+    case 22: // 3D light
+        return p.color(QPalette::Light);
+    case 12: // application workspace
+        return p.color(QPalette::Window);
+    case 14: // highlight text
+        return p.color(QPalette::HighlightedText);
+    case 17: // grey text
+        return p.color(QPalette::Disabled, QPalette::Text);
+    case 19: // inactive caption text
+        return p.color(QPalette::Inactive, QPalette::HighlightedText);
+    case 20: // button highlight
+        return p.color(QPalette::Midlight);
+    case 21: // 3D dark shadow
+        return p.color(QPalette::Shadow);
+    case 23: // tooltip text
+        return p.color(QPalette::ToolTipText);
+    case 24: // tooltip background
+        return p.color(QPalette::ToolTipBase);
+    case 26: // hot light
+        return p.color(QPalette::Link);
+    default:
+        return p.color(QPalette::Window);
+    }
+}
+
+} // namespace
+
+QColor toQColor(ColorRef c, const QPalette *palette)
+{
+    if (c == kNoColor)
+        return QColor(Qt::transparent);
+    if ((c & 0xFF000000u) == kSystemColorBase)
+        return systemColor(c & 0x00FFFFFFu, palette ? *palette : QGuiApplication::palette());
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+ColorRef fromQColor(const QColor &c)
+{
+    if (!c.isValid() || c.alpha() == 0)
+        return kNoColor;
+    return rgbToColorRef(c.red(), c.green(), c.blue());
+}
+
+} // namespace orvanta

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+// Restores a secondary window's position, size and maximised state when it is shown and saves them
+// when it closes, one INI section (Key) per window.
+class TMzPosSave : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString IniFileName READ IniFileName WRITE setIniFileName)
+    Q_PROPERTY(QString Key READ Key WRITE setKey)
+public:
+    // The window is the form whose position is kept; the saver is its child.
+    explicit TMzPosSave(QWidget *form);
+
+    QString IniFileName() const { return FIniFile; }
+    void setIniFileName(const QString &path) { FIniFile = path; }
+    QString Key() const { return FKey; }
+    void setKey(const QString &key) { FKey = key; }
+
+    void RestorePos();
+    // False with error() set when the file could not be written; the window's position is then lost but
+    // nothing else is touched.
+    bool SavePos();
+    QString error() const { return FError; }
+
+    // A window whose title strip cannot be grabbed on any screen is moved onto the nearest screen (and
+    // shrunk to it when larger); the screens are their available areas.
+    static QRect fitOnScreens(const QRect &window, const QList<QRect> &screens);
+
+private:
+    QList<QRect> availableScreens() const;
+
+    QWidget *F;
+    QString FIniFile;
+    QString FKey;
+    bool CanWrite = false;
+    QString FError;
+};

@@ -1,0 +1,9 @@
+#include "controls/taskbar_buttons.h"
+
+void AddTaskbarTab(QWidget *)
+{
+}
+
+void DeleteTaskbarTab(QWidget *)
+{
+}

@@ -1,0 +1,287 @@
+#include "core/mz_log.h"
+
+#include "core/mz_utils_thread.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringEncoder>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kMegabyte = 1048576;
+// Lines kept while the file cannot be written; the oldest go first beyond this.
+constexpr qsizetype kMaxUnwritten = 16 * kMegabyte;
+constexpr auto kRetryPeriod = std::chrono::milliseconds(1000);
+// Attempts after the stop request before the rest is given up.
+constexpr int kStopAttempts = 3;
+
+QChar localeTimeSeparator()
+{
+    const QString f = QLocale::system().timeFormat(QLocale::ShortFormat);
+    qsizetype i = 0;
+    while (i < f.size() && f.at(i).toLower() != QLatin1Char('h'))
+        ++i;
+    while (i < f.size() && f.at(i).toLower() == QLatin1Char('h'))
+        ++i;
+    if (i < f.size() && f.at(i).isPunct() && f.at(i) != QLatin1Char('\''))
+        return f.at(i);
+    return QLatin1Char(':');
+}
+
+QString timeStamp()
+{
+    static const QChar sep = localeTimeSeparator();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QTime t = now.time();
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + two(t.hour()) + sep
+           + two(t.minute()) + sep + two(t.second());
+}
+
+QByteArray byteOrderMark(QStringConverter::Encoding AEncoding)
+{
+    switch (AEncoding) {
+    case QStringConverter::Utf8:
+        return QByteArrayLiteral("\xEF\xBB\xBF");
+    case QStringConverter::Utf16:
+    case QStringConverter::Utf16LE:
+        return QByteArrayLiteral("\xFF\xFE");
+    case QStringConverter::Utf16BE:
+        return QByteArrayLiteral("\xFE\xFF");
+    case QStringConverter::Utf32:
+    case QStringConverter::Utf32LE:
+        return QByteArray("\xFF\xFE\x00\x00", 4);
+    case QStringConverter::Utf32BE:
+        return QByteArray("\x00\x00\xFE\xFF", 4);
+    default:
+        return {};
+    }
+}
+
+// Files are read on other machines: host-order UTF-16/32 is written as little-endian, like its mark.
+QStringConverter::Encoding fileEncoding(QStringConverter::Encoding AEncoding)
+{
+    if (AEncoding == QStringConverter::Utf16)
+        return QStringConverter::Utf16LE;
+    if (AEncoding == QStringConverter::Utf32)
+        return QStringConverter::Utf32LE;
+    return AEncoding;
+}
+
+} // namespace
+
+class TLogWriter : public QThread
+{
+public:
+    TLogWriter(const QString &AFileName, int AMaxSizeMB, QStringConverter::Encoding AEncoding)
+        : FFN(AFileName), FMaxSize(AMaxSizeMB), FEncoding(fileEncoding(AEncoding))
+    {
+        setObjectName(QStringLiteral("LogWriter"));
+    }
+
+    void Add(const QString &S, bool AppendDateTime)
+    {
+        {
+            std::lock_guard lk(L);
+            if (AppendDateTime)
+                Q.append(QStringLiteral("[%1] %2").arg(timeStamp(), S));
+            else
+                Q.append(S);
+            FSignalled = true;
+        }
+        E.notify_one();
+    }
+
+    void RequestStop()
+    {
+        {
+            std::lock_guard lk(L);
+            FStop = true;
+            FSignalled = true;
+        }
+        E.notify_one();
+    }
+
+protected:
+    void run() override
+    {
+        int attemptsAfterStop = 0;
+        for (;;) {
+            QStringList lines;
+            bool stopping;
+            {
+                std::unique_lock lk(L);
+                const auto woken = [this] { return FSignalled || FStop; };
+                if (FUnwritten.isEmpty())
+                    E.wait(lk, woken);
+                else
+                    E.wait_for(lk, kRetryPeriod, woken);
+                FSignalled = false;
+                lines.swap(Q);
+                stopping = FStop;
+            }
+            if (!lines.isEmpty())
+                append(lines);
+            if (!FUnwritten.isEmpty() && writeBatch() && FMaxSize > 0)
+                RotateLogFile(FFN, FMaxSize);
+            if (stopping && (FUnwritten.isEmpty() || ++attemptsAfterStop >= kStopAttempts))
+                break;
+        }
+        if (!FUnwritten.isEmpty())
+            qWarning("Log %s: %lld bytes of lines could not be written.", qUtf8Printable(FFN),
+                     qint64(FUnwritten.size()));
+    }
+
+private:
+    void append(const QStringList &ALines)
+    {
+        QStringEncoder encoder(FEncoding);
+        for (const QString &line : ALines)
+            FUnwritten += encoder.encode(line + QStringLiteral("\r\n"));
+        if (FUnwritten.size() > kMaxUnwritten) {
+            // Drop whole lines from the front: up to a line end on a character boundary.
+            const QByteArray crlf = QStringEncoder(FEncoding).encode(QStringLiteral("\r\n"));
+            const qsizetype unit = qMax<qsizetype>(1, crlf.size() / 2);
+            qsizetype cut = FUnwritten.indexOf(crlf, FUnwritten.size() - kMaxUnwritten);
+            while (cut >= 0 && cut % unit != 0)
+                cut = FUnwritten.indexOf(crlf, cut + 1);
+            cut = cut < 0 ? FUnwritten.size() : cut + crlf.size();
+            FDropped += cut;
+            FUnwritten.remove(0, cut);
+        }
+    }
+
+    // Appends FUnwritten under an exclusive lock; what was written leaves FUnwritten. A failure keeps the
+    // rest for the next attempt and is reported once per run of failures.
+    bool writeBatch()
+    {
+        QDir().mkpath(QFileInfo(FFN).absolutePath());
+        const QByteArray path = QFile::encodeName(FFN);
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return failed(errno);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return failed(err);
+        }
+        struct stat st{};
+        const bool empty = ::fstat(fd, &st) == 0 && st.st_size == 0;
+        QByteArray out = empty ? byteOrderMark(FEncoding) : QByteArray();
+        if (FDropped > 0) {
+            out += QStringEncoder(FEncoding).encode(
+                QStringLiteral("[%1] %2 bytes of log lines were lost while the file could not be written.\r\n")
+                    .arg(timeStamp())
+                    .arg(FDropped));
+        }
+        const qsizetype noticeEnd = out.size();
+        out += FUnwritten;
+        qsizetype written = 0;
+        int err = 0;
+        while (written < out.size()) {
+            const ssize_t n = ::write(fd, out.constData() + written, size_t(out.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            written += n;
+        }
+        ::close(fd);
+        if (written >= noticeEnd)
+            FDropped = 0;
+        FUnwritten.remove(0, qMax<qsizetype>(0, written - noticeEnd));
+        if (err)
+            return failed(err);
+        FFailing = false;
+        return true;
+    }
+
+    bool failed(int AErr)
+    {
+        if (!FFailing)
+            qWarning("Log %s cannot be written: %s", qUtf8Printable(FFN), qUtf8Printable(qt_error_string(AErr)));
+        FFailing = true;
+        return false;
+    }
+
+    // Shared with the callers, under L.
+    std::mutex L;
+    std::condition_variable E;
+    QStringList Q;
+    bool FSignalled = false;
+    bool FStop = false;
+
+    // The writer's own.
+    const QString FFN;
+    const int FMaxSize;
+    const QStringConverter::Encoding FEncoding;
+    QByteArray FUnwritten;
+    qint64 FDropped = 0;
+    bool FFailing = false;
+};
+
+TLog::TLog(const QString &AFileName, int AMaxSizeMB, QStringConverter::Encoding AEncoding) : FFN(AFileName)
+{
+    if (AFileName.isEmpty())
+        throw std::invalid_argument("A log needs a file name.");
+    LW = new TLogWriter(AFileName, AMaxSizeMB, AEncoding);
+    LW->start();
+}
+
+TLog::~TLog()
+{
+    if (!LW)
+        return;
+    LW->RequestStop();
+    FreeThreadInBackground(std::unique_ptr<QThread>(LW), 2000);
+    LW = nullptr;
+}
+
+void TLog::Log(const QString &S, bool AppendDateTime)
+{
+    if (!LW)
+        throw std::logic_error("Log writer not initialized.");
+    LW->Add(S, AppendDateTime);
+}
+
+QString GetPrevLogFileName(const QString &AFileName)
+{
+    const qsizetype slash = AFileName.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = AFileName.lastIndexOf(QLatin1Char('.'));
+    if (dot > slash)
+        return AFileName.left(dot) + QStringLiteral("_prv") + AFileName.mid(dot);
+    return AFileName + QStringLiteral("_prv");
+}
+
+qint64 GetLogFileSize(const QString &AFileName)
+{
+    const QFileInfo info(AFileName);
+    return info.exists() && info.isFile() ? info.size() : 0;
+}
+
+void RotateLogFile(const QString &AFileName, int AMaxSizeMB)
+{
+    if (AMaxSizeMB <= 0 || GetLogFileSize(AFileName) <= qint64(AMaxSizeMB) * kMegabyte)
+        return;
+    const QString prev = GetPrevLogFileName(AFileName);
+    // A failure leaves the file growing until a later rotation succeeds.
+    QFile::remove(prev);
+    QFile::rename(AFileName, prev);
+}

@@ -1,0 +1,3 @@
+#include "player/tracklist.h"
+
+TTrackListBase *MainTrackList = nullptr;

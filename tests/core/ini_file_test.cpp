@@ -1,0 +1,62 @@
+#include "core/ini_file.h"
+
+#include "test_env.h"
+
+#include <QFile>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IniFile, EncodingsAndLookups)
+{
+    const QString text = QStringLiteral("; comment\r\n[Settings]\r\n UID = Café \r\nHex=$1F\r\nBad=12x\r\n[settings]\r\nLate=1\r\n");
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    const QByteArray forms[] = {
+        QByteArray("\xEF\xBB\xBF") + text.toUtf8(),
+        QByteArray("\xFF\xFE") + QByteArray(utf16(text)),
+        text.toLatin1(),
+        text.toUtf8(),
+    };
+    for (const QByteArray &bytes : forms) {
+        orvanta::IniFile ini;
+        ini.loadFromText(orvanta::decodeTextFile(bytes));
+        EXPECT_EQ(ini.readString(QStringLiteral("SETTINGS"), QStringLiteral("uid")), QStringLiteral("Café"));
+        EXPECT_EQ(ini.readInt64(QStringLiteral("Settings"), QStringLiteral("Hex"), 0), 31);
+        EXPECT_EQ(ini.readInt64(QStringLiteral("Settings"), QStringLiteral("Bad"), 7), 7);
+        EXPECT_EQ(ini.readInt64(QStringLiteral("Settings"), QStringLiteral("Late"), 0), 1);
+        EXPECT_FALSE(ini.hasSection(QStringLiteral("comment")));
+    }
+}
+
+TEST(IniFile, AtomicSaveWithBackup)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("ini"));
+    const QString file = dir + QStringLiteral("/a.ini");
+    orvanta::IniFile ini;
+    ASSERT_TRUE(ini.load(file)); // missing: empty, not an error
+    ini.writeInt64(QStringLiteral("S"), QStringLiteral("K"), 5);
+    ini.writeString(QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("6"));
+    ASSERT_TRUE(orvanta::saveFileWithBackup(file, ini.toBytes()));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("[S]\r\nK=6\r\n\r\n"));
+    QFile b(file + QStringLiteral(".bak"));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), QByteArray("[S]\r\nK=6\r\n\r\n"));
+
+    // A save into a missing folder fails with a message.
+    QString error;
+    EXPECT_FALSE(orvanta::saveFileWithBackup(dir + QStringLiteral("/none/b.ini"), "x", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("none/b.ini")));
+
+    // A file with content is never replaced by its backup, even a damaged one.
+    ASSERT_TRUE(orvanta::saveFileAtomically(file, "garbage"));
+    ASSERT_TRUE(orvanta::restoreFromBackup(file));
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("garbage"));
+}
+
+} // namespace

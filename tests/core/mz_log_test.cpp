@@ -1,0 +1,210 @@
+#include "core/mz_log.h"
+
+#include "test_env.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+QByteArray readAll(const QString &AFileName)
+{
+    QFile f(AFileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool waitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+    while (!ACondition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The lines of a UTF-8 log file, its mark checked and removed.
+QStringList utf8Lines(const QString &AFileName)
+{
+    QByteArray data = readAll(AFileName);
+    if (data.isEmpty())
+        return {};
+    EXPECT_TRUE(data.startsWith(kUtf8Bom)) << qPrintable(AFileName);
+    EXPECT_EQ(data.indexOf(kUtf8Bom, 1), -1) << "a second mark in " << qPrintable(AFileName);
+    data.remove(0, kUtf8Bom.size());
+    EXPECT_TRUE(data.endsWith("\r\n"));
+    QStringList lines = QString::fromUtf8(data).split(QStringLiteral("\r\n"));
+    lines.removeLast();
+    return lines;
+}
+
+TEST(Log, ConcurrentWritersLoseNothingAcrossRotation)
+{
+    const QString fn = orvanta::test::makeScratchDir(QStringLiteral("log")) + QStringLiteral("/sub/dir/play.log");
+    constexpr int kThreads = 4;
+    constexpr int kLines = 1000;
+    const QString payload(300, QLatin1Char('x')); // about 1.2 MB in all: one rotation at 1 MB
+    {
+        TLog log(fn, 1, QStringConverter::Utf8);
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([&log, &payload, t] {
+                for (int i = 0; i < kLines; ++i)
+                    log.Log(QStringLiteral("T%1 L%2 %3").arg(t).arg(i).arg(payload), true);
+            });
+        }
+        for (auto &w : writers)
+            w.join();
+        ASSERT_TRUE(waitFor([&] {
+            return readAll(fn).count('\n') + readAll(GetPrevLogFileName(fn)).count('\n') >= kThreads * kLines;
+        }));
+    }
+    const QString prev = GetPrevLogFileName(fn);
+    EXPECT_GT(QFile(prev).size(), 1048576) << "the batch that crossed the limit went to the previous file";
+    const QStringList lines = utf8Lines(prev) + utf8Lines(fn);
+    ASSERT_EQ(lines.size(), kThreads * kLines);
+    const QRegularExpression shape(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] T(\\d) L(\\d+) (x+)$"));
+    std::map<int, int> next;
+    for (const QString &line : lines) {
+        const auto m = shape.match(line);
+        ASSERT_TRUE(m.hasMatch()) << qPrintable(line.left(80));
+        ASSERT_EQ(m.capturedLength(3), payload.size());
+        const int t = m.captured(1).toInt();
+        EXPECT_EQ(m.captured(2).toInt(), next[t]++) << "lines of one thread keep their order";
+    }
+}
+
+TEST(Log, LineFormatAndMarks)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("logfmt"));
+    const QString fn8 = dir + QStringLiteral("/a.log");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    {
+        TLog log(fn8, 2, QStringConverter::Utf8);
+        log.Log(QStringLiteral("ready"), true);
+        log.Log(QStringLiteral("plain ü"), false);
+    }
+    ASSERT_TRUE(waitFor([&] { return readAll(fn8).count('\n') == 2; }));
+    QStringList lines = utf8Lines(fn8);
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression stamped(QStringLiteral("^\\[(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)\\] ready$"));
+    const auto m = stamped.match(lines[0]);
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(lines[0]);
+    const QDateTime at = QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, QDateTime::currentDateTime());
+    EXPECT_EQ(lines[1], QStringLiteral("plain ü"));
+
+    // Appending to an existing file writes no second mark.
+    {
+        TLog log(fn8, 2, QStringConverter::Utf8);
+        log.Log(QStringLiteral("again"), false);
+    }
+    ASSERT_TRUE(waitFor([&] { return readAll(fn8).count('\n') == 3; }));
+    EXPECT_EQ(utf8Lines(fn8).last(), QStringLiteral("again"));
+
+    const QString fn16 = dir + QStringLiteral("/teaser.log");
+    {
+        TLog log(fn16, 5, QStringConverter::Utf16);
+        log.Log(QStringLiteral("one"), false);
+        log.Log(QStringLiteral("two"), false);
+    }
+    const QByteArray expected = QByteArray("\xFF\xFE", 2) + QByteArray("o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0\n\0", 20);
+    ASSERT_TRUE(waitFor([&] { return readAll(fn16).size() >= expected.size(); }));
+    EXPECT_EQ(readAll(fn16), expected);
+}
+
+TEST(Log, RotationThreshold)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("logrot"));
+    const struct { qint64 size; int limitMB; bool rotated; } cases[] = {
+        {2097152, 2, false},
+        {2097153, 2, true},
+        {5000000, 0, false},
+        {100, -1, false},
+    };
+    for (const auto &c : cases) {
+        const QString fn = dir + QStringLiteral("/r.log");
+        const QString prev = dir + QStringLiteral("/r_prv.log");
+        QFile::remove(fn);
+        QFile::remove(prev);
+        {
+            QFile old(prev);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("older generation");
+            QFile f(fn);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(f.resize(c.size));
+        }
+        RotateLogFile(fn, c.limitMB);
+        EXPECT_EQ(QFile::exists(fn), !c.rotated) << c.size << " / " << c.limitMB;
+        EXPECT_EQ(QFile(prev).size(), c.rotated ? c.size : 16) << c.size << " / " << c.limitMB;
+    }
+}
+
+TEST(Log, PreviousGenerationName)
+{
+    const struct { const char *name; const char *prev; } cases[] = {
+        {"Log/teaser.log", "Log/teaser_prv.log"},
+        {"/data/Log/video", "/data/Log/video_prv"},
+        {"/data/v1.2/relay", "/data/v1.2/relay_prv"},
+        {"/data/a.b.txt", "/data/a.b_prv.txt"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GetPrevLogFileName(QString::fromUtf8(c.name)), QString::fromUtf8(c.prev));
+}
+
+// While another holder locks the file, callers go on at once and the lines wait; they are written when
+// the file is free again, not dropped.
+TEST(Log, LockedFileDelaysLinesWithoutBlockingOrLosingThem)
+{
+    const QString fn = orvanta::test::makeScratchDir(QStringLiteral("loglock")) + QStringLiteral("/l.log");
+    const int fd = ::open(QFile::encodeName(fn).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    TLog log(fn, 2, QStringConverter::Utf8);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i)
+        log.Log(QStringLiteral("line %1").arg(i), false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    QThread::msleep(300);
+    EXPECT_EQ(QFile(fn).size(), 0);
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    ASSERT_TRUE(waitFor([&] { return readAll(fn).count('\n') == 100; }));
+    const QStringList lines = utf8Lines(fn);
+    ASSERT_EQ(lines.size(), 100);
+    EXPECT_EQ(lines.first(), QStringLiteral("line 0"));
+    EXPECT_EQ(lines.last(), QStringLiteral("line 99"));
+}
+
+TEST(Log, DestroyRightAfterLoggingStillWrites)
+{
+    const QString fn = orvanta::test::makeScratchDir(QStringLiteral("logend")) + QStringLiteral("/e.log");
+    {
+        TLog log(fn, 0, QStringConverter::Utf8);
+        for (int i = 0; i < 500; ++i)
+            log.Log(QStringLiteral("last words %1").arg(i), true);
+    }
+    ASSERT_TRUE(waitFor([&] { return readAll(fn).count('\n') == 500; }));
+    EXPECT_EQ(utf8Lines(fn).size(), 500);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "core/mz_utils_msgbox.h"
+#include "core/mz_utils_thread.h"
+#include "core/mz_wndmsg.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Serves the main thread's queue until ADone holds.
+void pumpUntil(const std::function<bool()> &ADone, std::chrono::milliseconds ATimeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + ATimeout;
+    while (!ADone() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+TEST(MainThread, WorkerCallsRunOnTheMainThreadWithResultsAndExceptions)
+{
+    EXPECT_TRUE(orvanta::IsMainThread());
+    QThread *const mainThread = QThread::currentThread();
+    std::atomic<bool> finished{false};
+    QThread *ranOn = nullptr;
+    int value = 0;
+    QString error;
+    bool methodRan = false;
+    struct TTarget
+    {
+        bool *Flag;
+        void Mark() { *Flag = QThread::currentThread() == QCoreApplication::instance()->thread(); }
+    } target{&methodRan};
+
+    std::thread worker([&] {
+        EXPECT_FALSE(orvanta::IsMainThread());
+        value = RunInMainThread([&] {
+            ranOn = QThread::currentThread();
+            return 42;
+        });
+        try {
+            RunInMainThread([] { throw std::runtime_error("refused on main"); });
+        } catch (const std::runtime_error &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        RunMethodInMainThread(&target, &TTarget::Mark);
+        finished = true;
+    });
+    pumpUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_EQ(ranOn, mainThread);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(error, QStringLiteral("refused on main"));
+    EXPECT_TRUE(methodRan);
+
+    // On the main thread the call is direct, exceptions included.
+    int direct = 0;
+    RunInMainThread([&] { direct = 1; });
+    EXPECT_EQ(direct, 1);
+    EXPECT_THROW(RunInMainThread([]() -> int { throw std::logic_error("x"); }), std::logic_error);
+}
+
+TEST(MainThread, QueuedProceduresRunInOrderOnTheMainThread)
+{
+    std::vector<int> order;
+    std::atomic<bool> queued{false};
+    bool allOnMain = true;
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            QueueInMainThread([&, i] {
+                allOnMain = allOnMain && orvanta::IsMainThread();
+                order.push_back(i);
+            });
+        }
+        queued = true;
+    });
+    worker.join();
+    EXPECT_TRUE(order.empty()) << "queued, not run on the worker";
+    pumpUntil([&] { return order.size() == 200; });
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(order[size_t(i)], i);
+    EXPECT_TRUE(allOnMain);
+}
+
+// A worker that keeps asking the main thread for work, stopped by a main thread that does not serve its
+// queue: the worker's wait is refused, so neither waits for the other.
+class TAskingWorker : public QThread
+{
+public:
+    std::atomic<bool> Refused{false};
+    std::atomic<int> Served{0};
+    std::atomic<bool> *Destroyed = nullptr;
+    ~TAskingWorker() override
+    {
+        if (Destroyed)
+            *Destroyed = true;
+    }
+
+protected:
+    void run() override
+    {
+        try {
+            while (!isInterruptionRequested())
+                RunInMainThread([this] { ++Served; });
+            RunInMainThread([this] { ++Served; }); // a stopping thread may not wait any more
+        } catch (const orvanta::EMainThreadCallAborted &) {
+            Refused = true;
+        }
+    }
+};
+
+TEST(MainThread, StoppingAWorkerThatWaitsForTheMainThreadDoesNotDeadlock)
+{
+    TAskingWorker worker;
+    worker.start();
+    pumpUntil([&] { return worker.Served >= 3; });
+    ASSERT_GE(worker.Served, 3);
+    QThread::msleep(50); // the worker now waits for the main thread, which is busy here
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(orvanta::StopThread(&worker, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(worker.Refused);
+    const int served = worker.Served;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(worker.Served, served) << "a refused call never runs later";
+
+    // The same through the background terminator.
+    std::atomic<bool> destroyed{false};
+    auto other = std::make_unique<TAskingWorker>();
+    other->Destroyed = &destroyed;
+    other->start();
+    pumpUntil([&] { return other->Served >= 1; });
+    QThread::msleep(50);
+    EXPECT_TRUE(FreeThreadInBackground(std::move(other), 5000));
+    EXPECT_TRUE(destroyed);
+}
+
+class TStubbornThread : public QThread
+{
+public:
+    std::atomic<bool> *Destroyed = nullptr;
+    ~TStubbornThread() override { *Destroyed = true; }
+
+protected:
+    void run() override { QThread::msleep(1500); }
+};
+
+TEST(MainThread, FreeThreadInBackgroundReturnsAtItsTimeoutAndFreesLater)
+{
+    EXPECT_TRUE(FreeThreadInBackground(nullptr, 1000));
+
+    std::atomic<bool> destroyed{false};
+    auto thread = std::make_unique<TStubbornThread>();
+    thread->Destroyed = &destroyed;
+    thread->start();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(FreeThreadInBackground(std::move(thread), 300));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 290ms);
+    EXPECT_LT(waited, 1200ms);
+    EXPECT_FALSE(destroyed);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!destroyed && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(10);
+    EXPECT_TRUE(destroyed);
+}
+
+class TReportWindow : public QObject
+{
+public:
+    QStringList Lines;
+    QList<qintptr> Kinds;
+    bool event(QEvent *e) override
+    {
+        if (int(e->type()) != orvanta::WM_REPORT_PLAYBACK)
+            return QObject::event(e);
+        auto *msg = static_cast<orvanta::TWndMessage *>(e);
+        Lines << msg->Text;
+        Kinds << msg->WParam;
+        return true;
+    }
+};
+
+TEST(Report, LinesReachTheReportWindowJoinedFromAnyThread)
+{
+    EXPECT_THROW(
+        {
+            try {
+                ReportPlaybackText(QStringLiteral("nowhere"));
+            } catch (const std::runtime_error &e) {
+                EXPECT_STREQ(e.what(), "Report window handle is not valid.");
+                throw;
+            }
+        },
+        std::runtime_error);
+
+    TReportWindow wnd;
+    SetReportWindow(&wnd);
+    ReportPlayback(QStringLiteral("first\r\nsecond"), 2);
+    ASSERT_EQ(wnd.Lines.size(), 1) << "handled before returning on the main thread";
+    EXPECT_EQ(wnd.Lines[0], QStringLiteral("firstsecond"));
+    EXPECT_EQ(wnd.Kinds[0], 2);
+
+    std::thread([] { ReportPlaybackText(QStringLiteral("from\na worker")); }).join();
+    EXPECT_EQ(wnd.Lines.size(), 1);
+    pumpUntil([&] { return wnd.Lines.size() == 2; });
+    ASSERT_EQ(wnd.Lines.size(), 2);
+    EXPECT_EQ(wnd.Lines[1], QStringLiteral("froma worker"));
+    EXPECT_EQ(wnd.Kinds[1], 0);
+    SetReportWindow(nullptr);
+}
+
+class TScriptedBoxes : public orvanta::IMessageBoxUi
+{
+public:
+    QStringList Shown;
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
+    {
+        Shown << ACaption + QLatin1Char('|') + AText + QLatin1Char('|') + QString::number(AFlags);
+        return orvanta::IDNO;
+    }
+};
+
+TEST(Report, MessageBoxAnswersOnTheMainThreadAndQueuesFromWorkers)
+{
+    TScriptedBoxes boxes;
+    orvanta::SetMessageBoxUi(&boxes);
+    EXPECT_EQ(MyMessageBox(QStringLiteral("Delete?"), QStringLiteral("Q"), orvanta::MB_YESNO), orvanta::IDNO);
+    int fromWorker = 0;
+    std::thread([&] { fromWorker = ShowErrorBox(QStringLiteral("Disk full")); }).join();
+    EXPECT_EQ(fromWorker, -1);
+    EXPECT_EQ(boxes.Shown.size(), 1);
+    pumpUntil([&] { return boxes.Shown.size() == 2; });
+    ASSERT_EQ(boxes.Shown.size(), 2);
+    EXPECT_EQ(boxes.Shown[1], QStringLiteral("Error|Disk full|16"));
+    orvanta::SetMessageBoxUi(nullptr);
+}
+
+} // namespace
