@@ -282,3 +282,27 @@ TEST(SoundlibMixer, EndedSourceRevivesOnSeekAndMixerFreesAutoFreeSources)
     EXPECT_EQ(mixerOf(b), 0u);
     channelFree(b);
 }
+
+// The next element is queued ahead at an absolute mixer position, before the mix gets there: it starts at
+// that exact sample with no callback inside the mix (a builder never has to wait in the mixing pass).
+TEST(SoundlibMixer, SourceQueuedAheadAtAbsolutePosition)
+{
+    Mixer m;
+    const Handle a = constantStream(kRate, 1, 0.25f);
+    ASSERT_TRUE(mixerAddChannel(m.h, a, {SourceFlag::NoRampIn, 0, 3000 * 4}));
+    render(m.h, 1000, 1);
+    const Handle b = constantStream(kRate, 1, 0.5f);
+    SourceOptions o;
+    o.flags = SourceFlag::NoRampIn;
+    o.startAtBytes = 2500 * 4; // overlaps the end of a by 500 frames
+    ASSERT_TRUE(mixerAddChannel(m.h, b, o));
+    const auto out = render(m.h, 3000, 1);
+    EXPECT_FLOAT_EQ(out[1499], 0.25f); // mixer frame 2499
+    EXPECT_FLOAT_EQ(out[1500], 0.75f); // frame 2500: both
+    EXPECT_FLOAT_EQ(out[2000], 0.5f);  // frame 3000: a has ended
+    // A position already passed starts at once.
+    const Handle c = constantStream(kRate, 1, 1.0f);
+    o.startAtBytes = 0;
+    ASSERT_TRUE(mixerAddChannel(m.h, c, o));
+    EXPECT_FLOAT_EQ(render(m.h, 10, 1)[0], 1.5f);
+}

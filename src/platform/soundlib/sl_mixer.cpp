@@ -325,6 +325,10 @@ std::uint32_t Mixer::produce(float *out, std::uint32_t frames)
                     }
                     s.block = mBlockNo;
                     fresh = true;
+                    if (s.startAt >= 0) {
+                        s.wait = std::max<std::int64_t>(0, s.startAt - (mPos.load(std::memory_order_relaxed) + done));
+                        s.startAt = -1;
+                    }
                     anyActive |= mixSource(s, dst, n);
                 }
             }
@@ -410,10 +414,14 @@ bool mixerAddChannel(Handle mixer, Handle source, const SourceOptions &o)
     s->flags.store(o.flags);
     const std::int64_t fb = m->frameBytes();
     s->wait = o.startBytes / fb;
+    if (o.startAtBytes >= 0) {
+        s->startAt = o.startAtBytes / fb;
+        s->wait = 0;
+    }
     s->lengthLimit = o.lengthBytes / fb;
     // Called from a mix-time sync inside this mixer's pull: start at the frame being mixed.
     const std::int64_t here = m->addOffsetForCaller();
-    if (here > 0)
+    if (here > 0 && s->startAt < 0)
         s->wait += here;
     s->seekSeen = src->seekCount();
     if (src->info.rate != m->info.rate && !s->prepareResampler(src->info.rate, m->info.rate))

@@ -17,6 +17,10 @@ struct SourceOptions {
     std::int64_t startBytes = 0;    // delay before the source starts, bytes of the mixer's format,
                                     // counted from the mixer's current position
     std::int64_t lengthBytes = 0;   // the source stops after this many bytes of the mixer (0 = no limit)
+    // Start at this absolute position of the mixer (bytes) instead of startBytes; -1 = not used. Lets a
+    // producer queue the next element ahead at its exact sample without any callback in the mix; a
+    // position already passed starts it at once.
+    std::int64_t startAtBytes = -1;
 };
 
 bool mixerAddChannel(Handle mixer, Handle source, const SourceOptions &options = {});

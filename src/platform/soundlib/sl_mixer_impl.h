@@ -31,6 +31,7 @@ struct Source {
     std::int64_t lengthLimit = 0; // mixer frames, 0 = none
 
     // Pull state.
+    std::int64_t startAt = -1;    // absolute mixer frame to start at (resolved when first mixed)
     std::int64_t wait = 0;        // mixer frames before the source starts
     std::int64_t played = 0;      // mixer frames since the source started
     std::uint64_t block = 0;      // last block that processed the source
