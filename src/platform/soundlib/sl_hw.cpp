@@ -2,8 +2,14 @@
 
 #include "platform/soundlib/sl_core.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -59,9 +65,38 @@ struct RtEntry {
     unsigned int rtIndex = 0;
 };
 
+// RtAudio keeps the PulseAudio device list it probed first, also after the server died: so the
+// server's socket is asked first.
+bool pulseReachable()
+{
+    std::string path;
+    if (const char *server = std::getenv("PULSE_SERVER")) {
+        if (std::strncmp(server, "unix:", 5) != 0)
+            return true; // a remote or listed server: RtAudio decides
+        path = server + 5;
+    } else if (const char *xdg = std::getenv("XDG_RUNTIME_DIR")) {
+        path = std::string(xdg) + "/pulse/native";
+    } else {
+        return true;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // Lists the method's devices as RtAudio sees them; false when the server cannot be reached.
 bool listRt(Method m, std::vector<RtEntry> &out)
 {
+    if (m == Method::Pulse && !pulseReachable())
+        return false;
     auto rt = makeRtAudio(m);
     if (!rt)
         return false;

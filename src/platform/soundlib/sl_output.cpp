@@ -57,6 +57,7 @@ struct Output {
     std::mutex ctl;                 // control side: the RtAudio object; never taken by the callback
     std::unique_ptr<RtAudio> rt;
     std::unique_ptr<detail::SampleRing> ring;
+    std::size_t target = 0;           // samples the update thread keeps buffered
     std::unique_ptr<float[]> scratch; // callback only
     float curVolume = 1.0f;           // callback only
 
@@ -65,6 +66,7 @@ struct Output {
     std::atomic<bool> paused{true};
     std::atomic<bool> stopped{true};
     std::atomic<bool> resetRequest{false};
+    std::atomic<bool> priming{true}; // silence until the ring is half full (after play or a reset)
     std::atomic<bool> sourceEnded{false};
     std::atomic<std::uint32_t> volumeBits{std::bit_cast<std::uint32_t>(1.0f)};
     std::atomic<std::uint64_t> framesPlayed{0};
@@ -131,9 +133,15 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
     o->lastCallbackMs.store(nowMs(), std::memory_order_relaxed);
     auto *out = static_cast<float *>(outBuf);
     const std::size_t total = std::size_t(frames) * o->devChannels;
-    if (o->resetRequest.exchange(false, std::memory_order_acq_rel))
+    if (o->resetRequest.exchange(false, std::memory_order_acq_rel)) {
         o->ring->dropAll();
-    if (o->paused.load(std::memory_order_acquire) || o->failed.load(std::memory_order_acquire)) {
+        o->priming.store(true, std::memory_order_release);
+    }
+    if (o->priming.load(std::memory_order_acquire) && (o->ring->available() >= o->target / 2
+                                                       || o->sourceEnded.load(std::memory_order_acquire)))
+        o->priming.store(false, std::memory_order_release);
+    if (o->paused.load(std::memory_order_acquire) || o->failed.load(std::memory_order_acquire)
+        || o->priming.load(std::memory_order_acquire)) {
         std::memset(out, 0, total * sizeof(float));
         return 0;
     }
@@ -191,7 +199,7 @@ void updateLoop(Output *o)
         const std::uint32_t chunk = std::max<std::uint32_t>(64, std::uint32_t(o->rate * period / 1000));
         block.resize(std::size_t(chunk) * o->srcChannels);
         while (!o->failed.load(std::memory_order_acquire) && !o->sourceEnded.load(std::memory_order_acquire)
-               && o->ring->space() >= block.size()) {
+               && o->ring->available() + block.size() <= std::max(o->target, block.size())) {
             const std::int64_t n = channelGetData(o->pullFrom, block.data(), std::uint32_t(block.size() * sizeof(float)));
             if (n < 0) {
                 if (lastError() == Error::Ended)
@@ -430,7 +438,8 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
         o->devChannels = ci.channels;
     }
     o->scratch = std::make_unique<float[]>(std::size_t(kScratchFrames) * ci.channels);
-    o->ring = std::make_unique<detail::SampleRing>(std::size_t(o->rate) * o->bufferMs / 1000 * ci.channels);
+    o->target = std::size_t(o->rate) * o->bufferMs / 1000 * ci.channels;
+    o->ring = std::make_unique<detail::SampleRing>(o->target + std::size_t(o->rate) / 5 * ci.channels);
 
     if (o->rate != ci.rate) {
         o->resampler = mixerCreate(o->rate, ci.channels, StreamFlag::Decode | StreamFlag::Float | StreamFlag::MixerNonStop);
