@@ -338,7 +338,8 @@ TEST_F(PulseTest, RecordsToneFromTheMonitorAsAnInput)
     // Amplification applies to what is recorded from then on.
     ASSERT_TRUE(inputSetAmp(in, -6.0206f));
     std::this_thread::sleep_for(300ms);
-    streamClear(s);
+    std::vector<float> drop(std::size_t(kRate) * 8);
+    channelGetData(s, drop.data(), std::uint32_t(drop.size() * sizeof(float))); // what came before
     const auto until2 = std::chrono::steady_clock::now() + 8s;
     while (streamQueued(s) < std::int64_t(kRate) * 2 && std::chrono::steady_clock::now() < until2)
         std::this_thread::sleep_for(20ms);

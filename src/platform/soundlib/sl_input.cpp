@@ -151,7 +151,8 @@ InputHandle inputCreate(const InputOptions &options)
 
     auto in = std::make_shared<Input>();
     in->opts = options;
-    const int lo = c2 < 0 ? c1 : std::min(c1, c2);
+    // JACK connects from any port; the other servers only open channels from the first one on.
+    const int lo = options.method != Method::Jack ? 0 : (c2 < 0 ? c1 : std::min(c1, c2));
     const int hi = std::max(c1, c2);
     in->devChannels = std::uint32_t(hi - lo + 1);
     in->map[0] = c1 - lo;
