@@ -319,7 +319,7 @@ void TAudio::InitOutput(int AOutDev, quint32 AMixer)
     if (AOutDev < 0 || AOutDev >= FSystemIni->OutputDevice->Count())
         return;
     TOutputDevice *d = FSystemIni->OutputDevice->Items(AOutDev);
-    const int idx = d->DeviceIdx();
+    const int idx = orvanta::ResolveSoundDeviceIdx(*d);
     d->PrvMethod = d->Method;
     d->PrvDeviceIdx = idx;
     d->PrvChan1 = d->Chan1;

@@ -61,6 +61,16 @@ TSoundDeviceList AudioDeviceList()
     return list;
 }
 
+int ResolveSoundDeviceIdx(const TSoundDevice &ADevice)
+{
+    if (ADevice.Method < 0 || ADevice.Method > 2)
+        return -1;
+    const bool plain = ADevice.Method == 0 || (ADevice.Method == 1 && ADevice.DevType != TSoundDevice::odMixer);
+    if (plain && (ADevice.DeviceID == QLatin1String(kDeviceDecode) || ADevice.DeviceID == QLatin1String(kDeviceDefault)))
+        return ADevice.ResolveDeviceIdx(TSoundDeviceList{});
+    return ADevice.DeviceIdx();
+}
+
 } // namespace orvanta
 
 void ListRecordingDevices(QStringList &Names, QList<int> &Indexes, QStringList &Ids)

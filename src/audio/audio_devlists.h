@@ -14,6 +14,9 @@
 namespace orvanta {
 // Every output and input of the three methods, as the settings resolve stored devices against.
 TSoundDeviceList AudioDeviceList();
+// The device number of a stored device; the reserved identities of the plain API resolve without
+// asking the sound servers for their lists.
+int ResolveSoundDeviceIdx(const TSoundDevice &ADevice);
 } // namespace orvanta
 
 // Recording devices of the plain API: names appended to Names (their numbers to Indexes), Ids cleared

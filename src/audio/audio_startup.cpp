@@ -1,5 +1,6 @@
 #include "audio/audio_startup.h"
 
+#include "audio/audio_devlists.h"
 #include "audio/stream_read_timer.h"
 #include "core/com_datafolder.h"
 #include "core/com_sounddevice.h"
@@ -14,7 +15,7 @@ bool NoRealOutDevicesIn(TSystemIni &AIni)
         if (slot >= list.Count())
             continue;
         const TOutputDevice *d = list.Items(slot);
-        const int idx = d->Method == orvanta::omAudioLibrary ? d->DeviceIdx() : -1;
+        const int idx = d->Method == orvanta::omAudioLibrary ? orvanta::ResolveSoundDeviceIdx(*d) : -1;
         if (!orvanta::isNoRealOutDevice(d->Method, idx))
             return false;
     }

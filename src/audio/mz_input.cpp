@@ -1,5 +1,7 @@
 #include "audio/mz_input.h"
 
+#include "audio/audio_devlists.h"
+
 #include "core/com_playerini.h"
 #include "core/com_settingsglobals.h"
 #include "core/com_sounddevice.h"
@@ -65,7 +67,7 @@ QString InputDeviceHash(TSystemIni &AIni, int AInputIdx)
     if (!d)
         return QString();
     QString key;
-    for (const int v : {d->Chan1, d->Chan2, d->DeviceIdx(), d->Method, int(d->Stereo), int(d->EventDriven),
+    for (const int v : {d->Chan1, d->Chan2, orvanta::ResolveSoundDeviceIdx(*d), d->Method, int(d->Stereo), int(d->EventDriven),
                         int(d->KeepAlive)})
         key += QStringLiteral("%1").arg(v, 8);
     return key;
@@ -110,7 +112,7 @@ void TInputSrc::OpenDevice()
         return;
     const TInputDevice *d = entryOf(*FIni, FInputIdx);
     FDeviceInitialized = false;
-    FRecDev = d ? d->DeviceIdx() : -1;
+    FRecDev = d ? orvanta::ResolveSoundDeviceIdx(*d) : -1;
     FRecApi = d ? d->Method : -1;
     try {
         if (FRecDev < 0)

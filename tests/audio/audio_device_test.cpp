@@ -120,7 +120,7 @@ TEST(AudioDevice, LowAndHighPassFiltersFollowThePlayerSettings)
     g.player.LPFCutOffFreq = 1000;
     g.build();
     TAudio &a = *g.audio;
-    const sl::Handle high = toneStream(8000, 0.5f);
+    const sl::Handle high = toneStream(7919, 0.5f);
     sl::mixerAddChannel(a.MusicMixer(), high);
     auto mix = pull(a.MainMixer(), 9600);
     EXPECT_LT(peak(mix.data(), 9600, 0, 4800), 0.05f);

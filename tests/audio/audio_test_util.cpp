@@ -42,7 +42,10 @@ std::unique_ptr<TSystemIni> decodeIni()
         d->DevType = TSoundDevice::odMixer;
     }
     for (int i = 0; i < ini->Inputs->Count(); ++i)
+    {
         ini->Inputs->Items(i)->Method = -1;
+        ini->Inputs->Items(i)->KeepAlive = false;
+    }
     return ini;
 }
 

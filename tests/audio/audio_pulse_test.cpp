@@ -1,0 +1,105 @@
+// Main and Monitor on a PulseAudio null sink: the programme is heard, a shared device stays open while
+// one slot closes, and a killed sound server is reported and recovered.
+
+#include "audio_server.h"
+#include "audio_test_util.h"
+
+#include "audio/audio_device.h"
+#include "core/com_playerini.h"
+#include "core/com_systemini.h"
+#include "platform/soundlib/soundlib.h"
+
+#include <gtest/gtest.h>
+
+using namespace audiotest;
+
+namespace {
+
+class AudioPulse : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!server.start())
+            GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
+        sinkIdx = sl::deviceFind(sl::Method::Pulse, false, ":auto", "");
+        ASSERT_GE(sinkIdx, 0);
+        for (const sl::DeviceEntry &e : sl::deviceList(sl::Method::Pulse, false))
+            if (e.index == sinkIdx)
+                sinkId = QString::fromStdString(e.id), sinkName = QString::fromStdString(e.name);
+        for (int slot : {0, 1}) {
+            TOutputDevice *d = ini->OutputDevice->Items(slot);
+            d->Method = 1;
+            d->DevType = TSoundDevice::odMixer;
+            d->DeviceID = sinkId;
+            d->DeviceName2 = sinkName;
+            d->SampleFreq = kRate;
+            d->BufSize = 200;
+        }
+    }
+    // Waits until the slot's card has played a quarter second, then records what the sink hears.
+    double heardRms(const TAudio &audio, int slot = 0)
+    {
+        const sl::OutputHandle out = audio.Outputs()[slot].Handle;
+        sl::OutputStats st0{};
+        sl::outputStats(out, st0);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                sl::OutputStats st{};
+                return sl::outputStats(out, st) && st.framesPlayed > st0.framesPlayed + kRate / 4;
+            },
+            5000))
+            << "the output does not flow";
+        const auto rec = server.recordMonitor(0.8, kRate);
+        return sltest::rms(rec, 0, kRate / 5);
+    }
+
+    sltest::PulseServer server;
+    std::unique_ptr<TSystemIni> ini = decodeIni();
+    TPlayerIni player;
+    QStringList errors;
+    int sinkIdx = -1;
+    QString sinkId, sinkName;
+};
+
+} // namespace
+
+TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
+{
+    TAudio audio(ini.get(), [this](const QString &e) { errors << e; }, &player);
+    audio.SetReinitDelays(300, 10);
+    audio.InitMixer();
+    audio.InitMainOutputs(-1);
+    TSplitterArray outs = audio.Outputs();
+    ASSERT_NE(outs[0].Handle, 0u) << outs[0].InitResult;
+    ASSERT_NE(outs[1].Handle, 0u) << outs[1].InitResult;
+    EXPECT_EQ(outs[0].InitResult, 0);
+
+    const sl::Handle tone = toneStream(440, 0.2f);
+    sl::mixerAddChannel(audio.MusicMixer(), tone);
+    // Both slots play into the same sink (their phases differ, so only presence is certain).
+    EXPECT_GT(heardRms(audio), 0.05);
+
+    // The device shared by both slots stays open when one of them closes.
+    audio.FreeOutput(1);
+    EXPECT_NEAR(heardRms(audio), 0.2 / std::sqrt(2.0), 0.03);
+    audio.SetVolume(0, 50);
+
+    server.kill();
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 8000)) << "the lost server was not reported";
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Playback device disconnected (Main). Sound processing stopped. "
+                                                    "Attempt to reinit device (")))
+        << errors[0].toStdString();
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const TSplitterArray o = audio.Outputs();
+            return o[0].Handle != 0 && o[0].InitResult == 0 && sl::outputState(o[0].Handle) == sl::ChannelState::Playing;
+        },
+        15000))
+        << errors.join(QLatin1Char('\n')).toStdString();
+    // Played again, at the volume it had.
+    EXPECT_EQ(audio.Outputs()[0].Volume, 50);
+    EXPECT_NEAR(heardRms(audio), 0.1 / std::sqrt(2.0), 0.03);
+    EXPECT_FALSE(errors.join(QLatin1Char('\n')).contains(QStringLiteral("disconnected (Monitor)")));
+}
