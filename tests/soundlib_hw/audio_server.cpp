@@ -195,3 +195,10 @@ double zeroCrossingHz(const std::vector<float> &s, int channel, int rate, std::s
 }
 
 } // namespace sltest
+
+// The sound servers' client libraries keep some allocations for the life of the process; this binary
+// names them itself, so its leak check holds whatever options the test runner passes.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libpulse.so\nleak:libasound.so\nleak:libjack.so\nleak:librtaudio.so\n";
+}
