@@ -113,6 +113,12 @@ void PulseServer::kill()
     stop(mPid);
 }
 
+void PulseServer::freeze()
+{
+    if (mPid > 0)
+        ::kill(mPid, SIGSTOP);
+}
+
 std::vector<float> PulseServer::recordMonitor(double seconds, int rate)
 {
     const std::string file = mDir + "/monitor.raw";

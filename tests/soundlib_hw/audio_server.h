@@ -19,6 +19,8 @@ public:
     bool start();
     // Ends the server at once (SIGKILL), as a crashed or vanished server would.
     void kill();
+    // Freezes the server (SIGSTOP): its clients' writes hang, as with a stalled device.
+    void freeze();
     const std::string &error() const { return mError; }
     const std::string &dir() const { return mDir; }
 

@@ -302,6 +302,32 @@ TEST_F(PulseTest, ServerKilledDuringPlaybackReportsFailureWithoutBlocking)
     channelFree(tone);
 }
 
+// A server that stops answering leaves the card's write hanging: the stall is reported and freeing the
+// output returns at once, while the hung stream is closed elsewhere.
+TEST_F(PulseTest, StalledServerIsReportedAndFreeingDoesNotWait)
+{
+    EventLog log;
+    const Handle tone = toneStream(440.0, 0.5f);
+    const OutputHandle out = outputCreate(tone, {Method::Pulse, find(false, ":auto"), kRate, 200});
+    ASSERT_NE(out, 0u);
+    ASSERT_TRUE(outputPlay(out));
+    waitFlowing(out);
+    const std::int64_t before = lastOutputRequestMs();
+    server.freeze();
+
+    DeviceEvent ev;
+    ASSERT_TRUE(log.waitFor(out, 8000ms, &ev)) << "no event for the stalled server";
+    EXPECT_EQ(ev.kind, DeviceEventKind::Failed);
+    // The source is no longer pulled: a watchdog sees the last pull age.
+    EXPECT_LT(lastOutputRequestMs() - before, 1000);
+    EXPECT_GT(outputClockMs() - lastOutputRequestMs(), 1000);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(outputFree(out));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    server.kill(); // lets the hung stream's close finish
+    channelFree(tone);
+}
+
 TEST_F(PulseTest, RecordsToneFromTheMonitorAsAnInput)
 {
     const Handle tone = toneStream(660.0, 0.4f);
