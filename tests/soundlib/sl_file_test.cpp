@@ -242,3 +242,33 @@ TEST(SoundlibFile, CorruptAndTruncatedFiles)
         channelFree(h);
     }
 }
+
+// A chained Ogg file (two logical streams one after the other) reports the change of stream.
+TEST(SoundlibFile, ChainedOggReportsTheNextStream)
+{
+    Fixture &fx = fixture();
+    QByteArray chained;
+    for (const char *title : {"One", "Two"}) {
+        const QString out = fx.dir + "/" + title + ".ogg";
+        QProcess p;
+        p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", fx.wav, "-t", "1", "-metadata",
+                           QString("TITLE=") + title, "-c:a", "libvorbis", out});
+        ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        chained += f.readAll();
+    }
+    QFile f(fx.dir + "/chained.ogg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(chained);
+    f.close();
+    const Handle h = streamCreateFile(f.fileName().toStdString(), 0, 0, kDec);
+    ASSERT_NE(h, 0u);
+    std::atomic<int> changes{0};
+    channelSetSync(h, SyncType::OggChange, 0, 0, [&](Handle, Handle, std::uint32_t) { ++changes; });
+    const auto all = render(h, 3 * kRate, 2);
+    EXPECT_NEAR(double(all.size()) / 2 / kRate, 2.0, 0.05);
+    ASSERT_TRUE(waitSyncDelivery());
+    EXPECT_EQ(changes.load(), 1);
+    channelFree(h);
+}

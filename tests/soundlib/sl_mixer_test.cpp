@@ -175,8 +175,26 @@ TEST(SoundlibMixer, EndedMixerRestartsAtPositionZero)
     EXPECT_EQ(out.size(), 200u);
     EXPECT_FLOAT_EQ(out[0], 0.125f);
     EXPECT_EQ(ends.load(), 2);
+
+    // The teaser's way: the End sync itself hands over the next element and sets the mixer back to 0;
+    // the mix goes on in the same pull, with no gap.
+    const Handle next = constantStream(kRate, 1, 0.75f);
+    channelSetSync(m, SyncType::End, 0, SyncFlag::MixTime | SyncFlag::OneTime, [&](Handle, Handle mix, std::uint32_t) {
+        mixerAddChannel(mix, next, {SourceFlag::NoRampIn, 0, 100 * 4});
+        channelSetPosition(mix, 0);
+    });
+    const Handle first = constantStream(kRate, 1, 0.5f);
+    ASSERT_TRUE(mixerAddChannel(m, first, {SourceFlag::NoRampIn, 0, 50 * 4}));
+    ASSERT_TRUE(channelSetPosition(m, 0));
+    out = render(m, 1000, 1);
+    ASSERT_EQ(out.size(), 150u);
+    EXPECT_FLOAT_EQ(out[49], 0.5f);
+    EXPECT_FLOAT_EQ(out[50], 0.75f);
+    EXPECT_FLOAT_EQ(out[149], 0.75f);
     channelFree(m);
     channelFree(q);
+    channelFree(first);
+    channelFree(next);
 }
 
 // Pause and removal from a mixer; flags round-trip; a channel can be in one mixer only.
@@ -196,6 +214,22 @@ TEST(SoundlibMixer, SourceFlagsPauseAndRemoval)
     EXPECT_FLOAT_EQ(out[50], 0.5f);
     float buf[4];
     EXPECT_EQ(channelGetData(s, buf, sizeof buf), -1); // its mixer consumes it
+    // Without NoRampIn, pausing and resuming ramp over 5 ms (40 frames at 8 kHz): no click.
+    const Handle r = constantStream(kRate, 1, 1.0f);
+    ASSERT_TRUE(mixerAddChannel(m.h, r, {}));
+    render(m.h, 100, 1);
+    mixerSourceFlags(r, SourceFlag::Paused, SourceFlag::Paused);
+    out = render(m.h, 100, 1);
+    EXPECT_FLOAT_EQ(out[0], 1.5f);
+    EXPECT_NEAR(out[20], 1.0f, 0.01f);
+    EXPECT_FLOAT_EQ(out[40], 0.5f);
+    mixerSourceFlags(r, 0, SourceFlag::Paused);
+    out = render(m.h, 100, 1);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_NEAR(out[20], 1.0f, 0.01f);
+    EXPECT_FLOAT_EQ(out[40], 1.5f);
+    channelFree(r);
+
     ASSERT_TRUE(mixerRemoveChannel(s));
     EXPECT_EQ(mixerOf(s), 0u);
     EXPECT_EQ(mixerSourceCount(m.h), 0);
@@ -257,15 +291,14 @@ TEST(SoundlibMixer, EndedSourceRevivesOnSeekAndMixerFreesAutoFreeSources)
     ASSERT_NE(s, 0u) << errorName(lastError());
     ASSERT_TRUE(mixerAddChannel(m.h, s, {SourceFlag::NoRampIn}));
     std::atomic<int> ends{0};
-    channelSetSync(s, SyncType::End, 0, 0, [&](Handle, Handle ch, std::uint32_t) {
-        ++ends;
-        channelSetPosition(ch, 0);
-    });
+    channelSetSync(s, SyncType::End, 0, 0, [&](Handle, Handle, std::uint32_t) { ++ends; });
     auto out = render(m.h, 1500, 1);
     EXPECT_FLOAT_EQ(out[999], 0.5f);
     EXPECT_EQ(out[1000], 0.0f);
     ASSERT_TRUE(waitSyncDelivery());
     EXPECT_EQ(ends.load(), 1);
+    // What the player does on the main thread when the end event of a looping track arrives.
+    ASSERT_TRUE(channelSetPosition(s, 0));
     out = render(m.h, 500, 1);
     EXPECT_FLOAT_EQ(out[0], 0.5f);
     EXPECT_EQ(mixerSourceCount(m.h), 1);

@@ -75,7 +75,7 @@ private:
                 sendAll(c, mBody.constData() + off, std::size_t(n));
                 if (n < mMetaint)
                     break;
-                std::string meta = off == 0 ? "StreamTitle='First';" : (off > mBody.size() / 2 && title++ == 0 ? "StreamTitle='Second';" : "");
+                std::string meta = off == 0 ? "StreamTitle='First';" : (off > mBody.size() * 3 / 4 && title++ == 0 ? "StreamTitle='Second';" : "");
                 const std::size_t blocks = (meta.size() + 15) / 16;
                 meta.resize(blocks * 16, '\0');
                 const char lenByte = char(blocks);

@@ -39,7 +39,8 @@ bool channelStop(Handle ch);
 // Frees a channel of any kind: it leaves its mixer, its Free syncs run, its handle becomes invalid.
 bool channelFree(Handle ch);
 
-// Volume 0..1 (more amplifies), pan -1..1, frequency in Hz (0 = the channel's own rate).
+// Volume 0..1 (more amplifies), pan -1..1, frequency in Hz (0 = the channel's own rate). They are applied
+// by the channel's consumer (its mixer, or an output), sample by sample, never by channelGetData itself.
 bool channelSetAttribute(Handle ch, Attribute a, float value);
 bool channelGetAttribute(Handle ch, Attribute a, float &value);
 // Moves an attribute to `value` over `ms`, sample by sample, as the channel is consumed.

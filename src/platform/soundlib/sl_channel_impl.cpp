@@ -56,7 +56,7 @@ std::uint32_t Channel::framesToNextSync(std::uint32_t limit) const
     const std::int64_t pos = mPos.load(std::memory_order_relaxed);
     std::int64_t best = limit;
     for (const auto &s : *list) {
-        if (s->type != SyncType::Position || s->removed.load(std::memory_order_relaxed))
+        if (s->type != SyncType::Position || s->gone())
             continue;
         const std::int64_t d = s->frame - pos;
         if (d > 0 && d < best)
@@ -67,26 +67,13 @@ std::uint32_t Channel::framesToNextSync(std::uint32_t limit) const
 
 void Channel::fireNode(const std::shared_ptr<SyncNode> &node, std::uint32_t data)
 {
-    if (node->flags & SyncFlag::OneTime) {
-        // Claim the one firing; the list entry is dropped by the next control-side change.
-        bool expected = false;
-        if (!node->removed.compare_exchange_strong(expected, true))
-            return;
-        if (node->flags & SyncFlag::MixTime) {
-            node->proc(node->handle, handle, data);
-            return;
-        }
-        // The delivery thread checks `removed`; a one-time node is delivered through a copy.
-        auto copy = std::make_shared<SyncNode>();
-        copy->handle = node->handle;
-        copy->type = node->type;
-        copy->flags = node->flags;
-        copy->proc = node->proc;
-        postSync(handle, copy, data);
-        return;
-    }
     if (node->removed.load(std::memory_order_acquire))
         return;
+    if (node->flags & SyncFlag::OneTime) {
+        bool expected = false;
+        if (!node->fired.compare_exchange_strong(expected, true))
+            return; // the list drops it at its next control-side change
+    }
     if (node->flags & SyncFlag::MixTime)
         node->proc(node->handle, handle, data);
     else
@@ -153,7 +140,7 @@ std::uint32_t Channel::read(float *out, std::uint32_t frames)
     if (mEnded.load(std::memory_order_acquire))
         return 0;
     std::uint32_t done = 0;
-    bool looped = false;
+    bool looped = false, restarted = false;
     while (done < frames) {
         firePositionSyncs(mPos.load(std::memory_order_relaxed));
         if (applyPendingSeek()) // a mix-time sync moved the position: go on from there
@@ -181,8 +168,14 @@ std::uint32_t Channel::read(float *out, std::uint32_t frames)
                 mFiredAt = -1;
                 continue;
             }
-            if (mPendingSeek.load(std::memory_order_acquire) >= 0)
-                break; // an End sync restarted the channel: the next pull plays on
+            if (mPendingSeek.load(std::memory_order_acquire) >= 0) {
+                // An End sync restarted the channel (a mixer set back to 0 with a new source): play on in
+                // this block, once, so an empty restart cannot spin.
+                if (restarted)
+                    break;
+                restarted = true;
+                continue;
+            }
             markEnded();
             if (info.flags & StreamFlag::AutoFree)
                 postFree(handle);

@@ -23,7 +23,13 @@ struct SyncNode {
     std::uint32_t flags = 0;
     std::int64_t frame = 0; // position syncs
     SyncProc proc;
-    std::atomic<bool> removed{false};
+    std::atomic<bool> removed{false}; // taken off by the caller: a queued delivery is dropped
+    std::atomic<bool> fired{false};   // a one-time sync that already fired
+    bool gone() const
+    {
+        return removed.load(std::memory_order_acquire)
+               || ((flags & SyncFlag::OneTime) && fired.load(std::memory_order_acquire));
+    }
 };
 using SyncList = std::vector<std::shared_ptr<SyncNode>>;
 

@@ -13,10 +13,10 @@ enum class Option {
     BufferLength,    // ms an output buffers ahead (default 500)
     UpdateThreads,   // update threads of the outputs (default 1)
     FloatDsp,        // 1: DSPs receive float (always so here; kept for callers)
-    VolumeCurveLog,  // 1: volume attribute on a logarithmic curve (0 = linear, default)
-    AsyncFileBuffer, // bytes a file reader keeps ahead (default 65536)
-    NetBuffer,       // ms of network data buffered (default 5000)
-    NetPrebuffer,    // percent of the network buffer filled before a URL stream starts (default 75)
+    VolumeCurveLog,  // 1: volume attribute on a logarithmic curve, 0..1 spanning -60..0 dB (0 = linear)
+    AsyncFileBuffer, // bytes a file reader keeps ahead (default 65536, at least 64 KiB)
+    NetBuffer,       // ms of network data buffered, sized for 320 kbit/s (default 5000)
+    NetPrebuffer,    // percent of the network buffer (at most 64 KiB) downloaded before a URL stream opens
     NetReadTimeout,  // ms without data before a network read fails (default 10000; 0 = none)
 };
 

@@ -261,10 +261,15 @@ bool Decoder::readFrame()
             mDraining = true;
             continue;
         }
-        if (mFmt->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED) {
+        AVStream *st = mFmt->streams[mStream];
+        if ((mFmt->event_flags & AVFMT_EVENT_FLAG_METADATA_UPDATED)
+            || (st->event_flags & AVSTREAM_EVENT_FLAG_METADATA_UPDATED)) {
             mFmt->event_flags &= ~AVFMT_EVENT_FLAG_METADATA_UPDATED;
-            metadataChanged.store(true, std::memory_order_release);
+            st->event_flags &= ~AVSTREAM_EVENT_FLAG_METADATA_UPDATED;
+            if (mPrimed)
+                metadataChanged.store(true, std::memory_order_release);
         }
+        mPrimed = true;
         if (mPkt->stream_index != mStream) {
             av_packet_unref(mPkt);
             continue;

@@ -80,6 +80,7 @@ private:
     int mFrameOff = 0;               // samples of mFrame already handed out
     int mFrameLeft = 0;
     bool mEof = false, mDraining = false;
+    bool mPrimed = false; // the tags read at opening are not a change
 };
 
 } // namespace sl::detail

@@ -140,6 +140,7 @@ struct Delivery {
             return;
         }
         if (ev.kind == Event::Sync && ev.node && !ev.node->removed.load(std::memory_order_acquire)) {
+            // A one-time sync was marked fired when queued; it is delivered once all the same.
             ev.node->proc(ev.node->handle, ev.channel, ev.data);
         }
     }

@@ -54,7 +54,17 @@ public:
     void shutdown() override { mDec->source()->stop(); }
 
 protected:
-    std::uint32_t produce(float *out, std::uint32_t frames) override { return mDec->decode(out, frames); }
+    std::uint32_t produce(float *out, std::uint32_t frames) override
+    {
+        const std::uint32_t n = mDec->decode(out, frames);
+        if (mDec->metadataChanged.exchange(false, std::memory_order_acq_rel)) {
+            // A chained Ogg file began its next logical stream (or the container updated its tags).
+            if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus)
+                fireSyncs(SyncType::OggChange, 0);
+            fireSyncs(SyncType::Meta, 0);
+        }
+        return n;
+    }
     bool doSeek(std::int64_t frame) override { return mDec->seek(frame); }
 
 private:

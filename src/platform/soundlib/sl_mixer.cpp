@@ -164,7 +164,7 @@ void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t fr
             return v;
         return v <= 0.0f ? 0.0f : std::pow(10.0f, 3.0f * (std::min(v, 1.0f) - 1.0f)) * std::max(v, 1.0f);
     };
-    const bool perFrame = !volSteady || env || s.rampIn > 0 || logCurve;
+    const bool perFrame = !volSteady || env || s.rampIn > 0 || s.rampOut > 0 || logCurve;
     if (perFrame) {
         if (volSteady)
             std::fill_n(mGain.data(), frames, vol);
@@ -187,6 +187,9 @@ void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t fr
             if (s.rampIn > 0) {
                 g *= float(s.rampTotal - s.rampIn) / float(s.rampTotal);
                 --s.rampIn;
+            } else if (s.rampOut > 0) {
+                g *= float(s.rampOut) / float(s.rampTotal);
+                --s.rampOut;
             }
             mGain[i] = g;
         }
@@ -246,8 +249,26 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
         s.done.store(false, std::memory_order_relaxed);
         s.flushed = false;
     }
-    if (s.flags.load(std::memory_order_acquire) & SourceFlag::Paused)
-        return true;
+    // Pausing ramps out (the source moves on by that much), resuming ramps in, unless NoRampIn.
+    const std::uint32_t flags = s.flags.load(std::memory_order_acquire);
+    const bool noRamp = flags & SourceFlag::NoRampIn;
+    std::uint32_t end = frames;
+    if (flags & SourceFlag::Paused) {
+        if (!s.playing)
+            return true;
+        s.playing = false;
+        if (noRamp || s.played == 0 || s.rampTotal <= 1)
+            return true;
+        s.rampIn = 0;
+        s.rampOut = s.rampTotal;
+        end = std::min(frames, s.rampOut);
+    } else if (!s.playing) {
+        s.playing = true;
+        if (s.played > 0 && !noRamp) {
+            s.rampOut = 0;
+            s.rampIn = s.rampTotal;
+        }
+    }
     std::uint32_t offset = 0;
     if (s.wait > 0) {
         const std::int64_t skip = std::min<std::int64_t>(s.wait, frames);
@@ -257,13 +278,12 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
             return true;
     }
     if (s.played == 0 && s.rampTotal == 0) {
-        const bool noRamp = s.flags.load(std::memory_order_relaxed) & SourceFlag::NoRampIn;
         s.rampTotal = noRamp ? 1 : std::max<std::uint32_t>(1, info.rate * kSetRampMs / 1000);
         s.rampIn = noRamp ? 0 : s.rampTotal;
     }
     const std::uint32_t sch = s.ch->info.channels;
-    while (offset < frames) {
-        std::uint32_t want = frames - offset;
+    while (offset < end) {
+        std::uint32_t want = end - offset;
         if (s.lengthLimit > 0) {
             const std::int64_t left = s.lengthLimit - s.played;
             if (left <= 0) {

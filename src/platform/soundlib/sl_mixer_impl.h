@@ -37,6 +37,8 @@ struct Source {
     std::uint64_t block = 0;      // last block that processed the source
     std::atomic<bool> done{false};
     std::uint32_t rampIn = 0;     // frames left of the ramp-in
+    std::uint32_t rampOut = 0;    // frames left of the ramp-out of a pause
+    bool playing = false;         // not paused at the last block
     std::uint32_t rampTotal = 0;
     SwrContext *swr = nullptr;
     std::uint32_t swrInRate = 0;

@@ -3,6 +3,7 @@
 // Byte sources the decoder reads from: a window of a file read directly, the same read ahead on a reader
 // thread, or a network download buffer (sl_url_stream.cpp).
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -37,11 +38,12 @@ public:
     std::int64_t read(std::uint8_t *buf, std::size_t n) override;
     bool seek(std::int64_t pos) override;
     std::int64_t size() const override { return mSize; }
-    std::int64_t position() const override { return mPos; }
+    std::int64_t position() const override { return mPos.load(std::memory_order_relaxed); }
 
 private:
     int mFd = -1;
-    std::int64_t mOffset = 0, mSize = 0, mPos = 0;
+    std::int64_t mOffset = 0, mSize = 0;
+    std::atomic<std::int64_t> mPos{0}; // also read by file-position queries
 };
 
 // Reads a FileSource ahead on its own thread into a buffer, so decoding rarely touches the disk.

@@ -110,7 +110,7 @@ Handle channelSetSync(Handle ch, SyncType type, std::int64_t param, std::uint32_
     node->frame = type == SyncType::Position ? param / c->frameBytes() : 0;
     node->proc = std::move(proc);
     editList(c, c->syncs, [&](SyncList &l) {
-        l.erase(std::remove_if(l.begin(), l.end(), [](const auto &s) { return s->removed.load(); }), l.end());
+        l.erase(std::remove_if(l.begin(), l.end(), [](const auto &s) { return s->gone(); }), l.end());
         l.push_back(node);
     });
     setError(Error::Ok);
@@ -128,12 +128,13 @@ bool channelRemoveSync(Handle ch, Handle sync)
         for (auto it = l.begin(); it != l.end(); ++it) {
             if ((*it)->handle == sync) {
                 // A one-time sync that already fired counts as gone.
-                found = !(*it)->removed.exchange(true);
+                found = !(*it)->gone();
+                (*it)->removed.store(true, std::memory_order_release);
                 l.erase(it);
                 break;
             }
         }
-        l.erase(std::remove_if(l.begin(), l.end(), [](const auto &s) { return s->removed.load(); }), l.end());
+        l.erase(std::remove_if(l.begin(), l.end(), [](const auto &s) { return s->gone(); }), l.end());
     });
     if (!found)
         return fail(Error::Handle, false);

@@ -74,9 +74,9 @@ constexpr std::uint32_t MixerNonStop = 1u << 17; // mixer never ends, silence wi
 
 // Options of a source inside a mixer (bit set, also read and changed by mixerSourceFlags).
 namespace SourceFlag {
-constexpr std::uint32_t Paused = 1u << 0;
+constexpr std::uint32_t Paused = 1u << 0;   // pausing ramps out over 5 ms, resuming ramps in
 constexpr std::uint32_t AutoFree = 1u << 1;  // the mixer frees the source when it ends
-constexpr std::uint32_t NoRampIn = 1u << 2;  // start at full level (no short ramp-in)
+constexpr std::uint32_t NoRampIn = 1u << 2;  // start, pause and resume at once (no short ramps)
 constexpr std::uint32_t Downmix = 1u << 3;   // fold the source's channels into the mixer's
 } // namespace SourceFlag
 
