@@ -39,10 +39,12 @@ class JackServer
 public:
     ~JackServer();
     bool start(int rate);
+    // Shuts the server down: its clients are told and dropped.
     void kill();
     const std::string &error() const { return mError; }
 
 private:
+    bool startOnce(int rate, int attempt);
     std::string mError;
     pid_t mPid = -1;
 };

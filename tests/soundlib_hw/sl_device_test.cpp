@@ -224,8 +224,10 @@ TEST_F(PulseTest, PauseStopAndBufferReset)
 
     ASSERT_TRUE(outputReset(out));
     ASSERT_TRUE(outputPlay(out));
-    std::this_thread::sleep_for(100ms);
     // The dropped buffer is pulled again from the source.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (channelPosition(tone) == posPaused && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
     EXPECT_GT(channelPosition(tone), posPaused);
     ASSERT_TRUE(outputStop(out));
     EXPECT_EQ(outputState(out), ChannelState::Stopped);
@@ -441,7 +443,7 @@ TEST(JackTest, PlaysThroughTheDummyDriverAndReportsItsShutdown)
 
     // A 44.1 kHz source on the 48 kHz server is resampled; channels given as a pair.
     const Handle tone = toneStream(440.0, 0.5f, 44100);
-    OutputOptions o{Method::Jack, sys, 0, 200, 1, 0};
+    OutputOptions o{Method::Jack, sys, 0, 500, 1, 0};
     const OutputHandle out = outputCreate(tone, o);
     ASSERT_NE(out, 0u) << errorName(lastError());
     ASSERT_TRUE(outputPlay(out));

@@ -71,6 +71,7 @@ struct Output {
     std::atomic<std::uint32_t> volumeBits{std::bit_cast<std::uint32_t>(1.0f)};
     std::atomic<std::uint64_t> framesPlayed{0};
     std::atomic<std::uint64_t> underruns{0};
+    std::atomic<std::uint64_t> deviceXruns{0};
     std::atomic<std::int64_t> lastCallbackMs{0};
     std::atomic<std::int64_t> playSinceMs{0};
 
@@ -118,7 +119,7 @@ void rtError(RtAudioError::Type type, const std::string &text)
     if (!o)
         return;
     if (type == RtAudioError::WARNING && text.find("underrun") != std::string::npos) {
-        o->underruns.fetch_add(1, std::memory_order_relaxed);
+        o->deviceXruns.fetch_add(1, std::memory_order_relaxed);
         return; // the driver recovered by itself
     }
     if (o->errorFlag.load(std::memory_order_acquire))
@@ -147,7 +148,7 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
         return 0;
     }
     if (status & RTAUDIO_OUTPUT_UNDERFLOW)
-        o->underruns.fetch_add(1, std::memory_order_relaxed);
+        o->deviceXruns.fetch_add(1, std::memory_order_relaxed);
 
     const std::uint32_t sc = o->srcChannels;
     std::size_t gotFrames = 0;
@@ -594,6 +595,7 @@ bool outputStats(OutputHandle h, OutputStats &s)
     s.channels = o->srcChannels;
     s.framesPlayed = o->framesPlayed.load();
     s.underruns = o->underruns.load();
+    s.deviceXruns = o->deviceXruns.load();
     s.bufferedMs = std::uint32_t(o->ring->available() / o->srcChannels * 1000 / o->rate);
     s.failed = o->failed.load();
     setError(Error::Ok);
