@@ -196,9 +196,10 @@ int main()
     waitpid(pulse, nullptr, 0);
 
     std::printf("steady playback, two cross-fading MP3 streams to a PulseAudio null sink for %d s\n", kSeconds);
-    std::printf("  ours:       %.3f CPU-s  frames played %llu  underruns %llu\n", ours,
+    std::printf("  ours:       %.3f CPU-s  frames played %llu  underruns %llu  driver xruns %llu\n", ours,
                 (unsigned long long)(after.framesPlayed - before.framesPlayed),
-                (unsigned long long)(after.underruns - before.underruns));
+                (unsigned long long)(after.underruns - before.underruns),
+                (unsigned long long)(after.deviceXruns - before.deviceXruns));
     if (theirs > 0)
         std::printf("  liquidsoap: %.3f CPU-s\n  ratio:      %.2f x liquidsoap (target <= 1.0, zero underruns)\n", theirs,
                     ours / theirs);

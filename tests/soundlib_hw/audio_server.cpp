@@ -53,10 +53,10 @@ int waitExit(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void stop(pid_t &pid)
+void stop(pid_t &pid, int sig = SIGKILL)
 {
     if (pid > 0) {
-        ::kill(pid, SIGKILL);
+        ::kill(pid, sig);
         waitpid(pid, nullptr, 0);
         pid = -1;
     }
@@ -113,6 +113,12 @@ void PulseServer::kill()
     stop(mPid);
 }
 
+void PulseServer::freeze()
+{
+    if (mPid > 0)
+        ::kill(mPid, SIGSTOP);
+}
+
 std::vector<float> PulseServer::recordMonitor(double seconds, int rate)
 {
     const std::string file = mDir + "/monitor.raw";
@@ -135,14 +141,28 @@ std::vector<float> PulseServer::recordMonitor(double seconds, int rate)
     return out;
 }
 
+// jackd is always ended by SIGTERM: a killed one stays in JACK's shared server registry, and after a
+// few of those no server can start on the machine any more.
 JackServer::~JackServer()
 {
-    stop(mPid);
+    stop(mPid, SIGTERM);
 }
 
 bool JackServer::start(int rate)
 {
-    const std::string name = "orvanta" + std::to_string(getpid());
+    // A server killed just before may leave its shared-memory registry busy for a moment: retry.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (startOnce(rate, attempt))
+            return true;
+    }
+    return false;
+}
+
+bool JackServer::startOnce(int rate, int attempt)
+{
+    const std::string name = "orvanta" + std::to_string(getpid()) + "_" + std::to_string(attempt);
     mPid = spawn({"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", std::to_string(rate), "-p", "1024"},
                  {"JACK_NO_AUDIO_RESERVATION=1"});
     if (mPid < 0) {
@@ -164,13 +184,13 @@ bool JackServer::start(int rate)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     mError = "jackd did not answer within 10 s";
-    stop(mPid);
+    stop(mPid, SIGTERM);
     return false;
 }
 
 void JackServer::kill()
 {
-    stop(mPid);
+    stop(mPid, SIGTERM);
 }
 
 double rms(const std::vector<float> &s, int channel, std::size_t from)
@@ -195,3 +215,10 @@ double zeroCrossingHz(const std::vector<float> &s, int channel, int rate, std::s
 }
 
 } // namespace sltest
+
+// The sound servers' client libraries keep some allocations for the life of the process; this binary
+// names them itself, so its leak check holds whatever options the test runner passes.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libpulse.so\nleak:libasound.so\nleak:libjack.so\nleak:librtaudio.so\n";
+}

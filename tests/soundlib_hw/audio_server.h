@@ -19,6 +19,8 @@ public:
     bool start();
     // Ends the server at once (SIGKILL), as a crashed or vanished server would.
     void kill();
+    // Freezes the server (SIGSTOP): its clients' writes hang, as with a stalled device.
+    void freeze();
     const std::string &error() const { return mError; }
     const std::string &dir() const { return mDir; }
 
@@ -37,10 +39,12 @@ class JackServer
 public:
     ~JackServer();
     bool start(int rate);
+    // Shuts the server down: its clients are told and dropped.
     void kill();
     const std::string &error() const { return mError; }
 
 private:
+    bool startOnce(int rate, int attempt);
     std::string mError;
     pid_t mPid = -1;
 };

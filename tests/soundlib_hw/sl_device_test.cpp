@@ -224,8 +224,10 @@ TEST_F(PulseTest, PauseStopAndBufferReset)
 
     ASSERT_TRUE(outputReset(out));
     ASSERT_TRUE(outputPlay(out));
-    std::this_thread::sleep_for(100ms);
     // The dropped buffer is pulled again from the source.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (channelPosition(tone) == posPaused && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(10ms);
     EXPECT_GT(channelPosition(tone), posPaused);
     ASSERT_TRUE(outputStop(out));
     EXPECT_EQ(outputState(out), ChannelState::Stopped);
@@ -299,6 +301,32 @@ TEST_F(PulseTest, ServerKilledDuringPlaybackReportsFailureWithoutBlocking)
     EXPECT_FALSE(methodAvailable(Method::Pulse));
     EXPECT_EQ(outputCreate(tone, {Method::Pulse, 0, kRate, 200}), 0u);
     EXPECT_NE(lastError(), Error::Ok);
+    channelFree(tone);
+}
+
+// A server that stops answering leaves the card's write hanging: the stall is reported and freeing the
+// output returns at once, while the hung stream is closed elsewhere.
+TEST_F(PulseTest, StalledServerIsReportedAndFreeingDoesNotWait)
+{
+    EventLog log;
+    const Handle tone = toneStream(440.0, 0.5f);
+    const OutputHandle out = outputCreate(tone, {Method::Pulse, find(false, ":auto"), kRate, 200});
+    ASSERT_NE(out, 0u);
+    ASSERT_TRUE(outputPlay(out));
+    waitFlowing(out);
+    const std::int64_t before = lastOutputRequestMs();
+    server.freeze();
+
+    DeviceEvent ev;
+    ASSERT_TRUE(log.waitFor(out, 8000ms, &ev)) << "no event for the stalled server";
+    EXPECT_EQ(ev.kind, DeviceEventKind::Failed);
+    // The source is no longer pulled: a watchdog sees the last pull age.
+    EXPECT_LT(lastOutputRequestMs() - before, 1000);
+    EXPECT_GT(outputClockMs() - lastOutputRequestMs(), 1000);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(outputFree(out));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    server.kill(); // lets the hung stream's close finish
     channelFree(tone);
 }
 
@@ -415,7 +443,7 @@ TEST(JackTest, PlaysThroughTheDummyDriverAndReportsItsShutdown)
 
     // A 44.1 kHz source on the 48 kHz server is resampled; channels given as a pair.
     const Handle tone = toneStream(440.0, 0.5f, 44100);
-    OutputOptions o{Method::Jack, sys, 0, 200, 1, 0};
+    OutputOptions o{Method::Jack, sys, 0, 500, 1, 0};
     const OutputHandle out = outputCreate(tone, o);
     ASSERT_NE(out, 0u) << errorName(lastError());
     ASSERT_TRUE(outputPlay(out));

@@ -71,6 +71,7 @@ struct Output {
     std::atomic<std::uint32_t> volumeBits{std::bit_cast<std::uint32_t>(1.0f)};
     std::atomic<std::uint64_t> framesPlayed{0};
     std::atomic<std::uint64_t> underruns{0};
+    std::atomic<std::uint64_t> deviceXruns{0};
     std::atomic<std::int64_t> lastCallbackMs{0};
     std::atomic<std::int64_t> playSinceMs{0};
 
@@ -79,6 +80,7 @@ struct Output {
     char errorText[256] = {};
     std::atomic<bool> failed{false};
     std::atomic<bool> reported{false};
+    std::atomic<bool> closing{false};
     std::uint32_t reportedRate = 0; // watcher only
 };
 
@@ -117,7 +119,7 @@ void rtError(RtAudioError::Type type, const std::string &text)
     if (!o)
         return;
     if (type == RtAudioError::WARNING && text.find("underrun") != std::string::npos) {
-        o->underruns.fetch_add(1, std::memory_order_relaxed);
+        o->deviceXruns.fetch_add(1, std::memory_order_relaxed);
         return; // the driver recovered by itself
     }
     if (o->errorFlag.load(std::memory_order_acquire))
@@ -146,7 +148,7 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
         return 0;
     }
     if (status & RTAUDIO_OUTPUT_UNDERFLOW)
-        o->underruns.fetch_add(1, std::memory_order_relaxed);
+        o->deviceXruns.fetch_add(1, std::memory_order_relaxed);
 
     const std::uint32_t sc = o->srcChannels;
     std::size_t gotFrames = 0;
@@ -239,22 +241,33 @@ DeviceEvent eventOf(const Output &o, DeviceEventKind kind, std::string text)
     return ev;
 }
 
-// Closes the card stream of a failed output so that a dead server's stream stops spinning.
-void closeStream(Output &o)
+// Closes the card stream of a failed output on a thread of its own: a stalled server can keep the
+// close waiting for as long as it stalls, and neither the watcher nor the caller may wait for that. The
+// thread keeps the output alive until the card's thread has let go of it.
+void closeInBackground(const std::shared_ptr<Output> &o)
 {
-    std::lock_guard<std::mutex> lock(o.ctl);
-    if (!o.rt)
+    if (o->closing.exchange(true))
         return;
-    try {
-        if (o.rt->isStreamOpen())
-            o.rt->closeStream();
-    } catch (const std::exception &) {
-    }
+    std::thread([o] {
+        pthread_setname_np(pthread_self(), "sl-close");
+        std::lock_guard<std::mutex> lock(o->ctl);
+        if (!o->rt)
+            return;
+        tCurrent = o.get();
+        try {
+            if (o->rt->isStreamOpen())
+                o->rt->closeStream();
+        } catch (const std::exception &) {
+        }
+        tCurrent = nullptr;
+        o->rt.reset();
+    }).detach();
 }
 
 // One pass of the watcher over every output; returns the events to deliver.
-std::vector<DeviceEvent> inspect(Output &o)
+std::vector<DeviceEvent> inspect(const std::shared_ptr<Output> &op)
 {
+    Output &o = *op;
     std::vector<DeviceEvent> events;
     if (o.reported.load(std::memory_order_acquire))
         return events;
@@ -262,7 +275,9 @@ std::vector<DeviceEvent> inspect(Output &o)
     bool open = true;
     unsigned int rate = o.rate;
     {
-        std::lock_guard<std::mutex> lock(o.ctl);
+        std::unique_lock<std::mutex> lock(o.ctl, std::try_to_lock);
+        if (!lock.owns_lock())
+            return events; // a close is under way
         if (o.rt) {
             open = o.rt->isStreamOpen();
             if (open) {
@@ -295,8 +310,7 @@ std::vector<DeviceEvent> inspect(Output &o)
     if (bad) {
         o.failed.store(true, std::memory_order_release);
         o.reported.store(true, std::memory_order_release);
-        if (open)
-            closeStream(o);
+        closeInBackground(op);
         events.push_back(eventOf(o, kind, std::move(text)));
         return events;
     }
@@ -322,7 +336,7 @@ void watchLoop()
                 all.push_back(kv.second);
         }
         for (auto &o : all)
-            for (const DeviceEvent &ev : inspect(*o))
+            for (const DeviceEvent &ev : inspect(o))
                 deliver(ev);
     }
 }
@@ -337,32 +351,36 @@ void ensureWatcher()
     std::thread(watchLoop).detach();
 }
 
-void shutdown(Output &o)
+void shutdown(const std::shared_ptr<Output> &o)
 {
-    o.quit.store(true, std::memory_order_release);
-    if (o.updater.joinable())
-        o.updater.join();
-    {
-        std::lock_guard<std::mutex> lock(o.ctl);
-        if (o.rt) {
-            tCurrent = &o;
+    o->quit.store(true, std::memory_order_release);
+    if (o->updater.joinable())
+        o->updater.join();
+    // A device that failed, or whose callback has gone quiet, may hang a close: never wait for it here.
+    const std::int64_t quietMs = nowMs() - o->lastCallbackMs.load(std::memory_order_relaxed);
+    if (o->failed.load(std::memory_order_acquire) || quietMs > std::max<std::int64_t>(500, o->bufferMs)) {
+        closeInBackground(o);
+    } else {
+        std::lock_guard<std::mutex> lock(o->ctl);
+        if (o->rt) {
+            tCurrent = o.get();
             try {
-                if (o.rt->isStreamRunning())
-                    o.rt->abortStream();
-                if (o.rt->isStreamOpen())
-                    o.rt->closeStream();
+                if (o->rt->isStreamRunning())
+                    o->rt->abortStream();
+                if (o->rt->isStreamOpen())
+                    o->rt->closeStream();
             } catch (const std::exception &) {
             }
             tCurrent = nullptr;
-            o.rt.reset();
+            o->rt.reset();
         }
     }
-    if (o.resampler) {
-        mixerRemoveChannel(o.source);
-        channelFree(o.resampler);
-        o.resampler = 0;
+    if (o->resampler) {
+        mixerRemoveChannel(o->source);
+        channelFree(o->resampler);
+        o->resampler = 0;
     }
-    deviceRelease(o.opts.method, o.opts.device);
+    deviceRelease(o->opts.method, o->opts.device);
 }
 
 bool openCard(Output &o, std::uint32_t rate, unsigned int rtIndex)
@@ -456,7 +474,7 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
     deviceAcquire(options.method, options.device);
     if (!o->rt || !openCard(*o, o->rate, dev.rtIndex)) {
         const bool driver = !o->rt;
-        shutdown(*o);
+        shutdown(o);
         return fail(driver ? Error::Driver : Error::Init, OutputHandle(0));
     }
     ensureWatcher();
@@ -483,7 +501,7 @@ bool outputFree(OutputHandle h)
         o = it->second;
         reg().outputs.erase(it);
     }
-    shutdown(*o);
+    shutdown(o);
     setError(Error::Ok);
     return true;
 }
@@ -577,6 +595,7 @@ bool outputStats(OutputHandle h, OutputStats &s)
     s.channels = o->srcChannels;
     s.framesPlayed = o->framesPlayed.load();
     s.underruns = o->underruns.load();
+    s.deviceXruns = o->deviceXruns.load();
     s.bufferedMs = std::uint32_t(o->ring->available() / o->srcChannels * 1000 / o->rate);
     s.failed = o->failed.load();
     setError(Error::Ok);

@@ -51,6 +51,7 @@ struct OutputStats {
     std::uint32_t channels = 0;      // channels of the source as played
     std::uint64_t framesPlayed = 0;  // frames the card took from the ring
     std::uint64_t underruns = 0;     // card callbacks that found the ring short while playing
+    std::uint64_t deviceXruns = 0;   // underruns the driver reported below the ring (late callbacks)
     std::uint32_t bufferedMs = 0;    // what the ring holds now
     bool failed = false;             // the device failed or vanished
 };
