@@ -85,6 +85,8 @@ TInputSrc::~TInputSrc()
     for (const TChan &c : std::as_const(FChanList))
         if (sl::channelRemoveSync(c.Chan, c.Sync))
             sl::channelFree(c.Chan);
+    // A freed-channel notice already on its way must not reach a gone source.
+    sl::waitSyncDelivery(1000);
 }
 
 void TInputSrc::SetInputIdx(int AValue)

@@ -5,6 +5,7 @@
 #include "audio_test_util.h"
 
 #include "audio/audio_device.h"
+#include "audio/mz_input.h"
 #include "core/com_playerini.h"
 #include "core/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
@@ -102,4 +103,47 @@ TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
     EXPECT_EQ(audio.Outputs()[0].Volume, 50);
     EXPECT_NEAR(heardRms(audio), 0.1 / std::sqrt(2.0), 0.03);
     EXPECT_FALSE(errors.join(QLatin1Char('\n')).contains(QStringLiteral("disconnected (Monitor)")));
+}
+
+TEST_F(AudioPulse, MicrophoneRecordsThroughThePlainApiAndStopsWithItsLastStream)
+{
+    // The plain API's default recording device is the sound server's default source: the sink's monitor.
+    TInputDevice *mic = ini->Inputs->Items(0);
+    mic->Method = 0;
+    mic->DeviceID = QString::fromLatin1(kDeviceDefault);
+    mic->Stereo = true;
+    TAudio audio(ini.get(), [this](const QString &e) { errors << e; }, &player);
+    TMzInput::SetErrorReportCallback([this](const QString &e) { errors << e; });
+    audio.InitInputs();
+    audio.InitMixer();
+    audio.InitMainOutputs(0);
+    const sl::Handle tone = toneStream(440, 0.3f);
+    sl::mixerAddChannel(audio.MusicMixer(), tone);
+
+    TMzInput *in = audio.GetMic(0);
+    ASSERT_NE(in, nullptr);
+    const quint32 a = in->CreateChan(sl::StreamFlag::Decode);
+    if (a == 0)
+        GTEST_SKIP() << "the plain API cannot record from the sound server here: "
+                     << errors.join(QLatin1Char('\n')).toStdString();
+    const quint32 b = in->CreateChan(sl::StreamFlag::Decode);
+    ASSERT_NE(b, 0u);
+    auto *src = static_cast<TInputSrc *>(in->Input());
+    EXPECT_TRUE(src->DeviceOpen());
+    EXPECT_EQ(src->ChanCount(), 2);
+    // Both consumers get the programme back.
+    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(b) > kRate * 8; }, 6000));
+    std::vector<float> rec(std::size_t(kRate) * 2);
+    const auto got = sl::channelGetData(b, rec.data(), std::uint32_t(rec.size() * sizeof(float)));
+    ASSERT_GT(got, 0);
+    rec.resize(std::size_t(got) / sizeof(float));
+    EXPECT_GT(sltest::rms(rec, 0, rec.size() / 4), 0.05);
+
+    // A consumer that frees its own stream leaves the list through the notice; the last one closes the device.
+    sl::channelFree(a);
+    ASSERT_TRUE(waitUntil([&] { return src->ChanCount() == 1; }, 3000));
+    EXPECT_TRUE(src->DeviceOpen());
+    in->FreeChan(b, false);
+    EXPECT_EQ(src->ChanCount(), 0);
+    EXPECT_FALSE(src->DeviceOpen());
 }
