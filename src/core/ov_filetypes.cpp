@@ -128,7 +128,9 @@ int fileTypeIndexIn(const TFileTypesArray &Types, const QString &FileName, const
     for (int i = 2; i < Types.Count(); ++i) {
         const TPlFileType &t = *Types.Items(i);
         const QString typeFolder = TrimAtNull(t.FileTypeFolders);
-        if (IsFullPath(typeFolder) && !folder.isEmpty() && IsPathInside(folder, typeFolder))
+        // Only a real folder can lie inside another: a URL's or a bare name's "folder" would be resolved
+        // against the working directory.
+        if (IsFullPath(typeFolder) && IsFullPath(folder) && !IsURL(FileName) && IsPathInside(folder, typeFolder))
             return i;
         if (t.Id.isEmpty() || (!byIdentifier && t.IdentSearch == 1))
             continue;

@@ -88,6 +88,9 @@ TEST(FileTypes, FolderRuleWinsOverIdentifiers)
         EXPECT_EQ(orvanta::fileTypeIndexIn(types, ads + QStringLiteral("/sub/x.mp3"), {}, {}, 1), folderIdx);
         // A sibling folder whose name only begins with the type's folder is not inside it.
         EXPECT_EQ(orvanta::fileTypeIndexIn(types, ads2 + QStringLiteral("/x.mp3"), {}, {}, 1), 1);
+        // Items without a real folder never match a folder rule.
+        EXPECT_EQ(orvanta::fileTypeIndexIn(types, QStringLiteral("http://host/stream #0"), {}, {}, 1), 1);
+        EXPECT_EQ(orvanta::fileTypeIndexIn(types, QStringLiteral("line.in #5"), {}, {}, 1), 1);
         // Track lists count with their own path.
         EXPECT_EQ(orvanta::fileTypeIndexIn(types, ads + QStringLiteral("/sub*5"), {}, {}, 1), folderIdx);
     }
