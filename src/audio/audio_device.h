@@ -118,6 +118,9 @@ public:
     QString DoReinit(int ASlot);
     // "Unable to reinit device: %s" for AErr, or the note that the slot plays again when AErr is empty.
     void ReportReinitResult(int ASlot, const QString &AErr);
+    // A device event of an open slot (main thread; the library's watcher queues them here). A lost Main or
+    // Monitor device is re-opened on its own thread; a device that changed its rate is opened again at once.
+    void HandleDeviceEvent(const sl::DeviceEvent &AEvent);
     // Delay before a re-opening after a device went away, and between attempts (tests shorten it).
     void SetReinitDelays(int ADisabledMs, int AFailedMs);
 
@@ -125,7 +128,6 @@ private:
     void AttachMainDSP(quint32 AChannel);
     void SizeOutputs();
     void OpenCardOutput(int ASlot, quint32 ASource, int AMethod, int ADeviceIdx);
-    void HandleDeviceEvent(const sl::DeviceEvent &AEvent);
     void StartReinit(int ASlot, int ADelayMs);
     void ReportError(const QString &AText) const;
     void FreeMixers();

@@ -147,3 +147,36 @@ TEST_F(AudioPulse, MicrophoneRecordsThroughThePlainApiAndStopsWithItsLastStream)
     EXPECT_EQ(src->ChanCount(), 0);
     EXPECT_FALSE(src->DeviceOpen());
 }
+
+TEST_F(AudioPulse, RateChangeReopensTheSlotAndLeavesTheOthers)
+{
+    TAudio audio(ini.get(), [this](const QString &e) { errors << e; }, &player);
+    audio.InitMixer();
+    audio.InitMainOutputs(-1);
+    audio.SetVolume(0, 50);
+    const TSplitterArray before = audio.Outputs();
+    ASSERT_NE(before[0].Handle, 0u);
+    ASSERT_NE(before[1].Handle, 0u);
+    const sl::Handle tone = toneStream(440, 0.2f);
+    sl::mixerAddChannel(audio.MusicMixer(), tone);
+
+    sl::DeviceEvent ev;
+    ev.kind = sl::DeviceEventKind::RateChanged;
+    ev.output = before[0].Handle;
+    ev.method = sl::Method::Pulse;
+    ev.deviceName = sinkName.toStdString();
+    audio.HandleDeviceEvent(ev);
+    const TSplitterArray after = audio.Outputs();
+    EXPECT_NE(after[0].Handle, before[0].Handle) << "the slot was not opened again";
+    EXPECT_NE(after[0].Handle, 0u);
+    EXPECT_EQ(after[0].InitResult, 0);
+    EXPECT_EQ(after[0].Volume, 50);
+    EXPECT_EQ(after[1].Handle, before[1].Handle);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Device sample rate changed (Main)."))) << errors[0].toStdString();
+    audio.FreeOutput(1);
+    EXPECT_GT(heardRms(audio), 0.03);
+    // An event of an output no slot holds any more changes nothing.
+    audio.HandleDeviceEvent(ev);
+    EXPECT_EQ(errors.size(), 1);
+}
