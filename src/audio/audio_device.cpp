@@ -116,12 +116,24 @@ TAudio::TAudio(TSystemIni *ASystemIni, TAudioErrorCallback AReportErrorCb, TPlay
         g_instance = this;
     }
     sl::setDeviceEventHandler(&TAudio::DeviceEventHook);
+    orvanta::setOutputInitResultsProvider([this] {
+        QList<int> results;
+        for (const TSplitter &s : Outputs())
+            results.append(s.InitResult);
+        return results;
+    });
+    orvanta::setAudioConfigHandler([](int Option, const QByteArray *Value) {
+        if (Option == orvanta::acNetProxy)
+            sl::setConfigText(sl::TextOption::Proxy, Value ? Value->toStdString() : std::string());
+    });
 }
 
 TAudio::~TAudio()
 {
     FDestroying = true;
     sl::setDeviceEventHandler({});
+    orvanta::setOutputInitResultsProvider({});
+    orvanta::setAudioConfigHandler({});
     {
         QMutexLocker lock(&g_instanceLock);
         if (g_instance == this)

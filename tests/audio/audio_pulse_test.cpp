@@ -78,8 +78,18 @@ TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
 
     const sl::Handle tone = toneStream(440, 0.2f);
     sl::mixerAddChannel(audio.MusicMixer(), tone);
-    // Both slots play into the same sink (their phases differ, so only presence is certain).
-    EXPECT_GT(heardRms(audio), 0.05);
+    // Both slots play into the same sink. Their sum depends on how far apart they run, so each is
+    // checked by what its card took; the level is checked with one of them below.
+    for (int slot : {0, 1}) {
+        const sl::OutputHandle out = outs[slot].Handle;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                sl::OutputStats st{};
+                return sl::outputStats(out, st) && st.framesPlayed > kRate / 2 && !st.failed;
+            },
+            5000))
+            << "slot " << slot << " does not play";
+    }
 
     // The device shared by both slots stays open when one of them closes.
     audio.FreeOutput(1);
