@@ -110,7 +110,8 @@ TAudio::TAudio(TSystemIni *ASystemIni, TAudioErrorCallback AReportErrorCb, TPlay
     sl::setConfig(sl::Option::FloatDsp, 1);
     sl::setConfig(sl::Option::UpdatePeriod, 20);
     sl::setConfig(sl::Option::UpdateThreads, 2);
-    TMzInput::SetErrorReportCallback(FReportError);
+    if (FReportError)
+        TMzInput::SetErrorReportCallback(FReportError);
     {
         QMutexLocker lock(&g_instanceLock);
         g_instance = this;
@@ -144,6 +145,9 @@ TAudio::~TAudio()
     FMics.clear();
     qDeleteAll(FLineIns);
     FLineIns.clear();
+    // The reporter given here may not outlive this object.
+    if (FReportError)
+        TMzInput::SetErrorReportCallback(nullptr);
     for (int i = 0; i < FOutputs.size(); ++i)
         FreeOutput(i);
     FreeMixers();
