@@ -173,7 +173,7 @@ TEST_F(PulseTest, PlaysToneAtLevelAndFrequencyThroughEachMethod)
         ASSERT_GE(dev, 0);
         const Handle tone = toneStream(440.0, 0.5f);
         ASSERT_NE(tone, 0u);
-        const OutputHandle out = outputCreate(tone, {c.method, dev, kRate, 200});
+        const OutputHandle out = outputCreate(tone, {c.method, dev, kRate, 500});
         ASSERT_NE(out, 0u) << errorName(lastError());
         EXPECT_EQ(outputState(out), ChannelState::Stopped);
         ASSERT_TRUE(outputPlay(out));
@@ -187,7 +187,7 @@ TEST_F(PulseTest, PlaysToneAtLevelAndFrequencyThroughEachMethod)
 
         // The output volume halves the level.
         ASSERT_TRUE(outputSetVolume(out, 0.5f));
-        std::this_thread::sleep_for(400ms); // what was buffered before the change plays out
+        std::this_thread::sleep_for(700ms); // what was buffered before the change plays out
         const auto soft = server.recordMonitor(0.8, kRate);
         EXPECT_NEAR(sltest::rms(soft, 0, kRate / 5), 0.25 / std::sqrt(2.0), 0.03);
 
@@ -430,7 +430,11 @@ TEST(JackTest, PlaysThroughTheDummyDriverAndReportsItsShutdown)
     if (!jack.start(kRate))
         GTEST_SKIP() << "JACK cannot start here: " << jack.error();
     EventLog log;
-    const auto list = deviceList(Method::Jack, false);
+    auto list = deviceList(Method::Jack, false);
+    for (int i = 0; i < 50 && list.empty(); ++i) { // the server may still be registering its ports
+        std::this_thread::sleep_for(100ms);
+        list = deviceList(Method::Jack, false);
+    }
     int sys = -1;
     for (const auto &d : list)
         if (d.output && d.channels >= 2)
