@@ -430,15 +430,16 @@ TEST(JackTest, PlaysThroughTheDummyDriverAndReportsItsShutdown)
     if (!jack.start(kRate))
         GTEST_SKIP() << "JACK cannot start here: " << jack.error();
     EventLog log;
-    auto list = deviceList(Method::Jack, false);
-    for (int i = 0; i < 50 && list.empty(); ++i) { // the server may still be registering its ports
-        std::this_thread::sleep_for(100ms);
-        list = deviceList(Method::Jack, false);
-    }
+    std::vector<DeviceEntry> list;
     int sys = -1;
-    for (const auto &d : list)
-        if (d.output && d.channels >= 2)
-            sys = d.index;
+    for (int i = 0; i < 50 && sys < 0; ++i) { // the server may still be registering its ports
+        if (i > 0)
+            std::this_thread::sleep_for(100ms);
+        list = deviceList(Method::Jack, false);
+        for (const auto &d : list)
+            if (d.output && d.channels >= 2)
+                sys = d.index;
+    }
     ASSERT_GE(sys, 0) << list.size() << " JACK devices, error " << errorName(lastError());
     EXPECT_EQ(list[std::size_t(sys)].mixRate, std::uint32_t(kRate));
     const auto names = deviceChannelNames(Method::Jack, sys, false);
