@@ -424,12 +424,11 @@ TEST(NoDevice, EverythingFallsBackAndReportsIt)
     channelFree(tone);
 }
 
-TEST(JackTest, PlaysThroughTheDummyDriverAndReportsItsShutdown)
+TEST(JackTest, PlaysChannelPairThroughTheDummyDriver)
 {
     sltest::JackServer jack;
     if (!jack.start(kRate))
         GTEST_SKIP() << "JACK cannot start here: " << jack.error();
-    EventLog log;
     std::vector<DeviceEntry> list;
     int sys = -1;
     for (int i = 0; i < 50 && sys < 0; ++i) { // the server may still be registering its ports
@@ -461,8 +460,9 @@ TEST(JackTest, PlaysThroughTheDummyDriverAndReportsItsShutdown)
     // The source was pulled at its own rate.
     EXPECT_NEAR(double(channelPosition(tone)) / 8, 1.5 * 44100, 0.5 * 44100);
 
-    jack.kill();
-    ASSERT_TRUE(log.waitFor(out, 6000ms)) << "no event after the JACK server died";
     EXPECT_TRUE(outputFree(out));
+    EXPECT_EQ(deviceUseCount(Method::Jack, sys), 0);
     channelFree(tone);
+    // The server is stopped only after its client left: a JACK client dropped by a dying server can
+    // leave libc's locale lock held by a cancelled library thread, which hangs the process at exit.
 }
