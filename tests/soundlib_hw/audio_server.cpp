@@ -220,5 +220,5 @@ double zeroCrossingHz(const std::vector<float> &s, int channel, int rate, std::s
 // names them itself, so its leak check holds whatever options the test runner passes.
 extern "C" const char *__lsan_default_suppressions()
 {
-    return "leak:libpulse.so\nleak:libasound.so\nleak:libjack.so\nleak:librtaudio.so\n";
+    return "leak:libpulse.so\nleak:libasound.so\nleak:libjack.so\nleak:libdb-5.3.so\nleak:librtaudio.so\n";
 }

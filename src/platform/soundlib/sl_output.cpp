@@ -257,6 +257,8 @@ void closeInBackground(const std::shared_ptr<Output> &o)
         try {
             if (o->rt->isStreamOpen())
                 o->rt->closeStream();
+            else // closed by the driver on its own thread, which may still be returning from it
+                std::this_thread::sleep_for(std::chrono::seconds(1));
         } catch (const std::exception &) {
         }
         tCurrent = nullptr;
@@ -310,7 +312,8 @@ std::vector<DeviceEvent> inspect(const std::shared_ptr<Output> &op)
     if (bad) {
         o.failed.store(true, std::memory_order_release);
         o.reported.store(true, std::memory_order_release);
-        closeInBackground(op);
+        if (open)
+            closeInBackground(op); // a closed stream was closed by its driver, on the driver's thread
         events.push_back(eventOf(o, kind, std::move(text)));
         return events;
     }
@@ -359,7 +362,7 @@ void shutdown(const std::shared_ptr<Output> &o)
     // A device that failed, or whose callback has gone quiet, may hang a close: never wait for it here.
     const std::int64_t quietMs = nowMs() - o->lastCallbackMs.load(std::memory_order_relaxed);
     if (o->failed.load(std::memory_order_acquire) || quietMs > std::max<std::int64_t>(500, o->bufferMs)) {
-        closeInBackground(o);
+        closeInBackground(o); // also keeps the object alive for a driver thread still closing it
     } else {
         std::lock_guard<std::mutex> lock(o->ctl);
         if (o->rt) {
