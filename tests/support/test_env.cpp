@@ -47,3 +47,18 @@ QString makeScratchDir(const QString &name)
 }
 
 } // namespace orvanta::test
+
+// The sanitizer options of every test binary. ctest cannot pass a list of environment entries through
+// test discovery, so they are compiled in (an environment variable still overrides them).
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0";
+}
+extern "C" const char *__lsan_default_options()
+{
+    return "suppressions=" ORVANTA_LSAN_SUPP ":print_suppressions=0";
+}
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}

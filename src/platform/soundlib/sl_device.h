@@ -3,17 +3,9 @@
 // Devices. Device 0 is "no sound": every channel is a decoding channel pulled by its consumer, which is
 // how ":decode" outputs, tests and benchmarks run (the graph renders as fast as it is pulled).
 //
-// Seam for sound-card outputs and inputs (added by the output layer over RtAudio, not here):
-//  - An output is made on a source handle (normally a split of a mixer). It owns an update thread that
-//    every config(Option::UpdatePeriod) ms pulls channelGetData(source) into a lock-free single-producer
-//    ring of config(Option::BufferLength) ms; the RtAudio callback only copies out of that ring (and
-//    writes silence when it underruns). Decoding, mixing, DSP and mix-time syncs therefore run on the
-//    update thread, never inside the card's callback.
-//  - channelPlay/Pause/Stop and ChannelState::Paused apply to outputs; on decoding channels they fail
-//    with Error::Decode, as now.
-//  - An input is a push stream (streamCreatePush) fed from the card callback through a ring drained by
-//    the input's own thread; consumers pull it like any stream.
-//  - Device numbers: 0 no sound; 1.. the devices the output layer lists.
+// Sound cards live in sl_hw.h (methods, device lists, use counts), sl_output.h (outputs on a source,
+// with their update thread, ring, volume and device events) and sl_input.h (recording into push
+// streams). Device numbers there are per method; this file keeps the library-wide "No sound" device.
 
 #include "platform/soundlib/sl_types.h"
 

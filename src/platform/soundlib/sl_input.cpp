@@ -1,0 +1,262 @@
+#include "platform/soundlib/sl_input.h"
+
+#include "platform/soundlib/sl_channel.h"
+#include "platform/soundlib/sl_core.h"
+#include "platform/soundlib/sl_hw_impl.h"
+#include "platform/soundlib/sl_ring.h"
+#include "platform/soundlib/sl_stream.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sl {
+
+using detail::fail;
+using detail::setError;
+
+namespace {
+
+constexpr std::uint32_t kDrainMs = 10;
+
+struct Input {
+    InputHandle handle = 0;
+    InputOptions opts;
+    std::uint32_t rate = 0;
+    std::uint32_t channels = 0;     // of the recorded data and of every push stream
+    std::uint32_t devChannels = 0;  // of the card stream
+    int map[2] = {0, 1};            // card channel recorded as channel 0 and 1
+    std::unique_ptr<RtAudio> rt;
+    std::unique_ptr<detail::SampleRing> ring;
+    std::thread drainer;
+    std::atomic<bool> quit{false};
+    std::atomic<std::uint32_t> ampBits{std::bit_cast<std::uint32_t>(0.0f)};
+    std::atomic<std::uint64_t> overflows{0};
+    std::mutex streamsLock; // control side and drainer; never the card's callback
+    std::vector<Handle> streams;
+};
+
+struct Registry {
+    std::mutex lock;
+    std::map<InputHandle, std::shared_ptr<Input>> inputs;
+    InputHandle next = 1;
+};
+
+Registry &reg()
+{
+    static Registry r;
+    return r;
+}
+
+std::shared_ptr<Input> find(InputHandle h)
+{
+    std::lock_guard<std::mutex> lock(reg().lock);
+    auto it = reg().inputs.find(h);
+    return it == reg().inputs.end() ? nullptr : it->second;
+}
+
+int cardCallback(void *, void *inBuf, unsigned int frames, double, RtAudioStreamStatus, void *user)
+{
+    auto *in = static_cast<Input *>(user);
+    const auto *src = static_cast<const float *>(inBuf);
+    if (!src)
+        return 0;
+    float frame[2];
+    for (unsigned int f = 0; f < frames; ++f) {
+        const float *s = src + std::size_t(f) * in->devChannels;
+        frame[0] = s[in->map[0]];
+        frame[1] = in->opts.leftOnBoth ? frame[0] : s[in->map[1] < 0 ? in->map[0] : in->map[1]];
+        if (in->ring->write(frame, in->channels) < in->channels) {
+            in->overflows.fetch_add(1, std::memory_order_relaxed);
+            break; // the drainer is behind: this block's rest is lost, counted
+        }
+    }
+    return 0;
+}
+
+void drainLoop(Input *in)
+{
+    pthread_setname_np(pthread_self(), "sl-input");
+    std::vector<float> block(std::size_t(in->rate) * in->channels); // up to 1 s per pass
+    while (!in->quit.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kDrainMs));
+        const std::size_t n = in->ring->read(block.data(), block.size() / in->channels * in->channels);
+        if (n == 0)
+            continue;
+        const float dB = std::clamp(std::bit_cast<float>(in->ampBits.load()), -50.0f, 50.0f);
+        if (dB != 0.0f) {
+            const float gain = std::pow(10.0f, dB / 20.0f);
+            for (std::size_t i = 0; i < n; ++i)
+                block[i] *= gain;
+        }
+        std::lock_guard<std::mutex> lock(in->streamsLock);
+        for (auto it = in->streams.begin(); it != in->streams.end();) {
+            if (streamQueued(*it) > kInputQueueLimit)
+                streamClear(*it); // its consumer stopped pulling
+            if (streamPutData(*it, block.data(), std::uint32_t(n * sizeof(float))) < 0 && lastError() == Error::Handle) {
+                it = in->streams.erase(it); // freed by its consumer
+                continue;
+            }
+            ++it;
+        }
+    }
+}
+
+void closeInput(Input &in)
+{
+    in.quit.store(true, std::memory_order_release);
+    if (in.drainer.joinable())
+        in.drainer.join();
+    if (in.rt) {
+        try {
+            if (in.rt->isStreamRunning())
+                in.rt->abortStream();
+            if (in.rt->isStreamOpen())
+                in.rt->closeStream();
+        } catch (const std::exception &) {
+        }
+        in.rt.reset();
+    }
+    std::lock_guard<std::mutex> lock(in.streamsLock);
+    for (Handle s : in.streams)
+        streamPutData(s, nullptr, 0, true); // ends once its queue is played
+    in.streams.clear();
+    deviceRelease(in.opts.method, in.opts.device);
+}
+
+} // namespace
+
+InputHandle inputCreate(const InputOptions &options)
+{
+    detail::ResolvedDevice dev;
+    if (!detail::resolveDevice(options.method, options.device, true, dev))
+        return 0;
+    int c1 = options.chan1, c2 = options.chan2;
+    if (c1 < 0)
+        return fail(Error::IllegalParam, InputHandle(0));
+    if (c2 == c1)
+        c2 = -1;
+    if (std::uint32_t(c1) >= dev.entry.channels || (c2 >= 0 && std::uint32_t(c2) >= dev.entry.channels))
+        return fail(Error::IllegalParam, InputHandle(0));
+    if (options.rate != 0 && (options.rate < 1000 || options.rate > 384000))
+        return fail(Error::Freq, InputHandle(0));
+
+    auto in = std::make_shared<Input>();
+    in->opts = options;
+    // JACK connects from any port; the other servers only open channels from the first one on.
+    const int lo = options.method != Method::Jack ? 0 : (c2 < 0 ? c1 : std::min(c1, c2));
+    const int hi = std::max(c1, c2);
+    in->devChannels = std::uint32_t(hi - lo + 1);
+    in->map[0] = c1 - lo;
+    in->map[1] = c2 < 0 ? -1 : c2 - lo;
+    in->channels = (c2 >= 0 || options.leftOnBoth) ? 2 : 1;
+    in->rate = options.rate ? options.rate : (dev.entry.mixRate ? dev.entry.mixRate : 48000);
+    if (options.method == Method::Jack && dev.entry.mixRate)
+        in->rate = dev.entry.mixRate;
+    in->ring = std::make_unique<detail::SampleRing>(std::size_t(in->rate) * in->channels); // 1 s
+    in->rt = detail::makeRtAudio(options.method);
+    deviceAcquire(options.method, options.device);
+    if (!in->rt) {
+        closeInput(*in);
+        return fail(Error::Driver, InputHandle(0));
+    }
+    RtAudio::StreamParameters p;
+    p.deviceId = dev.rtIndex;
+    p.nChannels = in->devChannels;
+    p.firstChannel = unsigned(lo);
+    RtAudio::StreamOptions so;
+    so.streamName = "Orvanta input";
+    unsigned int frames = 512;
+    try {
+        in->rt->openStream(nullptr, &p, RTAUDIO_FLOAT32, in->rate, &frames, &cardCallback, in.get(), &so);
+        in->rt->startStream();
+    } catch (const std::exception &) {
+        closeInput(*in);
+        return fail(Error::Init, InputHandle(0));
+    }
+    {
+        std::lock_guard<std::mutex> lock(reg().lock);
+        in->handle = reg().next++;
+        reg().inputs[in->handle] = in;
+    }
+    in->drainer = std::thread(drainLoop, in.get());
+    setError(Error::Ok);
+    return in->handle;
+}
+
+bool inputFree(InputHandle h)
+{
+    std::shared_ptr<Input> in;
+    {
+        std::lock_guard<std::mutex> lock(reg().lock);
+        auto it = reg().inputs.find(h);
+        if (it == reg().inputs.end())
+            return fail(Error::Handle, false);
+        in = it->second;
+        reg().inputs.erase(it);
+    }
+    closeInput(*in);
+    setError(Error::Ok);
+    return true;
+}
+
+Handle inputAddStream(InputHandle h, std::uint32_t flags)
+{
+    auto in = find(h);
+    if (!in)
+        return fail(Error::Handle, Handle(0));
+    const Handle s = streamCreatePush(in->rate, in->channels, flags | StreamFlag::Decode | StreamFlag::Float);
+    if (!s)
+        return 0;
+    std::lock_guard<std::mutex> lock(in->streamsLock);
+    in->streams.push_back(s);
+    setError(Error::Ok);
+    return s;
+}
+
+bool inputRemoveStream(InputHandle h, Handle stream)
+{
+    auto in = find(h);
+    if (!in)
+        return fail(Error::Handle, false);
+    std::lock_guard<std::mutex> lock(in->streamsLock);
+    auto it = std::find(in->streams.begin(), in->streams.end(), stream);
+    if (it == in->streams.end())
+        return fail(Error::Handle, false);
+    in->streams.erase(it);
+    setError(Error::Ok);
+    return true;
+}
+
+bool inputSetAmp(InputHandle h, float dB)
+{
+    auto in = find(h);
+    if (!in)
+        return fail(Error::Handle, false);
+    if (!std::isfinite(dB))
+        return fail(Error::IllegalParam, false);
+    in->ampBits.store(std::bit_cast<std::uint32_t>(std::clamp(dB, -50.0f, 50.0f)));
+    setError(Error::Ok);
+    return true;
+}
+
+bool inputFormat(InputHandle h, InputFormat &format)
+{
+    auto in = find(h);
+    if (!in)
+        return fail(Error::Handle, false);
+    format.rate = in->rate;
+    format.channels = in->channels;
+    setError(Error::Ok);
+    return true;
+}
+
+} // namespace sl

@@ -1,0 +1,75 @@
+#pragma once
+
+// Single-producer single-consumer ring of float samples between a feeding thread and a card callback.
+// Neither side locks or allocates; the consumer may also drop everything buffered (buffer reset).
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
+namespace sl::detail {
+
+class SampleRing
+{
+public:
+    // Holds at least `samples` samples (rounded up to a power of two).
+    explicit SampleRing(std::size_t samples)
+    {
+        std::size_t cap = 1;
+        while (cap < samples)
+            cap <<= 1;
+        mCap = cap;
+        mData = std::make_unique<float[]>(cap);
+    }
+
+    std::size_t capacity() const { return mCap; }
+    std::size_t available() const
+    {
+        return mWrite.load(std::memory_order_acquire) - mRead.load(std::memory_order_acquire);
+    }
+    std::size_t space() const { return mCap - available(); }
+
+    // Producer: appends up to n samples; returns how many fitted.
+    std::size_t write(const float *src, std::size_t n)
+    {
+        const std::size_t w = mWrite.load(std::memory_order_relaxed);
+        n = std::min(n, mCap - (w - mRead.load(std::memory_order_acquire)));
+        copyIn(w, src, n);
+        mWrite.store(w + n, std::memory_order_release);
+        return n;
+    }
+
+    // Consumer: takes up to n samples; returns how many were there.
+    std::size_t read(float *dst, std::size_t n)
+    {
+        const std::size_t r = mRead.load(std::memory_order_relaxed);
+        n = std::min(n, mWrite.load(std::memory_order_acquire) - r);
+        const std::size_t at = r & (mCap - 1);
+        const std::size_t first = std::min(n, mCap - at);
+        std::memcpy(dst, mData.get() + at, first * sizeof(float));
+        std::memcpy(dst + first, mData.get(), (n - first) * sizeof(float));
+        mRead.store(r + n, std::memory_order_release);
+        return n;
+    }
+
+    // Consumer: forgets everything written so far.
+    void dropAll() { mRead.store(mWrite.load(std::memory_order_acquire), std::memory_order_release); }
+
+private:
+    void copyIn(std::size_t w, const float *src, std::size_t n)
+    {
+        const std::size_t at = w & (mCap - 1);
+        const std::size_t first = std::min(n, mCap - at);
+        std::memcpy(mData.get() + at, src, first * sizeof(float));
+        std::memcpy(mData.get(), src + first, (n - first) * sizeof(float));
+    }
+
+    std::unique_ptr<float[]> mData;
+    std::size_t mCap = 0;
+    alignas(64) std::atomic<std::size_t> mWrite{0};
+    alignas(64) std::atomic<std::size_t> mRead{0};
+};
+
+} // namespace sl::detail

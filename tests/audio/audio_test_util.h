@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/soundlib/sl_types.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TSystemIni;
+class TPlayerIni;
+
+namespace audiotest {
+
+constexpr int kRate = 48000;
+
+// A stereo sine generator (decode, float); `frames` counts the frames it produced.
+sl::Handle toneStream(double hz, float amp, std::shared_ptr<std::atomic<std::int64_t>> frames = nullptr);
+// System settings whose seven output slots are all the plain API's ":decode" and whose inputs are unset.
+std::unique_ptr<TSystemIni> decodeIni();
+// Runs the event loop until pred() holds or timeoutMs passed.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
+// Peak of one channel of interleaved stereo float samples, from frame `from`.
+float peak(const float *s, std::size_t frames, int channel, std::size_t from = 0);
+
+} // namespace audiotest
