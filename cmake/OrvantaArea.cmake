@@ -14,16 +14,22 @@ function(orvanta_autogen_on_source_list target)
 endfunction()
 
 # Precompiled headers: most of a translation unit's compile time is spent parsing Qt and GoogleTest.
+set(ORVANTA_PCH_STD <memory> <vector> <functional> <atomic> <mutex> <algorithm> <string>)
 set(ORVANTA_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList> <QtCore/QByteArray>
     <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QFile> <QtCore/QDir> <QtCore/QFileInfo>
     <memory> <vector> <functional> <atomic> <mutex> <algorithm>)
 set(ORVANTA_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QApplication> <QtGui/QPainter>)
 set(ORVANTA_PCH_TEST <gtest/gtest.h>)
 
-#   orvanta_pch(<target> [WIDGETS] [TEST])
+#   orvanta_pch(<target> [STD_ONLY] [WIDGETS] [TEST])
+# STD_ONLY is for code that does not use Qt: Qt's headers define macros such as `slots`.
 function(orvanta_pch target)
-  cmake_parse_arguments(P "WIDGETS;TEST" "" "" ${ARGN})
-  set(headers ${ORVANTA_PCH_CORE})
+  cmake_parse_arguments(P "STD_ONLY;WIDGETS;TEST" "" "" ${ARGN})
+  if(P_STD_ONLY)
+    set(headers ${ORVANTA_PCH_STD})
+  else()
+    set(headers ${ORVANTA_PCH_CORE})
+  endif()
   if(P_WIDGETS)
     list(APPEND headers ${ORVANTA_PCH_WIDGETS})
   endif()
@@ -36,9 +42,10 @@ endfunction()
 # One static library per area. Sources are the .cpp/.h files of the area's folder; window-side units live
 # in its ui/ subfolder and form orvanta_<name>_ui, so the logic never links QtWidgets.
 #
-#   orvanta_area(<name> [LIBS <public deps>...] [UI_LIBS <deps of the ui library>...])
+#   orvanta_area(<name> [NO_QT] [LIBS <public deps>...] [UI_LIBS <deps of the ui library>...])
+# NO_QT: the area's code does not use Qt (its precompiled header leaves Qt out).
 function(orvanta_area name)
-  cmake_parse_arguments(A "" "" "LIBS;UI_LIBS" ${ARGN})
+  cmake_parse_arguments(A "NO_QT" "" "LIBS;UI_LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(orvanta_${name} STATIC ${srcs})
@@ -46,7 +53,9 @@ function(orvanta_area name)
   target_link_libraries(orvanta_${name} PUBLIC Qt6::Core ${A_LIBS})
   set_target_properties(orvanta_${name} PROPERTIES AUTOMOC ON)
   orvanta_autogen_on_source_list(orvanta_${name} ${srcs})
-  if("Qt6::Widgets" IN_LIST A_LIBS)
+  if(A_NO_QT)
+    orvanta_pch(orvanta_${name} STD_ONLY)
+  elseif("Qt6::Widgets" IN_LIST A_LIBS)
     orvanta_pch(orvanta_${name} WIDGETS)
   else()
     orvanta_pch(orvanta_${name})
