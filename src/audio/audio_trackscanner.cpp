@@ -81,9 +81,9 @@ TTrackScanData TTrackScanner::Scan(const QString &FN, TTrackScanType ScanType)
             FChan = 0;
         }
     }
-    if (FScanData.start_sec < 0)
+    if (FScanData.start_sec == -1)
         FScanData.start_sec = 0;
-    if (FScanData.end_sec < 0)
+    if (FScanData.end_sec == -1)
         FScanData.end_sec = 0;
     return FScanData;
 }
