@@ -35,6 +35,16 @@ std::uint32_t TDtmfState::produce(std::int16_t *out, std::uint32_t bytes)
     const std::uint32_t n = bytes / 2;
     const double quarter = double(SlotBytes / 4);
     for (std::uint32_t i = 0; i < n; ++i) {
+        // The slot's own tones from its first sample on; a silent key holds no phase, so no DC offset.
+        if (Stage == 0 && Pos <= Size) {
+            const TDtmfFrequencies f = DtmfToneFrequencies(Digits[Pos]);
+            RowFreq = f.Row;
+            ColFreq = f.Col;
+            if (!RowFreq)
+                RowPhase = 0;
+            if (!ColFreq)
+                ColPhase = 0;
+        }
         RowPhase = std::fmod(RowPhase + twoPi * RowFreq / kRate, twoPi);
         ColPhase = std::fmod(ColPhase + twoPi * ColFreq / kRate, twoPi);
         const int v = int(std::trunc(std::sin(RowPhase) * 12000)) + int(std::trunc(std::sin(ColPhase) * 12000));
@@ -44,9 +54,6 @@ std::uint32_t TDtmfState::produce(std::int16_t *out, std::uint32_t bytes)
         case 0: {
             if (Pos > Size)
                 return (2 * i) | sl::StreamProcEnd;
-            const TDtmfFrequencies f = DtmfToneFrequencies(Digits[Pos]);
-            RowFreq = f.Row;
-            ColFreq = f.Col;
             g = Counter / quarter;
             if (Counter > SlotBytes / 4) {
                 Counter = 0;

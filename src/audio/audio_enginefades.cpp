@@ -372,8 +372,9 @@ void TPlaybackEngineBass::PlaceSource(std::int64_t AStartMs)
 {
     FSourceStartMs = AStartMs;
     sl::mixerRemoveChannel(FStream);
+    // The track starts at its sample; its own fade-in is what softens it.
     sl::SourceOptions o;
-    o.flags = sl::SourceFlag::AutoFree;
+    o.flags = sl::SourceFlag::AutoFree | sl::SourceFlag::NoRampIn;
     o.startBytes = MixerBytes(AStartMs);
     if (!sl::mixerAddChannel(FMixer, FStream, o))
         throw EAudioException(int(sl::lastError()));

@@ -115,7 +115,9 @@ void TVolumeSlider::Advance()
     {
         std::unique_lock g(FSync);
         FPosition += FStep;
-        if ((FStep <= 0 && FTarget >= FPosition) || (FStep >= 0 && FPosition >= FTarget))
+        // The summed steps may miss the target by a rounding error.
+        const double eps = 1e-9 * std::max(1.0, std::fabs(FTarget));
+        if ((FStep <= 0 && FTarget >= FPosition - eps) || (FStep >= 0 && FPosition + eps >= FTarget))
             FActive = false;
         if (!FActive)
             FPosition = FTarget;

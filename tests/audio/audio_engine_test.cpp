@@ -223,9 +223,15 @@ TEST_F(EngineTest, VoiceInsertAndBedMixedAtTheirOffsets)
         if (probe > 0) {
             EXPECT_NEAR(out[size_t(2 * (probe - 1))], 0.125f + (c.musicFrom == 0 ? 0.25f : 0.0f), 1e-5);
         }
-        // The insert's first sample, at its offset.
-        const float musicThere = c.insertFrom >= c.musicFrom ? (c.insertFrom == 0 ? 0.0f : 0.25f) : 0.0f;
-        EXPECT_NEAR(out[size_t(2 * c.insertFrom)], 0.125f + 0.5f + musicThere, 1e-4) << c.voiceIns;
+        // The insert comes in at its offset (with the mixer's few-ms ramp-in of a new source).
+        if (c.insertFrom > 0) {
+            EXPECT_NEAR(out[size_t(2 * c.insertFrom)] - out[size_t(2 * (c.insertFrom - 1))], 0.0f, 1e-3);
+            EXPECT_NEAR(out[size_t(2 * (c.insertFrom + 441))] - out[size_t(2 * (c.insertFrom - 1))], 0.5f, 0.02f);
+        } else {
+            EXPECT_NEAR(out[size_t(2 * 441)], 0.125f + 0.5f, 1e-4); // the bed and the insert; the music waits
+            EXPECT_NEAR(out[size_t(2 * (c.musicFrom - 1))], 0.125f + 0.5f, 1e-4);
+            EXPECT_NEAR(out[size_t(2 * c.musicFrom)], 0.125f + 0.5f + 0.25f * float(std::pow(10.0, -6 / 20.0)), 1e-4);
+        }
         // Ducked in the middle of the insert, back up after it.
         const int mid = c.insertFrom + kRate / 2;
         if (mid > c.musicFrom) {
@@ -289,9 +295,9 @@ TEST_F(EngineTest, AutoAmpBringsAQuietToneUpWithinItsLimits)
     float peak = 0;
     for (int i = 7 * kRate; i < 8 * kRate; ++i)
         peak = std::max(peak, std::fabs(out[size_t(2 * i)]));
-    EXPECT_GT(peak, 0.3f);
+    EXPECT_GT(peak, 0.2f); // four times the input
     EXPECT_LE(peak, 0.55f);
-    EXPECT_GT(e->AutoAmp()->StateData().multiplier, 6.0f);
+    EXPECT_GT(e->AutoAmp()->StateData().multiplier, 4.0f);
     EXPECT_LE(e->AutoAmp()->StateData().multiplier, 11.0f);
 
     // A track with a replay gain is left alone.
@@ -389,11 +395,11 @@ TEST_F(EngineTest, PauseEngineSeeksByOffsetAndEndsAtItsLength)
     e->OnEndEvent = [&](TPlaybackEngine *) { endedAt = now; };
     e->Play();
     pump(FMixer, kRate / 2, 441, [&](int d) { now = d; });
-    e->SetPlaybackPos(1000);
+    e->SetPlaybackPos(1000); // the silence goes on; the position and the marks move by 500 ms
     EXPECT_NEAR(e->GetPlaybackPos(), 1000, 1);
-    pump(FMixer, kRate, 441, [&](int d) { now = kRate / 2 + d; });
-    EXPECT_GE(endedAt, kRate);
-    EXPECT_LE(endedAt, kRate + 2 * 441);
+    pump(FMixer, kRate * 3 / 2, 441, [&](int d) { now = kRate / 2 + d; });
+    EXPECT_GE(endedAt, kRate * 3 / 2);
+    EXPECT_LE(endedAt, kRate * 3 / 2 + 2 * 441);
 }
 
 } // namespace

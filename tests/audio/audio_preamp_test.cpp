@@ -16,7 +16,7 @@ struct StageCase
 TEST(PreampValues, SampleMultiplierOverStages)
 {
     const StageCase cases[] = {
-        {0, 0, 0, 100, false, 1.0},      {-40, 0, -40, 100, false, 0.001}, // summed -80 dB held at -60 dB
+        {0, 0, 0, 100, false, 1.0},      {0, 0, -80, 100, false, 0.001}, // -80 dB held at -60 dB
         {0, -50, 0, 100, false, 0.0},    {0, -49.9, 0, 100, false, std::pow(10, -49.9 / 20)},
         {-31, 0, 0, 100, false, 0.0},    {0, 0, 0, 50, false, 0.5},
         {0, 0, 6, 100, true, 0.0},

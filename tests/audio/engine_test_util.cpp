@@ -53,9 +53,9 @@ std::vector<float> pump(sl::Handle mixer, int frames, int block, const std::func
         const int n = std::min(block, frames - done);
         sl::channelGetData(mixer, out.data() + size_t(done) * 2, std::uint32_t(n * 8));
         done += n;
-        deliver();
         if (after)
             after(done);
+        deliver();
     }
     return out;
 }

@@ -24,8 +24,8 @@ sl::Handle playerMixer();
 // Delivers every queued engine message (syncs included) to its window.
 void deliver();
 
-// Pulls `frames` stereo frames in blocks of `block` frames, delivering messages after each block; calls
-// `after(framesSoFar)` after each delivery.
+// Pulls `frames` stereo frames in blocks of `block` frames; after each block calls `after(framesSoFar)`,
+// then delivers the messages.
 std::vector<float> pump(sl::Handle mixer, int frames, int block = 441, const std::function<void(int)> &after = {});
 
 // Magnitude of `hz` in the left channel of frames [from, from + n) (Goertzel), relative to full scale.
