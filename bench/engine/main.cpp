@@ -1,0 +1,141 @@
+// Engine benchmark: one file engine plays a 3-minute MP3 from its cue-in to its cue-out with a fade-in and
+// a fade-out, rendered through a decoding player mixer pulled here (the no-device mode), against ffmpeg
+// decoding the same file to its null muxer. Prints both CPU times and their ratio (best of three each).
+
+#include "audio/audio_enginebass.h"
+#include "platform/soundlib/soundlib.h"
+
+#include <QCoreApplication>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+int run(const std::vector<std::string> &args, double *cpu = nullptr)
+{
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    if (cpu)
+        *cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double selfCpu()
+{
+    struct rusage ru {};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+std::string makeFile(const std::string &dir)
+{
+    mkdir(dir.c_str(), 0755);
+    const std::string f = dir + "/track.mp3";
+    struct stat st {};
+    if (stat(f.c_str(), &st) == 0 && st.st_size > 1000000)
+        return f;
+    const int rc = run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=f=330:d=180:r=44100", "-f", "lavfi", "-i", "anoisesrc=d=180:c=pink:a=0.2:r=44100",
+                        "-filter_complex", "[0][1]amix=inputs=2,aformat=channel_layouts=stereo", "-c:a", "libmp3lame",
+                        "-b:a", "192k", f});
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot make %s\n", f.c_str());
+        std::exit(1);
+    }
+    return f;
+}
+
+// Plays the file's 5 s .. 175 s with a 2 s fade-in and a 3 s fade-out at its end; returns frames rendered.
+std::int64_t renderOurs(const std::string &file, double &rms)
+{
+    const sl::Handle mixer = sl::mixerCreate(kRate, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
+    TPlaybackEngineFile e(QString::fromStdString(file), mixer);
+    e.InitPlayback();
+    if (e.ErrorCode()) {
+        std::fprintf(stderr, "cannot open %s: %u\n", file.c_str(), e.ErrorCode());
+        std::exit(1);
+    }
+    const int len = e.GetPlaybackLen();
+    e.SetTimeMark(tmLen, len);
+    e.SetTimeMark(tmCueIn, 5000);
+    e.SetTimeMark(tmCueOut, len - 5000);
+    e.SetTimeMark(tmFadeIn, 2000);
+    e.SetTimeMark(tmFadeOut, 8000);
+    e.SetTimeMark(tmFadeOutDuration, 3000);
+    e.SetTimeMark(tmMix, 8000);
+    e.Play();
+    std::vector<float> block(4096 * 2);
+    std::int64_t frames = 0;
+    double check = 0;
+    const std::int64_t want = std::int64_t(len - 10000) * kRate / 1000;
+    while (e.PlaybackState() != psEnd && frames < want + kRate) {
+        const std::int64_t got = sl::channelGetData(mixer, block.data(), std::uint32_t(block.size() * 4));
+        if (got <= 0)
+            break;
+        frames += got / 8;
+        for (std::int64_t i = 0; i < got / 4; ++i)
+            check += double(block[size_t(i)]) * block[size_t(i)];
+        QCoreApplication::processEvents();
+    }
+    sl::channelFree(mixer);
+    if (std::isnan(check))
+        std::fprintf(stderr, "render produced NaN\n");
+    rms = frames ? std::sqrt(check / double(frames * 2)) : 0;
+    return frames;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? std::size_t(n) : 0);
+    const std::string here = self.empty() ? std::string(".") : self.substr(0, self.rfind('/'));
+    const std::string file = makeFile(argc > 1 ? argv[1] : here + "/engine-data");
+
+    double ours = 1e9, ffmpeg = 1e9;
+    std::int64_t frames = 0;
+    double rms = 0;
+    for (int round = 0; round < 3; ++round) {
+        const double c0 = selfCpu();
+        frames = renderOurs(file, rms);
+        ours = std::min(ours, selfCpu() - c0);
+        double f = 0;
+        if (run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", file, "-f", "null", "-"}, &f) != 0) {
+            std::fprintf(stderr, "ffmpeg failed\n");
+            return 1;
+        }
+        ffmpeg = std::min(ffmpeg, f);
+    }
+    const double ratio = ours / ffmpeg;
+    std::printf("rendered %.1f s of audio (cue-in to cue-out, fades), RMS %.3f\n", double(frames) / kRate, rms);
+    std::printf("engine CPU: %.3f s\nffmpeg CPU: %.3f s (whole file to the null muxer)\nratio: %.2f x ffmpeg (target <= 1.10)\n",
+                ours, ffmpeg, ratio);
+    const bool ok = ratio <= 1.10;
+    std::printf("%s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
+}
