@@ -1,0 +1,72 @@
+#include "audio/audio_preamp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct StageCase
+{
+    double gain, mic, fileType, volume;
+    bool mute;
+    double expected;
+};
+
+TEST(PreampValues, SampleMultiplierOverStages)
+{
+    const StageCase cases[] = {
+        {0, 0, 0, 100, false, 1.0},      {0, 0, -80, 100, false, 0.001}, // -80 dB held at -60 dB
+        {0, -50, 0, 100, false, 0.0},    {0, -49.9, 0, 100, false, std::pow(10, -49.9 / 20)},
+        {-31, 0, 0, 100, false, 0.0},    {0, 0, 0, 50, false, 0.5},
+        {0, 0, 6, 100, true, 0.0},
+    };
+    for (const auto &c : cases) {
+        TPreampValues p;
+        p.SetByIndex(TPreampValues::Gain, c.gain);
+        p.SetByIndex(TPreampValues::Mic, c.mic);
+        p.SetByIndex(TPreampValues::FileType, c.fileType);
+        p.SetByIndex(TPreampValues::Volume, c.volume);
+        p.SetMute(c.mute);
+        EXPECT_NEAR(p.GetSampleMultiplier(), c.expected, 1e-9) << c.gain << " " << c.mic << " " << c.fileType;
+    }
+}
+
+TEST(PreampValues, LevelTextMixedLevelAndChangeEvent)
+{
+    TPreampValues p;
+    int changes = 0;
+    p.OnChange = [&] { ++changes; };
+    p.SetByIndex(TPreampValues::Gain, -3);
+    p.SetByIndex(TPreampValues::FileType, 2);
+    p.SetByIndex(TPreampValues::ReplayGain, -6.4);
+    p.SetByIndex(TPreampValues::Gain2, -10);
+    p.SetByIndex(9, 5); // no such stage: ignored, no event
+    p.SetMute(true);    // mute fires no event
+    EXPECT_EQ(p.GetLevelStr(), QStringLiteral("G-3/M0/F2/R-6/T0/S0/g-10"));
+    EXPECT_DOUBLE_EQ(p.GetLevelForMixed(), 6.4);
+    EXPECT_DOUBLE_EQ(p.GetByIndex(9), 0);
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(VolumeSlider, StepsToTheExactTarget)
+{
+    TVolumeSlider s;
+    EXPECT_THROW(s.StartSlider(0, -12, 1000), std::runtime_error);
+    TSliderUpdateThread t({&s}); // not started: the test advances by hand
+    s.StartSlider(0, -12, 1000);
+    int steps = 0;
+    while (s.Active() && steps < 100) {
+        s.Advance();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 20);
+    EXPECT_DOUBLE_EQ(s.Position(), -12);
+
+    s.StartSlider(5, 1, 0);
+    s.Advance();
+    EXPECT_FALSE(s.Active());
+    EXPECT_DOUBLE_EQ(s.Position(), 1);
+}
+
+} // namespace
