@@ -240,6 +240,9 @@ int TPlaylist::InsertTracks(const QString &AFN, TPlaylistAddParams AParams)
         if (AParams.Position != -1)
             ++AParams.Position;
     }
+    // The parsed entries are large; they go before the state file is read, which keeps a long playlist's
+    // peak memory down.
+    entries = TPlaylistEntryArr();
     if (!AParams.IsFolder && !AParams.PlaylistDirectInput)
         ApplyStateFile(fn, start, fileIndex, AParams.LoadFlags);
     EndUpdate(false);
