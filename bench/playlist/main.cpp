@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -85,14 +86,30 @@ int loadPlaylist(const QString &fileName)
     return n;
 }
 
-template<typename F> double bestOf(F &&f, bool &ok)
+struct Timing
 {
-    double best = 1e9;
+    double wall = 1e9;
+    double cpu = 1e9; // of this thread: the load runs on the caller's thread only
+};
+
+double threadCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Best of kRuns runs: the least disturbed by other work on the machine.
+template<typename F> Timing bestOf(F &&f, bool &ok)
+{
+    Timing best;
     for (int r = 0; r < kRuns; ++r) {
         QElapsedTimer t;
         t.start();
+        const double c0 = threadCpu();
         ok = f() >= 0 && ok;
-        best = std::min(best, double(t.nsecsElapsed()) / 1e9);
+        best.cpu = std::min(best.cpu, threadCpu() - c0);
+        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e9);
     }
     return best;
 }
@@ -137,8 +154,8 @@ int main(int argc, char **argv)
     bool ok = loadPlaylist(fileName) >= 0;
     const long peak = statusKb("VmHWM");
 
-    const double ref = bestOf([&] { return readAndSplit(fileName); }, ok);
-    const double ours = bestOf([&] { return loadPlaylist(fileName); }, ok);
+    const Timing ref = bestOf([&] { return readAndSplit(fileName); }, ok);
+    const Timing ours = bestOf([&] { return loadPlaylist(fileName); }, ok);
     if (!ok) {
         std::fprintf(stderr, "load failed or state not applied\n");
         return 1;
@@ -147,13 +164,15 @@ int main(int argc, char **argv)
 
     std::printf("%d items, playlist %lld bytes, state %lld bytes\n", kItems, (long long)QFileInfo(fileName).size(),
                 (long long)QFileInfo(orvanta::playlistStateFileName(fileName)).size());
-    std::printf("read+split: %.2f ms\nload:       %.2f ms (target < %.0f ms)\nratio: %.1f x read+split\n",
-                ref * 1e3, ours * 1e3, kTargetSeconds * 1e3, ours / ref);
+    std::printf("read+split: %7.2f ms wall, %7.2f ms CPU\n", ref.wall * 1e3, ref.cpu * 1e3);
+    std::printf("load:       %7.2f ms wall, %7.2f ms CPU (target < %.0f ms wall)\n", ours.wall * 1e3,
+                ours.cpu * 1e3, kTargetSeconds * 1e3);
+    std::printf("ratio: %.1f x read+split (CPU)\n", ours.cpu / ref.cpu);
     if (peakKnown)
         std::printf("peak memory: %.1f MB (%.1f MB added by the load)\n", peak / 1024.0, (peak - before) / 1024.0);
     else
         std::printf("peak memory: %.1f MB (process)\n", statusKb("VmHWM") / 1024.0);
-    const bool pass = ours < kTargetSeconds;
+    const bool pass = ours.wall < kTargetSeconds;
     std::printf("%s\n", pass ? "PASS" : "FAIL");
     return pass ? 0 : 1;
 }
