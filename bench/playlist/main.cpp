@@ -1,13 +1,12 @@
 // Playlist load benchmark: a 20,000-item M3U8 file with "#EXTINF" titles and its ".state" file, inserted
 // into a playlist (parse, items, state applied per item), against merely reading both files' bytes and
-// splitting the playlist into decoded lines. Prints the best of several runs of each, their ratio and the
-// peak memory the load adds.
+// splitting the playlist into decoded lines. Prints the best of several runs of each (wall and CPU), their
+// ratio and the peak memory the load adds.
 
 #include "audio/playlist.h"
 #include "core/ov_playliststate.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -160,7 +159,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "load failed or state not applied\n");
         return 1;
     }
-
 
     std::printf("%d items, playlist %lld bytes, state %lld bytes\n", kItems, (long long)QFileInfo(fileName).size(),
                 (long long)QFileInfo(orvanta::playlistStateFileName(fileName)).size());
