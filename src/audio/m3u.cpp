@@ -226,15 +226,20 @@ TPlaylistEntryArr toEntries(const QVector<orvanta::M3UItem> &Items)
 
 int ParseM3UPlaylist(const QString &AText, TPlaylistEntryArr &AEntries, bool ADirectInput)
 {
-    if (ADirectInput) {
-        AEntries = toEntries(orvanta::parseM3ULines(splitLines(AText), QString()));
-        return M3U_OK;
-    }
     QVector<orvanta::M3UItem> items;
-    const int rc = orvanta::readM3UFile(AText, items);
+    const int rc = orvanta::parseM3UItems(AText, items, ADirectInput);
     if (rc == M3U_OK)
         AEntries = toEntries(items);
     return rc;
+}
+
+int orvanta::parseM3UItems(const QString &AText, QVector<M3UItem> &AItems, bool ADirectInput)
+{
+    if (ADirectInput) {
+        AItems = parseM3ULines(splitLines(AText), QString());
+        return M3U_OK;
+    }
+    return readM3UFile(AText, AItems);
 }
 
 int LoadM3UPlaylist(const QString &AFileName, TPlaylistEntryArr &AEntries)

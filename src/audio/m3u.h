@@ -64,6 +64,9 @@ QVector<M3UItem> parseM3ULines(const QStringList &ALines, const QString &APlayli
 // Reads and parses a playlist file completely; AItems is replaced only when the result is M3U_OK.
 int readM3UFile(const QString &AFileName, QVector<M3UItem> &AItems);
 
+// ParseM3UPlaylist without the conversion to full entries, for callers that need only names and titles.
+int parseM3UItems(const QString &AText, QVector<M3UItem> &AItems, bool ADirectInput);
+
 // One item as it is saved: its text, its title and its length.
 struct M3UWriteItem
 {

@@ -207,13 +207,17 @@ int TPlaylist::InsertTracks(const QString &AFN, TPlaylistAddParams AParams)
     }
 
     // The whole file is read and parsed before the first item is inserted: a file that fails leaves the
-    // playlist as it was.
-    TPlaylistEntryArr entries;
+    // playlist as it was. Only names and titles are kept: full entries would double a long playlist's memory.
+    QVector<orvanta::M3UItem> entries;
     if (AParams.IsFolder) {
-        ListFolderEntries(fn, entries);
+        TPlaylistEntryArr files;
+        ListFolderEntries(fn, files);
+        entries.reserve(files.size());
+        for (const TPlaylistEntry &e : std::as_const(files))
+            entries.append({e.Filename, QString(), QString(), 0});
         if (fn.size() > 1 && fn.endsWith(QLatin1Char('/')))
             AParams.Shuffle = true;
-    } else if (ParseM3UPlaylist(fn, entries, AParams.PlaylistDirectInput) < 0) {
+    } else if (orvanta::parseM3UItems(fn, entries, AParams.PlaylistDirectInput) < 0) {
         EndUpdate(false);
         return -1;
     }
@@ -231,7 +235,7 @@ int TPlaylist::InsertTracks(const QString &AFN, TPlaylistAddParams AParams)
     const int result = int(entries.size());
     const int start = AParams.Position == -1 ? Count() : std::min(AParams.Position, Count());
     const QString callerTitle = AParams.BroadcastTitle;
-    for (const TPlaylistEntry &e : std::as_const(entries)) {
+    for (const orvanta::M3UItem &e : std::as_const(entries)) {
         AParams.BroadcastTitle = callerTitle;
         if (!AParams.IsFolder && callerTitle.isEmpty()
             && (IsPauseItem(e.Filename) || IsURL(e.Filename) || IsLineIn(e.Filename)))
@@ -240,6 +244,7 @@ int TPlaylist::InsertTracks(const QString &AFN, TPlaylistAddParams AParams)
         if (AParams.Position != -1)
             ++AParams.Position;
     }
+    entries = {}; // gone before the state file is read
     if (!AParams.IsFolder && !AParams.PlaylistDirectInput)
         ApplyStateFile(fn, start, fileIndex, AParams.LoadFlags);
     EndUpdate(false);

@@ -56,7 +56,7 @@ void CalcTrackMarks(const TPlaylistItem &AItem, const TPlFileType &AFileType, co
     AMarks.FadeOut = AFileType.IsFadeOut ? ms(AFileType.FadeOut) + tail : -1;
 
     if (sd.DetectedMixPoint != -1 && AMarks.Mix != -1)
-        AMarks.Mix = std::max(AMarks.Mix, sd.DetectedMixPoint);
+        AMarks.Mix = int(std::max<std::int64_t>(AMarks.Mix, sd.DetectedMixPoint));
     if (AMarks.Mix == -1)
         AMarks.Mix = 0;
 
@@ -101,6 +101,30 @@ void CalcTrackMarks(const TPlaylistItem &AItem, const TPlFileType &AFileType, co
     AMarks.FadeOutDuration = AMarks.FadeOut - tail;
     if (AMarks.FadeOutAtMix)
         AMarks.FadeOutDuration = std::min(saved - tail, AMarks.FadeOut - tail);
+}
+
+void ScanTrackData(const QString &AFN, const TPlaylistItem &AItem, double AMixThreshold,
+                   const TPlayerSettings &ASettings, const TProfileSettings *AProfile, TTrackData &ATrackData)
+{
+    ATrackData.Scanned = true;
+    const TPlaylistEntry &E = AItem.T;
+    TTrackScanner scanner(ASettings.Threshold, ASettings.ThresholdEnd, ATrackData.ReplayGain, AMixThreshold,
+                          ASettings.PrescanMP3, E.Level + AItem.Level);
+    // The entry's own cue points win over the item's here.
+    if (AItem.CueIn >= 0)
+        scanner.StartSec = AItem.CueIn / 1000.0;
+    if (E.CueIn >= 0)
+        scanner.StartSec = E.CueIn / 1000.0;
+    if (AItem.CueOut >= 0)
+        scanner.EndSec = AItem.CueOut / 1000.0;
+    if (E.CueOut >= 0)
+        scanner.EndSec = E.CueOut / 1000.0;
+    TTrackScanType kinds = 0;
+    if (AMixThreshold != -1)
+        kinds |= stMix;
+    if (AProfile && AProfile->CutSilence && (scanner.StartSec == -1 || scanner.EndSec == -1))
+        kinds |= stSilence;
+    ATrackData.ScanData = scanner.Scan(AFN, kinds);
 }
 
 double GetMixScanThreshold(const TPlaylistItem &AItem, const QString &AFN, const TPlFileType &AFileType,

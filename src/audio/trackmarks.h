@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/audio_trackscanner.h"
+
 #include <functional>
 
 class TPlaylist;
@@ -8,18 +10,6 @@ class TPlFileType;
 class TPlayerSettings;
 class TProfileSettings;
 struct TPlaylistEntry;
-class QString;
-
-// What a file scan found: silence cut at both ends and the measured length in seconds (negative: none
-// found), and a detected mix distance from the end in ms (-1: none).
-struct TTrackScanData
-{
-    float start_sec = 0;
-    float end_sec = 0;
-    float length_sec = 0;
-    int PrescannedLength = -1;
-    int DetectedMixPoint = -1;
-};
 
 class TTrackData
 {
@@ -48,6 +38,13 @@ struct TTrackMarks
 // length of a source that is not scanned. Nothing is computed without track data.
 void CalcTrackMarks(const TPlaylistItem &AItem, const TPlFileType &AFileType, const TTrackData *ATrackData,
                     const TProfileSettings *AProfile, int AMainEngineLen, TTrackMarks &AMarks);
+
+// Scans AFN into ATrackData (which is then Scanned): silence at both ends when the profile cuts silence and
+// the item or its entry leaves a cue point open, the mix point when AMixThreshold is not -1. The entry's
+// level plus the item's level and the track data's replay gain scale the samples. No profile: no silence
+// scan.
+void ScanTrackData(const QString &AFN, const TPlaylistItem &AItem, double AMixThreshold,
+                   const TPlayerSettings &ASettings, const TProfileSettings *AProfile, TTrackData &ATrackData);
 
 // Threshold for the mix-point scan of AFN, -1 for no mix scan. AGeneralType is file type 1.
 double GetMixScanThreshold(const TPlaylistItem &AItem, const QString &AFN, const TPlFileType &AFileType,

@@ -3,6 +3,7 @@
 #include <QMetaProperty>
 
 #include <stdexcept>
+#include <utility>
 
 TComponent::TComponent(QObject *parent)
     : QObject(parent)
@@ -87,8 +88,11 @@ void TCollection::SetItem(int Index, const TCollectionItem *Value)
 
 void TCollection::Clear()
 {
-    while (!FItems.isEmpty())
-        delete FItems.takeLast();
+    // First to last, with the list already emptied: each item then leaves both our list and the QObject
+    // children at their front, so a large collection is freed in linear time.
+    const QList<TCollectionItem *> items = std::exchange(FItems, {});
+    for (TCollectionItem *item : items)
+        delete item;
 }
 
 void TCollection::Delete(int Index)

@@ -9,6 +9,7 @@
 class TBaseIni : public TComponent
 {
     Q_OBJECT
+    Q_CLASSINFO("IdentKeys", "ListColor:TColor")
     Q_PROPERTY(TFont * ListViewFont MEMBER ListViewFont CONSTANT)
     Q_PROPERTY(TColor ListColor MEMBER ListColor)
     Q_PROPERTY(TMyColumns * ListColumns MEMBER ListColumns CONSTANT)

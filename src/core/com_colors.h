@@ -12,3 +12,9 @@ inline constexpr TColor clFuchsia = 0xFF00FF;
 inline constexpr TColor clGray = 0x808080;
 inline constexpr TColor clWindow = static_cast<TColor>(0xFF000005u);
 inline constexpr TColor clWindowText = static_cast<TColor>(0xFF000008u);
+
+namespace orvanta {
+// Registers the colour names (clRed, clWindow, clNone, ...) under which settings files store the keys
+// listed as "Key:TColor" in Q_CLASSINFO("IdentKeys", ...). Done at the settings unit's start-up.
+void RegisterColorIdents();
+} // namespace orvanta

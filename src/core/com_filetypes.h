@@ -11,6 +11,7 @@
 class TPlFileType : public TCollectionItem
 {
     Q_OBJECT
+    Q_CLASSINFO("IdentKeys", "Color:TColor,BackColor:TColor")
     Q_PROPERTY(QString Name MEMBER Name)
     Q_PROPERTY(QString Id MEMBER Id)
     Q_PROPERTY(TColor Color MEMBER Color)

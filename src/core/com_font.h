@@ -9,6 +9,7 @@
 class TFont : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("IdentKeys", "Color:TColor")
     Q_PROPERTY(TColor Color MEMBER Color)
     Q_PROPERTY(int Height MEMBER Height)
     Q_PROPERTY(QString Name MEMBER Name)

@@ -8,6 +8,8 @@
 class TOVStyle : public TComponent
 {
     Q_OBJECT
+    Q_CLASSINFO("IdentKeys",
+                "PlaylistBg:TColor,PlaylistSelectionColor:TColor,PlayingBackground:TColor,PlayedBackground:TColor,WindowColor:TColor,SplitterColor:TColor,TabsColor:TColor,TabsActivePlaylistColor:TColor,ListsColor:TColor,FrameColor:TColor,PrevTrackColor:TColor,CurTrackColor:TColor,NextTrackColor:TColor")
     Q_PROPERTY(TColor PlaylistBg MEMBER PlaylistBg)
     Q_PROPERTY(TColor PlaylistSelectionColor MEMBER PlaylistSelectionColor)
     Q_PROPERTY(bool SelectionSystem MEMBER SelectionSystem)

@@ -27,6 +27,7 @@ QString ZoneTabCaptionPrefix(int tabType);
 class TPlaylistTab : public TCollectionItem
 {
     Q_OBJECT
+    Q_CLASSINFO("IdentKeys", "Color:TColor,FontColor:TColor")
     Q_CLASSINFO("DefaultedKeys",
                 "SearchIdx,SearchSortDir,NonPlayable,AuxOutput,AuxRepeat,AuxBreak,AuxVolume,AuxAttMainPlaylist,AuxAttMainPlaylistLevel,QueueMode,StatPeriodIndex,ScheduleSortColumn,ScheduleSortDirection,ScheduleShowGroups,ScheduleShowFilters,ScheduleFilterEnabledEvents,Color,FontColor")
     Q_PROPERTY(QString Caption MEMBER Caption)

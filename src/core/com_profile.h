@@ -14,6 +14,8 @@
 class TProfile : public TProfileSettings
 {
     Q_OBJECT
+    Q_CLASSINFO("IdentKeys",
+                "PlayingBg:TColor,PlayedBg:TColor,PlaylistBg:TColor,ClockFontColor:TColor,HourFontColor:TColor,WindowColor:TColor,SplitterColor:TColor,FrameColor:TColor,PrevTrackColor:TColor,CurTrackColor:TColor,NextTrackColor:TColor,TabsColor:TColor,TabsActivePlaylistColor:TColor,ListsColor:TColor,SelectionColor:TColor")
     Q_CLASSINFO("DefaultedKeys", "ScheduleShowFilters,ScheduleFilterEnabledEvents")
     Q_PROPERTY(TCartPanelSet * CartPanelSet MEMBER CartPanelSet CONSTANT)
     Q_PROPERTY(TCartPanelSet * CartPanelSetZ2 MEMBER CartPanelSetZ2 CONSTANT)

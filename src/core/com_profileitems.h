@@ -82,6 +82,7 @@ public:
 class TCartItem : public TCollectionItem
 {
     Q_OBJECT
+    Q_CLASSINFO("IdentKeys", "Color:TColor,FontColor:TColor")
     Q_CLASSINFO("DefaultedKeys", "Color,FontColor,Len,Loop,Volume")
     Q_PROPERTY(TColor Color READ GetColor WRITE SetColor)
     Q_PROPERTY(TColor FontColor READ FontColor WRITE SetFontColor)

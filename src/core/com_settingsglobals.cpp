@@ -1,5 +1,6 @@
 #include "core/com_settingsglobals.h"
 
+#include "core/com_colors.h"
 #include "core/com_datafolder.h"
 #include "core/com_playerini.h"
 #include "core/com_stationtime.h"
@@ -19,6 +20,8 @@ namespace orvanta {
 
 void InitSettingsUnit(const QString &programFolder)
 {
+    // Before any settings file is read: colour keys are stored by name.
+    RegisterColorIdents();
     InitDataFolderUnit(programFolder);
     PlayerIni = new TPlayerIni;
     PlayerIni->Read();

@@ -82,8 +82,10 @@ QString identOf(const QString &type, qint64 value)
         return {};
     IdentRegistry &r = identRegistry();
     QReadLocker lock(&r.lock);
+    // A 32-bit key matches its name whether it is held signed or unsigned (0xFF000005 is -16777211).
+    const auto is32 = [](qint64 v) { return v >= INT32_MIN && v <= qint64(UINT32_MAX); };
     for (const auto &id : r.types.value(type))
-        if (id.second == value)
+        if (id.second == value || (is32(id.second) && is32(value) && quint32(id.second) == quint32(value)))
             return id.first;
     return {};
 }

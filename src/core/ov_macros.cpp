@@ -178,31 +178,33 @@ QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry
         return URLEncode((Flags & orvanta::tmfUTF8) ? V.toUtf8() : V.toLatin1());
     };
 
+    // Only the keys the format holds are worked out: titles are made for every item of a loaded playlist.
     std::vector<Token> tokens;
-    const auto add = [&tokens](const char *Key, const QString &Value) {
-        tokens.push_back({QString::fromLatin1(Key), Value, Qt::CaseSensitive});
+    const auto add = [&tokens, &Format](const char *Key, auto &&Value) {
+        if (Format.contains(QLatin1StringView(Key)))
+            tokens.push_back({QString::fromLatin1(Key), Value(), Qt::CaseSensitive});
     };
-    add("%artist", encoded(TrimAtNull(e.Artist)));
-    add("%title", encoded(TrimAtNull(e.Title)));
-    add("%album", encoded(TrimAtNull(e.Album)));
-    add("%year", encoded(TrimAtNull(e.Year)));
-    add("%len", encoded(formatLength(e.Duration)));
-    add("%comment", encoded(e.Comment));
-    add("%genre", encoded(e.Genre));
-    add("%rating", encoded(QString::number(e.Rating)));
-    add("%filename_ext", encoded(orvanta::itemNamePart(e.Filename)));
-    add("%filename", encoded(GetTitleFromFileName(e.Filename)));
-    add("%seconds", encoded(QString::number(e.Duration / 1000)));
-    add("%playcount", encoded(QString::number(e.PlayCount)));
-    add("%bpm", encoded(e.BPM));
-    if (Format.contains(QLatin1StringView("%listeners")))
-        add("%listeners", QString::number(Ctx.Listeners ? Ctx.Listeners() : 0));
-    add("%path", encoded(e.Filename));
-    add("%showname", encoded(GetShowName()));
-    for (int i = 0; i < int(e.OVField.size()); ++i)
-        tokens.push_back({QStringLiteral("%user%1").arg(i + 1), encoded(e.OVField[i]), Qt::CaseSensitive});
-    if (Ctx.NextTrack && Format.contains(QLatin1StringView("%nextsong")))
-        add("%nextsong", encoded(Ctx.NextTrack()));
+    add("%artist", [&] { return encoded(TrimAtNull(e.Artist)); });
+    add("%title", [&] { return encoded(TrimAtNull(e.Title)); });
+    add("%album", [&] { return encoded(TrimAtNull(e.Album)); });
+    add("%year", [&] { return encoded(TrimAtNull(e.Year)); });
+    add("%len", [&] { return encoded(formatLength(e.Duration)); });
+    add("%comment", [&] { return encoded(e.Comment); });
+    add("%genre", [&] { return encoded(e.Genre); });
+    add("%rating", [&] { return encoded(QString::number(e.Rating)); });
+    add("%filename_ext", [&] { return encoded(orvanta::itemNamePart(e.Filename)); });
+    add("%filename", [&] { return encoded(GetTitleFromFileName(e.Filename)); });
+    add("%seconds", [&] { return encoded(QString::number(e.Duration / 1000)); });
+    add("%playcount", [&] { return encoded(QString::number(e.PlayCount)); });
+    add("%bpm", [&] { return encoded(e.BPM); });
+    add("%listeners", [&] { return QString::number(Ctx.Listeners ? Ctx.Listeners() : 0); });
+    add("%path", [&] { return encoded(e.Filename); });
+    add("%showname", [&] { return encoded(GetShowName()); });
+    if (Format.contains(QLatin1StringView("%user")))
+        for (int i = 0; i < int(e.OVField.size()); ++i)
+            tokens.push_back({QStringLiteral("%user%1").arg(i + 1), encoded(e.OVField[i]), Qt::CaseSensitive});
+    if (Ctx.NextTrack)
+        add("%nextsong", [&] { return encoded(Ctx.NextTrack()); });
 
     const QDate d = Ctx.Now.date();
     const QTime t = Ctx.Now.time();
@@ -216,18 +218,27 @@ QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry
     }
     if ((Flags & orvanta::tmfWeather) && !weatherTokens(Format, u'%', Ctx.WeatherIni, tokens))
         return Format;
-    add("%yyyy", QString::number(d.year()));
-    add("%yy", twoDigits(d.year() % 100));
-    add("%mm", twoDigits(d.month()));
-    add("%m", QString::number(d.month()));
-    add("%dd", twoDigits(d.day()));
-    add("%d", QString::number(d.day()));
-    add("%hh", twoDigits(hour));
-    add("%h", QString::number(hour));
-    add("%nn", twoDigits(t.minute()));
-    add("%ss", twoDigits(t.second()));
-    add("%ampm", ampm);
+    add("%yyyy", [&] { return QString::number(d.year()); });
+    add("%yy", [&] { return twoDigits(d.year() % 100); });
+    add("%mm", [&] { return twoDigits(d.month()); });
+    add("%m", [&] { return QString::number(d.month()); });
+    add("%dd", [&] { return twoDigits(d.day()); });
+    add("%d", [&] { return QString::number(d.day()); });
+    add("%hh", [&] { return twoDigits(hour); });
+    add("%h", [&] { return QString::number(hour); });
+    add("%nn", [&] { return twoDigits(t.minute()); });
+    add("%ss", [&] { return twoDigits(t.second()); });
+    add("%ampm", [&] { return ampm; });
     return expandOnce(Format, tokens);
+}
+
+// Whether a title format holds a date or time key.
+bool usesClock(const QString &Format)
+{
+    for (const char *key : {"%yy", "%m", "%d", "%h", "%nn", "%ss", "%ampm"})
+        if (Format.contains(QLatin1StringView(key)))
+            return true;
+    return false;
 }
 
 QDateTime stationNowQt()
@@ -380,7 +391,9 @@ void SetNextTrackTitleProvider(std::function<QString()> Provider)
 QString ExpandTitleMacros(const QString &Format, const TPlaylistEntry &Entry, int Flags)
 {
     orvanta::TitleMacroContext ctx;
-    ctx.Now = stationNowQt();
+    // Reading the clock means a time-zone look-up; most formats have no date or time in them.
+    if (usesClock(Format))
+        ctx.Now = stationNowQt();
     ctx.WeatherIni = GetWeatherFileName(2);
     // Copies: a provider is called without the lock, since it may wait for the main thread.
     ctx.NextTrack = lockedCopy(NextTrackTitleProvider);

@@ -2,6 +2,7 @@
 #include "audio/trackmarks.h"
 
 #include "core/basetype_settings.h"
+#include "engine_test_util.h"
 #include "core/com_filetypes.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,13 @@
 #include <cmath>
 
 namespace {
+
+// 2 s of silence, 3 s of a 440 Hz tone at half scale, 1.5 s of silence.
+float gapped(int i)
+{
+    using enginetest::kRate;
+    return i >= 2 * kRate && i < 5 * kRate ? 0.5f * float(std::sin(2 * 3.14159265 * 440 * i / kRate)) : 0.0f;
+}
 
 TTrackData scanned(float lengthSec, float endSec, int detectedMix = -1)
 {
@@ -160,4 +168,59 @@ TEST(TrackMarks, MixScanThresholdAndReplayGain)
     data.ReplayGain = 9;
     EXPECT_FALSE(ReadReplayGain(e, settings, data));
     EXPECT_EQ(data.ReplayGain, 9);
+}
+
+TEST(TrackMarks, ScanTrackDataChoosesCuePointsAndScanKinds)
+{
+    const QString f = enginetest::wavOf(QStringLiteral("scan_gapped.wav"), int(6.5 * enginetest::kRate), gapped);
+    TPlayerSettings settings;
+    TProfileSettings profile;
+    struct Case
+    {
+        const char *what;
+        int itemCueIn, entryCueIn, itemCueOut, entryCueOut;
+        double mixThreshold;
+        bool cutSilence, withProfile;
+        double startSec, endSec; // expected; 0 where nothing is cut
+        bool mixFound;
+    };
+    const Case cases[] = {
+        {"silence and mix scanned", -1, -1, -1, -1, 0.01, true, true, 1.975, 1.5, true},
+        {"the entry's cue-in wins over the item's", 500, 1000, -1, -1, -1, true, true, 1.0, 1.5, false},
+        {"the item's cue-in alone", 500, -1, -1, -1, -1, true, true, 0.5, 1.5, false},
+        {"cue-out given: its tail", -1, 250, 6000, -1, -1, true, true, 0.25, 0.5, false},
+        {"both given: no silence scan", 100, -1, -1, 4000, -1, true, true, 0.1, 2.5, false},
+        {"silence cutting off", -1, -1, -1, -1, -1, false, true, 0, 0, false},
+        {"no profile", -1, -1, -1, -1, -1, true, false, 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPlaylistItem item;
+        item.T.Filename = f;
+        item.CueIn = c.itemCueIn;
+        item.T.CueIn = c.entryCueIn;
+        item.CueOut = c.itemCueOut;
+        item.T.CueOut = c.entryCueOut;
+        profile.CutSilence = c.cutSilence;
+        TTrackData data;
+        data.ScanData.DetectedMixPoint = 12345;
+        ScanTrackData(f, item, c.mixThreshold, settings, c.withProfile ? &profile : nullptr, data);
+        EXPECT_TRUE(data.Scanned);
+        EXPECT_NEAR(data.ScanData.length_sec, 6.5, 1e-6);
+        EXPECT_NEAR(data.ScanData.start_sec, c.startSec, 0.002);
+        EXPECT_NEAR(data.ScanData.end_sec, c.endSec, 0.002);
+        if (c.mixFound)
+            EXPECT_NEAR(double(data.ScanData.DetectedMixPoint), 1500, 1);
+        else
+            EXPECT_EQ(data.ScanData.DetectedMixPoint, -1);
+    }
+
+    // The entry's and the item's levels both scale what the scan hears: 40 dB down, the tone is silence.
+    TPlaylistItem quiet;
+    quiet.T.Level = -20;
+    quiet.Level = -20;
+    profile.CutSilence = true;
+    TTrackData data;
+    ScanTrackData(f, quiet, -1, settings, &profile, data);
+    EXPECT_GT(data.ScanData.start_sec, 4.0);
 }

@@ -3,6 +3,8 @@
 #include "settings_test_util.h"
 
 #include "core/com_baseini.h"
+#include "core/com_colors.h"
+#include "core/com_font.h"
 #include "core/com_datafolder.h"
 #include "core/com_ovstyle.h"
 #include "core/com_playerini.h"
@@ -10,6 +12,7 @@
 #include "core/com_settingsglobals.h"
 #include "core/com_systemini.h"
 #include "core/com_trackdb.h"
+#include "core/component_stream.h"
 #include "core/settings_env.h"
 #include "test_env.h"
 
@@ -17,6 +20,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <memory>
 
 namespace {
 
@@ -576,6 +581,70 @@ TEST_F(SettingsFiles, StartUpCreatesAndReadsTheGlobals)
     orvanta::FinalizeSettingsUnit();
     EXPECT_EQ(PlayerIni, nullptr);
     EXPECT_EQ(SystemIni, nullptr);
+}
+
+TEST_F(SettingsFiles, ColoursAreReadAndWrittenByName)
+{
+    const QString prog = orvanta::test::makeScratchDir(QStringLiteral("colours")) + QLatin1Char('/');
+    orvanta::InitSettingsUnit(prog); // registers the names
+    orvanta::FinalizeSettingsUnit();
+
+    struct Case
+    {
+        const char *text;
+        TColor expect;
+    };
+    const Case cases[] = {
+        {"clRed", 0x0000FF},
+        {"clblue", 0xFF0000}, // names are read in any case
+        {"clMoneyGreen", 0xC0DCC0},
+        {"clNone", clNone},
+        {"clDefault", 0x20000000},
+        {"clScrollBar", TColor(0xFF000000u)},
+        {"clBtnFace", TColor(0xFF00000Fu)},
+        {"cl3DDkShadow", TColor(0xFF000015u)},
+        {"clMenuBar", TColor(0xFF00001Eu)},
+        {"255", 0x0000FF},
+        {"-16777211", clWindow},
+    };
+    for (const Case &c : cases) {
+        TFont f;
+        const orvanta::TStreamResult r =
+            TextToComponent(QByteArray("object TFont\r\n  Color = ") + c.text + "\r\nend\r\n", &f);
+        EXPECT_EQ(r.Status, orvanta::TStreamResult::Ok) << c.text;
+        EXPECT_TRUE(r.Warnings.isEmpty()) << c.text;
+        EXPECT_EQ(f.Color, c.expect) << c.text;
+    }
+    // A name nobody registered is reported and leaves the value alone.
+    TFont unknown;
+    const orvanta::TStreamResult r = TextToComponent("object TFont\r\n  Color = clPuce\r\nend\r\n", &unknown);
+    EXPECT_EQ(r.Warnings.size(), 1);
+    EXPECT_EQ(unknown.Color, clWindowText);
+
+    // Named when written, and a default object comes back byte for byte.
+    TOVStyle style;
+    style.PlayedFont->Color = 0x0000FF;
+    QByteArray text;
+    ASSERT_TRUE(ComponentToText(&style, text));
+    for (const char *line : {"  PlaylistBg = clWhite\r\n", "  PlayingBackground = clNone\r\n",
+                             "  ListsColor = clWindow\r\n", "  FrameColor = clGray\r\n",
+                             "  MainFont.Color = clBlack\r\n", "  PlayedFont.Color = clRed\r\n",
+                             "  WindowColor = 14803425\r\n"})
+        EXPECT_TRUE(text.contains(line)) << line;
+    TProfileStd profile;
+    QByteArray profileText;
+    ASSERT_TRUE(ComponentToText(&profile, profileText));
+    EXPECT_FALSE(profileText.contains("Color = -")) << "a system colour written as a number";
+    for (const QByteArray &saved : {text, profileText}) {
+        std::unique_ptr<QObject> back(saved.startsWith("object TOVStyle") ? static_cast<QObject *>(new TOVStyle)
+                                                                          : new TProfileStd);
+        const orvanta::TStreamResult read = TextToComponent(saved, back.get());
+        ASSERT_EQ(read.Status, orvanta::TStreamResult::Ok) << read.Error.toStdString();
+        EXPECT_TRUE(read.Warnings.isEmpty()) << read.Warnings.join(u'\n').toStdString();
+        QByteArray again;
+        ASSERT_TRUE(ComponentToText(back.get(), again));
+        EXPECT_EQ(again, saved);
+    }
 }
 
 } // namespace
