@@ -1,10 +1,9 @@
 #pragma once
 
-#include <cstdint>
+#include "core/com_colors.h"
 
-// Colours are 32-bit values with red in the lowest byte. These helpers take plain RGB colours; system
-// colours (0xFF000000 + n) are resolved by the caller first.
-using TColor = std::uint32_t;
+// These helpers take plain RGB colours (red in the lowest byte); system colours (0xFF000000 + n) are
+// resolved by the caller first.
 
 // Red, green and blue each multiplied by Factor, rounded, kept within 0..255.
 TColor ScaleColor(TColor Color, double Factor);
