@@ -2,6 +2,7 @@
 // a fade-out, rendered through a decoding player mixer pulled here (the no-device mode), against ffmpeg
 // decoding the same file to its null muxer. Prints both CPU times and their ratio (best of three each).
 
+#include "../common/bench_process.h"
 #include "audio/audio_enginebass.h"
 #include "platform/soundlib/soundlib.h"
 
@@ -19,35 +20,13 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
 
 namespace {
 
+using orvanta::bench::run;
+using orvanta::bench::selfCpu;
+
 constexpr int kRate = 44100;
-
-int run(const std::vector<std::string> &args, double *cpu = nullptr)
-{
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    if (cpu)
-        *cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double selfCpu()
-{
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 std::string makeFile(const std::string &dir)
 {

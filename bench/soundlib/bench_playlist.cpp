@@ -2,6 +2,7 @@
 // through a decoding mixer to memory, against ffmpeg decoding and cross-fading the same files
 // (acrossfade) to its null muxer. Prints both CPU times, their ratio and our peak memory.
 
+#include "../common/bench_process.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <sys/resource.h>
@@ -17,38 +18,15 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
 
 namespace {
+
+using orvanta::bench::run;
+using orvanta::bench::selfCpu;
 
 constexpr int kFiles = 10;
 constexpr int kRate = 44100;
 constexpr double kFade = 5.0;
-
-// Runs a program (argument list, no shell) and returns its exit code; its CPU seconds in `cpu`.
-int run(const std::vector<std::string> &args, double *cpu = nullptr)
-{
-    std::vector<char *> argv;
-    for (const auto &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    struct rusage ru {};
-    wait4(pid, &status, 0, &ru);
-    if (cpu)
-        *cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double selfCpu()
-{
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 std::vector<std::string> makeFiles(const std::string &dir)
 {

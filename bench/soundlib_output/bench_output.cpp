@@ -3,6 +3,7 @@
 // sink in the same run. Prints both CPU times over the 30 s, their ratio and our underruns. Liquidsoap's
 // CPU is counted from its first block on the sink, not from its (costly) start-up.
 
+#include "../common/bench_process.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <signal.h>
@@ -25,6 +26,8 @@
 extern char **environ;
 
 namespace {
+
+using orvanta::bench::selfCpu;
 
 constexpr int kSeconds = 30;
 constexpr int kRate = 44100;
@@ -60,13 +63,6 @@ int run(const std::vector<std::string> &args)
     if (p < 0 || waitpid(p, &status, 0) < 0)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-double selfCpu()
-{
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 double pidCpu(pid_t pid)
