@@ -15,15 +15,15 @@ QString formatWithCode(const QString &APattern, int ACode)
             out += c;
             continue;
         }
-        const QChar spec = APattern.at(i + 1).toLower();
-        if (spec == QLatin1Char('%')) {
+        const QChar conv = APattern.at(i + 1).toLower();
+        if (conv == QLatin1Char('%')) {
             out += QLatin1Char('%');
             ++i;
-        } else if (!used && (spec == QLatin1Char('d') || spec == QLatin1Char('s') || spec == QLatin1Char('u'))) {
+        } else if (!used && (conv == QLatin1Char('d') || conv == QLatin1Char('s') || conv == QLatin1Char('u'))) {
             out += QString::number(ACode);
             used = true;
             ++i;
-        } else if (!used && spec == QLatin1Char('x')) {
+        } else if (!used && conv == QLatin1Char('x')) {
             out += QString::number(uint(ACode), 16).toUpper();
             used = true;
             ++i;
