@@ -324,6 +324,18 @@ private:
         return true;
     }
 
+    // An integer stored in T bytes, widened into v.
+    template <typename T>
+    bool getInt(Value &v)
+    {
+        T x;
+        v.kind = Value::Int;
+        if (!get(x))
+            return false;
+        v.i = x;
+        return true;
+    }
+
     bool bytes(qsizetype n, QByteArray &out)
     {
         if (!need(n))
@@ -385,33 +397,14 @@ private:
                 if (!value(v.list.back(), depth + 1))
                     return false;
             }
-        case vaInt8: {
-            qint8 x;
-            v.kind = Value::Int;
-            if (!get(x))
-                return false;
-            v.i = x;
-            return true;
-        }
-        case vaInt16: {
-            qint16 x;
-            v.kind = Value::Int;
-            if (!get(x))
-                return false;
-            v.i = x;
-            return true;
-        }
-        case vaInt32: {
-            qint32 x;
-            v.kind = Value::Int;
-            if (!get(x))
-                return false;
-            v.i = x;
-            return true;
-        }
+        case vaInt8:
+            return getInt<qint8>(v);
+        case vaInt16:
+            return getInt<qint16>(v);
+        case vaInt32:
+            return getInt<qint32>(v);
         case vaInt64:
-            v.kind = Value::Int;
-            return get(v.i);
+            return getInt<qint64>(v);
         case vaExtended: {
             v.kind = Value::Extended;
             if (!need(10))
