@@ -265,17 +265,10 @@ public:
         }
         if (!shortStr(o.ClassName) || !shortStr(o.Name) || !props(o.Props, depth))
             return false;
-        for (;;) {
-            if (!peek(b))
-                return false;
-            if (b == 0) {
-                ++p;
-                return true;
-            }
+        return untilEnd([&] {
             o.Children.emplace_back();
-            if (!object(o.Children.back(), depth + 1))
-                return false;
-        }
+            return object(o.Children.back(), depth + 1);
+        });
     }
 
     bool atEnd() const { return p == d.size(); }
@@ -355,7 +348,9 @@ private:
         return true;
     }
 
-    bool props(std::vector<Property> &ps, int depth)
+    // Reads entries with ReadOne until the zero byte that closes the list, which it consumes.
+    template <typename F>
+    bool untilEnd(F ReadOne)
     {
         for (;;) {
             quint8 b;
@@ -365,11 +360,20 @@ private:
                 ++p;
                 return true;
             }
+            if (!ReadOne())
+                return false;
+        }
+    }
+
+    bool props(std::vector<Property> &ps, int depth)
+    {
+        return untilEnd([&] {
             Property prop;
             if (!shortStr(prop.Name) || !value(prop.V, depth + 1))
                 return false;
             ps.push_back(std::move(prop));
-        }
+            return true;
+        });
     }
 
     bool value(Value &v, int depth)
@@ -385,18 +389,10 @@ private:
             return true;
         case vaList:
             v.kind = Value::List;
-            for (;;) {
-                quint8 b;
-                if (!peek(b))
-                    return false;
-                if (b == 0) {
-                    ++p;
-                    return true;
-                }
+            return untilEnd([&] {
                 v.list.emplace_back();
-                if (!value(v.list.back(), depth + 1))
-                    return false;
-            }
+                return value(v.list.back(), depth + 1);
+            });
         case vaInt8:
             return getInt<qint8>(v);
         case vaInt16:

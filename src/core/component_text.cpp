@@ -435,6 +435,20 @@ private:
         return next();
     }
 
+    // An optional "[n]" after an object's class name or an "item".
+    bool optionalIndex(bool &AHasIndex, qint64 &AIndex)
+    {
+        if (!isSym('['))
+            return true;
+        if (!next())
+            return false;
+        if (t.type != Token::Int)
+            return fail(QStringLiteral("index expected"));
+        AHasIndex = true;
+        AIndex = t.i;
+        return next() && expectSym(']');
+    }
+
     bool objectBody(Object &o)
     {
         if (depth >= MaxDepth)
@@ -470,16 +484,8 @@ private:
             if (!next())
                 return false;
         }
-        if (isSym('[')) {
-            if (!next())
-                return false;
-            if (t.type != Token::Int)
-                return fail(QStringLiteral("index expected"));
-            o.HasIndex = true;
-            o.Index = t.i;
-            if (!next() || !expectSym(']'))
-                return false;
-        }
+        if (!optionalIndex(o.HasIndex, o.Index))
+            return false;
         while (t.type == Token::Ident && !isWord("end") && !isWord("object") && !isWord("inherited") &&
                !isWord("inline")) {
             o.Props.emplace_back();
@@ -661,16 +667,8 @@ private:
             Item it;
             if (!next())
                 return false;
-            if (isSym('[')) {
-                if (!next())
-                    return false;
-                if (t.type != Token::Int)
-                    return fail(QStringLiteral("index expected"));
-                it.HasIndex = true;
-                it.Index = t.i;
-                if (!next() || !expectSym(']'))
-                    return false;
-            }
+            if (!optionalIndex(it.HasIndex, it.Index))
+                return false;
             while (t.type == Token::Ident && !isWord("end")) {
                 it.Props.emplace_back();
                 if (!property(it.Props.back()))
