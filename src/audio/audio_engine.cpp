@@ -5,6 +5,7 @@
 #include "audio/audio_preamp.h"
 #include "core/com_playerini.h"
 #include "core/com_settingsglobals.h"
+#include "core/mz_datetime.h"
 #include "core/mz_utils_thread.h"
 #include "core/ov_audiohelpers.h"
 #include "core/ov_specialitems.h"
@@ -195,4 +196,9 @@ void TStreamManager::UpdateVTLevels()
         Playback->StartVTSlider(0, PlayerIni->MusicAttForVTFade);
     else
         Playback->StartVTSlider(PlayerIni->MusicAttForVT, PlayerIni->MusicAttForVTFade);
+}
+
+double orvanta::IEnginePlayer::CurrentTime() const
+{
+    return NowDateTime();
 }

@@ -19,6 +19,8 @@ class TAutoAmp;
 class TPreampValues;
 class TPlaybackEngine;
 class TMicrophoneBase;
+class TInputManager;
+class TPlaylist;
 
 enum TTimeMarkType { tmFadeIn, tmFadeOut, tmFadeOutDuration, tmMix, tmCueIn, tmCueOut, tmLen, tmOutro, tmEndSilence };
 enum TPlaybackState { psNone, psPlay, psPause, psEnd };
@@ -50,6 +52,12 @@ public:
     // Ramps the VT slider (stage Gain2 of the music engines) from its current value to ATarget dB.
     virtual void StartVTSlider(double ATarget, int ADurationMs) = 0;
     virtual void DoReportEvent(const QString &AText, int AType) = 0;
+    // What the special engines read of the player: its playlist, the index of the track started last,
+    // its line and microphone inputs and its clock (a date-time).
+    virtual TPlaylist *CurrentPlaylist() const { return nullptr; }
+    virtual int LastStartedIndex() const { return -1; }
+    virtual TInputManager *InputManager() const { return nullptr; }
+    virtual double CurrentTime() const;
 };
 
 } // namespace orvanta
