@@ -135,6 +135,12 @@ public:
     virtual void SetLoop(bool AValue) { FLoop = AValue; }
     const TTrackScanData &ScanData() const { return FScanData; }
     void SetWnd(orvanta::HWND AWnd) { FWnd = AWnd; }
+    // The mix event is posted ahead of the mix mark; this is the absolute frame of the player mixer at which
+    // the mark falls (-1: not known, the next item then starts when the event arrives).
+    std::int64_t MixTargetFrame() const { return FMixTargetFrame; }
+    // Play() starts the source at this absolute frame of the player mixer (-1: at once); a frame already
+    // passed starts it at once.
+    void SetScheduledStart(std::int64_t AFrame) { FScheduledStart = AFrame; }
 
     TPlaybackEvent OnMixEvent;
     TPlaybackEvent OnEndEvent;
@@ -168,6 +174,8 @@ protected:
     TPlaybackState FPlaybackState = psNone;
     std::shared_ptr<TPreampValues> FBedPreamp;
     bool FSilenceNow = false;
+    std::int64_t FMixTargetFrame = -1;
+    std::int64_t FScheduledStart = -1;
 };
 
 // Process-wide switch of voice inserts ("enablevo"/"disablevo").
