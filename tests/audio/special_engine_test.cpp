@@ -1,10 +1,15 @@
+#include "audio/audio_device.h"
 #include "audio/audio_enginespecial.h"
 #include "audio/audio_preamp.h"
 #include "audio/audio_tts.h"
+#include "audio/mz_input.h"
 #include "core/basetype.h"
 #include "core/com_datafolder.h"
 #include "core/com_playerini.h"
 #include "core/com_settingsglobals.h"
+#include "core/com_systemini.h"
+#include "audio_server.h"
+#include "audio_test_util.h"
 #include "engine_test_util.h"
 #include "sl_test_util.h"
 #include "test_env.h"
@@ -13,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +426,118 @@ TEST_F(SpecialEngineTest, SpeechFileThatCannotBeReadIsReportedAsError)
     ASSERT_EQ(FPlayer.Reports.size(), 1);
     EXPECT_TRUE(FPlayer.Reports[0].startsWith(QStringLiteral("0:TTS Error: Cannot read"))) << FPlayer.Reports[0].toStdString();
     EXPECT_TRUE(FPlayer.Reports[0].endsWith(QStringLiteral(" ()")));
+}
+
+// ---- line input over a real recording ----
+// A PulseAudio null sink plays a tone; the inputs record its monitor (the server's default source) through
+// the plain API.
+
+TEST(SpecialLineInPulse, LineInputPlaysItsDurationAndTheMicrophoneUntilStopped)
+{
+    sltest::PulseServer server;
+    if (!server.start())
+        GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
+    const int sinkIdx = sl::deviceFind(sl::Method::Pulse, false, ":auto", "");
+    ASSERT_GE(sinkIdx, 0);
+    std::unique_ptr<TSystemIni> ini = audiotest::decodeIni();
+    for (const sl::DeviceEntry &e : sl::deviceList(sl::Method::Pulse, false)) {
+        if (e.index != sinkIdx)
+            continue;
+        TOutputDevice *d = ini->OutputDevice->Items(0);
+        d->Method = 1;
+        d->DevType = TSoundDevice::odMixer;
+        d->DeviceID = QString::fromStdString(e.id);
+        d->DeviceName2 = QString::fromStdString(e.name);
+        d->SampleFreq = audiotest::kRate;
+        d->BufSize = 200;
+    }
+    // Microphone 0 (entry 0) and line input 2 (entry 2) record the same device.
+    for (int entry : {0, 2}) {
+        TInputDevice *in = ini->Inputs->Items(entry);
+        in->Method = 0;
+        in->DeviceID = QString::fromLatin1(kDeviceDefault);
+        in->Stereo = true;
+    }
+    TPlayerIni player;
+    QStringList errors;
+    // Restored on every way out, skips included.
+    struct Restore
+    {
+        TPlayerIni *Old = PlayerIni;
+        ~Restore()
+        {
+            PlayerIni = Old;
+            TMzInput::SetErrorReportCallback({});
+        }
+    } restore;
+    PlayerIni = &player;
+    {
+        TAudio audio(ini.get(), [&errors](const QString &e) { errors << e; }, &player);
+        TMzInput::SetErrorReportCallback([&errors](const QString &e) { errors << e; });
+        audio.InitInputs();
+        audio.InitMixer();
+        audio.InitMainOutputs(0);
+        sl::mixerAddChannel(audio.MusicMixer(), audiotest::toneStream(440, 0.3f));
+
+        FakePlayer fake;
+        fake.Inputs = &audio;
+        const sl::Handle mixer = enginetest::playerMixer();
+        auto open = [&](const QString &item) {
+            auto e = std::make_unique<TPlaybackEngineLineIn>(item, mixer);
+            e->SetPlayback(&fake);
+            e->InitPlayback();
+            return e;
+        };
+        auto line = open(QStringLiteral("line2.in #1"));
+        if (line->ErrorCode() != 0)
+            GTEST_SKIP() << "the plain API cannot record from the sound server here: "
+                         << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(line->GetPlaybackLen(), 1000);
+        auto mic = open(QStringLiteral("mic.in"));
+        ASSERT_EQ(mic->ErrorCode(), 0u);
+        EXPECT_EQ(mic->GetPlaybackLen(), 0);
+        for (auto *e : {line.get(), mic.get()}) {
+            e->SetTimeMark(tmLen, e->GetPlaybackLen());
+            e->SetTimeMark(tmCueIn, 0);
+            e->SetTimeMark(tmCueOut, e->GetPlaybackLen());
+            e->SetTimeMark(tmMix, 0);
+        }
+        int lineEnds = 0;
+        line->OnEndEvent = [&](TPlaybackEngine *) { ++lineEnds; };
+        line->Play();
+
+        // Pulled at about the recording's pace: 10 ms blocks.
+        constexpr int kBlock = enginetest::kRate / 100;
+        std::vector<float> out;
+        for (int i = 0; i < 250 && line->PlaybackState() != psEnd; ++i) {
+            const auto b = enginetest::pump(mixer, kBlock, kBlock);
+            out.insert(out.end(), b.begin(), b.end());
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(line->PlaybackState(), psEnd) << "the line input did not end after its duration";
+        EXPECT_EQ(lineEnds, 1);
+        // It played the recorded tone, never longer than its duration. The recording may begin with a
+        // moment of silence, the sound server's latency, so less of it may be tone.
+        int heard = 0;
+        for (size_t f = 0; f + kBlock <= out.size() / 2; f += kBlock)
+            heard += enginetest::toneLevel(out, int(f), kBlock, 440) > 0.1;
+        EXPECT_GE(heard, 50);
+        EXPECT_LE(heard, 102);
+
+        mic->Play();
+        std::vector<float> m;
+        for (int i = 0; i < 150; ++i) {
+            const auto b = enginetest::pump(mixer, kBlock, kBlock);
+            m.insert(m.end(), b.begin(), b.end());
+            QThread::msleep(10);
+        }
+        EXPECT_EQ(mic->PlaybackState(), psPlay) << "a microphone item ended by itself";
+        EXPECT_GT(enginetest::toneLevel(m, int(m.size() / 2) - enginetest::kRate / 2, enginetest::kRate / 2, 440), 0.1);
+        mic->Stop();
+        line.reset();
+        mic.reset();
+        sl::channelFree(mixer);
+    }
 }
 
 } // namespace
