@@ -26,6 +26,12 @@ void setTrackInfoReaders(TReadTrackInfoFn AReadTrackInfo, TTrackDurationFn AGetT
     ReadTrackInfo = std::move(AReadTrackInfo);
     GetTrackDuration = std::move(AGetTrackDuration);
 }
+
+TReadTrackInfoFn trackInfoReader()
+{
+    std::lock_guard<std::mutex> g(ReadersLock);
+    return ReadTrackInfo;
+}
 } // namespace orvanta
 
 TTrackInfoLoader::TTrackInfoLoader(TPlaylist *APlaylist, TTrackListBase *ATrackList)

@@ -18,6 +18,8 @@ using TTrackDurationFn = std::function<int64_t(const QString &AFileName, int64_t
 namespace orvanta {
 // Set before playlists load; without them the loader leaves tags empty and lengths at 0.
 void setTrackInfoReaders(TReadTrackInfoFn AReadTrackInfo, TTrackDurationFn AGetTrackDuration);
+// The installed tag reader (empty before one is set).
+TReadTrackInfoFn trackInfoReader();
 } // namespace orvanta
 
 // Fills in the tags, marks and lengths of a playlist's items in the background, once over the list. It
