@@ -28,12 +28,10 @@ TPlaybackEngineTeaser::~TPlaybackEngineTeaser()
 
 void TPlaybackEngineTeaser::DoCreate()
 {
+    // An unreadable item goes through the builder too, so that its error (901) is the one reported.
     TTeaser q;
-    if (ParseTeaserString(FFN, q))
-        FStream = CreateTeaserStream(FFN, sl::StreamFlag::Decode | sl::StreamFlag::Float,
-                                     GetUpcomingTracks(FPlayback, q.TrackAhead));
-    else
-        FStream = 0;
+    const QString upcoming = ParseTeaserString(FFN, q) ? GetUpcomingTracks(FPlayback, q.TrackAhead) : QString();
+    FStream = CreateTeaserStream(FFN, sl::StreamFlag::Decode | sl::StreamFlag::Float, upcoming);
     if (FStream) {
         FLength = 0;
         // The length is open until the builder's last element has started: no marks are armed yet.

@@ -143,10 +143,18 @@ std::int64_t BytesToFrames(sl::Handle ch, std::int64_t ABytes)
     return ABytes / FrameBytes(ch);
 }
 
-// Where a track's next element starts: AMix before AEnd, or at AEnd when that is not positive.
-std::int64_t ChainPoint(std::int64_t AEnd, std::int64_t AMix)
+// The fade-out that ends at AEnd (bytes of ch), counted from the element's start AStart; returns the
+// seconds from AStart to where the next element starts: the mix time before AEnd, or AEnd when that is
+// not positive.
+double SetTail(sl::Handle ch, std::int64_t AStart, std::int64_t AEnd, const TTeaserSettings &ASet,
+               TElementShape &AShape)
 {
-    return AEnd - AMix > 0 ? AEnd - AMix : AEnd;
+    const std::int64_t fadeOut = MsToBytes(ch, ASet.FadeOut);
+    AShape.FadeOutAt = BytesToFrames(ch, std::max(AStart, AEnd - fadeOut) - AStart);
+    AShape.FadeOutFrames = BytesToFrames(ch, fadeOut);
+    const std::int64_t mix = MsToBytes(ch, ASet.Mix);
+    const std::int64_t next = AEnd - mix > 0 ? AEnd - mix : AEnd;
+    return sl::channelBytesToSeconds(ch, std::max<std::int64_t>(0, next - AStart));
 }
 
 QString StripSubfolderStar(const QString &S)
@@ -164,7 +172,8 @@ bool IsTeaserSourceFile(const QString &S)
 QString MakeTrackListItem(const QString &APath, bool ARandom)
 {
     const bool sub = APath.endsWith(u'*');
-    const int flags = orvanta::tlfIgnoreRepeatRules | (ARandom ? orvanta::tlfRandom : 0) | (sub ? orvanta::tlfSubfolders : 0);
+    const int flags =
+        orvanta::tlfIgnoreRepeatRules | (ARandom ? orvanta::tlfRandom : 0) | (sub ? orvanta::tlfSubfolders : 0);
     return StripSubfolderStar(APath) + u'*' + QString::number(flags, 16).toUpper();
 }
 
@@ -203,7 +212,8 @@ QStringList UpcomingLines(const QString &AUpcoming)
 void FindAutoHookWith(const TTeaserSettings &set, sl::Handle AStream, TPlaylistEntry &AEntry, const QString &AFile,
                       int AHookMs)
 {
-    if (!AStream || AHookMs <= 0)
+    // A longer window would only give a hook that is refused.
+    if (!AStream || AHookMs <= 0 || AHookMs > kMaxHookMs)
         return;
     const std::int64_t fb = FrameBytes(AStream);
     const std::int64_t window = MsToBytes(AStream, AHookMs);
@@ -219,7 +229,8 @@ void FindAutoHookWith(const TTeaserSettings &set, sl::Handle AStream, TPlaylistE
     std::int64_t bestPos = -1;
     for (int n = 0; n < 5 && window > 0; ++n) {
         // No room for a random choice: the window starts at lo.
-        const std::int64_t cand = lo / fb * fb + (room > 0 ? QRandomGenerator::global()->bounded(qint64(room)) * fb : 0);
+        const std::int64_t shift = room > 0 ? QRandomGenerator::global()->bounded(qint64(room)) * fb : 0;
+        const std::int64_t cand = lo / fb * fb + shift;
         if (!sl::channelSetPosition(AStream, cand, sl::SeekMode::Scan))
             continue;
         const std::int64_t got = sl::channelGetData(AStream, buf.data(), std::uint32_t(window));
@@ -265,7 +276,7 @@ public:
     const std::shared_ptr<std::atomic<bool>> &KeeperDone() const { return FKeeperDone; }
     float Gain(const TPlaylistEntry &AEntry) const;
     // The next element starts this many seconds after the start element's start.
-    void SetFirstChain(double ASeconds) { FNextStart = std::max<std::int64_t>(0, MsToBytes(FMixer, std::llround(ASeconds * 1000))); }
+    void SetFirstChain(double ASeconds) { FNextStart = MsToBytes(FMixer, std::llround(ASeconds * 1000)); }
     void StopThread();
     bool Done() const { return FEndChan.load() != 0; }
     bool State(std::int64_t &APos, std::int64_t &ALen);
@@ -293,7 +304,6 @@ private:
     std::mutex FLock;
     sl::Handle FMixer;
     QStringList FUpcoming;
-    std::atomic<bool> FComplete{false};
     std::atomic<std::int64_t> FEndChan{0};
     TTeaserSettings FSet;
     TReadTrackInfoFn FReader;
@@ -410,8 +420,6 @@ void TTeaserLoader::Build()
         }
         if (c.H)
             Queue(c);
-        if (finished)
-            FComplete = true;
         ++i;
     }
 }
@@ -473,10 +481,8 @@ TChan TTeaserLoader::TransitionElement()
     TElementShape shape;
     shape.Gain = Gain(e);
     shape.FadeInFrames = BytesToFrames(c.H, MsToBytes(c.H, FSet.FadeIn));
-    shape.FadeOutAt = BytesToFrames(c.H, std::max<std::int64_t>(0, len - MsToBytes(c.H, FSet.FadeOut)));
-    shape.FadeOutFrames = BytesToFrames(c.H, MsToBytes(c.H, FSet.FadeOut));
+    c.ChainSec = SetTail(c.H, 0, len, FSet, shape);
     AttachShape(c.H, shape);
-    c.ChainSec = sl::channelBytesToSeconds(c.H, ChainPoint(len, MsToBytes(c.H, FSet.Mix)));
     return c;
 }
 
@@ -502,10 +508,8 @@ TChan TTeaserLoader::HookElement(const QString &AFile, bool &AValid)
     TElementShape shape;
     shape.Gain = Gain(e);
     shape.FadeInFrames = BytesToFrames(c.H, MsToBytes(c.H, FSet.FadeIn));
-    shape.FadeOutAt = BytesToFrames(c.H, std::max<std::int64_t>(in, end - MsToBytes(c.H, FSet.FadeOut)) - in);
-    shape.FadeOutFrames = BytesToFrames(c.H, MsToBytes(c.H, FSet.FadeOut));
+    c.ChainSec = SetTail(c.H, in, end, FSet, shape);
     AttachShape(c.H, shape);
-    c.ChainSec = sl::channelBytesToSeconds(c.H, std::max<std::int64_t>(0, ChainPoint(end, MsToBytes(c.H, FSet.Mix)) - in));
     return c;
 }
 
@@ -634,11 +638,8 @@ double PlaceStartElement(TTeaserLoader &ALoader, const TTeaser &Q, std::uint32_t
         mixlen = MsToBytes(mixer, 1000);
     }
     const std::int64_t startBytes = std::max<std::int64_t>(0, sl::channelPosition(ch));
-    shape.FadeOutAt = BytesToFrames(ch, std::max<std::int64_t>(startBytes, len - MsToBytes(ch, set.FadeOut)) - startBytes);
-    shape.FadeOutFrames = BytesToFrames(ch, MsToBytes(ch, set.FadeOut));
+    const double chain = SetTail(ch, startBytes, len, set, shape);
     AttachShape(ch, shape);
-    const double chain =
-        sl::channelBytesToSeconds(ch, std::max<std::int64_t>(0, ChainPoint(len, MsToBytes(ch, set.Mix)) - startBytes));
     sl::SourceOptions o;
     o.flags = sl::SourceFlag::AutoFree;
     o.lengthBytes = mixlen;
@@ -684,8 +685,8 @@ std::uint32_t CreateTeaserStream(const QString &AItem, std::uint32_t AFlags, con
         return 0;
     }
     q.Upcoming = upcoming.join(u'\n');
-    const sl::Handle mixer =
-        sl::mixerCreate(kMixerRate, 2, (AFlags & ~(sl::StreamFlag::MixerNonStop | sl::StreamFlag::AutoFree)) | sl::StreamFlag::MixerEnd);
+    const std::uint32_t mixerFlags = AFlags & ~(sl::StreamFlag::MixerNonStop | sl::StreamFlag::AutoFree);
+    const sl::Handle mixer = sl::mixerCreate(kMixerRate, 2, mixerFlags | sl::StreamFlag::MixerEnd);
     if (!mixer) {
         LastTeaserError = int(sl::lastError());
         return 0;
@@ -693,7 +694,8 @@ std::uint32_t CreateTeaserStream(const QString &AItem, std::uint32_t AFlags, con
     PurgeSources(q);
     auto *loader = new TTeaserLoader(q, mixer, set);
     // Runs on the thread that frees the mixer, so the builder is unregistered when the handle is gone.
-    sl::channelSetSync(mixer, sl::SyncType::Free, 0, sl::SyncFlag::MixTime, [loader](sl::Handle, sl::Handle, std::uint32_t) { ReleaseLoader(loader); });
+    sl::channelSetSync(mixer, sl::SyncType::Free, 0, sl::SyncFlag::MixTime,
+                       [loader](sl::Handle, sl::Handle, std::uint32_t) { ReleaseLoader(loader); });
     const sl::Handle keeper = CreateKeeper(loader->KeeperDone());
     sl::SourceOptions ko;
     ko.flags = sl::SourceFlag::AutoFree | sl::SourceFlag::NoRampIn;

@@ -1,10 +1,14 @@
 #include "audio/audio_engineteaser.h"
 #include "audio/audio_teaser.h"
 #include "audio/playlist.h"
+#include "audio/tracklist.h"
 #include "audio/trackinfoloader.h"
 #include "core/com_playerini.h"
 #include "core/com_settingsglobals.h"
 #include "engine_test_util.h"
+#include "test_env.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -147,6 +151,9 @@ TEST_F(TeaserTest, ElementsFollowInOrderOverlappingByTheMixTime)
     for (int i = int(3.72 * kRate); i < 4 * kRate; ++i)
         ASSERT_EQ(out[size_t(2 * i)], 0.0f) << i;
     EXPECT_EQ(sl::channelState(teaser), sl::ChannelState::Stopped);
+    // The mixer freed the end element when it ended: it counts as played to its end.
+    EXPECT_TRUE(GetTeaserState(teaser, pos, len));
+    EXPECT_EQ(pos, len);
 
     sl::channelFree(player);
     sl::channelFree(teaser);
@@ -178,6 +185,45 @@ TEST_F(TeaserTest, NothingPreparedEndsAtOnce)
     EXPECT_FALSE(GetTeaserState(teaser, pos, len));
 }
 
+TEST_F(TeaserTest, FolderSourceSearchIsBoundedToOnePass)
+{
+    TTrackList list;
+    orvanta::SetTeaserTrackList(&list);
+    FIni->VOExcludeShort = 1000;
+    const QString shortDir = orvanta::test::makeScratchDir(QStringLiteral("short"));
+    const QString goodDir = orvanta::test::makeScratchDir(QStringLiteral("good"));
+    for (const QString &n : {QStringLiteral("s1.wav"), QStringLiteral("s2.wav")})
+        QFile::copy(wavOf(n, kRate / 2, tone<600>), QDir(shortDir).filePath(n));
+    const QString good = QDir(goodDir).filePath(QStringLiteral("g.wav"));
+    QFile::copy(wavOf(QStringLiteral("g.wav"), 3 * kRate, tone<900>), good);
+    Hooks[good] = {1000, 1500};
+    const std::uint32_t flags = sl::StreamFlag::Decode | sl::StreamFlag::Float;
+
+    // Every file is shorter than the shortest track allowed: one pass, then the slot stays empty.
+    const sl::Handle none =
+        CreateTeaserStream(QStringLiteral("teaser=|||F|0|%1|1|R|0").arg(shortDir), flags, QString());
+    ASSERT_NE(none, 0u);
+    waitBuilt(none);
+    std::int64_t pos = 0, len = 0;
+    EXPECT_TRUE(GetTeaserState(none, pos, len));
+    EXPECT_EQ(len, 0);
+    sl::channelFree(none);
+
+    const sl::Handle one = CreateTeaserStream(QStringLiteral("teaser=|||F|0|%1|1|O|0").arg(goodDir), flags, QString());
+    ASSERT_NE(one, 0u);
+    waitBuilt(one);
+    const sl::Handle player = playerMixer();
+    ASSERT_TRUE(sl::mixerAddChannel(player, one));
+    // 0.1 s of silence as the start, then the hook for 0.5 s.
+    const auto out = pump(player, kRate);
+    EXPECT_LT(level(out, 0.0, 0.1, 900), 0.01);
+    EXPECT_GT(level(out, 0.2, 0.5, 900), 0.3);
+    EXPECT_LT(level(out, 0.62, 1.0, 900), 0.01);
+    sl::channelFree(player);
+    sl::channelFree(one);
+    orvanta::SetTeaserTrackList(nullptr);
+}
+
 TEST_F(TeaserTest, HookValidity)
 {
     struct Case
@@ -202,8 +248,9 @@ TEST_F(TeaserTest, AutoHookLiesInTheMiddleOfTheAudiblePart)
     const QString ends = wavOf(QStringLiteral("ends.wav"), 5 * kRate, [](int i) {
         return i < kRate / 4 || i >= 5 * kRate - kRate / 4 ? tone<440>(i) : 0.0f;
     });
-    const sl::Handle ch = sl::streamCreateFile(f.toStdString(), 0, 0, sl::StreamFlag::Decode | sl::StreamFlag::Float);
-    const sl::Handle quiet = sl::streamCreateFile(ends.toStdString(), 0, 0, sl::StreamFlag::Decode | sl::StreamFlag::Float);
+    const std::uint32_t flags = sl::StreamFlag::Decode | sl::StreamFlag::Float;
+    const sl::Handle ch = sl::streamCreateFile(f.toStdString(), 0, 0, flags);
+    const sl::Handle quiet = sl::streamCreateFile(ends.toStdString(), 0, 0, flags);
     ASSERT_NE(ch, 0u);
     ASSERT_NE(quiet, 0u);
     for (int n = 0; n < 3; ++n) {
@@ -286,7 +333,8 @@ TEST_F(TeaserTest, UpcomingTracksSkipSpecialItemsAndLowRatings)
 }
 
 // Pulls the player mixer at about real speed (the engine's timers run on the wall clock) until AStop.
-void playRealTime(sl::Handle APlayer, int AMaxMs, const std::function<bool()> &AStop, const std::function<void(int)> &AAfter)
+void playRealTime(sl::Handle APlayer, int AMaxMs, const std::function<bool()> &AStop,
+                  const std::function<void(int)> &AAfter)
 {
     QElapsedTimer t;
     t.start();
@@ -362,6 +410,9 @@ TEST_F(TeaserTest, EngineReportsTheBuilderError)
     e.InitPlayback();
     EXPECT_EQ(e.ErrorCode(), 902u);
     EXPECT_EQ(e.PlaybackState(), psEnd);
+    TPlaybackEngineTeaser bad(QStringLiteral("teaser=nonsense"), mixer);
+    bad.InitPlayback();
+    EXPECT_EQ(bad.ErrorCode(), 901u);
     sl::channelFree(mixer);
 }
 
