@@ -132,10 +132,16 @@ std::int64_t FrameBytes(sl::Handle ch)
     return std::int64_t(info.bytesPerSample) * std::max<std::uint32_t>(1, info.channels);
 }
 
-std::int64_t MsToBytes(sl::Handle ch, std::int64_t AMs)
+// Whole frames of ch, never negative.
+std::int64_t SecToBytes(sl::Handle ch, double ASec)
 {
     const std::int64_t fb = FrameBytes(ch);
-    return std::max<std::int64_t>(0, sl::channelSecondsToBytes(ch, double(AMs) / 1000.0)) / fb * fb;
+    return std::max<std::int64_t>(0, sl::channelSecondsToBytes(ch, ASec)) / fb * fb;
+}
+
+std::int64_t MsToBytes(sl::Handle ch, std::int64_t AMs)
+{
+    return SecToBytes(ch, double(AMs) / 1000.0);
 }
 
 std::int64_t BytesToFrames(sl::Handle ch, std::int64_t ABytes)
@@ -276,7 +282,7 @@ public:
     const std::shared_ptr<std::atomic<bool>> &KeeperDone() const { return FKeeperDone; }
     float Gain(const TPlaylistEntry &AEntry) const;
     // The next element starts this many seconds after the start element's start.
-    void SetFirstChain(double ASeconds) { FNextStart = MsToBytes(FMixer, std::llround(ASeconds * 1000)); }
+    void SetFirstChain(double ASeconds) { FNextStart = SecToBytes(FMixer, ASeconds); }
     void StopThread();
     bool Done() const { return FEndChan.load() != 0; }
     bool State(std::int64_t &APos, std::int64_t &ALen);
@@ -444,7 +450,7 @@ void TTeaserLoader::Queue(TChan &AChan)
         return;
     }
     if (AChan.ChainSec >= 0)
-        FNextStart = at + MsToBytes(FMixer, std::llround(AChan.ChainSec * 1000));
+        FNextStart = at + SecToBytes(FMixer, AChan.ChainSec);
     std::lock_guard<std::mutex> g(FLock);
     FChanList2.push_back(AChan);
     Log(QStringLiteral("S-NextOut"));
