@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -32,6 +33,9 @@ float tone(int i)
 
 // Stored hook marks by file name, as the track library would read them.
 QHash<QString, QPair<int, int>> Hooks;
+// Reading this file's information waits until the test lets it go: the builder falls behind the playback.
+QString SlowFile;
+std::atomic<bool> SlowFileGo{false};
 
 class TeaserTest : public ::testing::Test
 {
@@ -47,8 +51,12 @@ protected:
         FIni->VOExcludeShort = 0;
         FIni->VOExcludeLong = 1000000;
         Hooks.clear();
+        SlowFile.clear();
+        SlowFileGo = false;
         orvanta::setTrackInfoReaders(
             [](const QString &AFile, TPlaylistEntry &AEntry) {
+                for (int n = 0; AFile == SlowFile && !SlowFileGo && n < 5000; ++n)
+                    QThread::msleep(2);
                 if (Hooks.contains(AFile)) {
                     AEntry.HookIn = Hooks[AFile].first;
                     AEntry.HookOut = Hooks[AFile].second;
@@ -155,6 +163,38 @@ TEST_F(TeaserTest, ElementsFollowInOrderOverlappingByTheMixTime)
     EXPECT_TRUE(GetTeaserState(teaser, pos, len));
     EXPECT_EQ(pos, len);
 
+    sl::channelFree(player);
+    sl::channelFree(teaser);
+}
+
+TEST_F(TeaserTest, LateElementStartsWhenHandedOverAndTheMixerWaitsForIt)
+{
+    const QString start = wavOf(QStringLiteral("ls.wav"), int(0.3 * kRate), tone<300>);
+    const QString hook = wavOf(QStringLiteral("lh.wav"), 3 * kRate, tone<600>);
+    const QString end = wavOf(QStringLiteral("le.wav"), int(0.5 * kRate), tone<2500>);
+    Hooks[hook] = {1000, 2000};
+    SlowFile = hook;
+    const sl::Handle teaser = CreateTeaserStream(QStringLiteral("teaser=%1||%2|P|5||1|O|0").arg(start, end),
+                                                 sl::StreamFlag::Decode | sl::StreamFlag::Float, hook);
+    ASSERT_NE(teaser, 0u);
+    const sl::Handle player = playerMixer();
+    ASSERT_TRUE(sl::mixerAddChannel(player, teaser));
+    // The start element, then silence while the builder is still reading the hook track.
+    const auto before = pump(player, kRate);
+    ASSERT_FALSE(orvanta::TeaserBuilderDone(teaser));
+    SlowFileGo = true;
+    EXPECT_GT(level(before, 0.05, 0.25, 300), 0.3);
+    EXPECT_LT(level(before, 0.35, 1.0, 600), 0.01);
+    waitBuilt(teaser);
+    // The hook starts as soon as it is queued (within the mixers' read-ahead), the end element 0.8 s later.
+    const auto after = pump(player, 2 * kRate);
+    EXPECT_GT(level(after, 0.10, 0.70, 600), 0.3);
+    EXPECT_LT(level(after, 0.10, 0.70, 2500), 0.01);
+    EXPECT_GT(level(after, 0.85, 0.95, 600), 0.3);
+    EXPECT_GT(level(after, 0.85, 0.95, 2500), 0.3);
+    EXPECT_GT(level(after, 1.05, 1.25, 2500), 0.3);
+    EXPECT_LT(level(after, 1.05, 1.25, 600), 0.01);
+    EXPECT_LT(level(after, 1.40, 2.0, 2500), 0.01);
     sl::channelFree(player);
     sl::channelFree(teaser);
 }
