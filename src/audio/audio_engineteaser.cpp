@@ -47,8 +47,12 @@ int TPlaybackEngineTeaser::GetLastError() const
 
 void TPlaybackEngineTeaser::ReadyTimerTick()
 {
+    if (!FStream) {
+        FReadyTimer->stop();
+        return;
+    }
     std::int64_t pos = 0, len = 0;
-    if (!FStream || !GetTeaserState(FStream, pos, len))
+    if (!GetTeaserState(FStream, pos, len))
         return;
     FReadyTimer->stop();
     FNoDuration = false;
@@ -61,7 +65,7 @@ void TPlaybackEngineTeaser::ReadyTimerTick()
 
 void TPlaybackEngineTeaser::PlaybackTimerTick()
 {
-    if (FPlaybackState == psEnd) {
+    if (FPlaybackState == psEnd || !FStream) {
         FPlaybackTimer->stop();
         return;
     }

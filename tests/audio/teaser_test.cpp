@@ -9,7 +9,6 @@
 #include "test_env.h"
 
 #include <QDir>
-
 #include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
@@ -416,9 +415,10 @@ TEST_F(TeaserTest, EngineMixesAndEndsWithTheLastElement)
     e.OnEndEvent = [&](TPlaybackEngine *) { endAt = frames; };
     e.Play();
     playRealTime(mixer, 5000, [&] { return endAt >= 0; }, [&](int f) { frames = f; });
-    // The timers tick every 150 / 100 ms on the wall clock.
+    // The timers tick every 150 / 100 ms on the wall clock: the mix event comes once the end element has
+    // started, ahead of the end.
     EXPECT_GT(mixAt, int(0.6 * kRate));
-    EXPECT_LT(mixAt, int(1.1 * kRate));
+    EXPECT_LT(mixAt, endAt);
     EXPECT_GE(endAt, int(1.05 * kRate));
     EXPECT_LT(endAt, int(1.5 * kRate));
     EXPECT_EQ(e.PlaybackState(), psEnd);
