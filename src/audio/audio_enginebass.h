@@ -98,6 +98,7 @@ protected:
     std::int64_t MsToStreamBytes(std::int64_t AMs) const;
     // Repositions the cue-out gate after the source moved to AStreamBytes.
     void GateMoved(std::int64_t AStreamBytes);
+    void SetEndSync();
 
     sl::ChannelInfo FChanInfo;
     std::uint32_t FStream = 0;
@@ -107,7 +108,6 @@ protected:
 
 private:
     void SetCueOutSync();
-    void SetEndSync();
     void SetMixSync();
     void SetFadeOutSync();
     void SetOutroSync();
