@@ -1,5 +1,6 @@
 #include "audio/audio_enginespecial.h"
 
+#include "audio/audio_engineteaser.h"
 #include "audio/audio_preamp.h"
 #include "audio/audio_tts.h"
 #include "audio/mz_input.h"
@@ -218,7 +219,8 @@ void TPlaybackEngineTimeAnn::DoCreate()
 
 TPlaybackEngineFactory GetSpecialEngineClass(const QString &AFN)
 {
-    // "teaser=" items are tested here, first, ahead of every kind below.
+    if (IsTeaserItem(AFN))
+        return [](const QString &fn, std::uint32_t mx) -> TPlaybackEngine * { return new TPlaybackEngineTeaser(fn, mx); };
     if (IsTTSItem(AFN))
         return [](const QString &fn, std::uint32_t mx) -> TPlaybackEngine * { return new TPlaybackEngineTTS(fn, mx); };
     if (IsLineIn(AFN) || IsMicIn(AFN))

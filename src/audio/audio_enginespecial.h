@@ -64,5 +64,6 @@ private:
 // empty when none does.
 QString FindSoundFile(const QString &AFolder, const QStringList &APatterns);
 
-// The engine for a special item (speech, line or microphone input, time announcement); empty for others.
+// The engine for a special item (teaser, speech, line or microphone input, time announcement); empty for
+// others.
 TPlaybackEngineFactory GetSpecialEngineClass(const QString &AFN);

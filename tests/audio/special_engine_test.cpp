@@ -1,5 +1,6 @@
 #include "audio/audio_device.h"
 #include "audio/audio_enginespecial.h"
+#include "audio/audio_engineteaser.h"
 #include "audio/audio_preamp.h"
 #include "audio/audio_tts.h"
 #include "audio/mz_input.h"
@@ -266,13 +267,15 @@ TEST_F(SpecialEngineTest, SpecialEngineClassByItem)
             return QStringLiteral("line");
         if (dynamic_cast<TPlaybackEngineTimeAnn *>(e.get()))
             return QStringLiteral("time");
+        if (dynamic_cast<TPlaybackEngineTeaser *>(e.get()))
+            return QStringLiteral("teaser");
         return QStringLiteral("?");
     };
     const std::pair<const char *, const char *> cases[] = {
         {"TTS=+0;Hello", "tts"},   {"tts=-3;x", "tts"},        {"line.in", "line"},
         {"/a/line2.in #60", "line"}, {"mic.in", "line"},       {"SayTime=/a", "time"},
         {"mic.in #30", "-"},       {"/music/a.mp3", "-"},      {"pause #5", "-"},
-        {"TEASER=a|b|c|d|1|e|2|f|3|g", "-"},
+        {"TEASER=a|b|c|d|1|e|2|f|3|g", "teaser"},
     };
     for (const auto &[item, expected] : cases)
         EXPECT_EQ(kind(QString::fromUtf8(item)), QString::fromUtf8(expected)) << item;
