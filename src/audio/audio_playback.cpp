@@ -215,9 +215,12 @@ TPlayback::TPlayback(std::uint32_t AMixer, TTrackListBase *ATrackList, TGetCurre
 TPlayback::~TPlayback()
 {
     PlaybackDebugLog("PlaybackDone");
+    // A playlist that outlives its player must not call it any more.
+    for (TPlaylist *pl : TPlaylist::AllPlaylists())
+        if (pl->Playback() == this)
+            pl->SetPlayback(nullptr);
     FPreloadWorker.reset();
-    FSliderUpdateThrd->Stop();
-    FSliderUpdateThrd->wait();
+    // Stops the thread without waiting on a main-thread call it may be making.
     FSliderUpdateThrd.reset();
     FPreloaded.Reset(true);
     FCurrentArtwork.reset();
