@@ -190,7 +190,8 @@ TPlayback::TPlayback(std::uint32_t AMixer, TTrackListBase *ATrackList, TGetCurre
     FPlaybackQueue->OnChange = [this] { QueueChanged(); };
     FEvalNextTrackTimer = std::make_unique<QTimer>();
     FEvalNextTrackTimer->setInterval(100);
-    QObject::connect(FEvalNextTrackTimer.get(), &QTimer::timeout, FWnd.get(), [this] { EvalNextTrackTimerTick(); });
+    QObject::connect(FEvalNextTrackTimer.get(), &QTimer::timeout, FWnd.get(),
+                     [this] { Guarded([this] { EvalNextTrackTimerTick(); }); });
     FOptions.OnChanged = [this](const char *ATag) {
         PlaybackDebugLog(ATag);
         InvalidateNextTrack();

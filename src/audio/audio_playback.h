@@ -270,6 +270,8 @@ private:
     void ProcessNextTrack();
     void QueueChanged();
     void WndProc(orvanta::TWndMessage &AMsg);
+    void DispatchMessage(const orvanta::TWndMessage &AMsg);
+    void Guarded(const std::function<void()> &AProc);
     void PreloadReady(std::unique_ptr<orvanta::TPreloadResult> AResult);
 
     // Voice-track timing and the playing track's marks (audio_playback_marks.cpp)

@@ -29,15 +29,25 @@ constexpr int WM_TRACKLIST_READY = WM_APP + 214;
 
 } // namespace
 
+void TPlayback::Guarded(const std::function<void()> &AProc)
+{
+    // These run from the event loop: an error becomes a report line instead of ending the program.
+    try {
+        AProc();
+    } catch (const std::exception &e) {
+        DoReportEvent(QString::fromUtf8(e.what()), 0);
+    }
+}
+
 void TPlayback::WireEngine(TPlaybackEngine *E)
 {
-    E->OnMixEvent = [this](TPlaybackEngine *A) { ServeMixEvent(A, true); };
-    E->OnEndEvent = [this](TPlaybackEngine *A) { HandleTrackEnd(A); };
-    E->OnOutroEvent = [this](TPlaybackEngine *A) { HandleOutroEvent(A); };
-    E->OnUpdate = [this](TPlaybackEngine *A) { HandleEngineUpdate(A); };
-    E->OnStartSilenceEnd = [this](TPlaybackEngine *A) { HandleStartSilenceEnd(A); };
-    E->OnPreloadEvent = [this](TPlaybackEngine *A) { HandlePreloadEvent(A); };
-    E->OnDurationLimit = [this](TPlaybackEngine *A) { HandleDurationLimit(A); };
+    E->OnMixEvent = [this](TPlaybackEngine *A) { Guarded([&] { ServeMixEvent(A, true); }); };
+    E->OnEndEvent = [this](TPlaybackEngine *A) { Guarded([&] { HandleTrackEnd(A); }); };
+    E->OnOutroEvent = [this](TPlaybackEngine *A) { Guarded([&] { HandleOutroEvent(A); }); };
+    E->OnUpdate = [this](TPlaybackEngine *A) { Guarded([&] { HandleEngineUpdate(A); }); };
+    E->OnStartSilenceEnd = [this](TPlaybackEngine *A) { Guarded([&] { HandleStartSilenceEnd(A); }); };
+    E->OnPreloadEvent = [this](TPlaybackEngine *A) { Guarded([&] { HandlePreloadEvent(A); }); };
+    E->OnDurationLimit = [this](TPlaybackEngine *A) { Guarded([&] { HandleDurationLimit(A); }); };
 }
 
 // ---- mix point and track end ----------------------------------------------------------------------------
@@ -341,7 +351,7 @@ void TPlayback::NextTrackUpdated()
 void TPlayback::NextTrackTimerTick()
 {
     if (FNextTrackTimer->isActive())
-        ProcessNextTrack();
+        Guarded([this] { ProcessNextTrack(); });
 }
 
 void TPlayback::ProcessNextTrack()
@@ -362,6 +372,11 @@ void TPlayback::ProcessNextTrack()
 }
 
 void TPlayback::WndProc(orvanta::TWndMessage &AMsg)
+{
+    Guarded([&] { DispatchMessage(AMsg); });
+}
+
+void TPlayback::DispatchMessage(const orvanta::TWndMessage &AMsg)
 {
     switch (AMsg.Msg()) {
     case WM_STREAM_NOTICE:
