@@ -3,6 +3,7 @@
 #include "audio/playbackqueue.h"
 #include "audio/playlist.h"
 #include "core/basetype_settings.h"
+#include "core/com_datafolder.h"
 #include "core/com_playerini.h"
 #include "core/com_settingsglobals.h"
 #include "engine_test_util.h"
@@ -366,6 +367,73 @@ TEST_F(PlaybackTest, DebugLogCarriesTheTags)
         EXPECT_TRUE(log.contains(QStringLiteral("] %1\r\n").arg(QLatin1StringView(tag)))
                     || log.contains(QStringLiteral("] %1\n").arg(QLatin1StringView(tag))))
             << tag;
+}
+
+} // namespace
+
+namespace {
+
+// A WAV of `ms` milliseconds of a quiet tone in the voice-tracks folder (which makes it a voice track).
+QString voiceTrack(const QString &AName, int AMs)
+{
+    const QString dir = GetVoiceTracksFolder();
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(AName);
+    std::vector<float> s(size_t(AMs) * kRate / 1000 * 2, 0.1f);
+    sltest::writeWav(path, s, kRate, 2);
+    return path;
+}
+
+TEST_F(PlaybackTest, VoiceTrackMixesIntoTheIntroOfTheNextSong)
+{
+    FIni->VTMargin = 1000;
+    add(voiceTrack(QStringLiteral("vt1.wav"), 3000));
+    TPlaylistItem *song = add(wavOf(QStringLiteral("song.wav"), 10 * kRate, tone<400>));
+    song->T.Intro = 5000;
+    start();
+    FPlayer->EvalNextTrack();
+    TPlaybackEngine *e = FPlayer->MainStream();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsVoicetrack());
+    EXPECT_EQ(e->GetTimeMark(tmFadeIn), 150);
+    // The song starts so that the voice ends one margin before the end of its intro.
+    EXPECT_EQ(e->GetTimeMark(tmMix), 4000);
+    EXPECT_EQ(e->GetTimeMark(tmFadeOut), 150);
+    EXPECT_EQ(e->GetTimeMark(tmFadeOutDuration), 150);
+}
+
+TEST_F(PlaybackTest, SongBeforeAVoiceTrackMixesSoTheVoiceEndsInTheNextIntro)
+{
+    FIni->VTMargin = 500;
+    TPlaylistItem *a = add(wavOf(QStringLiteral("a.wav"), 4 * kRate, tone<400>));
+    a->T.Outro = 3000;
+    TPlaylistItem *v = add(voiceTrack(QStringLiteral("vt2.wav"), 3000));
+    v->T.Duration = 3000;
+    v->InfoLoaded = true;
+    TPlaylistItem *s = add(wavOf(QStringLiteral("s.wav"), 4 * kRate, tone<800>));
+    s->T.Intro = 2500;
+    start();
+    FPlayer->EvalNextTrack();
+    // 3000 ms of voice must end 500 ms before the end of the 2500 ms intro: the voice starts 1000 ms early.
+    EXPECT_EQ(FPlayer->MainStream()->GetTimeMark(tmMix), 1000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, NextCutsTheTrackAndStartsTheNextOneAtOnce)
+{
+    add(wavOf(QStringLiteral("a.wav"), 3 * kRate, tone<400>));
+    add(wavOf(QStringLiteral("b.wav"), 3 * kRate, tone<800>));
+    start();
+    render(kRate / 4);
+    FPlayer->Next(0);
+    const auto out = render(kRate / 4);
+    ASSERT_EQ(FStarts.size(), 2);
+    EXPECT_EQ(FPlaylist->CurrentTrackIndex(), 1);
+    EXPECT_GT(toneLevel(out, 0, kRate / 10, 800), 0.2);
+    EXPECT_LT(toneLevel(out, kBlock, kRate / 10, 400), 1e-3);
 }
 
 } // namespace
