@@ -150,6 +150,9 @@ void TPlaybackEngineBass::Play()
     FadeIn();
     sl::SourceOptions o;
     o.flags = sl::SourceFlag::NoRampIn;
+    sl::ChannelInfo mi;
+    if (FScheduledStart >= 0 && sl::channelInfo(FPlaybackMixer, mi))
+        o.startAtBytes = FScheduledStart * std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels);
     if (!sl::mixerAddChannel(FPlaybackMixer, Stream(), o)) {
         FPlaybackState = psEnd;
         throw EAudioException(int(sl::lastError()));
@@ -214,6 +217,42 @@ std::uint32_t TPlaybackEngineBass::SetPosSync(std::int64_t AMs, std::uint32_t AM
                               [wnd, AMsg](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, AMsg, 0, 0); });
 }
 
+std::uint32_t TPlaybackEngineBass::SetMixAheadSync(std::int64_t AMarkMs)
+{
+    if (IsWithoutDuration() || !FStream)
+        return 0;
+    // The mix event goes out kMixLeadMs ahead of the mark, carrying the player mixer's frame of the mark, so
+    // the next track can be queued to start on that exact sample however late the main thread handles it.
+    const std::int64_t fb = std::int64_t(FChanInfo.bytesPerSample) * std::max<std::uint32_t>(1, FChanInfo.channels);
+    const std::int64_t markFrame = MsToStreamBytes(AMarkMs) / fb;
+    const std::int64_t cur = std::max<std::int64_t>(0, sl::channelPosition(FStream)) / fb;
+    std::int64_t syncFrame = markFrame - MsToStreamBytes(kMixLeadMs) / fb;
+    if (syncFrame <= cur)
+        syncFrame = std::min(cur + 1, markFrame);
+    sl::ChannelInfo mi;
+    const bool known = sl::channelInfo(FPlaybackMixer, mi) && FChanInfo.rate > 0;
+    const std::int64_t mixerFb = known ? std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels) : 1;
+    const std::int64_t ahead = known ? std::llround(double(markFrame - syncFrame) * mi.rate / FChanInfo.rate) : 0;
+    const orvanta::HWND wnd = IntWnd();
+    const std::uint32_t mixer = known ? FPlaybackMixer : 0;
+    return sl::channelSetSync(FStream, sl::SyncType::Position, syncFrame * fb, sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
+                              [wnd, mixer, mixerFb, ahead](sl::Handle, sl::Handle, std::uint32_t) {
+                                  const std::int64_t pos = mixer ? sl::mixerCallerPosition(mixer) : -1;
+                                  PostEngineMessage(wnd, WM_APP + 0, pos >= 0 ? quintptr(pos / mixerFb + ahead + 1) : 0, 0);
+                              });
+}
+
+bool TPlaybackEngineBass::WaitingForStart() const
+{
+    if (FScheduledStart < 0 || FPlaybackState == psNone || FPlaybackState == psEnd)
+        return false;
+    sl::ChannelInfo mi;
+    if (!sl::channelInfo(FPlaybackMixer, mi))
+        return false;
+    const std::int64_t fb = std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels);
+    return sl::channelPosition(FPlaybackMixer) / fb < FScheduledStart;
+}
+
 void TPlaybackEngineBass::RemoveSync(std::uint32_t &AHandle)
 {
     if (AHandle)
@@ -248,7 +287,7 @@ void TPlaybackEngineBass::SetMixSync()
     RemoveSync(FSyncMix);
     RemoveSync(FSyncPreload);
     const std::int64_t mixMs = std::int64_t(FLength) - GetTimeMark(tmMix) - GetPosAdjust();
-    FSyncMix = SetPosSync(mixMs, WM_APP + 0);
+    FSyncMix = SetMixAheadSync(mixMs);
     if (!IsMixDown())
         FSyncPreload = SetPosSync(mixMs - PreloadTime(), WM_APP + 10);
 }
@@ -330,6 +369,11 @@ void TPlaybackEngineBass::FadeIn()
 
 void TPlaybackEngineBass::FadeOut()
 {
+    // Queued to start later: nothing has sounded yet, so there is nothing to fade.
+    if (WaitingForStart()) {
+        Stop();
+        return;
+    }
     RemoveSyncs();
     StartFadeOut(GetTimeMark(tmFadeOutDuration), true);
 }
@@ -339,7 +383,7 @@ void TPlaybackEngineBass::Pause(int AFadeLen)
     if (FPlaybackState == psEnd)
         return;
     FPlaybackState = psPause;
-    if (AFadeLen != 0)
+    if (AFadeLen != 0 && !WaitingForStart())
         StartFadeOut(AFadeLen, false);
     else
         sl::mixerSourceFlags(Stream(), sl::SourceFlag::Paused, sl::SourceFlag::Paused);
@@ -456,6 +500,8 @@ void TPlaybackEngineBass::WndProc(orvanta::TWndMessage &AMsg)
 {
     switch (AMsg.Msg() - WM_APP) {
     case 0:
+        if (AMsg.WParam)
+            FMixTargetFrame = std::int64_t(AMsg.WParam) - 1;
         DoMix();
         break;
     case 1:

@@ -45,6 +45,9 @@ private:
 class TPlaybackEngineBass : public TPlaybackEngine
 {
 public:
+    // How far ahead of its mark the mix event is posted.
+    static constexpr int kMixLeadMs = 500;
+
     TPlaybackEngineBass(const QString &AFN, std::uint32_t AMixer);
     ~TPlaybackEngineBass() override;
 
@@ -109,6 +112,9 @@ private:
     void SetFadeOutSync();
     void SetOutroSync();
     std::uint32_t SetPosSync(std::int64_t AMs, std::uint32_t AMsg);
+    std::uint32_t SetMixAheadSync(std::int64_t AMarkMs);
+    // Play() queued the source for a later frame that the player mixer has not reached yet.
+    bool WaitingForStart() const;
     void RemoveSync(std::uint32_t &AHandle);
     void SeekToCueIn();
     void SmoothSeek(std::int64_t ABytes);

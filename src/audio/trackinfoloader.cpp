@@ -36,11 +36,7 @@ void setTrackInfoWriter(TWriteTrackInfoFn AWriteTrackInfo)
 
 int readTrackInfo(const QString &AFileName, TPlaylistEntry &AEntry)
 {
-    TReadTrackInfoFn read;
-    {
-        std::lock_guard<std::mutex> g(ReadersLock);
-        read = ReadTrackInfo;
-    }
+    const TReadTrackInfoFn read = trackInfoReader();
     return read ? read(AFileName, AEntry) : 0;
 }
 
@@ -52,6 +48,12 @@ bool writeTrackInfo(const QString &AFileName, const TPlaylistEntry &AEntry)
         write = WriteTrackInfo;
     }
     return write && write(AFileName, AEntry);
+}
+
+TReadTrackInfoFn trackInfoReader()
+{
+    std::lock_guard<std::mutex> g(ReadersLock);
+    return ReadTrackInfo;
 }
 } // namespace orvanta
 

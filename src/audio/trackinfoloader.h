@@ -30,6 +30,8 @@ void setTrackInfoWriter(TWriteTrackInfoFn AWriteTrackInfo);
 int readTrackInfo(const QString &AFileName, TPlaylistEntry &AEntry);
 // Any thread. Without a writer nothing is stored: false.
 bool writeTrackInfo(const QString &AFileName, const TPlaylistEntry &AEntry);
+// The installed tag reader; empty when none is installed.
+TReadTrackInfoFn trackInfoReader();
 } // namespace orvanta
 
 // Fills in the tags, marks and lengths of a playlist's items in the background, once over the list. It

@@ -225,6 +225,11 @@ QString GetArtworkExportFileName()
     return ResolveDataFolderPath(orvanta::playerSetting("ArtworkExportFileName", QStringLiteral("\\artwork.png")));
 }
 
+QString GetTTSTextFolder()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("TTSTextFolder", QStringLiteral("\\TTS\\")));
+}
+
 QString GetTrackDatabaseFileName(bool AShared)
 {
     if (!AShared)

@@ -47,6 +47,8 @@ QString GetVoiceTracksFolder();
 QString GetReportFolder();
 QString GetNowPlayingExportFileName();
 QString GetArtworkExportFileName();
+// ResolveDataFolderPath of the player setting TTSTextFolder (default "\TTS\").
+QString GetTTSTextFolder();
 
 // DataFolder + "tracks.db", or with AShared "tracks.db" in the data folder's parent folder.
 QString GetTrackDatabaseFileName(bool AShared);

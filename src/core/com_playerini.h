@@ -167,6 +167,7 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(QString OpenWeatherMapApiKey MEMBER OpenWeatherMapApiKey)
     Q_PROPERTY(QString AccuWeatherApiKey MEMBER AccuWeatherApiKey)
     Q_PROPERTY(int WeatherValidPeriod MEMBER WeatherValidPeriod)
+    Q_PROPERTY(QString TTSTextFolder MEMBER TTSTextFolder)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -340,6 +341,8 @@ public:
     QString OpenWeatherMapApiKey;
     QString AccuWeatherApiKey;
     int WeatherValidPeriod = 12;
+    // The only folder from which a text-to-speech item may read a text file.
+    QString TTSTextFolder = QStringLiteral("\\TTS\\");
 
 private:
     int FTrackListSelectTimeout = 3000;

@@ -131,14 +131,18 @@ TEST_F(EngineTest, FadeCurvesAtGivenSamples)
     }
 }
 
-TEST_F(EngineTest, MixEventComesAtTheMixMarkBeforeTheEnd)
+TEST_F(EngineTest, MixEventComesAheadWithTheExactFrameOfTheMixMark)
 {
     const QString f = constantWav(QStringLiteral("dc.wav"), 4 * kRate, 0.25f);
-    FIni->PreloadTime = 500;
+    FIni->PreloadTime = 1000;
     auto e = engine(f, 0, 4000, 1000);
     std::vector<std::pair<char, int>> events;
     int now = 0;
-    e->OnMixEvent = [&](TPlaybackEngine *) { events.push_back({'m', now}); };
+    std::int64_t target = -2;
+    e->OnMixEvent = [&](TPlaybackEngine *s) {
+        events.push_back({'m', now});
+        target = s->MixTargetFrame();
+    };
     e->OnPreloadEvent = [&](TPlaybackEngine *) { events.push_back({'p', now}); };
     e->OnEndEvent = [&](TPlaybackEngine *) { events.push_back({'e', now}); };
     e->Play();
@@ -147,11 +151,66 @@ TEST_F(EngineTest, MixEventComesAtTheMixMarkBeforeTheEnd)
     EXPECT_EQ(events[0].first, 'p');
     EXPECT_EQ(events[1].first, 'm');
     EXPECT_EQ(events[2].first, 'e');
-    EXPECT_GE(events[0].second, int(2.5 * kRate));
-    EXPECT_LE(events[0].second, int(2.5 * kRate) + 441);
-    EXPECT_GE(events[1].second, 3 * kRate);
-    EXPECT_LE(events[1].second, 3 * kRate + 441);
+    EXPECT_GE(events[0].second, 2 * kRate);
+    EXPECT_LE(events[0].second, 2 * kRate + 441);
+    const int lead = TPlaybackEngineBass::kMixLeadMs * kRate / 1000;
+    EXPECT_GE(events[1].second, 3 * kRate - lead);
+    EXPECT_LE(events[1].second, 3 * kRate - lead + 441);
+    EXPECT_EQ(target, 3 * kRate);
     EXPECT_GE(events[2].second, 4 * kRate);
+}
+
+// The next engine queued at the outgoing one's mix frame sounds from exactly that sample, whether the
+// outgoing source plays straight into the player mixer or through a mixer of its own (start delay).
+TEST_F(EngineTest, NextEngineStartsOnTheMixMarkSample)
+{
+    const QString a = constantWav(QStringLiteral("a.wav"), 3 * kRate, 0.25f);
+    const QString b = constantWav(QStringLiteral("b.wav"), 2 * kRate, 0.5f);
+    for (const int delayMs : {0, 100}) {
+        SCOPED_TRACE(delayMs);
+        const sl::Handle mixer = playerMixer();
+        auto ea = std::make_unique<TPlaybackEngineFile>(a, mixer);
+        ea->InitPlayback();
+        ea->SetTimeMark(tmLen, ea->GetPlaybackLen());
+        ea->SetTimeMark(tmCueOut, 3000);
+        ea->SetTimeMark(tmMix, 1000);
+        ea->SetStartDelay(delayMs);
+        std::unique_ptr<TPlaybackEngineFile> eb;
+        ea->OnMixEvent = [&](TPlaybackEngine *s) {
+            eb = std::make_unique<TPlaybackEngineFile>(b, mixer);
+            eb->InitPlayback();
+            eb->SetTimeMark(tmLen, eb->GetPlaybackLen());
+            eb->SetTimeMark(tmCueOut, 2000);
+            eb->SetScheduledStart(s->MixTargetFrame());
+            eb->Play();
+        };
+        // Pull a few blocks beyond the start before the first one to be sure the mixer is ahead of the
+        // main thread, as it is with a sound card.
+        pump(mixer, 1000);
+        ea->Play();
+        const auto out = pump(mixer, 4 * kRate, 512);
+        const int mix = 1000 + delayMs * kRate / 1000 + 2 * kRate;
+        ASSERT_TRUE(eb);
+        EXPECT_EQ(eb->PlaybackState(), psPlay);
+        EXPECT_EQ(out[size_t(2 * (mix - 1000 - 1))], 0.25f);
+        EXPECT_EQ(out[size_t(2 * (mix - 1000))], 0.75f);
+        sl::channelFree(mixer);
+    }
+}
+
+TEST_F(EngineTest, FadingAnEngineThatWaitsForItsStartSilencesIt)
+{
+    const QString b = constantWav(QStringLiteral("b.wav"), kRate, 0.5f);
+    auto e = engine(b, 0, 1000);
+    e->SetScheduledStart(kRate / 2);
+    e->SetTimeMark(tmFadeOutDuration, 300);
+    e->Play();
+    pump(FMixer, kRate / 4);
+    e->FadeOut();
+    const auto out = pump(FMixer, kRate);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0.0f) << i;
+    EXPECT_EQ(e->PlaybackState(), psEnd);
 }
 
 TEST_F(EngineTest, FadeOutBeforeTheMixMarkCancelsTheMixEvent)

@@ -30,7 +30,7 @@ using namespace enginetest;
 constexpr int kBlock = 441;
 // How late a start served from a mix event may land behind the mix mark: one message delivery, that is one
 // rendered block, until the engine schedules the start at the mark's exact frame. Then this becomes 0.
-constexpr int kMixStartLatencyFrames = kBlock;
+constexpr int kMixStartLatencyFrames = 0;
 
 template <int Hz>
 float tone(int i)

@@ -227,6 +227,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"OpenWeatherMapApiKey", ""},
     {"AccuWeatherApiKey", ""},
     {"WeatherValidPeriod", "12"},
+    {"TTSTextFolder", "\\TTS\\"},
 };
 
 const KeyDefault kSystemIniKeys[] = {

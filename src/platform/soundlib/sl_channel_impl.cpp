@@ -137,6 +137,7 @@ std::uint32_t Channel::read(float *out, std::uint32_t frames)
 {
     ReadGuard guard;
     applyPendingSeek();
+    mReadStart = mPos.load(std::memory_order_relaxed);
     if (mEnded.load(std::memory_order_acquire))
         return 0;
     std::uint32_t done = 0;

@@ -105,6 +105,8 @@ protected:
     std::atomic<std::int64_t> mPos{0};
     std::atomic<std::int64_t> mPendingSeek{-1};
     std::atomic<std::uint32_t> mSeekCount{0};
+    // Position when the current read began; only the reading thread touches it.
+    std::int64_t mReadStart = 0;
 
 private:
     bool applyPendingSeek();

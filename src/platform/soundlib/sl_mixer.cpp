@@ -51,6 +51,26 @@ void Mixer::shutdown()
     publish(sources, static_cast<const SourceList *>(new SourceList));
 }
 
+namespace {
+// Mixers being pulled on this thread, innermost last.
+thread_local Mixer *tlInnermost = nullptr;
+} // namespace
+
+std::int64_t Mixer::callerFrame() const
+{
+    if (mPuller.load(std::memory_order_acquire) != std::this_thread::get_id())
+        return -1;
+    // Walk out from the innermost mixer: each inner one adds how far its pull has got since it began.
+    std::int64_t delta = 0;
+    for (const Mixer *m = tlInnermost; m; m = m->mOuter) {
+        const std::int64_t off = std::max<std::int64_t>(0, m->mCurOffset.load(std::memory_order_relaxed));
+        if (m == this)
+            return m->mBlockBase + off + delta;
+        delta += m->mBlockBase + off - m->mReadStart;
+    }
+    return -1;
+}
+
 std::int64_t Mixer::addOffsetForCaller() const
 {
     if (mPuller.load(std::memory_order_acquire) != std::this_thread::get_id())
@@ -323,6 +343,8 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
 std::uint32_t Mixer::produce(float *out, std::uint32_t frames)
 {
     mPuller.store(std::this_thread::get_id(), std::memory_order_release);
+    mOuter = tlInnermost;
+    tlInnermost = this;
     std::memset(out, 0, std::size_t(frames) * info.channels * sizeof(float));
     std::uint32_t done = 0;
     mExhausted = false;
@@ -330,6 +352,7 @@ std::uint32_t Mixer::produce(float *out, std::uint32_t frames)
         const std::uint32_t n = std::min(kBlock, frames - done);
         float *dst = out + std::size_t(done) * info.channels;
         ++mBlockNo;
+        mBlockBase = mPos.load(std::memory_order_relaxed) + done;
         bool anyActive = false;
         mWritten = 0;
         // Sources added by a mix-time sync during this block join it at their frame.
@@ -364,6 +387,8 @@ std::uint32_t Mixer::produce(float *out, std::uint32_t frames)
         }
         done += n;
     }
+    tlInnermost = mOuter;
+    mOuter = nullptr;
     mPuller.store(std::thread::id(), std::memory_order_release);
     return done;
 }
@@ -512,6 +537,16 @@ std::int64_t mixerSourceFlags(Handle source, std::uint32_t flags, std::uint32_t 
     } while (!s->flags.compare_exchange_weak(cur, next));
     setError(Error::Ok);
     return next;
+}
+
+std::int64_t mixerCallerPosition(Handle mixer)
+{
+    ReadGuard g;
+    const Mixer *m = mixerOfHandle(mixer);
+    if (!m)
+        return -1;
+    const std::int64_t f = m->callerFrame();
+    return f < 0 ? -1 : f * m->frameBytes();
 }
 
 int mixerSourceCount(Handle mixer)

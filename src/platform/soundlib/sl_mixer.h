@@ -29,6 +29,10 @@ bool mixerRemoveChannel(Handle source);
 Handle mixerOf(Handle source);
 // Changes the SourceFlag bits in `mask` to `flags`; returns the new flags, or -1 on error.
 std::int64_t mixerSourceFlags(Handle source, std::uint32_t flags, std::uint32_t mask);
+// Called from a mix-time sync inside a pull of `mixer` (directly or through nested mixers of the same
+// rate) on this thread: the absolute byte position of `mixer` at the sync's sample. -1 otherwise. Lock-free
+// and allocation-free, so it may run in the callback.
+std::int64_t mixerCallerPosition(Handle mixer);
 // Number of sources of a mixer; -1 on error.
 int mixerSourceCount(Handle mixer);
 

@@ -65,6 +65,9 @@ public:
     // The frame of this mixer being mixed right now when called from inside its own pull, else -1:
     // a source added by a mix-time sync starts at that exact frame.
     std::int64_t addOffsetForCaller() const;
+    // The absolute frame this mixer is mixing when called from a mix-time sync anywhere below it in a
+    // pull on this thread (through nested mixers of the same rate); -1 when this thread is not pulling it.
+    std::int64_t callerFrame() const;
 
     void shutdown() override;
 
@@ -88,6 +91,8 @@ private:
     std::atomic<std::thread::id> mPuller{};
     std::atomic<std::int64_t> mCurOffset{-1}; // frames into the current block
     std::uint64_t mBlockNo = 0;
+    std::int64_t mBlockBase = 0; // absolute frame of the current block (puller only)
+    Mixer *mOuter = nullptr;     // the mixer pulling this one on the same thread (puller only)
     bool mExhausted = false;
     std::uint32_t mWritten = 0; // frames of the current block that some source wrote
     std::vector<float> mScratch, mScratchIn, mGain, mPan, mEnv;
