@@ -28,8 +28,8 @@ namespace {
 using namespace enginetest;
 
 constexpr int kBlock = 441;
-// How late a start served from a mix event may land behind the mix mark: one message delivery, that is one
-// rendered block, until the engine schedules the start at the mark's exact frame. Then this becomes 0.
+// How late a start served from a mix event may land behind the mix mark. The engine starts it on the mark's
+// own frame; one rendered block here would mean the start waited for the message delivery.
 constexpr int kMixStartLatencyFrames = 0;
 
 template <int Hz>
