@@ -158,6 +158,16 @@ void TPlayback::PostNextTrackMsg(int AWParam)
     orvanta::PostWndMessage(FWnd.get(), WM_APP + 213, AWParam);
 }
 
+void TPlayback::PeekNextTrack(TPlaylistItem *&AItem, TPlaylist *&APlaylist)
+{
+    PlaybackDebugLog("PkNextTrack");
+    TNextTrackState st = NextTrackState();
+    // Only a look ahead: a pending manual next stays pending for the real choice.
+    const bool manual = FOptions.FManualNext;
+    PickNextTrack(st, AItem, APlaylist);
+    FOptions.FManualNext = manual;
+}
+
 TNextTrackState TPlayback::NextTrackState()
 {
     TNextTrackState s;
@@ -413,11 +423,7 @@ bool TPlayback::ApplySkipRules(const TPlFileType &AFt, QString &AMsg)
     if (AFt.SkipBeforeFileTypes) {
         TPlaylistItem *item = nullptr;
         TPlaylist *pl = nullptr;
-        // Only a look ahead: a pending manual next stays pending.
-        TNextTrackState st = NextTrackState();
-        const bool manual = FOptions.FManualNext;
-        PickNextTrack(st, item, pl);
-        FOptions.FManualNext = manual;
+        PeekNextTrack(item, pl);
         if (item && pl) {
             const int idx = FileTypeIndexOf(item->T.Filename.isEmpty() ? item->FN : item->T.Filename,
                                             item->TrackTitle, item->T.Identifier);

@@ -251,6 +251,8 @@ private:
     // Target level, quiet level, rate and delay.
     void ApplyAutoAmp(bool AOn, const float (&APreset)[4]);
     TNextTrackState NextTrackState();
+    // The item that would follow now, without consuming a pending manual next.
+    void PeekNextTrack(TPlaylistItem *&AItem, TPlaylist *&APlaylist);
 
     // Engine events, evaluation and timers (audio_playback_events.cpp)
     void WireEngine(TPlaybackEngine *E);

@@ -165,10 +165,7 @@ void TPlayback::HandlePreloadEvent(TPlaybackEngine *AEngine)
     TPlaylistItem *cand = FNextTrack;
     if (!cand) {
         TPlaylist *pl = nullptr;
-        TNextTrackState st = NextTrackState();
-        const bool manual = FOptions.FManualNext;
-        PickNextTrack(st, cand, pl);
-        FOptions.FManualNext = manual;
+        PeekNextTrack(cand, pl);
         if (!pl)
             cand = nullptr;
     }
