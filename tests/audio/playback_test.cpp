@@ -1,6 +1,8 @@
 #include "audio/audio_playback.h"
 #include "audio/audio_playback_debuglog.h"
 #include "audio/playbackqueue.h"
+#include "audio/trackinfoloader.h"
+#include "core/mz_utils_thread.h"
 #include "audio/playlist.h"
 #include "core/basetype_settings.h"
 #include "core/com_datafolder.h"
@@ -434,6 +436,42 @@ TEST_F(PlaybackTest, NextCutsTheTrackAndStartsTheNextOneAtOnce)
     EXPECT_EQ(FPlaylist->CurrentTrackIndex(), 1);
     EXPECT_GT(toneLevel(out, 0, kRate / 10, 800), 0.2);
     EXPECT_LT(toneLevel(out, kBlock, kRate / 10, 400), 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, LatePreloadIsDroppedAndTheStartFallsBackToTheFile)
+{
+    const int len = 2 * kRate;
+    add(wavOf(QStringLiteral("a.wav"), len, tone<400>), 500);
+    const QString slow = wavOf(QStringLiteral("slow.wav"), len, tone<800>);
+    add(slow);
+    // The tags of the second file take a second to read: its preload is still on the worker at the mix.
+    orvanta::setTrackInfoReaders(
+        [slow](const QString &AFN, TPlaylistEntry &) {
+            if (AFN == slow && !orvanta::IsMainThread())
+                QThread::msleep(1000);
+            return 0;
+        },
+        {});
+    struct ReaderReset
+    {
+        ~ReaderReset() { orvanta::setTrackInfoReaders({}, {}); }
+    } readerReset;
+    start();
+    const auto out = pump(FMixer, len, kBlock);
+    ASSERT_EQ(FStarts.size(), 2);
+    EXPECT_EQ(FCreated, 2);
+    const int mix = len - kRate / 2;
+    EXPECT_EQ(findStart(out, mix, mix, [](int n) { return tone<400>(n); }, tone<800>), mix);
+    QElapsedTimer t;
+    t.start();
+    while (FPlayer->PreloadPending() && t.elapsed() < 5000)
+        deliver();
+    EXPECT_FALSE(FPlayer->PreloadPending());
+    EXPECT_EQ(FPlayer->Preloaded().E, nullptr);
 }
 
 } // namespace
