@@ -226,6 +226,8 @@ TPlayback::TPlayback(std::uint32_t AMixer, TTrackListBase *ATrackList, TGetCurre
 TPlayback::~TPlayback()
 {
     PlaybackDebugLog("PlaybackDone");
+    FPlaybackQueue->OnChange = nullptr;
+    FOptions.OnChanged = nullptr;
     // A playlist that outlives its player must not call it any more.
     for (TPlaylist *pl : TPlaylist::AllPlaylists())
         if (pl->Playback() == this)
