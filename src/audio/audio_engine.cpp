@@ -127,6 +127,14 @@ TPlaybackEngine *TStreamManager::NewStream(const QString &AFN)
     return FList.front().get();
 }
 
+TPlaybackEngine *TStreamManager::AdoptStream(std::unique_ptr<TPlaybackEngine> AEngine)
+{
+    ApplyPlayerLevels(AEngine.get());
+    AEngine->SetPlayback(Playback);
+    FList.insert(FList.begin(), std::move(AEngine));
+    return FList.front().get();
+}
+
 std::unique_ptr<TPlaybackEngine> TStreamManager::NewSimpleStream(const QString &AFN, std::uint32_t AMixer,
                                                                  orvanta::HWND AWnd)
 {

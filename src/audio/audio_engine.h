@@ -198,6 +198,10 @@ public:
     const std::vector<std::unique_ptr<TPlaybackEngine>> &List() const { return FList; }
 
     TPlaybackEngine *NewStream(const QString &AFN);
+    // An engine made ahead for AFN: not opened yet and not in the list.
+    std::unique_ptr<TPlaybackEngine> NewDetachedStream(const QString &AFN) { return CreateEngine(AFN); }
+    // Puts an engine made ahead at index 0 with the player's current levels.
+    TPlaybackEngine *AdoptStream(std::unique_ptr<TPlaybackEngine> AEngine);
     // A stand-alone engine owned by the caller; AMixer 0 plays into the manager's mixer.
     std::unique_ptr<TPlaybackEngine> NewSimpleStream(const QString &AFN, std::uint32_t AMixer, orvanta::HWND AWnd);
     // Queues the removal of finished engines to run after the current message.

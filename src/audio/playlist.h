@@ -187,6 +187,8 @@ public:
     // Track information: the loader starts 100 ms after the last of a burst of changes; a stopped one is
     // freed in the background, never waited for. The two events tell observers about starts and stops.
     void LoadTrackInfo() { ScheduleInfoLoad(); }
+    // Stops the pending and the running load (the loader is let go, not waited for).
+    void StopInfoLoad();
     void InfoLoadTrackUpdated(int AIndex);
     TPlaylistInfoLoadState InfoLoadState() const { return FInfoLoadState; }
     void SetInfoLoadStateDone(bool AAlways);
@@ -210,7 +212,6 @@ private:
     void Changed();
     void ScheduleInfoLoad();
     void StartInfoLoad();
-    void StopInfoLoad();
     void CheckIndex(int AIndex, int ACount) const;
     void DeleteScheduledItem(int AIndex, int &ADeleted, TScheduleDelRes &ARes);
     void ApplyStateFile(const QString &AFileName, int AStartIndex, const QVector<int> &AFileIndexes,

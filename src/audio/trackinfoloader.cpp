@@ -16,6 +16,7 @@ const QString SelectTrackMarker = QStringLiteral("?TL_Select_Track");
 std::mutex ReadersLock;
 TReadTrackInfoFn ReadTrackInfo;
 TTrackDurationFn GetTrackDuration;
+TWriteTrackInfoFn WriteTrackInfo;
 
 } // namespace
 
@@ -25,6 +26,28 @@ void setTrackInfoReaders(TReadTrackInfoFn AReadTrackInfo, TTrackDurationFn AGetT
     std::lock_guard<std::mutex> g(ReadersLock);
     ReadTrackInfo = std::move(AReadTrackInfo);
     GetTrackDuration = std::move(AGetTrackDuration);
+}
+
+void setTrackInfoWriter(TWriteTrackInfoFn AWriteTrackInfo)
+{
+    std::lock_guard<std::mutex> g(ReadersLock);
+    WriteTrackInfo = std::move(AWriteTrackInfo);
+}
+
+int readTrackInfo(const QString &AFileName, TPlaylistEntry &AEntry)
+{
+    const TReadTrackInfoFn read = trackInfoReader();
+    return read ? read(AFileName, AEntry) : 0;
+}
+
+bool writeTrackInfo(const QString &AFileName, const TPlaylistEntry &AEntry)
+{
+    TWriteTrackInfoFn write;
+    {
+        std::lock_guard<std::mutex> g(ReadersLock);
+        write = WriteTrackInfo;
+    }
+    return write && write(AFileName, AEntry);
 }
 
 TReadTrackInfoFn trackInfoReader()

@@ -15,9 +15,21 @@ using TReadTrackInfoFn = std::function<int(const QString &AFileName, TPlaylistEn
 // A file's length in ms. Installed by the audio engine's duration service.
 using TTrackDurationFn = std::function<int64_t(const QString &AFileName, int64_t ATrackId)>;
 
+// Stores an entry's play count and last-played data in the file's additional information. Installed by the
+// track library.
+using TWriteTrackInfoFn = std::function<bool(const QString &AFileName, const TPlaylistEntry &AEntry)>;
+
+// Result flags of a tag read.
+enum TTagEditResultFlag : int { trTag = 1, trAdd = 2, trLength = 4 };
+
 namespace orvanta {
 // Set before playlists load; without them the loader leaves tags empty and lengths at 0.
 void setTrackInfoReaders(TReadTrackInfoFn AReadTrackInfo, TTrackDurationFn AGetTrackDuration);
+void setTrackInfoWriter(TWriteTrackInfoFn AWriteTrackInfo);
+// Any thread. Without a reader nothing is read: 0, AEntry unchanged.
+int readTrackInfo(const QString &AFileName, TPlaylistEntry &AEntry);
+// Any thread. Without a writer nothing is stored: false.
+bool writeTrackInfo(const QString &AFileName, const TPlaylistEntry &AEntry);
 // The installed tag reader; empty when none is installed.
 TReadTrackInfoFn trackInfoReader();
 } // namespace orvanta

@@ -1,0 +1,477 @@
+#include "audio/audio_playback.h"
+#include "audio/audio_playback_debuglog.h"
+#include "audio/playbackqueue.h"
+#include "audio/trackinfoloader.h"
+#include "core/mz_utils_thread.h"
+#include "audio/playlist.h"
+#include "core/basetype_settings.h"
+#include "core/com_datafolder.h"
+#include "core/com_playerini.h"
+#include "core/com_settingsglobals.h"
+#include "engine_test_util.h"
+#include "sl_test_util.h"
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+namespace {
+
+using namespace enginetest;
+
+constexpr int kBlock = 441;
+// How late a start served from a mix event may land behind the mix mark. The engine starts it on the mark's
+// own frame; one rendered block here would mean the start waited for the message delivery.
+constexpr int kMixStartLatencyFrames = 0;
+
+template <int Hz>
+float tone(int i)
+{
+    return 0.25f * float(std::cos(2 * std::numbers::pi * Hz * i / kRate));
+}
+
+class PlaybackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FIni = std::make_unique<TPlayerIni>();
+        FIni->ReplayGainType = 0;
+        FIni->PreloadTime = 1000;
+        FOld = PlayerIni;
+        PlayerIni = FIni.get();
+        FProfile = std::make_unique<TProfileSettings>();
+        FProfile->CutSilence = false;
+        FMixer = playerMixer();
+        FPlaylist = std::make_unique<TPlaylist>();
+        makePlayer();
+    }
+    void makePlayer()
+    {
+        FPlayer = std::make_unique<TPlayback>(FMixer, nullptr, [] { return 46000.5; });
+        FPlayer->PlayerSettings = FIni.get();
+        FPlayer->ProfileSettings = FProfile.get();
+        FPlayer->OnReportEvent = [this](const QString &AMsg, int AType) { FReports.append({AMsg, AType}); };
+        FPlayer->OnStop = [this](TPlayback *, bool ABreak) { FStops.append(ABreak); };
+        FPlayer->OnAfterPlay = [this](TPlayback *, bool) { FStarts.append(FPlayer->CurrentTrack()->FN); };
+        FPlayer->OnBeforeCreateStream = [this](TPlayback *) { ++FCreated; };
+        FPlaylist->SetPlayback(FPlayer.get());
+        FPlayer->SetCurrentPlaylist(FPlaylist.get());
+    }
+    void TearDown() override
+    {
+        FPlaylist->SetPlayback(nullptr);
+        FPlayer.reset();
+        FPlaylist.reset();
+        settle();
+        sl::channelFree(FMixer);
+        PlayerIni = FOld;
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            deliver();
+    }
+
+    TPlaylistItem *add(const QString &AFN, int AMix = -1)
+    {
+        auto it = std::make_unique<TPlaylistItem>();
+        it->FN = AFN;
+        it->T.Filename = AFN;
+        it->Mix = AMix;
+        TPlaylistItem *p = it.get();
+        FPlaylist->AddItem(std::move(it));
+        return p;
+    }
+
+    void start(int AIndex = 0)
+    {
+        FPlaylist->SetCurrentTrack(FPlaylist->GetPlaylistItem(AIndex));
+        FPlayer->Play(-1, false);
+    }
+
+    // Renders while letting real time pass, so the player's timers run; waits for preloads in flight.
+    std::vector<float> render(int AFrames, int ASleepMs = 0)
+    {
+        return pump(FMixer, AFrames, kBlock, [&](int) {
+            if (ASleepMs > 0)
+                QThread::msleep(ASleepMs);
+            QElapsedTimer t;
+            t.start();
+            while (FPlayer && FPlayer->PreloadPending() && t.elapsed() < 5000) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+        });
+    }
+
+    int errorReports() const
+    {
+        int n = 0;
+        for (const auto &r : FReports)
+            n += r.first.startsWith(QStringLiteral("Unable to play! Error code ")) && r.second == 0;
+        return n;
+    }
+
+    std::unique_ptr<TPlayerIni> FIni;
+    TPlayerIni *FOld = nullptr;
+    std::unique_ptr<TProfileSettings> FProfile;
+    sl::Handle FMixer = 0;
+    std::unique_ptr<TPlayback> FPlayer;
+    std::unique_ptr<TPlaylist> FPlaylist;
+    QList<QPair<QString, int>> FReports;
+    QList<bool> FStops;
+    QStringList FStarts;
+    int FCreated = 0;
+};
+
+// First frame in [AFrom, ATo] at which the output, less the known outgoing signal, is the incoming track's
+// first samples; -1 when none.
+int findStart(const std::vector<float> &AOut, int AFrom, int ATo, const std::function<float(int)> &AOutgoing,
+              float (*AIncoming)(int))
+{
+    for (int n = std::max(0, AFrom); n <= ATo; ++n) {
+        bool ok = true;
+        for (int k = 0; k < 64 && ok; ++k)
+            ok = std::fabs(AOut[size_t(2 * (n + k))] - AOutgoing(n + k) - AIncoming(k)) < 1e-4f;
+        if (ok)
+            return n;
+    }
+    return -1;
+}
+
+TEST_F(PlaybackTest, EachTrackStartsAtTheMixMarkOfTheOneBefore)
+{
+    constexpr int len = 2 * kRate;
+    constexpr int mixMs = 500;
+    float (*tones[])(int) = {tone<300>, tone<500>, tone<700>, tone<900>};
+    for (int k = 0; k < 4; ++k)
+        add(wavOf(QStringLiteral("t%1.wav").arg(k), len, tones[k]), mixMs);
+    start();
+    const auto out = render(4 * len);
+
+    ASSERT_EQ(FStarts.size(), 4);
+    // The first plays from frame 0; each next one from the mix mark of the one before.
+    int prev = 0;
+    for (int k = 1; k < 4; ++k) {
+        const int expected = prev + len - mixMs * kRate / 1000;
+        auto outgoing = [&, prev, k](int n) { return n - prev < len ? tones[k - 1](n - prev) : 0.0f; };
+        const int at = findStart(out, expected - 2, expected + kMixStartLatencyFrames + 2, outgoing, tones[k]);
+        ASSERT_GE(at, expected) << "track " << k;
+        EXPECT_LE(at - expected, kMixStartLatencyFrames) << "track " << k;
+        prev = at;
+    }
+    // Every next track came from its preload, prepared off the main thread.
+    EXPECT_EQ(FCreated, 1);
+    EXPECT_EQ(errorReports(), 0);
+    // After the last track: silence and a stop.
+    // The last mix event is the fourth within a second: its stop comes through the timer.
+    for (int i = 0; i < 300 && FStops.isEmpty(); ++i)
+        render(kBlock, 5);
+    EXPECT_EQ(FStops, QList<bool>{false});
+}
+
+TEST_F(PlaybackTest, PauseItemHoldsSilenceAndStopItemStops)
+{
+    const int len = kRate / 2;
+    add(wavOf(QStringLiteral("a.wav"), len, tone<400>));
+    add(QStringLiteral("pause #1"));
+    add(wavOf(QStringLiteral("b.wav"), len, tone<800>));
+    add(QStringLiteral("stop.command"));
+    add(wavOf(QStringLiteral("c.wav"), len, tone<1200>));
+    QStringList cmds;
+    FPlayer->ExternalProcs().ExecCmd = [&](const QString &ACmd, int) {
+        cmds.append(ACmd);
+        return TScheduleCmdRes{1, {}, {}};
+    };
+    start();
+    const auto out = render(len + kRate + len + kRate, 1);
+
+    // b starts after a and one second of pause, each start at most one delivery late.
+    const int expected = len + kRate;
+    const int at = findStart(out, expected - 2, expected + 2 * kMixStartLatencyFrames + 2, [](int) { return 0.0f; },
+                             tone<800>);
+    ASSERT_GE(at, expected);
+    for (int n = len + 2 * kMixStartLatencyFrames; n < expected; ++n)
+        ASSERT_EQ(out[size_t(2 * n)], 0.0f) << n;
+    EXPECT_EQ(cmds, QStringList{QStringLiteral("stop")});
+    EXPECT_EQ(FStops, QList<bool>{false});
+    EXPECT_FALSE(FStarts.contains(FPlaylist->GetPlaylistItem(4)->FN));
+    EXPECT_LT(toneLevel(out, at + len + 2 * kBlock, kRate / 2, 1200), 1e-4);
+}
+
+TEST_F(PlaybackTest, MissingAndCorruptFilesAreSkippedWithBoundedSilence)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("bad"));
+    const QString corrupt = QDir(dir).filePath(QStringLiteral("corrupt.mp3"));
+    {
+        QFile f(corrupt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
+    add(QDir(dir).filePath(QStringLiteral("missing.wav")));
+    add(corrupt);
+    add(wavOf(QStringLiteral("good.wav"), kRate, tone<600>));
+    start();
+    const auto out = render(2 * kRate, 2);
+    EXPECT_EQ(errorReports(), 2);
+    const QRegularExpression line(QStringLiteral("^Unable to play! Error code \\d+ \\(.+\\)\\.$"));
+    for (const auto &r : FReports) {
+        if (r.second == 0) {
+            EXPECT_TRUE(line.match(r.first).hasMatch()) << r.first.toStdString();
+        }
+    }
+    // The good track sounds within a second of output.
+    const int at = findStart(out, 0, kRate, [](int) { return 0.0f; }, tone<600>);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(FStarts.size(), 1);
+}
+
+TEST_F(PlaybackTest, BreakStopsAtTheTrackEnd)
+{
+    const int len = kRate;
+    add(wavOf(QStringLiteral("a.wav"), len, tone<400>), 500);
+    add(wavOf(QStringLiteral("b.wav"), len, tone<800>));
+    FPlayer->Options().SetBreak(true);
+    start();
+    const auto out = render(2 * len, 1);
+    EXPECT_EQ(FStops, QList<bool>{true});
+    EXPECT_FALSE(FPlayer->ExpectedPlaying());
+    EXPECT_EQ(FPlaylist->CurrentTrack(), nullptr);
+    EXPECT_EQ(FStarts.size(), 1);
+    EXPECT_LT(toneLevel(out, len + kBlock, len / 2, 800), 1e-4);
+}
+
+TEST_F(PlaybackTest, SecondStopCutsTheFade)
+{
+    add(wavOf(QStringLiteral("a.wav"), 3 * kRate, tone<400>));
+    start();
+    render(kRate / 2);
+    FPlayer->Stop(2000);
+    const auto fading = render(kRate / 4);
+    EXPECT_GT(toneLevel(fading, kBlock, kRate / 8, 400), 0.05);
+    EXPECT_TRUE(FPlayer->StopFlag());
+    FPlayer->Stop(2000);
+    const auto cut = render(kRate / 4);
+    for (int n = 0; n < kRate / 4; ++n)
+        ASSERT_EQ(cut[size_t(2 * n)], 0.0f) << n;
+    EXPECT_EQ(FStops.size(), 2);
+}
+
+TEST_F(PlaybackTest, PrevOnTheFirstItemFadesOutAndStartsNothing)
+{
+    add(wavOf(QStringLiteral("a.wav"), 3 * kRate, tone<400>));
+    add(wavOf(QStringLiteral("b.wav"), 3 * kRate, tone<800>));
+    start();
+    render(kRate / 2);
+    FPlayer->Prev(100);
+    const auto out = render(kRate / 2);
+    EXPECT_EQ(FStarts.size(), 1);
+    for (int n = kRate / 4; n < kRate / 2; ++n)
+        ASSERT_EQ(out[size_t(2 * n)], 0.0f) << n;
+}
+
+TEST_F(PlaybackTest, FourthMixEventWithinOneSecondWaitsForTheSecondToPass)
+{
+    const int len = kRate / 10;
+    for (int k = 0; k < 5; ++k)
+        add(wavOf(QStringLiteral("s%1.wav").arg(k), len, tone<500>));
+    FIni->Preload = false;
+    QList<qint64> at;
+    QElapsedTimer clock;
+    clock.start();
+    FPlayer->OnAfterPlay = [&](TPlayback *, bool) { at.append(clock.elapsed()); };
+    start();
+    for (int i = 0; i < 400 && at.size() < 5; ++i)
+        render(kBlock, 5);
+    ASSERT_EQ(at.size(), 5);
+    // Starts 2 to 4 came from three mix events served at once; the fifth start, from the fourth event, waited.
+    EXPECT_LT(at[3] - at[1], 1000);
+    EXPECT_GE(at[4] - at[3], 900);
+}
+
+TEST_F(PlaybackTest, PreloadForAnItemThatNoLongerFollowsIsNotUsed)
+{
+    const int len = 2 * kRate;
+    add(wavOf(QStringLiteral("a.wav"), len, tone<400>), 500);
+    TPlaylistItem *b = add(wavOf(QStringLiteral("b.wav"), len, tone<800>));
+    add(wavOf(QStringLiteral("c.wav"), len, tone<1200>));
+    start();
+    // The preload of b is made at 0.5 s; then b leaves the playlist.
+    render(kRate * 3 / 4);
+    ASSERT_TRUE(FPlayer->Preloaded().Check(b->FN, b->ItemId));
+    FPlaylist->DelTrack(1);
+    settle();
+    render(kRate, 2);
+    ASSERT_EQ(FStarts.size(), 2);
+    EXPECT_TRUE(FStarts[1].endsWith(QStringLiteral("c.wav")));
+    EXPECT_EQ(FCreated, 2);
+}
+
+TEST_F(PlaybackTest, PlayerGoneWhilePreloadIsPreparedIsSafe)
+{
+    add(wavOf(QStringLiteral("a.wav"), kRate, tone<400>), 200);
+    add(wavOf(QStringLiteral("b.wav"), kRate, tone<800>));
+    start();
+    // The preload is due at once (the track is shorter than the preload time before its mix).
+    deliver();
+    FPlayer.reset();
+    settle();
+    EXPECT_EQ(FPlaylist->Playback(), nullptr);
+}
+
+TEST_F(PlaybackTest, DebugLogCarriesTheTags)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("dbglog"));
+    TPlayback::EnableDebugLog(dir);
+    FPlayer.reset();
+    makePlayer();
+    add(wavOf(QStringLiteral("a.wav"), kRate, tone<400>), 300);
+    add(wavOf(QStringLiteral("b.wav"), kRate, tone<800>));
+    FPlayer->Options().SetShuffle(false);
+    FPlayer->Options().SetRepeatList(false);
+    FPlayer->Options().SetRepeatTrack(false);
+    FPlayer->Options().SetOptions(false, false, false, false);
+    start();
+    render(kRate, 1);
+    FPlayer->PlaybackQueue()->Add(FPlaylist.get(), FPlaylist->GetPlaylistItem(0));
+    FPlayer->Pause(0);
+    FPlayer->Unpause(0);
+    FPlayer->Next(0);
+    FPlayer->Prev(0);
+    FPlayer->Options().SetBreak(true);
+    FPlayer->Stop(0);
+    TPlaylist other;
+    FPlayer->SetCurrentPlaylist(&other);
+    FPlayer->SetCurrentPlaylist(FPlaylist.get());
+    FPlayer->PlaylistChanged(FPlaylist.get());
+    FPlayer->ResetPlaylists();
+    FPlayer.reset();
+    orvanta::DisablePlaybackDebugLog();
+    QFile f(QDir(dir).filePath(QStringLiteral("playbackdebuglog.txt")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    for (const char *tag : {"PlaybackInit", "PlaybackDone", "Play", "Next", "Prev", "Stop", "Pause", "Unpause",
+                            "InvNextTrack", "ENTIn", "ENTOut(2)", "NextTrackUpdated", "PkNextTrack", "SNT", "QueueUpd",
+                            "RstPl", "ChangeCurrentPlaylist", "CurPlUpd", "MixUpdate", "Opt:Brk", "Opt:Rpl", "Opt:Rpt",
+                            "Opt:Shf", "Opt:All"})
+        EXPECT_TRUE(log.contains(QStringLiteral("] %1\r\n").arg(QLatin1StringView(tag)))
+                    || log.contains(QStringLiteral("] %1\n").arg(QLatin1StringView(tag))))
+            << tag;
+}
+
+} // namespace
+
+namespace {
+
+// A WAV of `ms` milliseconds of a quiet tone in the voice-tracks folder (which makes it a voice track).
+QString voiceTrack(const QString &AName, int AMs)
+{
+    const QString dir = GetVoiceTracksFolder();
+    QDir().mkpath(dir);
+    const QString path = QDir(dir).filePath(AName);
+    std::vector<float> s(size_t(AMs) * kRate / 1000 * 2, 0.1f);
+    sltest::writeWav(path, s, kRate, 2);
+    return path;
+}
+
+TEST_F(PlaybackTest, VoiceTrackMixesIntoTheIntroOfTheNextSong)
+{
+    FIni->VTMargin = 1000;
+    add(voiceTrack(QStringLiteral("vt1.wav"), 3000));
+    TPlaylistItem *song = add(wavOf(QStringLiteral("song.wav"), 10 * kRate, tone<400>));
+    song->T.Intro = 5000;
+    start();
+    FPlayer->EvalNextTrack();
+    TPlaybackEngine *e = FPlayer->MainStream();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsVoicetrack());
+    EXPECT_EQ(e->GetTimeMark(tmFadeIn), 150);
+    // The song starts so that the voice ends one margin before the end of its intro.
+    EXPECT_EQ(e->GetTimeMark(tmMix), 4000);
+    EXPECT_EQ(e->GetTimeMark(tmFadeOut), 150);
+    EXPECT_EQ(e->GetTimeMark(tmFadeOutDuration), 150);
+}
+
+TEST_F(PlaybackTest, SongBeforeAVoiceTrackMixesSoTheVoiceEndsInTheNextIntro)
+{
+    FIni->VTMargin = 500;
+    TPlaylistItem *a = add(wavOf(QStringLiteral("a.wav"), 4 * kRate, tone<400>));
+    a->T.Outro = 3000;
+    TPlaylistItem *v = add(voiceTrack(QStringLiteral("vt2.wav"), 3000));
+    v->T.Duration = 3000;
+    v->InfoLoaded = true;
+    TPlaylistItem *s = add(wavOf(QStringLiteral("s.wav"), 4 * kRate, tone<800>));
+    s->T.Intro = 2500;
+    start();
+    FPlayer->EvalNextTrack();
+    // 3000 ms of voice must end 500 ms before the end of the 2500 ms intro: the voice starts 1000 ms early.
+    EXPECT_EQ(FPlayer->MainStream()->GetTimeMark(tmMix), 1000);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, NextCutsTheTrackAndStartsTheNextOneAtOnce)
+{
+    add(wavOf(QStringLiteral("a.wav"), 3 * kRate, tone<400>));
+    add(wavOf(QStringLiteral("b.wav"), 3 * kRate, tone<800>));
+    start();
+    render(kRate / 4);
+    FPlayer->Next(0);
+    const auto out = render(kRate / 4);
+    ASSERT_EQ(FStarts.size(), 2);
+    EXPECT_EQ(FPlaylist->CurrentTrackIndex(), 1);
+    EXPECT_GT(toneLevel(out, 0, kRate / 10, 800), 0.2);
+    EXPECT_LT(toneLevel(out, kBlock, kRate / 10, 400), 1e-3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaybackTest, LatePreloadIsDroppedAndTheStartFallsBackToTheFile)
+{
+    const int len = 2 * kRate;
+    add(wavOf(QStringLiteral("a.wav"), len, tone<400>), 500);
+    const QString slow = wavOf(QStringLiteral("slow.wav"), len, tone<800>);
+    add(slow);
+    // The tags of the second file take a second to read: its preload is still on the worker at the mix.
+    orvanta::setTrackInfoReaders(
+        [slow](const QString &AFN, TPlaylistEntry &) {
+            if (AFN == slow && !orvanta::IsMainThread())
+                QThread::msleep(1000);
+            return 0;
+        },
+        {});
+    struct ReaderReset
+    {
+        ~ReaderReset() { orvanta::setTrackInfoReaders({}, {}); }
+    } readerReset;
+    start();
+    const auto out = pump(FMixer, len, kBlock);
+    ASSERT_EQ(FStarts.size(), 2);
+    EXPECT_EQ(FCreated, 2);
+    const int mix = len - kRate / 2;
+    EXPECT_EQ(findStart(out, mix, mix, [](int n) { return tone<400>(n); }, tone<800>), mix);
+    QElapsedTimer t;
+    t.start();
+    while (FPlayer->PreloadPending() && t.elapsed() < 5000)
+        deliver();
+    EXPECT_FALSE(FPlayer->PreloadPending());
+    EXPECT_EQ(FPlayer->Preloaded().E, nullptr);
+}
+
+} // namespace
