@@ -2,6 +2,8 @@
 
 // Automatic gain of one engine: a DSP that keeps the output near a target level.
 
+#include "core/com_fxparams.h"
+
 #include <QString>
 
 #include <atomic>
@@ -10,13 +12,6 @@
 
 class TPlaybackEngine;
 
-struct FX_AUTOAMPPRESET
-{
-    float target_lev = 0.9f;
-    float quiet_lev = 0.01f;
-    float rate = 0.02f;
-    float delay = 0.7f;
-};
 
 struct AUTOAMPSTUFF
 {
@@ -66,7 +61,7 @@ public:
     AUTOAMPSTUFF StateData() const;
     bool IsOn() const { return FIsAutoAmp; }
 
-    FX_AUTOAMPPRESET Preset;
+    FX_AUTOAMPPRESET Preset{0.9f, 0.01f, 0.02f, 0.7f};
 
 private:
     std::shared_ptr<orvanta::TAutoAmpShared> FStateData;

@@ -9,6 +9,7 @@
 #include "audio/trackinfoloader.h"
 #include "core/basetype_settings.h"
 #include "core/com_filetypes.h"
+#include "core/com_fxparams.h"
 #include "core/com_playerini.h"
 #include "core/com_settingsglobals.h"
 #include "core/mz_datetime.h"
@@ -771,17 +772,14 @@ void TPlayback::EnableDebugLog(const QString &ADir)
     orvanta::EnablePlaybackDebugLog(ADir);
 }
 
-void TPlayback::ApplyAutoAmp(bool AOn, const float (&APreset)[4])
+void TPlayback::UpdateAutoAmp(const TFXParams &AValue)
 {
     for (const auto &e : FStreamManager->List()) {
         TAutoAmp *a = e->AutoAmp();
         if (!a)
             continue;
-        a->Preset.target_lev = APreset[0];
-        a->Preset.quiet_lev = APreset[1];
-        a->Preset.rate = APreset[2];
-        a->Preset.delay = APreset[3];
-        if (AOn)
+        a->Preset = AValue.AutoAmpPreset;
+        if (AValue.AutoAmpOn)
             a->Add();
         else
             a->Delete();

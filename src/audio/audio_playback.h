@@ -248,8 +248,6 @@ private:
     void PostNextTrackMsg(int AWParam);
     bool ApplySkipRules(const TPlFileType &AFt, QString &AMsg);
     void SliderUpdate(TVolumeSlider *ASender);
-    // Target level, quiet level, rate and delay.
-    void ApplyAutoAmp(bool AOn, const float (&APreset)[4]);
     TNextTrackState NextTrackState();
     // The item that would follow now, without consuming a pending manual next.
     void PeekNextTrack(TPlaylistItem *&AItem, TPlaylist *&APlaylist);
