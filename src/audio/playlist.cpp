@@ -1,5 +1,6 @@
 #include "audio/playlist.h"
 
+#include "audio/audio_playback_debuglog.h"
 #include "audio/m3u.h"
 #include "audio/playbackqueue.h"
 #include "audio/trackinfoloader.h"
@@ -553,8 +554,17 @@ bool TPlaylist::InfoLoadPending() const
     return FInfoLoadTimer->isActive();
 }
 
+namespace {
+void debugTag(const char *AFormat, int A, int B = 0)
+{
+    if (orvanta::PlaybackDebugLogOn())
+        orvanta::PlaybackDebugLog(QByteArray(QString::asprintf(AFormat, A, B).toUtf8()).constData());
+}
+} // namespace
+
 void TPlaylist::StartInfoLoad()
 {
+    debugTag("StartIL[%d]", FPlaylistId);
     if (PlaylistShuttingDown)
         return;
     StopInfoLoad();
@@ -569,6 +579,7 @@ void TPlaylist::StopInfoLoad()
 {
     FInfoLoadTimer->stop();
     if (FInfoLoadThrd) {
+        debugTag("StopIL[%d]", FPlaylistId);
         FreeThreadInBackground(std::move(FInfoLoadThrd), 0);
         if (OnStopInfoLoad)
             OnStopInfoLoad(this);
@@ -585,8 +596,10 @@ void TPlaylist::InfoLoadTrackUpdated(int AIndex)
         item->TrackTitle = GetTrackDisplayTitle(item->T, QString(), false);
         if (OnTrackInfoUpdated)
             OnTrackInfoUpdated(unsigned(AIndex));
-        if (FPlayback && FPlayback->NextTrack() == item)
+        if (FPlayback && FPlayback->NextTrack() == item) {
+            debugTag("NtInfoUpdate[%d,%d]", FPlaylistId, AIndex);
             FPlayback->NextTrackUpdated();
+        }
     } else if (AIndex == -1) {
         FInfoLoadState = lsLoaded;
         FLastUpdatedTrackIdx = -1;

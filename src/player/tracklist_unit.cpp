@@ -7,10 +7,12 @@
 
 void InitTrackListUnit()
 {
-    if (!MainTrackList)
-        MainTrackList = new TTrackList;
+    if (MainTrackList)
+        return;
+    auto *list = new TTrackList;
+    MainTrackList = list;
     // Teasers take their jingles and folder hooks from the same sources as the playlists.
-    orvanta::SetTeaserTrackList(MainTrackList);
+    orvanta::SetTeaserTrackList(list);
 }
 
 void FinalizeTrackListUnit()

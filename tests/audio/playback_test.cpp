@@ -345,6 +345,14 @@ TEST_F(PlaybackTest, DebugLogCarriesTheTags)
     FPlayer->Options().SetOptions(false, false, false, false);
     start();
     render(kRate, 1);
+    // The playlist's track-information loader writes to the same log.
+    FPlaylist->LoadTrackInfo();
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 400) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
     FPlayer->PlaybackQueue()->Add(FPlaylist.get(), FPlaylist->GetPlaylistItem(0));
     FPlayer->Pause(0);
     FPlayer->Unpause(0);
@@ -369,6 +377,7 @@ TEST_F(PlaybackTest, DebugLogCarriesTheTags)
         EXPECT_TRUE(log.contains(QStringLiteral("] %1\r\n").arg(QLatin1StringView(tag)))
                     || log.contains(QStringLiteral("] %1\n").arg(QLatin1StringView(tag))))
             << tag;
+    EXPECT_TRUE(log.contains(QRegularExpression(QStringLiteral("\\] StartIL\\[\\d+\\]\\r?\\n")))) << log.toStdString();
 }
 
 } // namespace
