@@ -4,10 +4,13 @@
 // program (ffmpeg, liquidsoap) run from the same command.
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,41 @@ inline double selfCpu()
     struct rusage ru {};
     getrusage(RUSAGE_SELF, &ru);
     return rusageSeconds(ru);
+}
+
+// The folder of the running program (generated fixtures are kept beside it, so a second run only measures).
+inline std::string programFolder()
+{
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? std::size_t(n) : 0);
+    return self.empty() ? std::string(".") : self.substr(0, self.rfind('/'));
+}
+
+// `count` MP3 files of `seconds` each in `dir` (made once, kept): a tone over pink noise at 192 kbit/s, a
+// realistic load for the decoder. Exits when ffmpeg cannot make them.
+inline std::vector<std::string> makeToneMp3s(const std::string &dir, int count, int seconds)
+{
+    mkdir(dir.c_str(), 0755);
+    std::vector<std::string> files;
+    const std::string d = std::to_string(seconds);
+    for (int i = 0; i < count; ++i) {
+        const std::string f = dir + "/track" + std::to_string(i) + "-" + d + "s.mp3";
+        files.push_back(f);
+        struct stat st {};
+        if (stat(f.c_str(), &st) == 0 && st.st_size > 1000000)
+            continue;
+        const std::string tone = "sine=f=" + std::to_string(220 + 40 * i) + ":d=" + d + ":r=44100";
+        const std::string noise = "anoisesrc=d=" + d + ":c=pink:a=0.2:r=44100";
+        const int rc = run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", tone,
+                            "-f", "lavfi", "-i", noise, "-filter_complex", "[0][1]amix=inputs=2,aformat=channel_layouts=stereo",
+                            "-c:a", "libmp3lame", "-b:a", "192k", f});
+        if (rc != 0) {
+            std::fprintf(stderr, "cannot make %s\n", f.c_str());
+            std::exit(1);
+        }
+    }
+    return files;
 }
 
 } // namespace orvanta::bench

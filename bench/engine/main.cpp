@@ -28,23 +28,6 @@ using orvanta::bench::selfCpu;
 
 constexpr int kRate = 44100;
 
-std::string makeFile(const std::string &dir)
-{
-    mkdir(dir.c_str(), 0755);
-    const std::string f = dir + "/track.mp3";
-    struct stat st {};
-    if (stat(f.c_str(), &st) == 0 && st.st_size > 1000000)
-        return f;
-    const int rc = run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=f=330:d=180:r=44100", "-f", "lavfi", "-i", "anoisesrc=d=180:c=pink:a=0.2:r=44100",
-                        "-filter_complex", "[0][1]amix=inputs=2,aformat=channel_layouts=stereo", "-c:a", "libmp3lame",
-                        "-b:a", "192k", f});
-    if (rc != 0) {
-        std::fprintf(stderr, "cannot make %s\n", f.c_str());
-        std::exit(1);
-    }
-    return f;
-}
 
 // Plays the file's 5 s .. 175 s with a 2 s fade-in and a 3 s fade-out at its end; returns frames rendered.
 std::int64_t renderOurs(const std::string &file, double &rms)
@@ -90,11 +73,8 @@ std::int64_t renderOurs(const std::string &file, double &rms)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::string self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    self.resize(n > 0 ? std::size_t(n) : 0);
-    const std::string here = self.empty() ? std::string(".") : self.substr(0, self.rfind('/'));
-    const std::string file = makeFile(argc > 1 ? argv[1] : here + "/engine-data");
+    const std::string file =
+        orvanta::bench::makeToneMp3s(argc > 1 ? argv[1] : orvanta::bench::programFolder() + "/bench-data", 1, 180)[0];
 
     double ours = 1e9, ffmpeg = 1e9;
     std::int64_t frames = 0;

@@ -15,7 +15,6 @@
 #include <QThread>
 
 #include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,28 +31,6 @@ constexpr int kRate = 44100;
 constexpr int kTracks = 15;
 constexpr int kTrackSeconds = 240;
 
-std::vector<std::string> makeFiles(const std::string &dir)
-{
-    mkdir(dir.c_str(), 0755);
-    std::vector<std::string> files;
-    for (int i = 0; i < kTracks; ++i) {
-        const std::string f = dir + "/track" + std::to_string(i) + ".mp3";
-        files.push_back(f);
-        struct stat st {};
-        if (stat(f.c_str(), &st) == 0 && st.st_size > 1000000)
-            continue;
-        const std::string d = std::to_string(kTrackSeconds);
-        const int rc = run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                            "sine=f=" + std::to_string(220 + 40 * i) + ":d=" + d + ":r=44100", "-f", "lavfi", "-i",
-                            "anoisesrc=d=" + d + ":c=pink:a=0.2:r=44100", "-filter_complex",
-                            "[0][1]amix=inputs=2,aformat=channel_layouts=stereo", "-c:a", "libmp3lame", "-b:a", "192k", f});
-        if (rc != 0) {
-            std::fprintf(stderr, "cannot make %s\n", f.c_str());
-            std::exit(1);
-        }
-    }
-    return files;
-}
 
 // Plays the whole playlist; returns the frames rendered.
 std::int64_t renderOurs(const std::vector<std::string> &files, TProfileSettings *profile, int &starts, int &errors)
@@ -129,11 +106,8 @@ long peakRssKb()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    std::string self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    self.resize(n > 0 ? std::size_t(n) : 0);
-    const std::string here = self.empty() ? std::string(".") : self.substr(0, self.rfind('/'));
-    const auto files = makeFiles(argc > 1 ? argv[1] : here + "/player-data");
+    const auto files = orvanta::bench::makeToneMp3s(argc > 1 ? argv[1] : orvanta::bench::programFolder() + "/bench-data",
+                                                    kTracks, kTrackSeconds);
 
     TPlayerIni ini;
     ini.ReplayGainType = 0;

@@ -28,30 +28,6 @@ constexpr int kFiles = 10;
 constexpr int kRate = 44100;
 constexpr double kFade = 5.0;
 
-std::vector<std::string> makeFiles(const std::string &dir)
-{
-    mkdir(dir.c_str(), 0755);
-    std::vector<std::string> files;
-    std::vector<pid_t> jobs;
-    for (int i = 0; i < kFiles; ++i) {
-        const std::string f = dir + "/track" + std::to_string(i) + ".mp3";
-        files.push_back(f);
-        struct stat st {};
-        if (stat(f.c_str(), &st) == 0 && st.st_size > 1000000)
-            continue;
-        // A tone over pink noise: a realistic load for the decoder at 192 kbit/s.
-        const std::string tone = "sine=f=" + std::to_string(220 + 40 * i) + ":d=180:r=44100";
-        const std::string noise = "anoisesrc=d=180:c=pink:a=0.2:r=44100";
-        const int rc = run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", tone,
-                            "-f", "lavfi", "-i", noise, "-filter_complex", "[0][1]amix=inputs=2,aformat=channel_layouts=stereo",
-                            "-c:a", "libmp3lame", "-b:a", "192k", f});
-        if (rc != 0) {
-            std::fprintf(stderr, "cannot make %s\n", f.c_str());
-            std::exit(1);
-        }
-    }
-    return files;
-}
 
 // Our render: every file opened ahead and queued at its start, fades as mixer envelopes.
 std::int64_t renderOurs(const std::vector<std::string> &files)
@@ -98,13 +74,8 @@ std::int64_t renderOurs(const std::vector<std::string> &files)
 
 int main(int argc, char **argv)
 {
-    // The generated files are kept beside the program, so a second run only measures.
-    std::string self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    self.resize(n > 0 ? std::size_t(n) : 0);
-    const std::string here = self.empty() ? std::string(".") : self.substr(0, self.rfind('/'));
-    const std::string dir = argc > 1 ? argv[1] : here + "/soundlib-data";
-    const auto files = makeFiles(dir);
+    const auto files =
+        orvanta::bench::makeToneMp3s(argc > 1 ? argv[1] : orvanta::bench::programFolder() + "/bench-data", kFiles, 180);
 
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = selfCpu();

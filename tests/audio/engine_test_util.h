@@ -3,14 +3,45 @@
 // Rendering engines through a decoding mixer pulled by the test, with the engines' messages delivered
 // between blocks as the main thread would see them.
 
+#include "audio/audio_engine.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
 
 namespace enginetest {
+
+// A player for engines tested on their own: a settable clock, inputs, playlist and last-started index;
+// report lines are kept as "type:text".
+class FakeEnginePlayer : public orvanta::IEnginePlayer
+{
+public:
+    orvanta::HWND Wnd() const override { return 0; }
+    bool MixDown() const override { return false; }
+    bool VoicetrackNow() const override { return false; }
+    int CurrentItemId() const override { return -1; }
+    double StreamGain() const override { return 0; }
+    double StreamVolume() const override { return 100; }
+    double StreamMicAtt() const override { return 0; }
+    double StreamGainVT() const override { return 0; }
+    bool StreamMute() const override { return false; }
+    TMicrophoneBase *Microphone() const override { return nullptr; }
+    void StartVTSlider(double, int) override {}
+    void DoReportEvent(const QString &AText, int AType) override { Reports << QStringLiteral("%1:%2").arg(AType).arg(AText); }
+    TPlaylist *CurrentPlaylist() const override { return Playlist; }
+    int LastStartedIndex() const override { return LastStarted; }
+    TInputManager *InputManager() const override { return Inputs; }
+    double CurrentTime() const override { return Now; }
+
+    double Now = 0;
+    TInputManager *Inputs = nullptr;
+    TPlaylist *Playlist = nullptr;
+    int LastStarted = -1;
+    QStringList Reports;
+};
 
 constexpr int kRate = 44100;
 

@@ -33,29 +33,7 @@ namespace {
 
 using namespace enginetest;
 
-// The player as the special engines see it: a clock, an optional input manager and the reports.
-class FakePlayer : public orvanta::IEnginePlayer
-{
-public:
-    orvanta::HWND Wnd() const override { return 0; }
-    bool MixDown() const override { return false; }
-    bool VoicetrackNow() const override { return false; }
-    int CurrentItemId() const override { return -1; }
-    double StreamGain() const override { return 0; }
-    double StreamVolume() const override { return 100; }
-    double StreamMicAtt() const override { return 0; }
-    double StreamGainVT() const override { return 0; }
-    bool StreamMute() const override { return false; }
-    TMicrophoneBase *Microphone() const override { return nullptr; }
-    void StartVTSlider(double, int) override {}
-    void DoReportEvent(const QString &AText, int AType) override { Reports << QStringLiteral("%1:%2").arg(AType).arg(AText); }
-    TInputManager *InputManager() const override { return Inputs; }
-    double CurrentTime() const override { return Now; }
-
-    double Now = 0;
-    TInputManager *Inputs = nullptr;
-    QStringList Reports;
-};
+using FakePlayer = enginetest::FakeEnginePlayer;
 
 class NoInputs : public TInputManager
 {

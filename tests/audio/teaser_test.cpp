@@ -327,27 +327,7 @@ TEST_F(TeaserTest, FormatsTheTitle)
     EXPECT_EQ(FormatTeaserTitle(t), QStringLiteral("(Teaser) folder 4T order "));
 }
 
-class FakePlayer : public orvanta::IEnginePlayer
-{
-public:
-    orvanta::HWND Wnd() const override { return 0; }
-    bool MixDown() const override { return false; }
-    bool VoicetrackNow() const override { return false; }
-    int CurrentItemId() const override { return -1; }
-    double StreamGain() const override { return 0; }
-    double StreamVolume() const override { return 100; }
-    double StreamMicAtt() const override { return 0; }
-    double StreamGainVT() const override { return 0; }
-    bool StreamMute() const override { return false; }
-    TMicrophoneBase *Microphone() const override { return nullptr; }
-    void StartVTSlider(double, int) override {}
-    void DoReportEvent(const QString &, int) override {}
-    TPlaylist *CurrentPlaylist() const override { return Playlist; }
-    int LastStartedIndex() const override { return LastStarted; }
-
-    TPlaylist *Playlist = nullptr;
-    int LastStarted = -1;
-};
+using FakePlayer = enginetest::FakeEnginePlayer;
 
 TEST_F(TeaserTest, UpcomingTracksSkipSpecialItemsAndLowRatings)
 {
