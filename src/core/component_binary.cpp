@@ -17,7 +17,6 @@ enum : quint8 {
     vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19, vaUTF8String = 20,
 };
 
-constexpr int MaxDepth = 64;
 
 // IEEE double <-> 80-bit extended (64-bit mantissa with explicit integer bit, exponent bias 16383).
 void toExtended(double v, uchar out[10])

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int LineLength = 64;
 constexpr int BytesPerLine = 32;
-constexpr int MaxDepth = 64;
 
 bool isAscii(const QString &s)
 {

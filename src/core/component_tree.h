@@ -13,6 +13,9 @@ class QObject;
 
 namespace orvanta::stream {
 
+// Deeper nesting is refused: the readers recurse, and a crafted file must not overflow the stack.
+constexpr int MaxDepth = 64;
+
 struct Property;
 
 struct Item
