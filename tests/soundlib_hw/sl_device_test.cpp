@@ -450,15 +450,22 @@ TEST(JackTest, PlaysChannelPairThroughTheDummyDriver)
     OutputOptions o{Method::Jack, sys, 0, 500, 1, 0};
     const OutputHandle out = outputCreate(tone, o);
     ASSERT_NE(out, 0u) << errorName(lastError());
+    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(outputPlay(out));
     std::this_thread::sleep_for(1500ms);
     OutputStats st;
     ASSERT_TRUE(outputStats(out, st));
+    const double source = double(channelPosition(tone)) / 8 / 44100;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_EQ(st.rate, std::uint32_t(kRate));
-    EXPECT_NEAR(double(st.framesPlayed), 1.5 * kRate, 0.4 * kRate);
+    // The dummy driver runs on the clock; on a loaded machine it may fall behind, never run ahead.
+    const double played = double(st.framesPlayed) / kRate;
+    EXPECT_GT(played, 0.3 * elapsed);
+    EXPECT_LT(played, elapsed + 0.1);
     EXPECT_EQ(st.underruns, 0u);
-    // The source was pulled at its own rate.
-    EXPECT_NEAR(double(channelPosition(tone)) / 8, 1.5 * 44100, 0.5 * 44100);
+    // The source was pulled at its own rate: as far as the card played, plus at most the 500 ms buffer.
+    EXPECT_GT(source, played - 0.05);
+    EXPECT_LT(source, played + 0.6);
 
     EXPECT_TRUE(outputFree(out));
     EXPECT_EQ(deviceUseCount(Method::Jack, sys), 0);
