@@ -19,7 +19,7 @@ $(REL_DIR)/build.ninja: | deps
 	cmake -S . -B $(REL_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=OFF -DORVANTA_BENCH=ON
 
 $(TEST_DIR)/build.ninja: | deps
-	cmake -S . -B $(TEST_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DORVANTA_TESTS=ON
+	cmake -S . -B $(TEST_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DORVANTA_WERROR=ON -DORVANTA_TESTS=ON
 
 build: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS)

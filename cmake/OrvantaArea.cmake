@@ -39,18 +39,44 @@ function(orvanta_pch target)
   target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
 
-# One static library per area. Sources are the .cpp/.h files of the area's folder; window-side units live
+# Compiler settings every target of ours shares: strict Qt (no keyword macros, no context-less connects, no
+# implicit string-to-URL casts) and, with ORVANTA_WERROR, warnings as errors.
+if(NOT TARGET orvanta_strict)
+  add_library(orvanta_strict INTERFACE)
+  target_compile_definitions(orvanta_strict INTERFACE
+    QT_NO_KEYWORDS QT_NO_FOREACH QT_NO_CONTEXTLESS_CONNECT QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+  if(ORVANTA_WERROR)
+    target_compile_options(orvanta_strict INTERFACE -Werror)
+  endif()
+endif()
+
+# One static library per area. Sources are the .cpp/.h files below the area's folder; window-side units live
 # in its ui/ subfolder and form orvanta_<name>_ui, so the logic never links QtWidgets.
+#
+# Layering: an area does not see src/ as a whole. Its include root is a folder of its own holding one link,
+# to the area's own folder; the roots of the areas it links come with them. So "#include "player/x.h"" from
+# an area below the player does not compile.
 #
 #   orvanta_area(<name> [NO_QT] [LIBS <public deps>...] [UI_LIBS <deps of the ui library>...])
 # NO_QT: the area's code does not use Qt (its precompiled header leaves Qt out).
 function(orvanta_area name)
   cmake_parse_arguments(A "NO_QT" "" "LIBS;UI_LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/ui/")
   add_library(orvanta_${name} STATIC ${srcs})
-  target_include_directories(orvanta_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(orvanta_${name} PUBLIC Qt6::Core ${A_LIBS})
+
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${PROJECT_BINARY_DIR}/layers/${name})
+  get_filename_component(link_parent ${root}/${rel} DIRECTORY)
+  file(MAKE_DIRECTORY ${link_parent})
+  if(NOT EXISTS ${root}/${rel})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${rel} SYMBOLIC)
+  endif()
+  target_include_directories(orvanta_${name} PUBLIC ${root})
+
+  target_link_libraries(orvanta_${name} PUBLIC Qt6::Core orvanta_strict ${A_LIBS})
   set_target_properties(orvanta_${name} PROPERTIES AUTOMOC ON)
   orvanta_autogen_on_source_list(orvanta_${name} ${srcs})
   if(A_NO_QT)
@@ -61,7 +87,7 @@ function(orvanta_area name)
     orvanta_pch(orvanta_${name})
   endif()
 
-  file(GLOB ui_srcs CONFIGURE_DEPENDS
+  file(GLOB_RECURSE ui_srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.ui)
   if(ui_srcs)
     add_library(orvanta_${name}_ui STATIC ${ui_srcs})
@@ -72,7 +98,8 @@ function(orvanta_area name)
   endif()
 endfunction()
 
-# One GoogleTest binary per test folder; each test case becomes a CTest test.
+# One GoogleTest binary per test folder; each test suite is one CTest test, run in a process of its own
+# (a process per case spent most of the run starting sanitized binaries).
 #
 #   orvanta_tests(<area> [GUI] [LIBS <libs>...] [ENV <VAR=value>...])
 # GUI runs the tests under a QApplication on the offscreen platform, otherwise a QCoreApplication.
@@ -86,7 +113,7 @@ function(orvanta_tests area)
   else()
     target_link_libraries(${target} PRIVATE orvanta_test_main)
   endif()
-  target_link_libraries(${target} PRIVATE ${T_LIBS})
+  target_link_libraries(${target} PRIVATE orvanta_strict ${T_LIBS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   orvanta_autogen_on_source_list(${target} ${srcs})
   if(T_GUI)
@@ -95,8 +122,26 @@ function(orvanta_tests area)
     orvanta_pch(${target} TEST)
   endif()
   target_compile_definitions(${target} PRIVATE ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${ORVANTA_TEST_ENV};${T_ENV}")
+
+  set(suites "")
+  set(instantiated "")
+  foreach(src IN LISTS srcs)
+    file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|INSTANTIATE_TEST_SUITE_P)\\(")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "INSTANTIATE_TEST_SUITE_P\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)")
+        list(APPEND instantiated "${CMAKE_MATCH_2}")
+      elseif(line MATCHES "\\([ \t]*([A-Za-z0-9_]+)[ \t]*,")
+        list(APPEND suites "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  foreach(suite IN LISTS suites)
+    set(filter "${suite}.*")
+    if(suite IN_LIST instantiated)
+      set(filter "*/${suite}.*")
+    endif()
+    add_test(NAME ${area}.${suite} COMMAND ${target} --gtest_filter=${filter})
+    set_tests_properties(${area}.${suite} PROPERTIES ENVIRONMENT "${ORVANTA_TEST_ENV};${T_ENV}")
+  endforeach()
 endfunction()

@@ -3,7 +3,7 @@
 // decoding the same file to its null muxer. Prints both CPU times and their ratio (best of three each).
 
 #include "../common/bench_process.h"
-#include "audio/audio_enginebass.h"
+#include "audio/engine/audio_enginebass.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <QCoreApplication>

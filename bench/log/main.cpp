@@ -2,7 +2,7 @@
 // the same line and appends it to the file under a lock, in the same process, with one and with four
 // logging threads.
 
-#include "core/mz_log.h"
+#include "core/util/mz_log.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -4,11 +4,11 @@
 // of two each) and the peak memory of this process.
 
 #include "../common/bench_process.h"
-#include "audio/audio_playback.h"
-#include "audio/playlist.h"
-#include "core/com_playerini.h"
-#include "core/basetype_settings.h"
-#include "core/com_settingsglobals.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/basetype_settings.h"
+#include "core/settings/com_settingsglobals.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // splitting the playlist into decoded lines. Prints the best of several runs of each (wall and CPU), their
 // ratio and the peak memory the load adds.
 
-#include "audio/playlist.h"
-#include "core/ov_playliststate.h"
+#include "audio/playlist/playlist.h"
+#include "core/items/ov_playliststate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "controls/ini_profile.h"
 
-#include "core/ini_file.h"
+#include "core/util/ini_file.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "controls/mz_shell_tree_view.h"
 
-#include "core/mz_text.h"
+#include "core/util/mz_text.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "controls/color_ref.h"
-#include "core/mz_base_types.h"
+#include "core/items/basetype.h"
 
 class QPainter;
 

@@ -3,7 +3,7 @@
 #include "controls/qv_smart_tabs.h"
 
 #include "controls/dpi_scale.h"
-#include "core/mz_color.h"
+#include "core/util/mz_color.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "controls/thrd_waveform.h"
 
 #include "controls/now_playing_bar.h"
-#include "core/mz_files.h"
-#include "core/ov_specialitems.h"
+#include "core/util/mz_files.h"
+#include "core/items/ov_specialitems.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 
 // The track database's start routine as the settings unit reaches it: ConfigureTrackDatabase (core) fills
 // the parameters and calls the handler installed here.
-#include "core/com_trackdb.h"
+#include "core/settings/com_trackdb.h"
 
 // Sets up the track database for the chosen storage: an SQLite file for aiAPE and aiSQLite, a MySQL server
 // for aiMySQL. Keeps the storage and parameters for the database module that opens it.

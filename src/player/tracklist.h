@@ -3,8 +3,8 @@
 // The program's one track-list source, reached by every player, the scheduler and the views through its
 // abstract base. The track-list unit creates it at start-up and frees it at shutdown.
 
-#include "core/basetype.h"
-#include "core/mz_wndmsg.h"
+#include "core/items/basetype.h"
+#include "core/util/mz_wndmsg.h"
 
 extern TTrackListBase *MainTrackList;
 

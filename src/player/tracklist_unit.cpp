@@ -1,8 +1,8 @@
 #include "player/tracklist_unit.h"
 
-#include "audio/audio_teaser.h"
-#include "audio/tracklist.h"
-#include "audio/tracklist_repeat.h"
+#include "audio/engine/audio_teaser.h"
+#include "audio/playlist/tracklist.h"
+#include "audio/playlist/tracklist_repeat.h"
 #include "player/tracklist.h"
 
 void InitTrackListUnit()

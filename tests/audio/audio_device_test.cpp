@@ -2,13 +2,13 @@
 
 #include "audio_test_util.h"
 
-#include "audio/audio_device.h"
-#include "audio/audio_startup.h"
-#include "audio/mz_input.h"
-#include "audio/stream_read_timer.h"
-#include "core/com_playerini.h"
-#include "core/com_systemini.h"
-#include "core/startup_log.h"
+#include "audio/device/audio_device.h"
+#include "audio/device/audio_startup.h"
+#include "audio/device/mz_input.h"
+#include "audio/device/stream_read_timer.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/startup_log.h"
 #include "platform/soundlib/soundlib.h"
 #include "test_env.h"
 

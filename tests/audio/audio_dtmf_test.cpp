@@ -1,5 +1,5 @@
-#include "audio/audio_dtmf.h"
-#include "audio/audio_enginebass.h"
+#include "audio/engine/audio_dtmf.h"
+#include "audio/engine/audio_enginebass.h"
 #include "engine_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Track durations: decoded audio, FFmpeg's container duration for video, special items by their
 // suffix, and the cache hooks.
 
-#include "audio/audio_devlists.h"
+#include "audio/device/audio_devlists.h"
 #include "test_env.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "audio/audio_preamp.h"
+#include "audio/engine/audio_preamp.h"
 
 #include <gtest/gtest.h>
 

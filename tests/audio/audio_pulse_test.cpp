@@ -4,10 +4,10 @@
 #include "audio_server.h"
 #include "audio_test_util.h"
 
-#include "audio/audio_device.h"
-#include "audio/mz_input.h"
-#include "core/com_playerini.h"
-#include "core/com_systemini.h"
+#include "audio/device/audio_device.h"
+#include "audio/device/mz_input.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <gtest/gtest.h>

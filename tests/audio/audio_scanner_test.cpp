@@ -1,4 +1,4 @@
-#include "audio/audio_trackscanner.h"
+#include "audio/engine/audio_trackscanner.h"
 #include "engine_test_util.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "audio_test_util.h"
 
-#include "core/com_sounddevice.h"
-#include "core/com_systemini.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "engine_test_util.h"
 
-#include "audio/audio_msgthread.h"
+#include "audio/engine/audio_msgthread.h"
 #include "sl_test_util.h"
 #include "test_env.h"
 

@@ -3,7 +3,7 @@
 // Rendering engines through a decoding mixer pulled by the test, with the engines' messages delivered
 // between blocks as the main thread would see them.
 
-#include "audio/audio_engine.h"
+#include "audio/engine/audio_engine.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
-#include "audio/nexttrack.h"
-#include "audio/playbackqueue.h"
-#include "audio/playlist.h"
+#include "audio/playback/nexttrack.h"
+#include "audio/playback/playbackqueue.h"
+#include "audio/playlist/playlist.h"
 
-#include "core/basetype.h"
+#include "core/items/basetype.h"
 
 #include "test_env.h"
 

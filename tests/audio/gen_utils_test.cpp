@@ -1,4 +1,4 @@
-#include "audio/gen_utils.h"
+#include "audio/playlist/gen_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "audio/m3u.h"
+#include "audio/playlist/m3u.h"
 
 #include "test_env.h"
 

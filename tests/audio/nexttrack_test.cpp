@@ -1,7 +1,7 @@
-#include "audio/mt19937.h"
-#include "audio/nexttrack.h"
-#include "audio/playbackqueue.h"
-#include "audio/playlist.h"
+#include "core/util/mt19937.h"
+#include "audio/playback/nexttrack.h"
+#include "audio/playback/playbackqueue.h"
+#include "audio/playlist/playlist.h"
 
 #include <gtest/gtest.h>
 

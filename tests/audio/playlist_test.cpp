@@ -1,11 +1,11 @@
-#include "audio/playbackqueue.h"
-#include "audio/playlist.h"
-#include "audio/playlist_m3u.h"
-#include "audio/trackinfoloader.h"
-#include "audio/tracklist.h"
+#include "audio/playback/playbackqueue.h"
+#include "audio/playlist/playlist.h"
+#include "audio/playlist/playlist_m3u.h"
+#include "audio/playlist/trackinfoloader.h"
+#include "audio/playlist/tracklist.h"
 
-#include "core/ov_macros.h"
-#include "core/ov_playliststate.h"
+#include "core/items/ov_macros.h"
+#include "core/items/ov_playliststate.h"
 
 #include "test_env.h"
 

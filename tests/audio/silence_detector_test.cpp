@@ -2,11 +2,11 @@
 
 #include "audio_test_util.h"
 
-#include "audio/audio_device.h"
-#include "audio/silence_detector.h"
-#include "audio/stream_read_timer.h"
-#include "core/com_playerini.h"
-#include "core/com_systemini.h"
+#include "audio/device/audio_device.h"
+#include "audio/device/silence_detector.h"
+#include "audio/device/stream_read_timer.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
 
 #include <QElapsedTimer>

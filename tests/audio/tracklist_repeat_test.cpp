@@ -1,4 +1,4 @@
-#include "audio/tracklist_repeat.h"
+#include "audio/playlist/tracklist_repeat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "audio/playlist.h"
-#include "audio/trackmarks.h"
+#include "audio/playlist/playlist.h"
+#include "audio/playback/trackmarks.h"
 
-#include "core/basetype_settings.h"
+#include "core/settings/basetype_settings.h"
 #include "engine_test_util.h"
-#include "core/com_filetypes.h"
+#include "core/settings/com_filetypes.h"
 
 #include <gtest/gtest.h>
 

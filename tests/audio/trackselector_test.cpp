@@ -1,5 +1,5 @@
-#include "audio/mt19937.h"
-#include "audio/trackselector.h"
+#include "core/util/mt19937.h"
+#include "audio/playlist/trackselector.h"
 
 #include <gtest/gtest.h>
 

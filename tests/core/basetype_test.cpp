@@ -1,4 +1,4 @@
-#include "core/basetype.h"
+#include "core/items/basetype.h"
 
 #include <QMetaEnum>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "core/broadcast_outputs.h"
-#include "core/component_stream.h"
-#include "core/eq_bands.h"
-#include "core/random_letters.h"
+#include "core/settings/broadcast_outputs.h"
+#include "core/components/component_stream.h"
+#include "core/settings/eq_bands.h"
+#include "core/util/random_letters.h"
 #include "stream_fixtures.h"
 
 #include <QSet>

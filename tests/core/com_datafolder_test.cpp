@@ -1,4 +1,4 @@
-#include "core/com_datafolder.h"
+#include "core/settings/com_datafolder.h"
 
 #include "datafolder_fixture.h"
 #include "test_env.h"

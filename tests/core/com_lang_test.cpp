@@ -1,4 +1,4 @@
-#include "core/com_lang.h"
+#include "core/settings/com_lang.h"
 
 #include "qstring_print.h"
 #include "test_env.h"

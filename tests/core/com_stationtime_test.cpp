@@ -1,7 +1,7 @@
-#include "core/com_stationtime.h"
+#include "core/settings/com_stationtime.h"
 
-#include "core/com_datafolder.h"
-#include "core/ini_file.h"
+#include "core/settings/com_datafolder.h"
+#include "core/util/ini_file.h"
 #include "datafolder_fixture.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "core/component_stream.h"
-#include "core/component_tree.h"
+#include "core/components/component_stream.h"
+#include "core/components/component_tree.h"
 #include "stream_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/ini_file.h"
+#include "core/util/ini_file.h"
 
 #include "test_env.h"
 

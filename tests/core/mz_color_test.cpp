@@ -1,4 +1,4 @@
-#include "core/mz_color.h"
+#include "core/util/mz_color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/mz_datetime.h"
+#include "core/util/mz_datetime.h"
 
 #include <QDateTime>
 

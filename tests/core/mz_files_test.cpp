@@ -1,4 +1,4 @@
-#include "core/mz_files.h"
+#include "core/util/mz_files.h"
 
 #include "test_env.h"
 

@@ -1,4 +1,4 @@
-#include "core/mz_log.h"
+#include "core/util/mz_log.h"
 
 #include "test_env.h"
 

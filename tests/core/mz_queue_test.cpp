@@ -1,4 +1,4 @@
-#include "core/mz_queue.h"
+#include "core/util/mz_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/mz_text.h"
+#include "core/util/mz_text.h"
 
 #include "test_env.h"
 

@@ -1,4 +1,4 @@
-#include "core/mz_utils_process.h"
+#include "core/util/mz_utils_process.h"
 
 #include "test_env.h"
 

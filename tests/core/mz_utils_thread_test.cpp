@@ -1,6 +1,6 @@
-#include "core/mz_utils_msgbox.h"
-#include "core/mz_utils_thread.h"
-#include "core/mz_wndmsg.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_utils_thread.h"
+#include "core/util/mz_wndmsg.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,11 +1,11 @@
-#include "core/ov_audiohelpers.h"
+#include "core/items/ov_audiohelpers.h"
 
-#include "core/basetype.h"
-#include "core/com_settingsglobals.h"
-#include "core/com_sounddevice.h"
-#include "core/com_systemini.h"
-#include "core/mz_utils_msgbox.h"
-#include "core/mz_wndmsg.h"
+#include "core/items/basetype.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_wndmsg.h"
 
 #include "qstring_print.h"
 

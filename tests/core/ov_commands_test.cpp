@@ -1,4 +1,4 @@
-#include "core/ov_commands.h"
+#include "core/items/ov_commands.h"
 
 #include "qstring_print.h"
 

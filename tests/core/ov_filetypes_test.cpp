@@ -1,6 +1,6 @@
-#include "core/ov_filetypes.h"
+#include "core/items/ov_filetypes.h"
 
-#include "core/com_filetypes.h"
+#include "core/settings/com_filetypes.h"
 
 #include "qstring_print.h"
 #include "test_env.h"

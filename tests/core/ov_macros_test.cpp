@@ -1,9 +1,9 @@
-#include "core/ov_macros.h"
+#include "core/items/ov_macros.h"
 
-#include "core/com_datafolder.h"
-#include "core/com_playerini.h"
-#include "core/com_profile.h"
-#include "core/com_settingsglobals.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 
 #include "qstring_print.h"
 #include "test_env.h"

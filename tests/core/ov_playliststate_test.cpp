@@ -1,4 +1,4 @@
-#include "core/ov_playliststate.h"
+#include "core/items/ov_playliststate.h"
 
 #include "qstring_print.h"
 #include "test_env.h"

@@ -1,8 +1,8 @@
-#include "core/ov_serverforms.h"
+#include "core/items/ov_serverforms.h"
 
-#include "core/broadcast_outputs.h"
-#include "core/com_playerini.h"
-#include "core/com_settingsglobals.h"
+#include "core/settings/broadcast_outputs.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
 
 #include "qstring_print.h"
 

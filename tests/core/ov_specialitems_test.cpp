@@ -1,10 +1,10 @@
-#include "core/ov_specialitems.h"
+#include "core/items/ov_specialitems.h"
 
-#include "core/basetype.h"
-#include "core/com_datafolder.h"
-#include "core/com_filetypes.h"
-#include "core/com_profile.h"
-#include "core/com_settingsglobals.h"
+#include "core/items/basetype.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_filetypes.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 
 #include "qstring_print.h"
 #include "test_env.h"

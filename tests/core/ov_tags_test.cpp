@@ -1,4 +1,4 @@
-#include "core/ov_tags.h"
+#include "core/items/ov_tags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/ov_macros.h"
+#include "core/items/ov_macros.h"
 
-#include "core/basetype.h"
+#include "core/items/basetype.h"
 
 #include "qstring_print.h"
 #include "test_env.h"

@@ -1,12 +1,12 @@
 // Every key of every settings class checked against one table of expected defaults, in declaration order.
 #include "settings_test_util.h"
 
-#include "core/com_baseini.h"
-#include "core/com_datafolder.h"
-#include "core/com_ovstyle.h"
-#include "core/com_playerini.h"
-#include "core/com_profile.h"
-#include "core/com_systemini.h"
+#include "core/settings/com_baseini.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_ovstyle.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_systemini.h"
 
 #include <gtest/gtest.h>
 

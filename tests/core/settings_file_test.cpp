@@ -1,4 +1,4 @@
-#include "core/component_stream.h"
+#include "core/components/component_stream.h"
 #include "stream_fixtures.h"
 #include "test_env.h"
 

@@ -1,8 +1,8 @@
 #include "settings_test_util.h"
 
-#include "core/classes.h"
-#include "core/com_datafolder.h"
-#include "core/com_font.h"
+#include "core/components/classes.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_font.h"
 #include "test_env.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 // Behaviour of the settings value types: device resolution, default file types, copies, lists, column
 // layouts and the automatic-gain record.
-#include "core/com_filetypes.h"
-#include "core/com_fxparams.h"
-#include "core/com_lists.h"
-#include "core/com_playlisttab.h"
-#include "core/com_profileitems.h"
-#include "core/com_sounddevice.h"
-#include "core/com_treecolumns.h"
+#include "core/settings/com_filetypes.h"
+#include "core/settings/com_fxparams.h"
+#include "core/settings/com_lists.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_profileitems.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_treecolumns.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 // Settings-like classes covering every value kind the settings store writes.
 
-#include "core/broadcast_outputs.h"
-#include "core/classes.h"
-#include "core/eq_bands.h"
+#include "core/settings/broadcast_outputs.h"
+#include "core/components/classes.h"
+#include "core/settings/eq_bands.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "core/com_lists.h"
-#include "core/settings_env.h"
+#include "core/settings/com_lists.h"
+#include "core/settings/settings_env.h"
 #include "core/ui/com_settings_ui.h"
 
 #include <gtest/gtest.h>

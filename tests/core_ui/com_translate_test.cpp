@@ -1,10 +1,10 @@
 #include "core/ui/com_translate.h"
 
-#include "core/com_datafolder.h"
-#include "core/com_font.h"
-#include "core/com_lang.h"
-#include "core/com_profile.h"
-#include "core/com_settingsglobals.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_font.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 
 #include "qstring_print.h"
 #include "test_env.h"

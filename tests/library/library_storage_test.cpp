@@ -1,5 +1,5 @@
-#include "core/com_datafolder.h"
-#include "core/com_systemini.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_systemini.h"
 #include "library/library_storage.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "player/tracklist.h"
 #include "player/tracklist_unit.h"
 
-#include "core/mz_utils_msgbox.h"
+#include "core/util/mz_utils_msgbox.h"
 
 #include "test_env.h"
 

@@ -1,6 +1,6 @@
 #include "core/ui/com_settings_ui.h"
 
-#include "core/settings_env.h"
+#include "core/settings/settings_env.h"
 #include "core/ui/mz_forms.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 // The window side of the settings objects: the screen they scale to, and list views whose column layouts
 // they store.
-#include "core/com_treecolumns.h"
+#include "core/settings/com_treecolumns.h"
 
 class QTreeView;
 

@@ -1,10 +1,10 @@
 #include "core/ui/com_translate.h"
 
-#include "core/com_font.h"
-#include "core/com_lang.h"
-#include "core/com_profile.h"
-#include "core/com_settingsglobals.h"
-#include "core/ini_file.h"
+#include "core/settings/com_font.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/ini_file.h"
 #include "core/ui/mz_forms.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "core/ui/mz_forms.h"
 
-#include "core/mz_datetime.h"
+#include "core/util/mz_datetime.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>

@@ -2,7 +2,7 @@
 
 // The widget side of MyMessageBox: the application installs one at start-up with SetMessageBoxUi.
 
-#include "core/mz_utils_msgbox.h"
+#include "core/util/mz_utils_msgbox.h"
 
 namespace orvanta {
 

@@ -1,7 +1,7 @@
 // One program start as far as the run statistics go: data folder, launch count, a run of the given
 // length, the running time saved at exit. Prints "<launches> <stored running time ms>".
-#include "core/com_datafolder.h"
-#include "core/com_stationtime.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_stationtime.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

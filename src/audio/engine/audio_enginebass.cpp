@@ -1,0 +1,549 @@
+#include "audio/engine/audio_enginebass.h"
+
+#include "audio/engine/audio_autoamp.h"
+#include "audio/engine/audio_preamp.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "platform/soundlib/soundlib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using orvanta::WM_APP;
+
+namespace orvanta {
+
+// Silences the source after its cue-out at the exact sample. Only the DSP writes Pos; the main thread
+// hands a new position over through PendingPos after a seek.
+struct TCueGate
+{
+    std::atomic<std::int64_t> PendingPos{-1};
+    std::atomic<std::int64_t> EndFrame{std::numeric_limits<std::int64_t>::max()};
+    std::int64_t Pos = 0;
+
+    void process(float *s, std::uint32_t frames, std::uint32_t ch)
+    {
+        const std::int64_t p = PendingPos.exchange(-1, std::memory_order_acq_rel);
+        if (p >= 0)
+            Pos = p;
+        const std::int64_t end = EndFrame.load(std::memory_order_relaxed);
+        if (Pos + frames > end) {
+            const std::int64_t from = std::max<std::int64_t>(0, end - Pos);
+            std::fill(s + from * ch, s + std::int64_t(frames) * ch, 0.0f);
+        }
+        Pos += frames;
+    }
+};
+
+} // namespace orvanta
+
+namespace {
+
+bool isMpeg(sl::CodecType c)
+{
+    return c == sl::CodecType::Mp1 || c == sl::CodecType::Mp2 || c == sl::CodecType::Mp3;
+}
+
+} // namespace
+
+TPlaybackEngineBass::TPlaybackEngineBass(const QString &AFN, std::uint32_t AMixer) : TPlaybackEngine(AFN, AMixer)
+{
+    FIntWnd = std::make_unique<orvanta::TMsgWindow>([this](orvanta::TWndMessage &m) { WndProc(m); });
+    FPreamp->OnChange = [this] { PreampChanged(); };
+}
+
+TPlaybackEngineBass::~TPlaybackEngineBass()
+{
+    // Messages still on their way are dropped with the window.
+    FIntWnd.reset();
+    FreeStreams();
+    FSliders.clear();
+}
+
+orvanta::HWND TPlaybackEngineBass::IntWnd() const
+{
+    return FIntWnd ? FIntWnd->Handle() : 0;
+}
+
+bool TPlaybackEngineBass::CheckQueuedEvents()
+{
+    return TMsgThread::Count() != 0;
+}
+
+int TPlaybackEngineBass::GetLastError() const
+{
+    return int(sl::lastError());
+}
+
+int TPlaybackEngineBass::PreloadTime() const
+{
+    return PlayerIni ? PlayerIni->PreloadTime : 5000;
+}
+
+bool TPlaybackEngineBass::IsMixDown() const
+{
+    return FPlayback && FPlayback->MixDown();
+}
+
+std::int64_t TPlaybackEngineBass::MsToStreamBytes(std::int64_t AMs) const
+{
+    return std::max<std::int64_t>(0, sl::channelSecondsToBytes(FStream, AMs / 1000.0));
+}
+
+std::int64_t TPlaybackEngineBass::MixerBytes(std::int64_t AMs) const
+{
+    return std::max<std::int64_t>(0, sl::channelSecondsToBytes(FMixer, AMs / 1000.0));
+}
+
+bool TPlaybackEngineBass::IsWithoutDuration() const
+{
+    return (GetKind() == pkNetworkStream && FLength == 0) || FNoDuration;
+}
+
+void TPlaybackEngineBass::InitPlayback()
+{
+    DoCreate();
+    if (FStream) {
+        sl::channelInfo(FStream, FChanInfo);
+        FGate = std::make_shared<orvanta::TCueGate>();
+        auto gate = FGate;
+        sl::channelSetDsp(
+            FStream, [gate](sl::Handle, sl::Handle, float *s, std::uint32_t f, std::uint32_t c) { gate->process(s, f, c); },
+            1000);
+        return;
+    }
+    FErrorCode = std::uint32_t(GetLastError());
+    FPlaybackState = psEnd;
+}
+
+void TPlaybackEngineBass::GateMoved(std::int64_t AStreamBytes)
+{
+    const std::int64_t fb = std::int64_t(FChanInfo.bytesPerSample) * std::max<std::uint32_t>(1, FChanInfo.channels);
+    if (FGate)
+        FGate->PendingPos.store(AStreamBytes / fb);
+}
+
+void TPlaybackEngineBass::EnsureMixer()
+{
+    if (FMixer)
+        return;
+    if (sl::mixerOf(FStream) != 0)
+        throw EAudioException(int(sl::Error::Already), QStringLiteral("Stream already uses a mixer."));
+    FMixer = sl::mixerCreate(FChanInfo.rate, FChanInfo.channels,
+                             sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerEnd);
+    if (!FMixer)
+        throw EAudioException(int(sl::lastError()));
+    sl::SourceOptions o;
+    o.flags = sl::SourceFlag::AutoFree;
+    if (!sl::mixerAddChannel(FMixer, FStream, o))
+        throw EAudioException(int(sl::lastError()));
+}
+
+void TPlaybackEngineBass::Play()
+{
+    ApplyOverlays();
+    SeekToCueIn();
+    AddPreampDsp(Stream(), FPreamp, 2);
+    SetAllSyncs();
+    FadeIn();
+    sl::SourceOptions o;
+    o.flags = sl::SourceFlag::NoRampIn;
+    sl::ChannelInfo mi;
+    if (FScheduledStart >= 0 && sl::channelInfo(FPlaybackMixer, mi))
+        o.startAtBytes = FScheduledStart * std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels);
+    if (!sl::mixerAddChannel(FPlaybackMixer, Stream(), o)) {
+        FPlaybackState = psEnd;
+        throw EAudioException(int(sl::lastError()));
+    }
+    FPlaybackState = psPlay;
+    ProcessTimeMarks();
+    if (FLength - GetTimeMark(tmMix) - PreloadTime() <= 0 && GetKind() != pkNetworkStream && !IsWithoutDuration() &&
+        !IsMixDown())
+        PostEngineMessage(IntWnd(), WM_APP + 10, 0, 0);
+}
+
+void TPlaybackEngineBass::SeekToCueIn()
+{
+    const int cueIn = GetTimeMark(tmCueIn);
+    if (cueIn <= 0) {
+        GateMoved(0);
+        return;
+    }
+    const std::int64_t b = MsToStreamBytes(cueIn);
+    if (isMpeg(FChanInfo.codec)) {
+        // Decode up to the cue-in so the decoder arrives there settled.
+        const std::int64_t n = std::clamp<std::int64_t>(MsToStreamBytes(3000), 0, b);
+        sl::channelSetPosition(FStream, b - n);
+        GateMoved(b - n);
+        std::vector<char> scratch(size_t(std::min<std::int64_t>(n, 1 << 20)) + 1);
+        for (std::int64_t left = n; left > 0;) {
+            const std::int64_t got =
+                sl::channelGetData(FStream, scratch.data(), std::uint32_t(std::min<std::int64_t>(left, 1 << 20)));
+            if (got <= 0)
+                break;
+            left -= got;
+        }
+        return;
+    }
+    sl::channelSetPosition(FStream, b);
+    GateMoved(b);
+}
+
+std::uint32_t TPlaybackEngineBass::AddPreampDsp(std::uint32_t AChan, const std::shared_ptr<TPreampValues> &APreamp,
+                                                int APriority)
+{
+    std::shared_ptr<TPreampValues> p = APreamp;
+    return sl::channelSetDsp(
+        AChan,
+        [p](sl::Handle, sl::Handle, float *s, std::uint32_t frames, std::uint32_t ch) {
+            const double m = p->GetSampleMultiplier();
+            if (m == 1.0)
+                return;
+            const float fm = float(m);
+            for (std::uint32_t i = 0, n = frames * ch; i < n; ++i)
+                s[i] *= fm;
+        },
+        APriority);
+}
+
+std::uint32_t TPlaybackEngineBass::SetPosSync(std::int64_t AMs, std::uint32_t AMsg)
+{
+    if (IsWithoutDuration() || !FStream)
+        return 0;
+    const orvanta::HWND wnd = IntWnd();
+    return sl::channelSetSync(FStream, sl::SyncType::Position, MsToStreamBytes(AMs), sl::SyncFlag::OneTime,
+                              [wnd, AMsg](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, AMsg, 0, 0); });
+}
+
+std::uint32_t TPlaybackEngineBass::SetMixAheadSync(std::int64_t AMarkMs)
+{
+    if (IsWithoutDuration() || !FStream)
+        return 0;
+    // The mix event goes out kMixLeadMs ahead of the mark, carrying the player mixer's frame of the mark, so
+    // the next track can be queued to start on that exact sample however late the main thread handles it.
+    const std::int64_t fb = std::int64_t(FChanInfo.bytesPerSample) * std::max<std::uint32_t>(1, FChanInfo.channels);
+    const std::int64_t markFrame = MsToStreamBytes(AMarkMs) / fb;
+    const std::int64_t cur = std::max<std::int64_t>(0, sl::channelPosition(FStream)) / fb;
+    std::int64_t syncFrame = markFrame - MsToStreamBytes(kMixLeadMs) / fb;
+    if (syncFrame <= cur)
+        syncFrame = std::min(cur + 1, markFrame);
+    sl::ChannelInfo mi;
+    const bool known = sl::channelInfo(FPlaybackMixer, mi) && FChanInfo.rate > 0;
+    const std::int64_t mixerFb = known ? std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels) : 1;
+    const std::int64_t ahead = known ? std::llround(double(markFrame - syncFrame) * mi.rate / FChanInfo.rate) : 0;
+    const orvanta::HWND wnd = IntWnd();
+    const std::uint32_t mixer = known ? FPlaybackMixer : 0;
+    return sl::channelSetSync(FStream, sl::SyncType::Position, syncFrame * fb, sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
+                              [wnd, mixer, mixerFb, ahead](sl::Handle, sl::Handle, std::uint32_t) {
+                                  const std::int64_t pos = mixer ? sl::mixerCallerPosition(mixer) : -1;
+                                  PostEngineMessage(wnd, WM_APP + 0, pos >= 0 ? quintptr(pos / mixerFb + ahead + 1) : 0, 0);
+                              });
+}
+
+bool TPlaybackEngineBass::WaitingForStart() const
+{
+    if (FScheduledStart < 0 || FPlaybackState == psNone || FPlaybackState == psEnd)
+        return false;
+    sl::ChannelInfo mi;
+    if (!sl::channelInfo(FPlaybackMixer, mi))
+        return false;
+    const std::int64_t fb = std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels);
+    return sl::channelPosition(FPlaybackMixer) / fb < FScheduledStart;
+}
+
+void TPlaybackEngineBass::RemoveSync(std::uint32_t &AHandle)
+{
+    if (AHandle)
+        sl::channelRemoveSync(FStream, AHandle);
+    AHandle = 0;
+}
+
+void TPlaybackEngineBass::SetCueOutSync()
+{
+    RemoveSync(FSyncCueOut);
+    FSyncCueOut = SetPosSync(GetTimeMark(tmCueOut) - GetPosAdjust(), WM_APP + 1);
+    if (FGate) {
+        const int cueOut = GetTimeMark(tmCueOut);
+        const std::int64_t fb = std::int64_t(FChanInfo.bytesPerSample) * std::max<std::uint32_t>(1, FChanInfo.channels);
+        FGate->EndFrame.store(cueOut > 0 && !IsWithoutDuration() ? MsToStreamBytes(cueOut - GetPosAdjust()) / fb
+                                                                 : std::numeric_limits<std::int64_t>::max());
+    }
+}
+
+void TPlaybackEngineBass::SetEndSync()
+{
+    RemoveSync(FSyncEnd);
+    if (FNoDuration || !FStream)
+        return;
+    const orvanta::HWND wnd = IntWnd();
+    FSyncEnd = sl::channelSetSync(FStream, sl::SyncType::End, 0, sl::SyncFlag::OneTime,
+                                  [wnd](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, WM_APP + 1, 0, 0); });
+}
+
+void TPlaybackEngineBass::SetMixSync()
+{
+    RemoveSync(FSyncMix);
+    RemoveSync(FSyncPreload);
+    const std::int64_t mixMs = std::int64_t(FLength) - GetTimeMark(tmMix) - GetPosAdjust();
+    FSyncMix = SetMixAheadSync(mixMs);
+    if (!IsMixDown())
+        FSyncPreload = SetPosSync(mixMs - PreloadTime(), WM_APP + 10);
+}
+
+void TPlaybackEngineBass::SetFadeOutSync()
+{
+    RemoveSync(FSyncFadeOut);
+    FSyncFadeOut = SetPosSync(std::int64_t(FLength) - GetTimeMark(tmFadeOut) - GetPosAdjust(), WM_APP + 2);
+}
+
+void TPlaybackEngineBass::SetOutroSync()
+{
+    RemoveSync(FSyncOutro);
+    if (GetTimeMark(tmOutro) >= 1)
+        FSyncOutro = SetPosSync(std::int64_t(FLength) - GetTimeMark(tmOutro) - GetPosAdjust(), WM_APP + 8);
+}
+
+void TPlaybackEngineBass::SetAllSyncs()
+{
+    SetCueOutSync();
+    SetEndSync();
+    SetMixSync();
+    SetFadeOutSync();
+    SetOutroSync();
+}
+
+void TPlaybackEngineBass::RemoveSyncs()
+{
+    FMixSyncCalled = true;
+    RemoveSync(FSyncMix);
+    RemoveSync(FSyncEnd);
+    RemoveSync(FSyncCueOut);
+    RemoveSync(FSyncOutro);
+    RemoveSync(FSyncPreload);
+}
+
+void TPlaybackEngineBass::SetTimeMark(TTimeMarkType AIndex, int Value)
+{
+    TPlaybackEngine::SetTimeMark(AIndex, Value);
+    if (!FStream || FPlaybackState == psNone || FPlaybackState == psEnd)
+        return;
+    switch (AIndex) {
+    case tmFadeOut:
+        SetFadeOutSync();
+        break;
+    case tmMix:
+        SetMixSync();
+        break;
+    case tmCueOut:
+        SetCueOutSync();
+        break;
+    case tmOutro:
+        SetOutroSync();
+        break;
+    default:
+        break;
+    }
+}
+
+void TPlaybackEngineBass::ProcessTimeMarks()
+{
+    if (GetKind() == pkNetworkStream || IsWithoutDuration())
+        return;
+    if (FLength - GetTimeMark(tmMix) < 1)
+        PostEngineMessage(IntWnd(), WM_APP + 0, 0, 0);
+    if (FLength - GetTimeMark(tmFadeOut) < 1)
+        PostEngineMessage(IntWnd(), WM_APP + 2, 0, 0);
+}
+
+void TPlaybackEngineBass::Stop()
+{
+    FreeStreams();
+}
+
+void TPlaybackEngineBass::FadeIn()
+{
+    StartFadeIn(GetTimeMark(tmFadeIn));
+}
+
+void TPlaybackEngineBass::FadeOut()
+{
+    // Queued to start later: nothing has sounded yet, so there is nothing to fade.
+    if (WaitingForStart()) {
+        Stop();
+        return;
+    }
+    RemoveSyncs();
+    StartFadeOut(GetTimeMark(tmFadeOutDuration), true);
+}
+
+void TPlaybackEngineBass::Pause(int AFadeLen)
+{
+    if (FPlaybackState == psEnd)
+        return;
+    FPlaybackState = psPause;
+    if (AFadeLen != 0 && !WaitingForStart())
+        StartFadeOut(AFadeLen, false);
+    else
+        sl::mixerSourceFlags(Stream(), sl::SourceFlag::Paused, sl::SourceFlag::Paused);
+}
+
+void TPlaybackEngineBass::Unpause(int AFadeLen)
+{
+    if (FPlaybackState == psEnd)
+        return;
+    FPlaybackState = psPlay;
+    sl::mixerSourceFlags(Stream(), 0, sl::SourceFlag::Paused);
+    StartFadeIn(AFadeLen);
+}
+
+int TPlaybackEngineBass::GetPlaybackPos() const
+{
+    const std::int64_t p = sl::channelPosition(FStream);
+    if (p < 0)
+        return 0;
+    return int(sl::channelBytesToSeconds(FStream, p) * 1000.0);
+}
+
+void TPlaybackEngineBass::SetPlaybackPos(int Value)
+{
+    const std::int64_t b = MsToStreamBytes(Value);
+    bool smooth = PlayerIni && PlayerIni->SmoothSeek && FPlaybackState == psPlay &&
+                  !sl::channelIsSliding(FStream, sl::Attribute::Volume);
+    if (FRegularSeek) {
+        FRegularSeek = false;
+        smooth = false;
+    }
+    if (smooth)
+        SmoothSeek(b);
+    sl::channelSetPosition(FStream, b);
+    GateMoved(b);
+    if (smooth) {
+        float v = 1.0f;
+        if (!sl::channelGetAttribute(FStream, sl::Attribute::Volume, v))
+            v = 1.0f;
+        sl::channelSetAttribute(FStream, sl::Attribute::Volume, 0.0f);
+        sl::channelSlideAttribute(FStream, sl::Attribute::Volume, v, 500);
+    }
+}
+
+void TPlaybackEngineBass::SmoothSeek(std::int64_t)
+{
+    // The old position fades out from a copy of the next second while the source jumps and fades in.
+    const sl::Handle push = sl::streamCreatePush(FChanInfo.rate, FChanInfo.channels,
+                                                 sl::StreamFlag::Decode | sl::StreamFlag::Float);
+    if (!push)
+        return;
+    float v = 1.0f;
+    if (!sl::channelGetAttribute(FStream, sl::Attribute::Volume, v))
+        v = 1.0f;
+    sl::channelSetAttribute(push, sl::Attribute::Volume, v);
+    const std::int64_t n = sl::channelSecondsToBytes(FStream, 1.0);
+    if (n <= 0) {
+        sl::channelFree(push);
+        return;
+    }
+    std::vector<char> buf(static_cast<size_t>(n));
+    const std::int64_t got = sl::channelGetData(FStream, buf.data(), std::uint32_t(n));
+    sl::streamPutData(push, buf.data(), std::uint32_t(std::max<std::int64_t>(0, got)), true);
+    sl::SourceOptions o;
+    o.flags = sl::SourceFlag::AutoFree;
+    sl::mixerAddChannel(FPlaybackMixer, push, o);
+    sl::channelSlideAttribute(push, sl::Attribute::Volume, 0.0f, 500);
+}
+
+void TPlaybackEngineBass::DoMix()
+{
+    if (FMixSyncCalled)
+        return;
+    FMixSyncCalled = true;
+    if (OnMixEvent)
+        OnMixEvent(this);
+}
+
+void TPlaybackEngineBass::DoEnd()
+{
+    if (FEndSyncCalled)
+        return;
+    if (FLoop) {
+        FRegularSeek = true;
+        SetPlaybackPos(0);
+        SetEndSync();
+        return;
+    }
+    FEndSyncCalled = true;
+    DoMix();
+    FPlaybackState = psEnd;
+    if (OnEndEvent)
+        OnEndEvent(this);
+    FreeStreams();
+}
+
+void TPlaybackEngineBass::FreeStreams()
+{
+    if (FStream)
+        RemoveSyncs();
+    for (std::uint32_t *h : {&FStream, &FVOChan, &FAJChan, &FSilenceChan, &FMixer}) {
+        if (*h)
+            sl::channelFree(*h);
+        *h = 0;
+    }
+    FPlaybackState = psEnd;
+    for (auto &r : FSliders)
+        r->ForgetChannel();
+    if (OnEngineStreamsFreed)
+        OnEngineStreamsFreed();
+}
+
+void TPlaybackEngineBass::WndProc(orvanta::TWndMessage &AMsg)
+{
+    switch (AMsg.Msg() - WM_APP) {
+    case 0:
+        if (AMsg.WParam)
+            FMixTargetFrame = std::int64_t(AMsg.WParam) - 1;
+        DoMix();
+        break;
+    case 1:
+        DoEnd();
+        break;
+    case 2:
+        if (!FFadeOutSyncCalled) {
+            FFadeOutSyncCalled = true;
+            StartFadeOut(GetTimeMark(tmFadeOutDuration), true);
+        }
+        break;
+    case 3:
+        RampDone(reinterpret_cast<TSliderDSPData *>(AMsg.WParam));
+        break;
+    case 8:
+        if (!FOutroSyncCalled) {
+            FOutroSyncCalled = true;
+            if (OnOutroEvent)
+                OnOutroEvent(this);
+        }
+        break;
+    case 9:
+        FSilenceNow = false;
+        FSilenceChan = 0;
+        if (OnStartSilenceEnd)
+            OnStartSilenceEnd(this);
+        break;
+    case 10:
+        if (!FPreloadSyncCalled && !IsMixDown()) {
+            FPreloadSyncCalled = true;
+            if (OnPreloadEvent)
+                OnPreloadEvent(this);
+        }
+        break;
+    case 11:
+        if (!FDurationEventCalled) {
+            FDurationEventCalled = true;
+            if (OnDurationLimit)
+                OnDurationLimit(this);
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,4 +1,0 @@
-#pragma once
-
-// One sample of a broadcast output's listener count and when it was taken: declared with the shared records.
-#include "core/basetype.h"

@@ -1,5 +1,0 @@
-#include "core/com_httpreq.h"
-
-THTTPRequest::THTTPRequest(TCollection *Collection) : TCollectionItem(Collection) {}
-
-THTTPRequests::THTTPRequests(QObject *parent) : TCollection(&THTTPRequest::staticMetaObject, parent) {}

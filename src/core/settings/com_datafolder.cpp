@@ -1,0 +1,271 @@
+#include "core/settings/com_datafolder.h"
+
+#include "core/util/ini_file.h"
+#include "core/util/mz_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QVariant>
+
+QString ProgramFolder;
+QString InstallationUID;
+QString DataFolder;
+QString DataFolderInitError;
+QString RunIniFileName;
+QString LastProfileIniFileName;
+QString ResumePlaybackIniFileName;
+QString LangFileName;
+
+namespace {
+
+// Copies a shipped file; with onlyWhenMissing an existing copy (perhaps changed by the user) is kept.
+// Failures are ignored: these files are conveniences, the start goes on without them.
+void copyShippedFile(const QString &name, bool onlyWhenMissing)
+{
+    const QString from = ProgramFolder + name;
+    const QString to = DataFolder + name;
+    if (!QFileInfo::exists(from) || (onlyWhenMissing && QFileInfo::exists(to)))
+        return;
+    QFile src(from);
+    if (src.open(QIODevice::ReadOnly))
+        orvanta::saveFileAtomically(to, src.readAll());
+}
+
+void copyShippedFolder(const QString &name, const QString &errorPrefix)
+{
+    try {
+        CopyDirectory(ProgramFolder + name, DataFolder + name, false, true);
+    } catch (const EDirCopyException &e) {
+        DataFolderInitError = errorPrefix + QString::fromStdString(e.what());
+    }
+}
+
+QString tempFile(const QString &name, bool createFolder)
+{
+    const QString folder = DataFolder + QStringLiteral("Temp/");
+    if (createFolder)
+        QDir().mkpath(folder);
+    return folder + name;
+}
+
+QPointer<const QObject> &playerSettings()
+{
+    static QPointer<const QObject> object;
+    return object;
+}
+
+bool isHelperExecutable()
+{
+    if (!QCoreApplication::instance())
+        return false;
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return exe.compare(QLatin1String("streamfeed"), Qt::CaseInsensitive) == 0
+           || exe.compare(QLatin1String("streamfeed.exe"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+namespace orvanta {
+
+QString dataFolderFor(const QString &uid, bool allUsers)
+{
+    const QString base = GetSpecialFolderPath(allUsers ? CSIDL_COMMON_APPDATA : CSIDL_APPDATA);
+    return base + QStringLiteral("Tamberly/Orvanta_") + uid + QLatin1Char('/');
+}
+
+void InitDataFolderUnit(const QString &programFolder)
+{
+    ProgramFolder = withTrailingSlash(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                              : programFolder);
+    ResolveDataFolder();
+    SetStateFilePaths();
+}
+
+void SetPlayerSettings(const QObject *PlayerIni)
+{
+    playerSettings() = PlayerIni;
+}
+
+QString playerSetting(const char *Name, const QString &Default)
+{
+    const QObject *object = playerSettings();
+    if (!object)
+        return Default;
+    const QVariant value = object->property(Name);
+    return value.isValid() ? value.toString() : Default;
+}
+
+} // namespace orvanta
+
+void ResolveDataFolder()
+{
+    DataFolderInitError.clear();
+    if (isHelperExecutable())
+        return;
+
+    orvanta::IniFile uid;
+    uid.load(ProgramFolder + QStringLiteral("uid.ini"));
+    InstallationUID = uid.readString(QStringLiteral("Settings"), QStringLiteral("UID"));
+    const bool allUsers = uid.readString(QStringLiteral("Settings"), QStringLiteral("Allusers")) == QLatin1String("A");
+    if (InstallationUID.isEmpty()) {
+        DataFolder = ProgramFolder;
+        return;
+    }
+    DataFolder = orvanta::dataFolderFor(InstallationUID, allUsers);
+
+    if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir()) {
+        bool created = true;
+        for (const char *sub : {"Profile", "Log", "Voicetracks"}) {
+            const QString path = DataFolder + QLatin1String(sub);
+            if (!QDir().mkpath(path)) {
+                DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(path);
+                created = false;
+                break;
+            }
+        }
+        if (created)
+            copyShippedFolder(QStringLiteral("Presets"), QStringLiteral("Profile init error: "));
+    }
+
+    copyShippedFile(QStringLiteral("line.in"), true);
+    copyShippedFile(QStringLiteral("line2.in"), true);
+    copyShippedFolder(QStringLiteral("Style"), QStringLiteral("Init error: "));
+    for (const char *style : {"Light", "Dark", "Flat", "Black"})
+        copyShippedFile(QStringLiteral("Style/%1.ovstyle").arg(QLatin1String(style)), false);
+    copyShippedFolder(QStringLiteral("Templates"), QStringLiteral("Init error: "));
+    copyShippedFile(QStringLiteral("textconversion-example.txt"), false);
+}
+
+void SetStateFilePaths()
+{
+    RunIniFileName = DataFolder + QStringLiteral("Profile/run.ini");
+    LastProfileIniFileName = DataFolder + QStringLiteral("Profile/lastprofile.ini");
+    ResumePlaybackIniFileName = DataFolder + QStringLiteral("Profile/resumeplayback.ini");
+}
+
+QString GetDataFolderInitError()
+{
+    return DataFolderInitError;
+}
+
+QString GetRestartMarkerFileName()
+{
+    return DataFolder + QStringLiteral("_tmp_restart");
+}
+
+bool IsPathAllowed(const QString &, int)
+{
+    return true;
+}
+
+QString GetCustomFieldsFileName()
+{
+    return DataFolder + QStringLiteral("customfields.lst");
+}
+
+QString GetTagsListFileName()
+{
+    return DataFolder + QStringLiteral("tagslist.lst");
+}
+
+QStringList LoadCustomFieldNames()
+{
+    QStringList out;
+    QFile f(GetCustomFieldsFileName());
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QStringList lines = orvanta::decodeTextFile(f.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        out.append(line);
+        if (out.size() == 5)
+            break;
+    }
+    return out;
+}
+
+QString ResolveDataFolderPath(const QString &Path)
+{
+    QString p = Path;
+    if (p.startsWith(QLatin1Char('\\')) && !p.startsWith(QLatin1String("\\\\"))) {
+        p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QString base = DataFolder;
+        if (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        p = base + p;
+    }
+    if (p.size() > 1 && (p.endsWith(QLatin1Char('\\')) || p.endsWith(QLatin1Char('/'))))
+        p.chop(1);
+    return p;
+}
+
+QString GetVoiceTracksFolder()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("VoiceTracksFolder", QStringLiteral("\\VoiceTracks\\")));
+}
+
+QString GetReportFolder()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("sReportFolder", QStringLiteral("\\Report\\")));
+}
+
+QString GetNowPlayingExportFileName()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("XMLExportFileName", QStringLiteral("\\nowplaying.txt")));
+}
+
+QString GetArtworkExportFileName()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("ArtworkExportFileName", QStringLiteral("\\artwork.png")));
+}
+
+QString GetTTSTextFolder()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("TTSTextFolder", QStringLiteral("\\TTS\\")));
+}
+
+QString GetTrackDatabaseFileName(bool AShared)
+{
+    if (!AShared)
+        return DataFolder + QStringLiteral("tracks.db");
+    QString folder = DataFolder;
+    if (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return orvanta::withTrailingSlash(QFileInfo(folder).path()) + QStringLiteral("tracks.db");
+}
+
+QString GetUACTempFileName()
+{
+    return tempFile(QStringLiteral("ptemp.dat"), true);
+}
+
+QString GetLibraryToolPlaylistFileName()
+{
+    return tempFile(QStringLiteral("TVTemp.m3u8"), true);
+}
+
+QString GetGeneratorPlaylistFileName(int N)
+{
+    return tempFile(QStringLiteral("LWTemp_%1.m3u8").arg(N, 6, 10, QLatin1Char('0')), true);
+}
+
+bool IsGeneratorPlaylistFile(const QString &FN)
+{
+    constexpr int numberAndExtension = 11; // "000000.m3u8"
+    if (FN.size() < numberAndExtension)
+        return false;
+    const QString pattern = tempFile(QStringLiteral("LWTemp_000000.m3u8"), false);
+    return FN.left(FN.size() - numberAndExtension)
+               .compare(pattern.left(pattern.size() - numberAndExtension), Qt::CaseInsensitive) == 0;
+}
+
+QString GetPlaylistWindowFileName()
+{
+    return tempFile(QStringLiteral("PlaylistWindow.m3u8"), false);
+}

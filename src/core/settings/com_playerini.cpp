@@ -1,0 +1,34 @@
+#include "core/settings/com_playerini.h"
+
+#include "core/settings/com_datafolder.h"
+
+#include <QRandomGenerator>
+
+TPlayerIni::TPlayerIni(QObject *parent) : TPlayerSettings(parent)
+{
+    UID = int(QRandomGenerator::global()->bounded(100000));
+    SAPath = DataFolder + QStringLiteral("Stream Archive/%y%m%d_%t");
+    DSPList->AddIntegratedItems();
+}
+
+QString TPlayerIni::DefaultFileName() { return DataFolder + QStringLiteral("player.ini"); }
+
+void TPlayerIni::Read(const QString &fileName)
+{
+    FRead = orvanta::readSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName);
+}
+
+bool TPlayerIni::Save(const QString &fileName) const
+{
+    return orvanta::saveSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName,
+                                       QStringLiteral("Error saving file (player.ini): %1."), true);
+}
+
+void TPlayerIni::SetTrackListSelectTimeout(int Value)
+{
+    if (Value < 0)
+        Value = 750;
+    else if (Value > 30000)
+        Value = 30000;
+    FTrackListSelectTimeout = Value;
+}

@@ -1,0 +1,47 @@
+#include "core/settings/settings_file.h"
+
+#include "core/components/component_stream.h"
+#include "core/settings/settings_env.h"
+
+#include <QFile>
+
+namespace orvanta {
+
+SettingsReadState readSettingsObject(QObject &obj, const QString &fileName)
+{
+    SettingsReadState s;
+    const TStreamResult r = LoadSettingsFile(&obj, fileName);
+    if (r.Status == TStreamResult::Failed || r.Status == TStreamResult::RestoredFromBackup) {
+        s.ReadSuccessful = false;
+        s.ReadErrorText = r.Error;
+    }
+    return s;
+}
+
+namespace {
+void restrictToOwner(const QString &fileName)
+{
+    constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString &fn : {fileName, fileName + QStringLiteral(".bak")})
+        if (QFile::exists(fn))
+            QFile::setPermissions(fn, kOwnerOnly);
+}
+} // namespace
+
+bool saveSettingsObject(const QObject &obj, const QString &fileName, const QString &errorFormat, bool ownerOnly)
+{
+    // Tighten an older, looser file first: the writer keeps the permission bits of the file it replaces.
+    if (ownerOnly)
+        restrictToOwner(fileName);
+    const TStreamResult r =
+        SaveSettingsFile(&obj, fileName, ownerOnly ? FileAccess::OwnerOnly : FileAccess::Default);
+    if (ownerOnly)
+        restrictToOwner(fileName);
+    if (!r.ok()) {
+        reportSettingsError(errorFormat.arg(r.Error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace orvanta

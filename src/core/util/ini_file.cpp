@@ -1,0 +1,217 @@
+#include "core/util/ini_file.h"
+
+#include "core/components/component_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace orvanta {
+
+namespace {
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+} // namespace
+
+QString decodeTextFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder dec(QStringConverter::Utf16LE);
+        return dec(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder dec(QStringConverter::Utf16BE);
+        return dec(bytes.mid(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(bytes);
+}
+
+bool IniFile::load(const QString &fileName, QString *error)
+{
+    m_sections.clear();
+    QFile f(fileName);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(fileName, f.errorString()));
+        return false;
+    }
+    loadFromText(decodeTextFile(f.readAll()));
+    return true;
+}
+
+void IniFile::loadFromText(const QString &text)
+{
+    m_sections.clear();
+    Section *current = nullptr;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            current = nullptr;
+            for (Section &s : m_sections)
+                if (sameName(s.name, name))
+                    current = &s;
+            if (!current) {
+                m_sections.append(Section{name, {}});
+                current = &m_sections.last();
+            }
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!current || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (key.isEmpty())
+            continue;
+        current->entries.append(Entry{key, line.mid(eq + 1).trimmed()});
+    }
+}
+
+const IniFile::Section *IniFile::findSection(const QString &name) const
+{
+    for (const Section &s : m_sections)
+        if (sameName(s.name, name))
+            return &s;
+    return nullptr;
+}
+
+const IniFile::Entry *IniFile::findEntry(const QString &section, const QString &key) const
+{
+    const Section *s = findSection(section);
+    if (!s)
+        return nullptr;
+    for (const Entry &e : s->entries)
+        if (sameName(e.key, key))
+            return &e;
+    return nullptr;
+}
+
+bool IniFile::hasSection(const QString &section) const
+{
+    return findSection(section) != nullptr;
+}
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    return findEntry(section, key) != nullptr;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const Entry *e = findEntry(section, key);
+    return e ? e->value : def;
+}
+
+qint64 IniFile::readInt64(const QString &section, const QString &key, qint64 def) const
+{
+    const Entry *e = findEntry(section, key);
+    if (!e)
+        return def;
+    bool ok = false;
+    qint64 v = 0;
+    if (e->value.startsWith(QLatin1Char('$')))
+        v = e->value.mid(1).toLongLong(&ok, 16);
+    else
+        v = e->value.toLongLong(&ok, 10);
+    return ok ? v : def;
+}
+
+QStringList IniFile::sectionPairs(const QString &section) const
+{
+    QStringList out;
+    if (const Section *s = findSection(section))
+        for (const Entry &e : s->entries)
+            out.append(e.key + QLatin1Char('=') + e.value);
+    return out;
+}
+
+void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    Section *sec = nullptr;
+    for (Section &s : m_sections)
+        if (sameName(s.name, section))
+            sec = &s;
+    if (!sec) {
+        m_sections.append(Section{section, {}});
+        sec = &m_sections.last();
+    }
+    for (Entry &e : sec->entries) {
+        if (sameName(e.key, key)) {
+            e.value = value;
+            return;
+        }
+    }
+    sec->entries.append(Entry{key, value});
+}
+
+void IniFile::writeInt64(const QString &section, const QString &key, qint64 value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+QByteArray IniFile::toBytes() const
+{
+    QString text;
+    for (const Section &s : m_sections) {
+        text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
+        for (const Entry &e : s.entries)
+            text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
+        text += QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+bool saveFileAtomically(const QString &fileName, const QByteArray &data, QString *error)
+{
+    // One atomic writer for every settings file: it keeps permissions and links and syncs the folder.
+    const QString failure = WriteFileAtomic(fileName, data);
+    if (failure.isEmpty())
+        return true;
+    setError(error, QStringLiteral("Cannot write %1: %2").arg(fileName, failure));
+    return false;
+}
+
+bool saveFileWithBackup(const QString &fileName, const QByteArray &data, QString *error)
+{
+    if (!saveFileAtomically(fileName, data, error))
+        return false;
+    return saveFileAtomically(fileName + QStringLiteral(".bak"), data, error);
+}
+
+bool restoreFromBackup(const QString &fileName, QString *error)
+{
+    {
+        QFile f(fileName);
+        if (f.open(QIODevice::ReadOnly) && f.size() > 0)
+            return true;
+    }
+    const QString bak = fileName + QStringLiteral(".bak");
+    QFile b(bak);
+    if (!b.exists())
+        return true;
+    if (!b.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("Cannot read %1: %2").arg(bak, b.errorString()));
+        return false;
+    }
+    return saveFileAtomically(fileName, b.readAll(), error);
+}
+
+} // namespace orvanta
