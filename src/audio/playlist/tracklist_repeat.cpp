@@ -1,6 +1,6 @@
 #include "audio/playlist/tracklist_repeat.h"
 
-#include "audio/playlist/gen_utils.h"
+#include "audio/playlist/artist_credits.h"
 #include "audio/playlist/trim_blanks.h"
 #include "core/util/mz_text.h"
 

@@ -1,4 +1,4 @@
-#include "audio/playlist/gen_utils.h"
+#include "audio/playlist/artist_credits.h"
 
 #include <gtest/gtest.h>
 
