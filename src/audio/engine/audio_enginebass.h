@@ -224,6 +224,7 @@ protected:
 
 private:
     void Connect();
+    void DropConnection();
     std::shared_ptr<orvanta::TUrlConnect> FConnect;
     std::uint32_t FSilence = 0;
     bool FChecking = false;

@@ -85,15 +85,21 @@ void TPlaybackEngineURL::DoCreate()
     FLength = int(GetItemDurationSuffix(FFN));
 }
 
+// Lets go of the connection: a stream still being opened is freed by its thread when it arrives.
+void TPlaybackEngineURL::DropConnection()
+{
+    if (!FConnect)
+        return;
+    std::lock_guard g(FConnect->Lock);
+    FConnect->Mixer = 0;
+    if (FConnect->Stream)
+        sl::channelFree(FConnect->Stream);
+    FConnect->Stream = 0;
+}
+
 void TPlaybackEngineURL::Connect()
 {
-    if (FConnect) {
-        std::lock_guard g(FConnect->Lock);
-        FConnect->Mixer = 0;
-        if (FConnect->Stream)
-            sl::channelFree(FConnect->Stream);
-        FConnect->Stream = 0;
-    }
+    DropConnection();
     auto c = std::make_shared<orvanta::TUrlConnect>();
     c->Mixer = FStream;
     FConnect = c;
@@ -161,13 +167,7 @@ void TPlaybackEngineURL::DoMix()
 
 void TPlaybackEngineURL::FreeStreams()
 {
-    if (FConnect) {
-        std::lock_guard g(FConnect->Lock);
-        FConnect->Mixer = 0;
-        if (FConnect->Stream)
-            sl::channelFree(FConnect->Stream);
-        FConnect->Stream = 0;
-    }
+    DropConnection();
     FSilence = 0; // freed with the source mixer
     TPlaybackEngineBass::FreeStreams();
 }

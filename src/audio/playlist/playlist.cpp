@@ -262,17 +262,7 @@ void TPlaylist::ApplyStateFile(const QString &AFileName, int AStartIndex, const 
     for (int k = 0; k < AFileIndexes.size(); ++k) {
         TPlaylistItem *item = GetPlaylistItem(AStartIndex + k);
         const orvanta::PlaylistItemState &rec = (*states)[AFileIndexes[k]];
-        orvanta::PlaylistItemState s{item->Played, item->Scheduled, item->CueIn, item->FadeIn,
-                                     item->FadeOut, item->CueOut, item->Mix, item->Level};
-        orvanta::applyPlaylistItemState(rec, flags, s);
-        item->Played = s.Played;
-        item->Scheduled = s.Scheduled;
-        item->CueIn = s.CueIn;
-        item->FadeIn = s.FadeIn;
-        item->FadeOut = s.FadeOut;
-        item->CueOut = s.CueOut;
-        item->Mix = s.Mix;
-        item->Level = s.Level;
+        orvanta::applyPlaylistItemState(rec, flags, *item);
     }
 }
 

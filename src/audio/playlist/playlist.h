@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/items/basetype.h"
+#include "core/items/ov_playliststate.h"
 #include "core/util/mz_datetime.h"
 
 #include <QList>
@@ -43,7 +44,9 @@ using TPlaylistSortComparer = std::function<int(int AColumn, const TPlaylistItem
 
 // One line of a playlist: a file, URL, special item or comment, with its metadata, per-item marks,
 // scheduling data and its state in the running show.
-class TPlaylistItem
+// The saved state (played and scheduled marks, cue, fade and mix points, level) is the base part, so a
+// ".state" file and the item exchange it as one value.
+class TPlaylistItem : public orvanta::PlaylistItemState
 {
 public:
     TPlaylistItem();
@@ -72,22 +75,14 @@ public:
     TDateTime TempStartTime = -1.0;
     TDateTime LastPlayed = 0;
     int Listeners = -1;
-    bool Played = false;
-    bool Scheduled = false;
     int EventId = 0;
     int DurationLimit = 0;
     QString DTMFExit;
     QString BroadcastTitle;
     TDateTime Expires = 0;
     int ExpireAction = 0;
-    int CueIn = -1;
-    int FadeIn = -1;
-    int FadeOut = -1;
-    int CueOut = -1;
-    int Mix = -1;
     int FadeInFixed = -1;
     int FadeOutFixed = -1;
-    double Level = 0.0;
     TPlaylistItemFlags ItemFlags = 0;
     TPlaylistItemKind Kind = ikTrack;
 };

@@ -42,8 +42,7 @@ bool SavePlaylistM3U(TPlaylist &APlaylist, const QString &AFileName, bool ARestO
     if (AWithState) {
         QList<orvanta::PlaylistItemState> states;
         for (int i = firstSavedIndex(APlaylist, ARestOfShow); i < APlaylist.Count(); ++i) {
-            const TPlaylistItem &it = *APlaylist.GetPlaylistItem(i);
-            states.append({it.Played, it.Scheduled, it.CueIn, it.FadeIn, it.FadeOut, it.CueOut, it.Mix, it.Level});
+            states.append(*APlaylist.GetPlaylistItem(i));
         }
         err = orvanta::savePlaylistState(AFileName, states);
         if (!err.isEmpty()) {

@@ -23,17 +23,8 @@ QString playlistStateFileName(const QString &PlaylistFileName)
 QString savePlaylistState(const QString &PlaylistFileName, const QList<PlaylistItemState> &Items)
 {
     TPlaylistState state;
-    for (const PlaylistItemState &s : Items) {
-        TPlaylistStateItem *i = state.C()->Add();
-        i->Played = s.Played;
-        i->Scheduled = s.Scheduled;
-        i->CueIn = s.CueIn;
-        i->FadeIn = s.FadeIn;
-        i->FadeOut = s.FadeOut;
-        i->CueOut = s.CueOut;
-        i->Mix = s.Mix;
-        i->Level = s.Level;
-    }
+    for (const PlaylistItemState &s : Items)
+        static_cast<PlaylistItemState &>(*state.C()->Add()) = s;
     const TStreamResult r = SaveComponentToBinaryFile(&state, playlistStateFileName(PlaylistFileName));
     return r.ok() ? QString() : r.Error;
 }
@@ -55,8 +46,7 @@ std::optional<QList<PlaylistItemState>> loadPlaylistStateFor(const QString &Play
     QList<PlaylistItemState> out;
     out.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const TPlaylistStateItem *s = state.C()->Items(i);
-        out.append({s->Played, s->Scheduled, s->CueIn, s->FadeIn, s->FadeOut, s->CueOut, s->Mix, s->Level});
+        out.append(*state.C()->Items(i));
     }
     return out;
 }

@@ -10,7 +10,22 @@
 // The ".state" file beside a saved playlist: per item, what the playlist window knows beyond the file
 // name. Binary component form; items are matched to the playlist's entries by position only.
 
-class TPlaylistStateItem : public TCollectionItem
+namespace orvanta {
+// The saved fields of one playlist item.
+struct PlaylistItemState
+{
+    bool Played = false;
+    bool Scheduled = false;
+    int CueIn = -1;
+    int FadeIn = -1;
+    int FadeOut = -1;
+    int CueOut = -1;
+    int Mix = -1;
+    double Level = 0;
+};
+} // namespace orvanta
+
+class TPlaylistStateItem : public TCollectionItem, public orvanta::PlaylistItemState
 {
     Q_OBJECT
     Q_PROPERTY(bool Played MEMBER Played)
@@ -26,15 +41,6 @@ class TPlaylistStateItem : public TCollectionItem
 
 public:
     Q_INVOKABLE explicit TPlaylistStateItem(TCollection *Collection = nullptr);
-
-    bool Played = false;
-    bool Scheduled = false;
-    int CueIn = -1;
-    int FadeIn = -1;
-    int FadeOut = -1;
-    int CueOut = -1;
-    int Mix = -1;
-    double Level = 0;
 };
 
 class TPlaylistStateItemCol : public TCollection
@@ -61,18 +67,6 @@ private:
 
 namespace orvanta {
 
-// The saved fields of one playlist item.
-struct PlaylistItemState
-{
-    bool Played = false;
-    bool Scheduled = false;
-    int CueIn = -1;
-    int FadeIn = -1;
-    int FadeOut = -1;
-    int CueOut = -1;
-    int Mix = -1;
-    double Level = 0;
-};
 
 // Bits of the insert's LoadFlags that restore the two marks; the cue, fade and mix marks and the level
 // are always restored.
