@@ -2,6 +2,8 @@
 # sanitizers and runs every test; `make bench` builds optimised and runs the benchmarks.
 JOBS   ?= $(shell nproc)
 # Precompiled headers stay cacheable.
+# Paths inside the tree are hashed relative to it, so another clone or worktree reuses the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 GEN    := -G Ninja
 CCACHE := $(shell command -v ccache 2>/dev/null)
