@@ -1,9 +1,9 @@
 # Orvanta: `make run` installs what is missing, builds and starts the program; `make test` builds with
 # sanitizers and runs every test; `make bench` builds optimised and runs the benchmarks.
 JOBS   ?= $(shell nproc)
-# Precompiled headers stay cacheable.
 # Paths inside the tree are hashed relative to it, so another clone or worktree reuses the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
+# Precompiled headers stay cacheable.
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 GEN    := -G Ninja
 CCACHE := $(shell command -v ccache 2>/dev/null)
