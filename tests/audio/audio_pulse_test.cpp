@@ -55,6 +55,23 @@ protected:
         return sltest::rms(rec, 0, kRate / 5);
     }
 
+    // A tone played on Main, and microphone 0 on the plain API's default recording device, which is the
+    // sound server's default source: the sink's monitor.
+    std::unique_ptr<TAudio> startWithMicOnTheMonitor()
+    {
+        TInputDevice *mic = ini->Inputs->Items(0);
+        mic->Method = 0;
+        mic->DeviceID = QString::fromLatin1(kDeviceDefault);
+        mic->Stereo = true;
+        auto audio = std::make_unique<TAudio>(ini.get(), [this](const QString &e) { errors << e; }, &player);
+        TMzInput::SetErrorReportCallback([this](const QString &e) { errors << e; });
+        audio->InitInputs();
+        audio->InitMixer();
+        audio->InitMainOutputs(0);
+        sl::mixerAddChannel(audio->MusicMixer(), toneStream(440, 0.3f));
+        return audio;
+    }
+
     sltest::PulseServer server;
     std::unique_ptr<TSystemIni> ini = decodeIni();
     TPlayerIni player;
@@ -117,20 +134,8 @@ TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
 
 TEST_F(AudioPulse, MicrophoneRecordsThroughThePlainApiAndStopsWithItsLastStream)
 {
-    // The plain API's default recording device is the sound server's default source: the sink's monitor.
-    TInputDevice *mic = ini->Inputs->Items(0);
-    mic->Method = 0;
-    mic->DeviceID = QString::fromLatin1(kDeviceDefault);
-    mic->Stereo = true;
-    TAudio audio(ini.get(), [this](const QString &e) { errors << e; }, &player);
-    TMzInput::SetErrorReportCallback([this](const QString &e) { errors << e; });
-    audio.InitInputs();
-    audio.InitMixer();
-    audio.InitMainOutputs(0);
-    const sl::Handle tone = toneStream(440, 0.3f);
-    sl::mixerAddChannel(audio.MusicMixer(), tone);
-
-    TMzInput *in = audio.GetMic(0);
+    const auto audio = startWithMicOnTheMonitor();
+    TMzInput *in = audio->GetMic(0);
     ASSERT_NE(in, nullptr);
     const quint32 a = in->CreateChan(sl::StreamFlag::Decode);
     if (a == 0)
@@ -193,19 +198,8 @@ TEST_F(AudioPulse, RateChangeReopensTheSlotAndLeavesTheOthers)
 
 TEST_F(AudioPulse, DummyChannelEffectsChangeTheBlockForTheChannelsMadeAfterIt)
 {
-    TInputDevice *mic = ini->Inputs->Items(0);
-    mic->Method = 0;
-    mic->DeviceID = QString::fromLatin1(kDeviceDefault);
-    mic->Stereo = true;
-    TAudio audio(ini.get(), [this](const QString &e) { errors << e; }, &player);
-    TMzInput::SetErrorReportCallback([this](const QString &e) { errors << e; });
-    audio.InitInputs();
-    audio.InitMixer();
-    audio.InitMainOutputs(0);
-    const sl::Handle tone = toneStream(440, 0.3f);
-    sl::mixerAddChannel(audio.MusicMixer(), tone);
-
-    TMzInput *in = audio.GetMic(0);
+    const auto audio = startWithMicOnTheMonitor();
+    TMzInput *in = audio->GetMic(0);
     ASSERT_NE(in, nullptr);
     const quint32 before = in->CreateChan(sl::StreamFlag::Decode);
     if (before == 0)

@@ -223,32 +223,34 @@ bool inputFree(InputHandle h)
     return true;
 }
 
-Handle inputAddStream(InputHandle h, std::uint32_t flags)
+namespace {
+
+Handle addConsumer(InputHandle h, std::uint32_t flags, bool dummy)
 {
     auto in = find(h);
     if (!in)
         return fail(Error::Handle, Handle(0));
-    const Handle s = streamCreatePush(in->rate, in->channels, flags | StreamFlag::Decode | StreamFlag::Float);
+    flags |= StreamFlag::Decode | StreamFlag::Float;
+    const Handle s = dummy ? streamCreateDummy(in->rate, in->channels, flags)
+                           : streamCreatePush(in->rate, in->channels, flags);
     if (!s)
         return 0;
     std::lock_guard<std::mutex> lock(in->streamsLock);
-    in->streams.push_back({s, false});
+    in->streams.push_back({s, dummy});
     setError(Error::Ok);
     return s;
 }
 
+} // namespace
+
+Handle inputAddStream(InputHandle h, std::uint32_t flags)
+{
+    return addConsumer(h, flags, false);
+}
+
 Handle inputAddDummyStream(InputHandle h, std::uint32_t flags)
 {
-    auto in = find(h);
-    if (!in)
-        return fail(Error::Handle, Handle(0));
-    const Handle s = streamCreateDummy(in->rate, in->channels, flags | StreamFlag::Decode | StreamFlag::Float);
-    if (!s)
-        return 0;
-    std::lock_guard<std::mutex> lock(in->streamsLock);
-    in->streams.push_back({s, true});
-    setError(Error::Ok);
-    return s;
+    return addConsumer(h, flags, true);
 }
 
 bool inputRemoveStream(InputHandle h, Handle stream)
