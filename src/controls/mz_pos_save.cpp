@@ -1,6 +1,7 @@
 #include "controls/mz_pos_save.h"
 
 #include "controls/ini_profile.h"
+#include "core/settings/com_datafolder.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -34,6 +35,7 @@ constexpr int kGripWidth = 48;
 TMzPosSave::TMzPosSave(QWidget *form)
     : QObject(form)
     , F(form)
+    , FIniFile(WindowPosIniFileName)
 {
 }
 

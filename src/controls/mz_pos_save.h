@@ -15,7 +15,8 @@ class TMzPosSave : public QObject
     Q_PROPERTY(QString IniFileName READ IniFileName WRITE setIniFileName)
     Q_PROPERTY(QString Key READ Key WRITE setKey)
 public:
-    // The window is the form whose position is kept; the saver is its child.
+    // The window is the form whose position is kept; the saver is its child. The file starts as the data
+    // folder's "windowpos.ini" (set at start-up); windows that keep positions per profile set their own.
     explicit TMzPosSave(QWidget *form);
 
     QString IniFileName() const { return FIniFile; }

@@ -7,6 +7,7 @@
 #include "audio/device/mz_input.h"
 #include "audio/device/stream_read_timer.h"
 #include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/startup_log.h"
 #include "platform/soundlib/soundlib.h"
@@ -235,4 +236,16 @@ TEST(AudioDevice, PumpAdvancesTheMusicMixerInRealTime)
     WriteStartupLog(QStringLiteral("after close"));
     f.seek(0);
     EXPECT_FALSE(f.readAll().contains("after close"));
+}
+
+TEST(AudioStartup, StationUserAgentReachesTheSoundLibrary)
+{
+    const QString prog = orvanta::test::makeScratchDir(QStringLiteral("useragent")) + QLatin1Char('/');
+    TSystemIni stored;
+    stored.StreamUserAgent = QStringLiteral("Station Radio/2.1");
+    ASSERT_TRUE(stored.Save(prog + QStringLiteral("system.ini")));
+    orvanta::InitSettingsUnit(prog, &SetSoundLibUserAgent);
+    EXPECT_EQ(sl::configText(sl::TextOption::UserAgent), "Station Radio/2.1");
+    orvanta::FinalizeSettingsUnit();
+    SetSoundLibUserAgent("Orvanta");
 }

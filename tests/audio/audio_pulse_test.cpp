@@ -55,6 +55,23 @@ protected:
         return sltest::rms(rec, 0, kRate / 5);
     }
 
+    // A tone played on Main, and microphone 0 on the plain API's default recording device, which is the
+    // sound server's default source: the sink's monitor.
+    std::unique_ptr<TAudio> startWithMicOnTheMonitor()
+    {
+        TInputDevice *mic = ini->Inputs->Items(0);
+        mic->Method = 0;
+        mic->DeviceID = QString::fromLatin1(kDeviceDefault);
+        mic->Stereo = true;
+        auto audio = std::make_unique<TAudio>(ini.get(), [this](const QString &e) { errors << e; }, &player);
+        TMzInput::SetErrorReportCallback([this](const QString &e) { errors << e; });
+        audio->InitInputs();
+        audio->InitMixer();
+        audio->InitMainOutputs(0);
+        sl::mixerAddChannel(audio->MusicMixer(), toneStream(440, 0.3f));
+        return audio;
+    }
+
     sltest::PulseServer server;
     std::unique_ptr<TSystemIni> ini = decodeIni();
     TPlayerIni player;
@@ -117,20 +134,8 @@ TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
 
 TEST_F(AudioPulse, MicrophoneRecordsThroughThePlainApiAndStopsWithItsLastStream)
 {
-    // The plain API's default recording device is the sound server's default source: the sink's monitor.
-    TInputDevice *mic = ini->Inputs->Items(0);
-    mic->Method = 0;
-    mic->DeviceID = QString::fromLatin1(kDeviceDefault);
-    mic->Stereo = true;
-    TAudio audio(ini.get(), [this](const QString &e) { errors << e; }, &player);
-    TMzInput::SetErrorReportCallback([this](const QString &e) { errors << e; });
-    audio.InitInputs();
-    audio.InitMixer();
-    audio.InitMainOutputs(0);
-    const sl::Handle tone = toneStream(440, 0.3f);
-    sl::mixerAddChannel(audio.MusicMixer(), tone);
-
-    TMzInput *in = audio.GetMic(0);
+    const auto audio = startWithMicOnTheMonitor();
+    TMzInput *in = audio->GetMic(0);
     ASSERT_NE(in, nullptr);
     const quint32 a = in->CreateChan(sl::StreamFlag::Decode);
     if (a == 0)
@@ -189,4 +194,52 @@ TEST_F(AudioPulse, RateChangeReopensTheSlotAndLeavesTheOthers)
     // An event of an output no slot holds any more changes nothing.
     audio.HandleDeviceEvent(ev);
     EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(AudioPulse, DummyChannelEffectsChangeTheBlockForTheChannelsMadeAfterIt)
+{
+    const auto audio = startWithMicOnTheMonitor();
+    TMzInput *in = audio->GetMic(0);
+    ASSERT_NE(in, nullptr);
+    const quint32 before = in->CreateChan(sl::StreamFlag::Decode);
+    if (before == 0)
+        GTEST_SKIP() << "the plain API cannot record from the sound server here: "
+                     << errors.join(QLatin1Char('\n')).toStdString();
+    // The dummy channel halves the level with an effect and counts the blocks its DSP sees.
+    const quint32 dummy = in->CreateDummyChan(sl::StreamFlag::Decode);
+    ASSERT_NE(dummy, 0u);
+    static std::atomic<int> blocks{0};
+    blocks = 0;
+    ASSERT_NE(sl::channelSetDsp(dummy, [](sl::Handle, sl::Handle, float *, std::uint32_t, std::uint32_t) { ++blocks; }, 0),
+              0u);
+    const sl::Handle half = sl::channelSetFx(dummy, sl::FxType::Volume, 1);
+    ASSERT_NE(half, 0u);
+    sl::VolumeParams vp;
+    vp.volume = 0.5f;
+    ASSERT_TRUE(sl::fxSetParams(half, vp));
+    const quint32 after = in->CreateChan(sl::StreamFlag::Decode);
+    ASSERT_NE(after, 0u);
+
+    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(after) > kRate * 8 && sl::streamQueued(before) > kRate * 8; },
+                          6000));
+    EXPECT_GT(blocks.load(), 0) << "the dummy channel's effects never ran";
+    const auto recorded = [](quint32 s) {
+        std::vector<float> rec(std::size_t(kRate) * 2);
+        const auto got = sl::channelGetData(s, rec.data(), std::uint32_t(rec.size() * sizeof(float)));
+        rec.resize(got > 0 ? std::size_t(got) / sizeof(float) : 0);
+        return rec;
+    };
+    // Both hold the same recording from the moment the later one was made: compare their last halves
+    // (frames of two channels).
+    const auto a = recorded(before), b = recorded(after);
+    ASSERT_GT(b.size(), std::size_t(kRate) / 2);
+    const double rmsBefore = sltest::rms(a, 0, (a.size() - b.size() / 2) / 2);
+    const double rmsAfter = sltest::rms(b, 0, b.size() / 4);
+    ASSERT_GT(rmsBefore, 0.05);
+    EXPECT_NEAR(rmsAfter / rmsBefore, 0.5, 0.05);
+
+    in->FreeChan(after, false);
+    in->FreeChan(dummy, false);
+    in->FreeChan(before, false);
+    EXPECT_FALSE(static_cast<TInputSrc *>(in->Input())->DeviceOpen());
 }

@@ -334,6 +334,16 @@ TEST_F(SpecialEngineTest, SilentSpeechKeepsAFiniteLevel)
     EXPECT_TRUE(std::isfinite(e->Preamp()->GetSampleMultiplier()));
 }
 
+TEST_F(SpecialEngineTest, SpeechLevelIsMeasuredOverTheWholeText)
+{
+    // A long text that grows louder after its first 128 000 sample values: the gain must not clip it.
+    std::vector<float> samples(size_t(kRate) * 2 * 3, 0.1f);
+    samples.insert(samples.end(), size_t(kRate) * 2 / 2, 0.8f);
+    const QString path = QDir(orvanta::test::makeScratchDir(QStringLiteral("ttslevel"))).filePath(QStringLiteral("long.wav"));
+    sltest::writeWav(path, samples, kRate, 2);
+    EXPECT_NEAR(PeakLevelDb(path), 20.0 * std::log10(0.8), 0.05);
+}
+
 TEST_F(SpecialEngineTest, SpeechReadsATextFileOnlyFromTheTextFolder)
 {
     const QString root = orvanta::test::makeScratchDir(QStringLiteral("tts-files"));

@@ -309,6 +309,38 @@ TEST(ComponentBinary, DamagedDataIsRejected)
     }
 }
 
+TEST(ComponentBinary, EveryFailureSaysWhy)
+{
+    // Object TTestSettings with one property Title whose value is given raw.
+    const auto withTitle = [](const QByteArray &Value) {
+        return QByteArray("TPF0") + char(13) + "TTestSettings" + char(0) + char(5) + "Title" + Value
+               + QByteArray(2, '\0');
+    };
+    const struct
+    {
+        const char *Case;
+        QByteArray Data;
+    } cases[] = {
+        {"UTF-16 count above the limit", withTitle(QByteArray("\x12\xff\xff\xff\xff", 5))},
+        {"UTF-16 count just above the limit", withTitle(QByteArray("\x12\x00\x00\x00\x40", 5))},
+        {"UTF-16 text cut short", withTitle(QByteArray("\x12\x03\x00\x00\x00\x41\x00", 7))},
+        {"unknown value type", withTitle(QByteArray("\x7f", 1))},
+        {"no signature", QByteArray("TPF1")},
+    };
+    for (const auto &c : cases) {
+        TTestSettings back;
+        const orvanta::TStreamResult r = BinaryToComponent(c.Data, &back);
+        EXPECT_EQ(r.Status, orvanta::TStreamResult::Failed) << c.Case;
+        EXPECT_FALSE(r.Error.isEmpty()) << c.Case;
+    }
+    // The same layout with a valid text loads.
+    TTestSettings ok;
+    const orvanta::TStreamResult r =
+        BinaryToComponent(withTitle(QByteArray("\x12\x02\x00\x00\x00\x48\x00\x69\x00", 9)), &ok);
+    EXPECT_TRUE(r.ok()) << r.Error.toStdString();
+    EXPECT_EQ(ok.Title, QStringLiteral("Hi"));
+}
+
 TEST(ComponentText, NonAsciiNamesGetAByteOrderMark)
 {
     QByteArray bin, text;

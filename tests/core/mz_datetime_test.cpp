@@ -36,8 +36,8 @@ TEST(MzDateTime, DateTimeNumbers)
     EXPECT_DOUBLE_EQ(DateTimeFromQt(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
     EXPECT_DOUBLE_EQ(DateTimeFromQt(QDateTime(QDate(1900, 1, 1), QTime(12, 0))), 2.5);
     EXPECT_DOUBLE_EQ(DateTimeFromQt(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
-    EXPECT_EQ(DateTimeToQt(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
-    const QDateTime t(QDate(2024, 3, 5), QTime(8, 7, 9, 123));
+    EXPECT_EQ(DateTimeToQt(-1.25), NaiveDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    const QDateTime t = NaiveDateTime(QDate(2024, 3, 5), QTime(8, 7, 9, 123));
     EXPECT_EQ(DateTimeToQt(DateTimeFromQt(t)), t);
 }
 

@@ -120,6 +120,18 @@ TEST(DateMacros, WeatherPlaceholders)
     EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("%temp"), u'%', unreadable), q("%temp"));
 }
 
+TEST(DateMacros, UnreadableWeatherFileSpoilsOnlyTextsThatUseIt)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("weatherbad"));
+    auto ctx = at(2024, 1, 15);
+    ctx.WeatherIni = dir + q("/weather.ini");
+    ASSERT_TRUE(QDir().mkpath(ctx.WeatherIni));
+    EXPECT_EQ(orvanta::expandDateMacrosWith(q("/news/news?-1d?dd.mp3"), false, ctx), q("/news/news14.mp3"));
+    EXPECT_EQ(orvanta::expandWeatherPlaceholdersFrom(q("?dd"), u'?', ctx.WeatherIni), q("?dd"));
+    // A text that names a weather value cannot be resolved.
+    EXPECT_EQ(orvanta::expandDateMacrosWith(q("/w/?temp.mp3"), false, ctx), q("error"));
+}
+
 TEST(Macros, TrimAtNullAndShowName)
 {
     EXPECT_EQ(TrimAtNull(q(" \tabc\r\n")), q("abc"));

@@ -10,6 +10,7 @@
 #include "test_env.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -135,13 +136,40 @@ TEST(SpecialItems, SpeechTonesAndTimeAnnouncements)
 TEST(SpecialItems, SpeechTextFromFile)
 {
     const QString dir = orvanta::test::makeScratchDir(QStringLiteral("tts"));
-    QFile f(dir + QStringLiteral("/text.txt"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("\xEF\xBB\xBF  Guten Morgen\r\n");
-    f.close();
-    EXPECT_EQ(ResolveTTSTextFile(q("TTS=+1;") + f.fileName()), q("TTS=+1;Guten Morgen"));
-    EXPECT_EQ(ResolveTTSTextFile(q("TTS=+1;") + dir + q("/missing.txt")), q("TTS=+1;"));
+    const QString savedDataFolder = DataFolder;
+    DataFolder = dir + u'/';
+    ASSERT_EQ(GetTTSTextFolder(), dir + q("/TTS"));
+    ASSERT_TRUE(QDir().mkpath(dir + q("/TTS/sub")) && QDir().mkpath(dir + q("/TTS2")));
+    const auto write = [&](const char *Name, const QByteArray &Text) {
+        QFile f(dir + u'/' + q(Name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Text);
+    };
+    write("TTS/text.txt", "\xEF\xBB\xBF  Guten Morgen\r\n");
+    write("TTS/sub/more.txt", "Noch mehr");
+    write("secret.txt", "station password");
+    write("TTS2/x.txt", "beside the folder");
+    ASSERT_TRUE(QFile::link(dir + q("/secret.txt"), dir + q("/TTS/link.txt")));
+
+    const struct
+    {
+        const char *Name; // below the scratch folder
+        const char *Spoken; // nullptr: the item stays as it is
+    } cases[] = {
+        {"/TTS/text.txt", "Guten Morgen"},
+        {"/TTS/sub/more.txt", "Noch mehr"},
+        {"/TTS/missing.txt", ""},
+        {"/secret.txt", nullptr},
+        {"/TTS/../secret.txt", nullptr},
+        {"/TTS2/x.txt", nullptr},
+        {"/TTS/link.txt", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QString item = q("TTS=+1;") + dir + q(c.Name);
+        EXPECT_EQ(ResolveTTSTextFile(item), c.Spoken ? q("TTS=+1;") + q(c.Spoken) : item) << c.Name;
+    }
     EXPECT_EQ(ResolveTTSTextFile(q("TTS=+1;Hello")), q("TTS=+1;Hello"));
+    DataFolder = savedDataFolder;
 }
 
 TEST(SpecialItems, ArtistAndTitleFromFileNames)

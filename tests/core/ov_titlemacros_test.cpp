@@ -1,10 +1,12 @@
 #include "core/items/ov_macros.h"
 
 #include "core/items/basetype.h"
+#include "core/settings/com_datafolder.h"
 
 #include "qstring_print.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,27 @@ TEST(TitleMacros, WeatherWithPercentMarker)
     EXPECT_EQ(expand("%temp / %humidity", e, orvanta::tmfWeather, ctx), q("21 / %title"));
     // Without the flag the weather names are left to the time macros, as always: "%h" is the hour.
     EXPECT_EQ(expand("%temp / %humidity", e, 0, ctx), q("%temp / 10umidity"));
+}
+
+TEST(TitleMacros, UnreadableWeatherFileLeavesOnlyItsPlaceholders)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("titleweatherbad"));
+    // A weather file that exists but cannot be read: a folder of that name.
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/Temp/weather.ini")));
+    auto ctx = at(10, 30);
+    ctx.WeatherIni = dir + QStringLiteral("/Temp/weather.ini");
+    const TPlaylistEntry e = track("Nova", "Blue Hour");
+    EXPECT_EQ(expand("%artist - %title %temp°C %humidity% %hh:%nn", e, orvanta::tmfWeather, ctx),
+              q("Nova - Blue Hour %temp°C %humidity% 10:30"));
+    // An HTTP request (flags 9).
+    EXPECT_EQ(expand("t=%title&w=%wind_speed_tom_m", e, orvanta::tmfURLEncode | orvanta::tmfWeather, ctx),
+              q("t=Blue+Hour&w=%wind_speed_tom_m"));
+
+    // The broadcast title reads the data folder's weather file.
+    const QString savedDataFolder = DataFolder;
+    DataFolder = dir + u'/';
+    EXPECT_EQ(GetTrackDisplayTitle(e, q("%artist - %title (%temp)"), true), q("Nova - Blue Hour (%temp)"));
+    DataFolder = savedDataFolder;
 }
 
 TEST(TitleMacros, DisplayTitle)

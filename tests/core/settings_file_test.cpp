@@ -103,6 +103,10 @@ TEST(SettingsFile, DamagedFileWithoutUsableBackupKeepsDefaultsAndSaysSo)
             QStringLiteral(". Failed to restore file from backup. Loading default settings.")));
         EXPECT_EQ(s.Count, 5);
         EXPECT_EQ(readAll(path), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
+        // The only copy is kept, also across the save that follows with the defaults.
+        EXPECT_EQ(readAll(path + ".damaged"), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
+        ASSERT_TRUE(SaveSettingsFile(&s, path).ok());
+        EXPECT_EQ(readAll(path + ".damaged"), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
     }
 }
 

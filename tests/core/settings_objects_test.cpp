@@ -6,6 +6,7 @@
 #include "core/settings/com_colors.h"
 #include "core/settings/com_font.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_ovstyle.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
@@ -216,7 +217,9 @@ TEST_F(SettingsFiles, ReadOutcomes)
         TPlayerIni ini;
         ini.Read();
         EXPECT_FALSE(ini.ReadSuccessful());
-        EXPECT_FALSE(ini.ReadErrorText().isEmpty());
+        EXPECT_TRUE(ini.ReadRestoredFromBackup());
+        EXPECT_TRUE(ini.ReadErrorText().endsWith(QStringLiteral("was restored from its backup.")))
+            << ini.ReadErrorText().toStdString();
         EXPECT_EQ(ini.NetBuffer, 777);
     }
     {
@@ -226,8 +229,13 @@ TEST_F(SettingsFiles, ReadOutcomes)
         TPlayerIni ini;
         ini.Read();
         EXPECT_FALSE(ini.ReadSuccessful());
-        EXPECT_FALSE(ini.ReadErrorText().isEmpty());
+        EXPECT_FALSE(ini.ReadRestoredFromBackup());
+        EXPECT_TRUE(ini.ReadErrorText().endsWith(QStringLiteral("Loading default settings.")))
+            << ini.ReadErrorText().toStdString();
         EXPECT_EQ(ini.NetBuffer, 5000);
+        // The only copy of the station's settings survives the next save.
+        ASSERT_TRUE(ini.Save());
+        EXPECT_EQ(readAll(fn + QStringLiteral(".damaged")), QByteArray("object TPlayerIni\r\n  NetBuffer = 1\r\n"));
     }
 }
 
@@ -568,7 +576,18 @@ TEST_F(SettingsFiles, StartUpCreatesAndReadsTheGlobals)
     stored.NetBuffer = 4321;
     ASSERT_TRUE(stored.Save(prog + QStringLiteral("player.ini")));
 
-    orvanta::InitSettingsUnit(prog);
+    // The shipped language file of the default language.
+    ASSERT_TRUE(QDir().mkpath(prog + QStringLiteral("Lang/En")));
+    QFile lang(prog + QStringLiteral("Lang/En/lang.ini"));
+    ASSERT_TRUE(lang.open(QIODevice::WriteOnly));
+    lang.write("[Strings]\r\ns0=Hallo\r\n");
+    lang.close();
+    const QString builtIn = LangStrings[0];
+    ASSERT_NE(builtIn, QStringLiteral("Hallo"));
+
+    static QByteArray handedAgent;
+    handedAgent = "<none>";
+    orvanta::InitSettingsUnit(prog, [](const char *Agent) { handedAgent = Agent; });
     ASSERT_NE(PlayerIni, nullptr);
     ASSERT_NE(SystemIni, nullptr);
     EXPECT_EQ(DataFolder, prog);
@@ -576,11 +595,16 @@ TEST_F(SettingsFiles, StartUpCreatesAndReadsTheGlobals)
     EXPECT_TRUE(SystemIni->ReadSuccessful());
     EXPECT_EQ(SystemIni->OutputDevice->Count(), 7);
     EXPECT_STREQ(orvanta::streamUserAgent(), "Orvanta");
+    EXPECT_EQ(handedAgent, QByteArray("Orvanta"));
+    EXPECT_EQ(LangStrings[0], QStringLiteral("Hallo"));
+    EXPECT_EQ(WindowPosIniFileName, prog + QStringLiteral("windowpos.ini"));
     PlayerIni->sReportFolder = QStringLiteral("\\Reports\\");
     EXPECT_EQ(GetReportFolder(), prog + QStringLiteral("Reports"));
     orvanta::FinalizeSettingsUnit();
     EXPECT_EQ(PlayerIni, nullptr);
     EXPECT_EQ(SystemIni, nullptr);
+    EXPECT_EQ(LangStrings[0], builtIn);
+    EXPECT_TRUE(WindowPosIniFileName.isEmpty());
 }
 
 TEST_F(SettingsFiles, ColoursAreReadAndWrittenByName)

@@ -7,6 +7,7 @@
 #include "core/settings/com_systemini.h"
 #include "core/items/ov_audiohelpers.h"
 #include "core/util/startup_log.h"
+#include "platform/soundlib/sl_config.h"
 
 bool NoRealOutDevicesIn(TSystemIni &AIni)
 {
@@ -43,4 +44,9 @@ std::unique_ptr<TAudio> CreateAudioEngine(TSystemIni *ASystemIni, TAudioErrorCal
     audio->LoadBassPlugins(ProgramFolder + QStringLiteral("plugins"), false);
     WriteStartupLog(QStringLiteral("Done loading plugins"));
     return audio;
+}
+
+void SetSoundLibUserAgent(const char *AAgent)
+{
+    sl::setConfigText(sl::TextOption::UserAgent, AAgent ? std::string(AAgent) : std::string());
 }

@@ -15,3 +15,7 @@ std::unique_ptr<TAudio> CreateAudioEngine(TSystemIni *ASystemIni, TAudioErrorCal
 
 // True when neither the Main nor the Monitor slot of AIni has a real sound device.
 bool NoRealOutDevicesIn(TSystemIni &AIni);
+
+// The network user agent of the sound library's URL streams; the start routine passes this to the
+// settings unit's start-up, which hands it the system setting StreamUserAgent.
+void SetSoundLibUserAgent(const char *AAgent);

@@ -186,8 +186,9 @@ quint32 TInputSrc::GetNewChan(TMzInput *S, quint32 Flags, bool Dummy)
     try {
         quint32 stream = 0;
         if (FDeviceInitialized) {
-            stream = Dummy ? sl::streamCreateDummy(std::uint32_t(FRate), std::uint32_t(FChannels),
-                                                   Flags | sl::StreamFlag::Float)
+            // A dummy channel takes its place in the input's chain: its effects change the block in place
+            // for the channels made after it.
+            stream = Dummy ? sl::inputAddDummyStream(FIn, Flags | sl::StreamFlag::Float)
                            : sl::inputAddStream(FIn, Flags | sl::StreamFlag::Float);
         }
         if (!stream) {
@@ -219,7 +220,7 @@ void TInputSrc::StopChan(quint32 C, bool DelOnly)
     if (it != FChanList.end()) {
         if (!DelOnly) {
             sl::channelRemoveSync(C, it->Sync);
-            if (FIn && !it->Dummy)
+            if (FIn)
                 sl::inputRemoveStream(FIn, C);
             sl::channelFree(C);
         }
@@ -235,9 +236,10 @@ void TInputSrc::StopChanDelayed(quint32 C)
         if (c.Chan != C)
             continue;
         c.StopFlag = true;
-        if (FIn && !c.Dummy)
+        if (FIn)
             sl::inputRemoveStream(FIn, C);
-        sl::streamPutData(C, nullptr, 0, true);
+        if (!c.Dummy)
+            sl::streamPutData(C, nullptr, 0, true);
         return;
     }
 }

@@ -106,6 +106,9 @@ public:
 
     // A stream of the input's sound (Flags: sl::StreamFlag bits; Decode to feed a mixer); 0 on failure.
     quint32 CreateChan(quint32 Flags);
+    // A channel that plays nowhere: every recorded block runs through its DSPs and effects in place, in
+    // the order the channels of the source were made, so channels made after it receive the changed
+    // block and channels made before it do not.
     quint32 CreateDummyChan(quint32 Flags);
     // Delayed: the stream plays what it holds, then ends; the consumer frees it.
     void FreeChan(quint32 C, bool Delayed);

@@ -182,18 +182,18 @@ float PeakLevelDb(const QString &AFN)
     const sl::Handle s = sl::streamCreateFile(AFN.toStdString(), 0, 0, sl::StreamFlag::Decode | sl::StreamFlag::Float);
     if (!s)
         return 0;
+    // The whole text: a long one often grows louder after its first seconds, and gain made from its start
+    // alone would clip the rest.
     constexpr std::size_t kValues = 128000;
     std::vector<float> buf(kValues);
-    std::size_t got = 0;
-    while (got < kValues) {
-        const std::int64_t n = sl::channelGetData(s, buf.data() + got, std::uint32_t((kValues - got) * sizeof(float)));
+    float peak = 0;
+    for (;;) {
+        const std::int64_t n = sl::channelGetData(s, buf.data(), std::uint32_t(kValues * sizeof(float)));
         if (n <= 0)
             break;
-        got += std::size_t(n) / sizeof(float);
+        for (std::size_t i = 0, got = std::size_t(n) / sizeof(float); i < got; ++i)
+            peak = std::max(peak, std::abs(buf[i]));
     }
     sl::channelFree(s);
-    float peak = 0;
-    for (std::size_t i = 0; i < got; ++i)
-        peak = std::max(peak, std::abs(buf[i]));
     return peak > 0 ? 20.0f * std::log10(peak) : -std::numeric_limits<float>::infinity();
 }

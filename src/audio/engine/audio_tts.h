@@ -11,8 +11,7 @@
 // spoken then). Any thread; calls are serialised.
 QString SpeakToWav(const QString &AText, int ARate, QString &AError, QString *ANotice = nullptr);
 
-// Peak level in dB of the first 128 000 sample values of a sound file: 0 when it cannot be opened,
-// minus infinity when they are all silent.
+// Peak level in dB of a whole sound file: 0 when it cannot be opened, minus infinity when it is silent.
 float PeakLevelDb(const QString &AFN);
 
 namespace orvanta {

@@ -445,7 +445,11 @@ private:
             quint32 n;
             QByteArray b;
             v.kind = Value::String;
-            if (!get(n) || n > quint32(INT32_MAX / 2) || !bytes(qsizetype(n) * 2, b))
+            if (!get(n))
+                return false;
+            if (n > quint32(INT32_MAX / 2))
+                return fail(QStringLiteral("string of %1 characters too long").arg(n));
+            if (!bytes(qsizetype(n) * 2, b))
                 return false;
             v.s.resize(n);
             for (quint32 k = 0; k < n; ++k)
@@ -528,8 +532,9 @@ QString parseBinary(const QByteArray &Data, Object &Root)
     const QByteArray body = Data.mid(4);
     BinReader r(body);
     Object o;
+    // Every failure carries a text: an empty one would read as success with nothing applied.
     if (!r.object(o))
-        return r.Error;
+        return r.Error.isEmpty() ? QStringLiteral("Invalid stream format") : r.Error;
     Root = std::move(o);
     return {};
 }

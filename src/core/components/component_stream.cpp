@@ -37,6 +37,21 @@ QString bakName(const QString &FileName)
     return FileName + QLatin1String(".bak");
 }
 
+// Keeps a file that failed to load as FileName + ".damaged": its bytes when they could be read, else the file
+// itself, moved there. Returns the error text, empty on success.
+QString keepDamaged(const QString &FileName, const QByteArray &Text)
+{
+    const QString damaged = FileName + QLatin1String(".damaged");
+    if (!Text.isEmpty())
+        return orvanta::writeFileAtomicMode(damaged, Text, orvanta::existingFileMode(FileName));
+    if (!QFileInfo(FileName).isFile() || QFileInfo(FileName).size() == 0)
+        return {};
+    QFile::remove(damaged);
+    if (!QFile::rename(FileName, damaged))
+        return QStringLiteral("Cannot keep \"%1\" as \"%2\"").arg(FileName, damaged);
+    return {};
+}
+
 TStreamResult apply(const st::Object &tree, QObject *Component)
 {
     TStreamResult r;
@@ -245,19 +260,22 @@ TStreamResult LoadSettingsFile(QObject *Component, const QString &FileName)
                                              : QStringLiteral("no backup");
     if (bakErr.isEmpty())
         bakErr = st::parseText(bakText, bakTree);
-    if (!bakErr.isEmpty())
-        return failed(unableToLoad(FileName, err));
+    if (!bakErr.isEmpty()) {
+        // Defaults apply and the next save replaces the file: keep the only copy of the station's settings.
+        TStreamResult r = failed(unableToLoad(FileName, err));
+        const QString keep = keepDamaged(FileName, text);
+        if (!keep.isEmpty())
+            r.Warnings << keep;
+        return r;
+    }
 
     TStreamResult r = apply(bakTree, Component);
     r.Status = TStreamResult::RestoredFromBackup;
     r.Error = QStringLiteral("%1 is damaged (%2) and was restored from its backup.").arg(FileName, err);
     // Keep the damaged bytes for inspection, then put the good copy in place.
-    if (!text.isEmpty()) {
-        const QString keep = orvanta::writeFileAtomicMode(FileName + QLatin1String(".damaged"), text,
-                                                          orvanta::existingFileMode(FileName));
-        if (!keep.isEmpty())
-            r.Warnings << keep;
-    }
+    const QString keep = keepDamaged(FileName, text);
+    if (!keep.isEmpty())
+        r.Warnings << keep;
     const QString put = orvanta::writeFileAtomicMode(FileName, bakText, orvanta::existingFileMode(bak));
     if (!put.isEmpty())
         r.Warnings << put;

@@ -96,8 +96,9 @@ orvanta::TStreamResult SaveSettingsFile(const QObject *Component, const QString 
                                         orvanta::FileAccess Access = orvanta::FileAccess::Default);
 // Load: RestoreFromBackup, then read the text. A file that fails to parse is kept as FileName + ".damaged",
 // restored from its ".bak" and loaded from it (RestoredFromBackup, Error names the fault). When that fails
-// too, Failed with "Unable to load file %s (%s). Failed to restore file from backup. Loading default
-// settings." and nothing is applied. A missing file with no ".bak" is Missing.
+// too, the file is still kept as FileName + ".damaged" (so the next save cannot erase the only copy), and
+// the result is Failed with "Unable to load file %s (%s). Failed to restore file from backup. Loading
+// default settings." and nothing is applied. A missing file with no ".bak" is Missing.
 orvanta::TStreamResult LoadSettingsFile(QObject *Component, const QString &FileName);
 
 namespace orvanta {

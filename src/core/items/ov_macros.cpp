@@ -121,19 +121,30 @@ std::optional<QHash<QString, QString>> readWeatherFile(const QString &FileName)
     return values;
 }
 
-// Weather placeholder tokens of Text, in the order of the names. Fails when the file is unreadable.
+// The weather placeholders Text holds as Marker+name (exactly as written), in the order of the names.
+QStringList weatherKeysIn(const QString &Text, QChar Marker)
+{
+    QStringList keys;
+    for (const char *name : orvanta::WeatherPlaceholderNames) {
+        const QString key = Marker + QString::fromLatin1(name);
+        if (Text.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
+// Tokens with the weather values for the placeholders of Text. The file is read only when Text holds one.
+// False when the file exists but cannot be read; Tokens is then left as it was.
 bool weatherTokens(const QString &Text, QChar Marker, const QString &WeatherIni, std::vector<Token> &Tokens)
 {
-    if (WeatherIni.isEmpty() || !QFileInfo::exists(WeatherIni))
+    const QStringList keys = weatherKeysIn(Text, Marker);
+    if (keys.isEmpty() || WeatherIni.isEmpty() || !QFileInfo::exists(WeatherIni))
         return true;
     const auto values = readWeatherFile(WeatherIni);
     if (!values)
         return false;
-    for (const char *name : orvanta::WeatherPlaceholderNames) {
-        const QString key = Marker + QString::fromLatin1(name);
-        if (Text.contains(key))
-            Tokens.push_back({key, values->value(u'?' + QString::fromLatin1(name)), Qt::CaseInsensitive});
-    }
+    for (const QString &key : keys)
+        Tokens.push_back({key, values->value(u'?' + key.mid(1)), Qt::CaseInsensitive});
     return true;
 }
 
@@ -155,7 +166,7 @@ qsizetype dateOffsetAt(const QString &Text, qsizetype Pos, QDateTime *T)
         switch (Text[i].unicode()) {
         case u'y': *T = T->addMonths(offset * 12); break;
         case u'm': *T = T->addMonths(offset); break;
-        case u'd': *T = T->addSecs(qint64(offset) * 24 * 3600); break;
+        case u'd': *T = T->addDays(offset); break; // calendar days, also on a clock-change day
         case u'h': *T = T->addSecs(qint64(offset) * 3600); break;
         case u'n': *T = T->addSecs(qint64(offset) * 60); break;
         default: break;
@@ -216,8 +227,11 @@ QString expandTitleMacrosImpl(const QString &Format, const TPlaylistEntry &Entry
         if (hour == 0)
             hour = 12;
     }
+    // An unreadable weather file costs only the weather values: the placeholders stay as written (and so are
+    // not taken apart by "%h" and the like), everything else expands.
     if ((Flags & orvanta::tmfWeather) && !weatherTokens(Format, u'%', Ctx.WeatherIni, tokens))
-        return Format;
+        for (const QString &key : weatherKeysIn(Format, u'%'))
+            tokens.push_back({key, key, Qt::CaseSensitive});
     add("%yyyy", [&] { return QString::number(d.year()); });
     add("%yy", [&] { return twoDigits(d.year() % 100); });
     add("%mm", [&] { return twoDigits(d.month()); });
@@ -322,8 +336,9 @@ QString expandDateMacrosWith(const QString &Text, bool AllowNoEval, const DateMa
     if (!weatherTokens(Text, u'?', Ctx.WeatherIni, tokens))
         return QStringLiteral("error");
 
-    // Offsets add up in the order written, before any date is put in.
-    QDateTime t = Ctx.Now;
+    // Offsets add up in the order written, before any date is put in; the time is naive, so no zone rule
+    // moves it.
+    QDateTime t = NaiveDateTime(Ctx.Now);
     for (qsizetype i = 0; i < Text.size();) {
         const qsizetype n = dateOffsetAt(Text, i, &t);
         i += n > 0 ? n : 1;

@@ -65,7 +65,7 @@ void setListenerCountProvider(std::function<int()> Provider);
 
 struct TitleMacroContext
 {
-    QDateTime Now;                 // station time
+    QDateTime Now;                 // station time (its date and time fields count, no zone)
     QString WeatherIni;            // the weather file for tmfWeather
     std::function<QString()> NextTrack; // "%nextsong"; empty: the macro stays
     std::function<int()> Listeners;     // "%listeners"; empty: 0
@@ -79,12 +79,14 @@ extern const char *const WeatherPlaceholderNames[12];
 
 // Marker+name placeholders of Text replaced from the weather file WeatherIni (lines "?name=value").
 // Only names present in Text exactly as written are replaced, in any case. A missing file leaves the
-// text; an unreadable one gives "error" for the "?" marker.
+// text; an unreadable one gives "error" for the "?" marker when Text holds a placeholder (a text without
+// one never reads the file and comes back as it is).
 QString expandWeatherPlaceholdersFrom(const QString &Text, QChar Marker, const QString &WeatherIni);
 
 struct DateMacroContext
 {
-    QDateTime Now;                // station time, already advanced by the preload time when asked for
+    QDateTime Now;                // station time, already advanced by the preload time when asked for;
+                                  // taken as a naive value (offsets add calendar days, no zone rules)
     bool WeekStartsMonday = true; // "?dw" counts from Monday, else from Sunday
     QString WeatherIni;           // the weather file; empty: no weather placeholders
 };

@@ -8,6 +8,7 @@
 #include "core/items/ov_commands.h"
 #include "core/items/ov_filetypes.h"
 #include "core/items/ov_macros.h"
+#include "core/util/mz_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -232,6 +233,12 @@ QString ResolveTTSTextFile(const QString &S)
     const int semi = S.indexOf(u';');
     const QString name = semi >= 0 ? S.mid(semi + 1) : S.mid(7);
     if (!name.startsWith(u'/'))
+        return S;
+    // Only the speech-text folder is read, by whole path components after resolving links, as the speech
+    // engine does: an item text from a playlist or a remote client must not open any file of the station.
+    // A name outside it is left as it is (the engine then speaks the text itself).
+    const QString folder = GetTTSTextFolder();
+    if (folder.isEmpty() || !IsPathInside(name, folder))
         return S;
     QString content;
     QFile f(name);

@@ -44,6 +44,8 @@ bool IsPodcastItem(const QString &S);
 
 int GetTTSRate(const QString &S);
 QString GetTTSText(const QString &S);
+// The item with a text-file name replaced by the file's trimmed content (empty when it cannot be read).
+// Only files inside the speech-text folder (GetTTSTextFolder) are read; any other name is kept.
 QString ResolveTTSTextFile(const QString &S);
 QString GetDTMFSequence(const QString &S);
 QString GetSayTimeFolder(const QString &S);

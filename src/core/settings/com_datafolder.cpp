@@ -18,6 +18,7 @@ QString RunIniFileName;
 QString LastProfileIniFileName;
 QString ResumePlaybackIniFileName;
 QString LangFileName;
+QString WindowPosIniFileName;
 
 namespace {
 

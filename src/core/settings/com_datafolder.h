@@ -19,6 +19,7 @@ extern QString RunIniFileName;            // DataFolder + "Profile/run.ini"
 extern QString LastProfileIniFileName;    // DataFolder + "Profile/lastprofile.ini"
 extern QString ResumePlaybackIniFileName; // DataFolder + "Profile/resumeplayback.ini"
 extern QString LangFileName;              // language file name inside a language folder
+extern QString WindowPosIniFileName;      // DataFolder + "windowpos.ini": the window-position savers' file
 
 // Finds and prepares DataFolder from ProgramFolder + "uid.ini": creates the folder tree and copies the
 // presets on the first run, refreshes line inputs, styles, templates and the text-conversion example on

@@ -2,6 +2,7 @@
 
 #include "core/settings/com_colors.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
@@ -18,7 +19,7 @@ QByteArray g_streamUserAgent;
 
 namespace orvanta {
 
-void InitSettingsUnit(const QString &programFolder)
+void InitSettingsUnit(const QString &programFolder, TUserAgentSink userAgentSink)
 {
     // Before any settings file is read: colour keys are stored by name.
     RegisterColorIdents();
@@ -30,7 +31,12 @@ void InitSettingsUnit(const QString &programFolder)
     SystemIni = new TSystemIni;
     SystemIni->Read();
     InitStationTimeUnit();
+    // The language folder comes from the system settings just read.
+    LoadLangStrings();
+    WindowPosIniFileName = DataFolder + QStringLiteral("windowpos.ini");
     g_streamUserAgent = SystemIni->StreamUserAgent.toLocal8Bit();
+    if (userAgentSink)
+        userAgentSink(g_streamUserAgent.constData());
 }
 
 void FinalizeSettingsUnit()
@@ -40,6 +46,8 @@ void FinalizeSettingsUnit()
     PlayerIni = nullptr;
     delete SystemIni;
     SystemIni = nullptr;
+    resetLangStrings();
+    WindowPosIniFileName.clear();
     g_streamUserAgent.clear();
 }
 

@@ -15,15 +15,20 @@ extern TProfileStd *Profile;
 
 namespace orvanta {
 
-// Start-up of the settings unit: the data folder (programFolder overrides the executable's folder), then
-// PlayerIni created and read, then SystemIni created and read, then the station-time unit (start tick,
-// first day of the week).
-void InitSettingsUnit(const QString &programFolder);
-// Frees PlayerIni and SystemIni.
+// Receives the network user agent for the sound library; the agent text stays valid until
+// FinalizeSettingsUnit. The sound library lies above this unit, so the start routine passes the sink.
+using TUserAgentSink = void (*)(const char *Agent);
+
+// Start-up of the settings unit, run by the start routine before any window exists: the data folder
+// (programFolder overrides the executable's folder) and the profile file names, PlayerIni created and read,
+// SystemIni created and read, the start tick and first day of the week, the shared UI strings from the
+// language file, the window-position file name, and last the user agent handed to userAgentSink.
+void InitSettingsUnit(const QString &programFolder, TUserAgentSink userAgentSink = nullptr);
+// Frees PlayerIni and SystemIni, resets the shared UI strings and clears the file names set above.
 void FinalizeSettingsUnit();
 
-// The network user agent handed to the audio layer: the system setting StreamUserAgent, kept alive here
-// because the audio layer keeps a pointer to it.
+// The network user agent handed to the sound library: the system setting StreamUserAgent in the local
+// 8-bit encoding, kept alive here because a library may keep a pointer to it.
 const char *streamUserAgent();
 
 } // namespace orvanta

@@ -78,7 +78,10 @@ public:
     // Writes the file and its ".bak", readable by the owner only; errors go to the settings error reporter.
     bool Save(const QString &fileName = QString()) const;
 
+    // False also after a restore from ".bak", whose values were then loaded: ReadRestoredFromBackup tells
+    // the two apart (orvanta::SettingsReadState).
     bool ReadSuccessful() const { return FRead.ReadSuccessful; }
+    bool ReadRestoredFromBackup() const { return FRead.RestoredFromBackup; }
     QString ReadErrorText() const { return FRead.ReadErrorText; }
 
     // 0 idle, 1 normal, 2 high; anything above reads as 2.

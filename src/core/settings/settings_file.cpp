@@ -13,6 +13,7 @@ SettingsReadState readSettingsObject(QObject &obj, const QString &fileName)
     const TStreamResult r = LoadSettingsFile(&obj, fileName);
     if (r.Status == TStreamResult::Failed || r.Status == TStreamResult::RestoredFromBackup) {
         s.ReadSuccessful = false;
+        s.RestoredFromBackup = r.Status == TStreamResult::RestoredFromBackup;
         s.ReadErrorText = r.Error;
     }
     return s;

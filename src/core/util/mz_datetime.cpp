@@ -47,7 +47,17 @@ QDateTime DateTimeToQt(TDateTime DT)
         ms -= MsPerDay;
         days += DT < 0 ? -1 : 1;
     }
-    return QDateTime(epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return NaiveDateTime(epoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QDateTime NaiveDateTime(const QDate &D, const QTime &T)
+{
+    return QDateTime(D, T, Qt::UTC);
+}
+
+QDateTime NaiveDateTime(const QDateTime &DT)
+{
+    return NaiveDateTime(DT.date(), DT.time());
 }
 
 TDateTime NowDateTime()
@@ -100,7 +110,7 @@ bool TryStrToDateTimeISO(const QString &S, TDateTime &Value)
         if (!time.isValid())
             return false;
     }
-    Value = DateTimeFromQt(QDateTime(date, time));
+    Value = DateTimeFromQt(NaiveDateTime(date, time));
     return true;
 }
 

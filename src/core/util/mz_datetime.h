@@ -3,14 +3,24 @@
 #include <QList>
 #include <QString>
 
+class QDate;
 class QDateTime;
+class QTime;
 
 // A date-time counts days since 30 December 1899; its fraction is the time of day.
 using TDateTime = double;
 
-// Conversions between TDateTime and Qt's local date-time (millisecond precision).
+// Dates and times are naive wall-clock values: never converted through the local zone, so a time that a
+// daylight-saving change skips or repeats keeps its text, and a day is always a calendar day.
+// DateTimeFromQt takes the date and time fields of DT as they are (millisecond precision).
 TDateTime DateTimeFromQt(const QDateTime &DT);
+// A naive QDateTime (see NaiveDateTime).
 QDateTime DateTimeToQt(TDateTime DT);
+// The date and time fields of DT in a QDateTime that follows no zone rules (Qt::UTC): its arithmetic adds
+// plain seconds and days, and its fields never move.
+QDateTime NaiveDateTime(const QDate &D, const QTime &T);
+QDateTime NaiveDateTime(const QDateTime &DT);
+// The local wall clock, as a naive value.
 TDateTime NowDateTime();
 
 // "mm:ss.t" below one hour, "h:mm:ss.t" from one hour on.

@@ -27,6 +27,13 @@ namespace {
 
 constexpr std::uint32_t kDrainMs = 10;
 
+// A push stream queues each block; a dummy stream runs it in place through its DSPs and effects, and the
+// changed block is what the consumers after it receive.
+struct Consumer {
+    Handle stream = 0;
+    bool dummy = false;
+};
+
 struct Input {
     InputHandle handle = 0;
     InputOptions opts;
@@ -41,7 +48,7 @@ struct Input {
     std::atomic<std::uint32_t> ampBits{std::bit_cast<std::uint32_t>(0.0f)};
     std::atomic<std::uint64_t> overflows{0};
     std::mutex streamsLock; // control side and drainer; never the card's callback
-    std::vector<Handle> streams;
+    std::vector<Consumer> streams; // in the order they were added
 };
 
 struct Registry {
@@ -98,10 +105,17 @@ void drainLoop(Input *in)
                 block[i] *= gain;
         }
         std::lock_guard<std::mutex> lock(in->streamsLock);
+        const auto bytes = std::uint32_t(n * sizeof(float));
         for (auto it = in->streams.begin(); it != in->streams.end();) {
-            if (streamQueued(*it) > kInputQueueLimit)
-                streamClear(*it); // its consumer stopped pulling
-            if (streamPutData(*it, block.data(), std::uint32_t(n * sizeof(float))) < 0 && lastError() == Error::Handle) {
+            std::int64_t r;
+            if (it->dummy) {
+                r = channelGetData(it->stream, block.data(), bytes);
+            } else {
+                if (streamQueued(it->stream) > kInputQueueLimit)
+                    streamClear(it->stream); // its consumer stopped pulling
+                r = streamPutData(it->stream, block.data(), bytes);
+            }
+            if (r < 0 && lastError() == Error::Handle) {
                 it = in->streams.erase(it); // freed by its consumer
                 continue;
             }
@@ -126,8 +140,9 @@ void closeInput(Input &in)
         in.rt.reset();
     }
     std::lock_guard<std::mutex> lock(in.streamsLock);
-    for (Handle s : in.streams)
-        streamPutData(s, nullptr, 0, true); // ends once its queue is played
+    for (const Consumer &c : in.streams)
+        if (!c.dummy)
+            streamPutData(c.stream, nullptr, 0, true); // ends once its queue is played
     in.streams.clear();
     deviceRelease(in.opts.method, in.opts.device);
 }
@@ -208,18 +223,34 @@ bool inputFree(InputHandle h)
     return true;
 }
 
-Handle inputAddStream(InputHandle h, std::uint32_t flags)
+namespace {
+
+Handle addConsumer(InputHandle h, std::uint32_t flags, bool dummy)
 {
     auto in = find(h);
     if (!in)
         return fail(Error::Handle, Handle(0));
-    const Handle s = streamCreatePush(in->rate, in->channels, flags | StreamFlag::Decode | StreamFlag::Float);
+    flags |= StreamFlag::Decode | StreamFlag::Float;
+    const Handle s = dummy ? streamCreateDummy(in->rate, in->channels, flags)
+                           : streamCreatePush(in->rate, in->channels, flags);
     if (!s)
         return 0;
     std::lock_guard<std::mutex> lock(in->streamsLock);
-    in->streams.push_back(s);
+    in->streams.push_back({s, dummy});
     setError(Error::Ok);
     return s;
+}
+
+} // namespace
+
+Handle inputAddStream(InputHandle h, std::uint32_t flags)
+{
+    return addConsumer(h, flags, false);
+}
+
+Handle inputAddDummyStream(InputHandle h, std::uint32_t flags)
+{
+    return addConsumer(h, flags, true);
 }
 
 bool inputRemoveStream(InputHandle h, Handle stream)
@@ -228,7 +259,8 @@ bool inputRemoveStream(InputHandle h, Handle stream)
     if (!in)
         return fail(Error::Handle, false);
     std::lock_guard<std::mutex> lock(in->streamsLock);
-    auto it = std::find(in->streams.begin(), in->streams.end(), stream);
+    auto it = std::find_if(in->streams.begin(), in->streams.end(),
+                           [stream](const Consumer &c) { return c.stream == stream; });
     if (it == in->streams.end())
         return fail(Error::Handle, false);
     in->streams.erase(it);

@@ -29,6 +29,9 @@ bool inputFree(InputHandle in);
 // A new push stream fed with everything recorded from now on; flags as streamCreatePush (Decode is
 // added). 0 on error.
 Handle inputAddStream(InputHandle in, std::uint32_t flags);
+// A new dummy stream in the input's chain: each recorded block runs in place through its DSPs and effects
+// (on the input's thread), and the changed block is what the streams added after it receive. 0 on error.
+Handle inputAddDummyStream(InputHandle in, std::uint32_t flags);
 // Stops feeding a stream (it is not freed).
 bool inputRemoveStream(InputHandle in, Handle stream);
 // Gain in dB applied to the recorded blocks, clamped to -50..50.
