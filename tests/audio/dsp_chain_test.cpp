@@ -43,7 +43,7 @@ struct Chain : ChainGraph {
     {
         tone(hz, float(std::pow(10.0, inDb / 20.0)));
         const auto out = render(48000 + 4096, 4096);
-        return peakDb(out, 24000);
+        return sineDb(out, 24000);
     }
 };
 

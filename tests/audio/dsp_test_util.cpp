@@ -52,4 +52,13 @@ double peakDb(const std::vector<float> &s, std::size_t from)
     return toDb(audiotest::peak(s.data(), s.size() / 2, 0, from));
 }
 
+double sineDb(const std::vector<float> &s, std::size_t from)
+{
+    double sum = 0;
+    const std::size_t frames = s.size() / 2;
+    for (std::size_t i = from; i < frames; ++i)
+        sum += double(s[2 * i]) * s[2 * i];
+    return toDb(std::sqrt(2.0 * sum / double(std::max<std::size_t>(1, frames - from))));
+}
+
 } // namespace dsptest

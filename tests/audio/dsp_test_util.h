@@ -31,6 +31,9 @@ private:
 
 // Peak of channel 0 from frame `from`, in dB full scale.
 double peakDb(const std::vector<float> &s, std::size_t from);
+// Amplitude of a sine on channel 0 from frame `from` (RMS times the square root of 2), in dB full scale:
+// unlike the sampled peak it holds near the Nyquist frequency too.
+double sineDb(const std::vector<float> &s, std::size_t from);
 double toDb(double linear);
 
 } // namespace dsptest
