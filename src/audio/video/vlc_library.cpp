@@ -100,6 +100,7 @@ bool LoadLibVLC(const QString &AFolder)
     bind(lib, "libvlc_media_player_event_manager", a.media_player_event_manager, m);
     bind(lib, "libvlc_video_set_mouse_input", a.video_set_mouse_input, m);
     bind(lib, "libvlc_video_set_key_input", a.video_set_key_input, m);
+    a.media_add_option = reinterpret_cast<decltype(a.media_add_option)>(dlsym(lib, "libvlc_media_add_option"));
     // The library stays loaded: its threads may outlive any one caller.
     l.loaded = true;
     return !m;

@@ -48,6 +48,8 @@ struct TLibVlc {
     void *(*media_player_event_manager)(void *mp);
     void (*video_set_mouse_input)(void *mp, unsigned on);
     void (*video_set_key_input)(void *mp, unsigned on);
+    // Optional (nullptr when absent): per-media options such as ":no-video".
+    void (*media_add_option)(void *media, const char *option);
 };
 
 // libVLC player states.
