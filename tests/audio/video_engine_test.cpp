@@ -62,6 +62,8 @@ protected:
         FOld = PlayerIni;
         PlayerIni = &FIni;
         FIni.VideoLog = true;
+        FOldData = DataFolder;
+        DataFolder = orvanta::test::makeScratchDir(QStringLiteral("videodata")) + QLatin1Char('/');
         orvanta::SetPlayerSettings(&FIni);
         FMixer = playerMixer();
     }
@@ -70,6 +72,7 @@ protected:
         sl::channelFree(FMixer);
         orvanta::SetPlayerSettings(nullptr);
         PlayerIni = FOld;
+        DataFolder = FOldData;
     }
     std::unique_ptr<TPlaybackEngineVideoVLC> open(const QString &file)
     {
@@ -81,6 +84,7 @@ protected:
 
     TPlayerIni FIni;
     TPlayerIni *FOld = nullptr;
+    QString FOldData;
     FakeEnginePlayer FPlayer;
     sl::Handle FMixer = 0;
 };
@@ -138,6 +142,19 @@ TEST_F(VideoEngine, PlaysAGeneratedVideoWithItsSoundInTheMixer)
     ASSERT_GT(int(out.size() / 2), first + kRate + kRate / 5);
     EXPECT_NEAR(toneLevel(out, first + kRate / 5, kRate, 1000), 0.5, 0.03);
     EXPECT_LT(toneLevel(out, first + kRate / 5, kRate, 3000), 0.01);
+
+    // The video log (the first log of this process lands in this test's data folder).
+    const QString expect = QStringLiteral("Enter Play state (Len=%1) %2").arg(e->GetPlaybackLen()).arg(file);
+    QString log;
+    for (int i = 0; i < 200 && !log.contains(expect); ++i) {
+        QThread::msleep(10);
+        QFile f(DataFolder + QStringLiteral("Log/video.log"));
+        if (f.open(QIODevice::ReadOnly))
+            log = QString::fromUtf8(f.readAll());
+    }
+    EXPECT_TRUE(log.contains(expect)) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("DoCreate In ") + file));
+    EXPECT_TRUE(log.contains(QStringLiteral("Ended ") + file));
 }
 
 TEST_F(VideoEngine, UnplayableFileSeekAndTheOneMainSurface)
