@@ -1,6 +1,7 @@
 // Video durations through libVLC, loaded at run time: a station without it is a normal case.
 
 #include "audio/device/audio_devlists.h"
+#include "audio/video/vlc_library.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,64 +9,11 @@
 #include <QMutex>
 #include <QThread>
 
-#include <dlfcn.h>
-
 #include <atomic>
 
 namespace {
 
-struct VlcApi {
-    void *lib = nullptr;
-    void *(*new_)(int, const char *const *) = nullptr;
-    void (*release)(void *) = nullptr;
-    void *(*media_new_path)(void *, const char *) = nullptr;
-    void (*media_release)(void *) = nullptr;
-    int (*media_parse_with_options)(void *, int, int) = nullptr;
-    int (*media_get_parsed_status)(void *) = nullptr;
-    qint64 (*media_get_duration)(void *) = nullptr;
-};
-
-template <typename F>
-bool bind(void *lib, const char *name, F &f)
-{
-    f = reinterpret_cast<F>(dlsym(lib, name));
-    return f != nullptr;
-}
-
-// Loaded once per process; never unloaded (its threads may outlive any one caller).
-const VlcApi *vlcApi()
-{
-    static QMutex lock;
-    static VlcApi api;
-    static bool tried = false;
-    QMutexLocker guard(&lock);
-    if (tried)
-        return api.lib ? &api : nullptr;
-    tried = true;
-    QStringList candidates;
-    const QDir folder(GetVideoPluginFolder());
-    for (const QString &f : folder.entryList({QStringLiteral("libvlc.so*")}, QDir::Files))
-        candidates << folder.filePath(f);
-    candidates << QStringLiteral("libvlc.so.5");
-    for (const QString &c : candidates) {
-        void *lib = dlopen(c.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            continue;
-        VlcApi a;
-        a.lib = lib;
-        if (bind(lib, "libvlc_new", a.new_) && bind(lib, "libvlc_release", a.release) &&
-            bind(lib, "libvlc_media_new_path", a.media_new_path) &&
-            bind(lib, "libvlc_media_release", a.media_release) &&
-            bind(lib, "libvlc_media_parse_with_options", a.media_parse_with_options) &&
-            bind(lib, "libvlc_media_get_parsed_status", a.media_get_parsed_status) &&
-            bind(lib, "libvlc_media_get_duration", a.media_get_duration)) {
-            api = a;
-            return &api;
-        }
-        dlclose(lib);
-    }
-    return nullptr;
-}
+const TLibVlc *vlcApi() { return LoadLibVLC(GetVideoPluginFolder()) ? LibVlc() : nullptr; }
 
 // One libVLC instance per thread, released when the thread ends.
 struct ThreadInstance {
@@ -94,7 +42,7 @@ qint64 GetDurationVlc(const QString &FileName, bool UsePlayer)
 {
     // Measuring by playing would open a video window of its own; the parsed length serves both cases.
     Q_UNUSED(UsePlayer);
-    const VlcApi *api = vlcApi();
+    const TLibVlc *api = vlcApi();
     if (!api)
         return 0;
     if (!t_vlc.tried) {

@@ -1,0 +1,139 @@
+#include "audio/ui/video_window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TVideoWindowFrm> &instance()
+{
+    static std::unique_ptr<TVideoWindowFrm> w;
+    return w;
+}
+
+} // namespace
+
+TVideoWindowFrm::TVideoWindowFrm(QWidget *AParent) : QWidget(AParent, Qt::Window)
+{
+    setObjectName(QStringLiteral("VideoWindowFrm"));
+    setWindowTitle(QStringLiteral("Video"));
+    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowStaysOnTopHint);
+    resize(426, 286);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setCursor(Qt::BlankCursor);
+    setMouseTracking(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FPanel = new QWidget(this);
+    FPanel->setObjectName(QStringLiteral("Panel1"));
+    FPanel->setAutoFillBackground(true);
+    FPanel->setPalette(pal);
+    FPanel->setMouseTracking(true);
+    // VLC draws into the panel's own native window.
+    FPanel->setAttribute(Qt::WA_NativeWindow);
+    FPanel->installEventFilter(this);
+    layout->addWidget(FPanel);
+}
+
+quintptr TVideoWindowFrm::MainHandle() { return quintptr(FPanel->winId()); }
+quintptr TVideoWindowFrm::SecondaryHandle() { return quintptr(winId()); }
+
+void TVideoWindowFrm::ShowVideo(bool AFullscreen, int AMonitor, bool AOnTop)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint, AOnTop);
+    show();
+    if (AFullscreen)
+        SetFullscreen(AMonitor);
+}
+
+void TVideoWindowFrm::SetFullscreen(int iMonitor)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *target = iMonitor >= 0 && iMonitor < screens.size() ? screens.at(iMonitor) : screen();
+    if (!target)
+        return;
+    if (!FIsFullscreen) {
+        FOldRect = geometry();
+        FOldFlags = windowFlags();
+    }
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setGeometry(target->geometry());
+    show();
+    FIsFullscreen = true;
+}
+
+void TVideoWindowFrm::ExitFullscreen()
+{
+    if (!FIsFullscreen)
+        return;
+    setWindowFlags((FOldFlags & ~Qt::WindowStaysOnTopHint));
+    setGeometry(FOldRect);
+    show();
+    FIsFullscreen = false;
+}
+
+void TVideoWindowFrm::ToggleFullScreenMode()
+{
+    if (FIsFullscreen)
+        ExitFullscreen();
+    else
+        SetFullscreen(-1);
+}
+
+void TVideoWindowFrm::keyPressEvent(QKeyEvent *AEvent)
+{
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter || AEvent->key() == Qt::Key_F4) {
+        ToggleFullScreenMode();
+        return;
+    }
+    QWidget::keyPressEvent(AEvent);
+}
+
+void TVideoWindowFrm::mouseDoubleClickEvent(QMouseEvent *) { ToggleFullScreenMode(); }
+
+void TVideoWindowFrm::mouseMoveEvent(QMouseEvent *) { MouseMoved(); }
+
+bool TVideoWindowFrm::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AObject == FPanel && AEvent->type() == QEvent::MouseButtonDblClick) {
+        ToggleFullScreenMode();
+        return true;
+    }
+    if (AObject == FPanel && AEvent->type() == QEvent::MouseMove)
+        MouseMoved();
+    return QWidget::eventFilter(AObject, AEvent);
+}
+
+void TVideoWindowFrm::MouseMoved()
+{
+    // The pointer comes back only after some movement, not at the slightest touch.
+    if (++FSkip > 9) {
+        FSkip = 0;
+        unsetCursor();
+    }
+}
+
+void InstallVideoWindow()
+{
+    SetVideoWindowProvider([]() -> IVideoWindow * {
+        if (!instance())
+            instance() = std::make_unique<TVideoWindowFrm>();
+        return instance().get();
+    });
+}
+
+void DoneVideoWindow()
+{
+    SetVideoWindowProvider({});
+    instance().reset();
+}
+
+TVideoWindowFrm *VideoWindowInstance() { return instance().get(); }
