@@ -199,6 +199,21 @@ ChannelState channelState(Handle h)
     return c->state();
 }
 
+std::uint64_t channelStallCount(Handle h)
+{
+    ReadGuard g;
+    Channel *c = lookup(h);
+    if (!c)
+        return fail(Error::Handle, std::uint64_t(0));
+    setError(Error::Ok);
+    return c->stallCount();
+}
+
+void setRealtimePuller(bool on)
+{
+    setRealtimePullerFlag(on);
+}
+
 bool channelPlay(Handle h, bool)
 {
     ReadGuard g;

@@ -5,6 +5,7 @@
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_mixer.h"
+#include "platform/soundlib/sl_registry.h"
 #include "platform/soundlib/sl_ring.h"
 
 #include <pthread.h>
@@ -87,9 +88,8 @@ struct Output {
 thread_local Output *tCurrent = nullptr;
 
 struct Registry {
-    std::mutex lock;
-    std::map<OutputHandle, std::shared_ptr<Output>> outputs;
-    OutputHandle next = 1;
+    detail::HandleRegistry<Output> outputs;
+    std::mutex lock; // the watcher's start
     std::mutex handlerLock;
     std::function<void(const DeviceEvent &)> handler;
     std::thread watcher;
@@ -106,9 +106,7 @@ Registry &reg()
 
 std::shared_ptr<Output> find(OutputHandle h)
 {
-    std::lock_guard<std::mutex> lock(reg().lock);
-    auto it = reg().outputs.find(h);
-    return it == reg().outputs.end() ? nullptr : it->second;
+    return reg().outputs.find(h);
 }
 
 // RtAudio reports driver errors through a plain function on the thread that met them: the card's
@@ -193,6 +191,7 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
 void updateLoop(Output *o)
 {
     pthread_setname_np(pthread_self(), "sl-output");
+    setRealtimePuller(true); // feeds a card: a dry stream plays silence, nothing waits for a reader
     std::vector<float> block;
     while (!o->quit.load(std::memory_order_acquire)) {
         std::int64_t period = detail::configValue(Option::UpdatePeriod);
@@ -332,13 +331,7 @@ void watchLoop()
             std::unique_lock<std::mutex> lock(reg().watchLock);
             reg().watchWake.wait_for(lock, std::chrono::milliseconds(25));
         }
-        std::vector<std::shared_ptr<Output>> all;
-        {
-            std::lock_guard<std::mutex> lock(reg().lock);
-            for (auto &kv : reg().outputs)
-                all.push_back(kv.second);
-        }
-        for (auto &o : all)
+        for (auto &o : reg().outputs.all())
             for (const DeviceEvent &ev : inspect(o))
                 deliver(ev);
     }
@@ -481,12 +474,10 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
         return fail(driver ? Error::Driver : Error::Init, OutputHandle(0));
     }
     ensureWatcher();
-    {
-        std::lock_guard<std::mutex> lock(reg().lock);
-        o->handle = reg().next++;
-        if (reg().next == 0)
-            reg().next = 1;
-        reg().outputs[o->handle] = o;
+    o->handle = reg().outputs.add(o);
+    if (!o->handle) {
+        shutdown(o);
+        return fail(Error::Memory, OutputHandle(0));
     }
     o->updater = std::thread(updateLoop, o.get());
     setError(Error::Ok);
@@ -495,15 +486,9 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
 
 bool outputFree(OutputHandle h)
 {
-    std::shared_ptr<Output> o;
-    {
-        std::lock_guard<std::mutex> lock(reg().lock);
-        auto it = reg().outputs.find(h);
-        if (it == reg().outputs.end())
-            return fail(Error::Handle, false);
-        o = it->second;
-        reg().outputs.erase(it);
-    }
+    const std::shared_ptr<Output> o = reg().outputs.take(h);
+    if (!o)
+        return fail(Error::Handle, false);
     shutdown(o);
     setError(Error::Ok);
     return true;
