@@ -54,20 +54,24 @@ std::uint32_t DecodeAhead::requestSeek(std::int64_t frame)
     return gen;
 }
 
+bool DecodeAhead::prepared(std::uint32_t gen) const
+{
+    if (mStop.load(std::memory_order_acquire))
+        return true;
+    for (const Lane &l : mLanes) {
+        const std::uint64_t w = l.state.load(std::memory_order_acquire);
+        if (genOf(w) == gen && (kindOf(w) == Ready || kindOf(w) == Active))
+            return true;
+    }
+    return false;
+}
+
 bool DecodeAhead::waitPrepared(std::uint32_t gen, std::uint32_t timeoutMs)
 {
-    auto prepared = [&] {
-        if (mStop.load(std::memory_order_acquire) || mReqGen.load(std::memory_order_acquire) != gen)
-            return true;
-        for (const Lane &l : mLanes) {
-            const std::uint64_t w = l.state.load(std::memory_order_acquire);
-            if (genOf(w) == gen && (kindOf(w) == Ready || kindOf(w) == Active))
-                return true;
-        }
-        return false;
-    };
     std::unique_lock<std::mutex> lock(mWakeLock);
-    return mProgress.wait_for(lock, std::chrono::milliseconds(timeoutMs), prepared);
+    return mProgress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return prepared(gen) || mReqGen.load(std::memory_order_acquire) != gen;
+    });
 }
 
 std::int64_t DecodeAhead::bufferedFrames() const
@@ -78,12 +82,13 @@ std::int64_t DecodeAhead::bufferedFrames() const
     return 0;
 }
 
-int DecodeAhead::claimForFill(std::uint32_t gen)
+int DecodeAhead::claimForFill()
 {
-    // Any lane the pull does not read will do; a lane it claims meanwhile makes the exchange fail.
+    // Any lane the pull does not read will do; a lane it claims meanwhile makes the exchange fail. The
+    // lane carries generation 0 (which no pull follows) until it is emptied.
     for (int i = 0; i < 2; ++i) {
         std::uint64_t w = mLanes[i].state.load(std::memory_order_acquire);
-        if (kindOf(w) != Active && mLanes[i].state.compare_exchange_strong(w, word(gen, Filling), std::memory_order_acq_rel))
+        if (kindOf(w) != Active && mLanes[i].state.compare_exchange_strong(w, word(0, Filling), std::memory_order_acq_rel))
             return i;
     }
     return -1;
@@ -129,7 +134,7 @@ void DecodeAhead::run()
     while (!mStop.load(std::memory_order_acquire)) {
         const std::uint32_t req = mReqGen.load(std::memory_order_acquire);
         if (req != served) {
-            const int l = claimForFill(req);
+            const int l = claimForFill();
             if (l < 0) { // cannot happen: the pull holds one lane at most
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
@@ -143,6 +148,8 @@ void DecodeAhead::run()
             ln.ring->reset();
             ln.loopAt.store(-1, std::memory_order_relaxed);
             ln.metaAt.store(-1, std::memory_order_relaxed);
+            ln.eof.store(false, std::memory_order_relaxed);
+            ln.state.store(word(req, Filling), std::memory_order_release);
             ln.eof.store(!mDec->seek(frame), std::memory_order_release);
             mSinceLoop = 0;
             served = req;

@@ -39,7 +39,9 @@ public:
     // Asks the reader for `frame`; returns the request's generation.
     std::uint32_t requestSeek(std::int64_t frame);
     std::uint32_t latestRequest() const { return mReqGen.load(std::memory_order_acquire); }
-    // Waits until the request `gen` is prepared (or ended, or superseded); false on time-out.
+    // The request `gen` is prepared: its lane holds enough to play on, or the reader stopped.
+    bool prepared(std::uint32_t gen) const;
+    // Waits until the request `gen` is prepared (or superseded); false on time-out.
     bool waitPrepared(std::uint32_t gen, std::uint32_t timeoutMs);
     // Frames decoded ahead of the pull in the lane it follows.
     std::int64_t bufferedFrames() const;
@@ -75,7 +77,7 @@ private:
     };
 
     void run();
-    int claimForFill(std::uint32_t gen);
+    int claimForFill();
     bool fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tmp);
 
     std::unique_ptr<Decoder> mDec;

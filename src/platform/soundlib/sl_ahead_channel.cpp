@@ -34,12 +34,21 @@ bool AheadChannel::requestSeek(std::int64_t frame, SeekMode mode)
     if (frame < 0 || (len >= 0 && frame > len))
         return fail(Error::Position, false);
     // The reader learns of the seek before the pull can apply it.
+    const bool control = !insidePull();
+    mDeferSeek.store(control, std::memory_order_release);
     const std::uint32_t gen = mAhead->requestSeek(frame);
     if (!Channel::requestSeek(frame, mode))
         return false;
-    if (!insidePull())
+    if (control)
         mAhead->waitPrepared(gen, kPrepareWaitMs);
     return true;
+}
+
+bool AheadChannel::seekPrepared() const
+{
+    if (!mDeferSeek.load(std::memory_order_acquire) || mayWait())
+        return true;
+    return mAhead->prepared(mAhead->latestRequest());
 }
 
 bool AheadChannel::doSeek(std::int64_t)

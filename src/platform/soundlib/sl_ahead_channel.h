@@ -30,6 +30,7 @@ protected:
     bool exhausted() const override;
     bool doSeek(std::int64_t frame) override;
     bool restartLoop() override { return mAhead->passLoopPoint(); }
+    bool seekPrepared() const override;
 
     std::shared_ptr<DecodeAhead> mAhead;
 
@@ -38,6 +39,9 @@ private:
 
     const bool mSeekable, mOfflineWaits;
     std::uint32_t mWant = 1; // consumer: the request it follows
+    // The latest seek came from a control thread: the pull plays on until the reader prepared it. A seek
+    // from inside the pull (a mix-time sync) applies at once, with silence until the reader has it.
+    std::atomic<bool> mDeferSeek{false};
     bool mReportedStall = false;
     std::atomic<std::uint64_t> mStalls{0};
 };

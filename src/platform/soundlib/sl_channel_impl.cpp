@@ -145,7 +145,7 @@ void Channel::runDsps(float *buf, std::uint32_t frames)
 bool Channel::applyPendingSeek()
 {
     const std::int64_t seek = mPendingSeek.load(std::memory_order_acquire);
-    if (seek < 0)
+    if (seek < 0 || !seekPrepared())
         return false;
     if (doSeek(seek)) {
         mPos.store(seek, std::memory_order_release);

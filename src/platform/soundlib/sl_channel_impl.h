@@ -104,6 +104,9 @@ protected:
     virtual std::uint32_t produce(float *out, std::uint32_t frames) = 0;
     // Repositions the source; runs in the pull. False leaves the position unchanged.
     virtual bool doSeek(std::int64_t frame) { return frame == positionFrames(); }
+    // False while a queued seek is still being prepared off the pull: the pull plays on from where it
+    // is and applies the seek once it is ready.
+    virtual bool seekPrepared() const { return true; }
     // Goes back to frame 0 at the end of a looping stream; runs in the pull.
     virtual bool restartLoop() { return doSeek(0); }
     // Called by the pull when produce() fell short: true when the channel really ended (not stalled).

@@ -4,6 +4,7 @@
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_decoder.h"
+#include "platform/soundlib/sl_file_stream.h"
 #include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_stream.h"
 
@@ -60,8 +61,13 @@ Handle streamCreateFile(const std::string &path, std::uint64_t offset, std::uint
     auto file = FileSource::open(path, offset, length);
     if (!file)
         return fail(Error::FileOpen, Handle(0));
+    return streamCreateFromSource(std::move(file), flags);
+}
+
+Handle detail::streamCreateFromSource(std::unique_ptr<ByteSource> src, std::uint32_t flags)
+{
     auto dec = std::make_unique<Decoder>();
-    const Error e = dec->open(std::move(file), flags & StreamFlag::Mono, flags & StreamFlag::Prescan, true);
+    const Error e = dec->open(std::move(src), flags & StreamFlag::Mono, flags & StreamFlag::Prescan, true);
     if (e != Error::Ok)
         return fail(e, Handle(0));
     const auto ahead = std::uint32_t(std::int64_t(dec->rate()) * configValue(Option::DecodeAhead) / 1000);

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <list>
 #include <memory>
@@ -23,9 +24,15 @@ struct Threads {
     std::list<Entry> all;
 };
 
+constexpr std::uint32_t kExitJoinMs = 3000;
+
 Threads &threads()
 {
-    static Threads *t = new Threads; // joinable threads may outlive static destruction
+    static Threads *t = [] {
+        // Readers still ending at exit would touch objects that static destruction frees.
+        std::atexit([] { joinThreads(kExitJoinMs); });
+        return new Threads; // a thread that never ended is left to the process's end
+    }();
     return *t;
 }
 
