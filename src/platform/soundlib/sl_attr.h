@@ -19,6 +19,8 @@ public:
     void set(float value);
     void slide(float target, std::uint32_t ms);
     float value() const { return mReported.load(std::memory_order_acquire); }
+    // Where the latest set or slide ends.
+    float target() const { return mCmdTarget.load(std::memory_order_acquire); }
     bool sliding() const;
 
     // Consumer side: advances by `frames` at `rate`. Returns true when the value is constant over the

@@ -101,6 +101,8 @@ bool channelSetPosition(Handle h, std::int64_t bytes, SeekMode mode)
         return fail(Error::Position, false);
     if (!c->requestSeek(bytes / c->frameBytes(), mode))
         return false;
+    if (!insidePull())
+        prepareSourceResamplers(c);
     setError(Error::Ok);
     return true;
 }
@@ -299,6 +301,8 @@ bool channelSetAttribute(Handle h, Attribute a, float value)
     if (!validValue(c, a, value))
         return fail(Error::IllegalParam, false);
     attrOf(c, a)->set(value);
+    if (a == Attribute::Freq)
+        prepareSourceResamplers(c);
     setError(Error::Ok);
     return true;
 }
@@ -323,6 +327,8 @@ bool channelSlideAttribute(Handle h, Attribute a, float value, std::uint32_t ms)
     if (!validValue(c, a, value))
         return fail(Error::IllegalParam, false);
     attrOf(c, a)->slide(value, ms);
+    if (a == Attribute::Freq)
+        prepareSourceResamplers(c); // the rate it slides to; between, the pull keeps the old one
     setError(Error::Ok);
     return true;
 }
