@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/soundlib/sl_gain.h"
+
 namespace sl::detail {
 
 class AttrState
@@ -27,7 +29,7 @@ public:
     // block (in `steady`); otherwise writes one value per frame into `perFrame`.
     bool advance(std::uint32_t rate, std::uint32_t frames, float *perFrame, float &steady);
     // The consumer's current value without advancing.
-    float current() const { return mCur; }
+    float current() const { return mRamp.current(); }
 
 private:
     // Command written under mWrite with a sequence counter (odd while writing).
@@ -41,9 +43,7 @@ private:
 
     // Consumer-only state.
     std::uint32_t mAdopted = 0;
-    float mCur;
-    float mFrom = 0, mTo = 0;
-    std::uint64_t mTotal = 0, mDone = 0;
+    GainRamp mRamp;
     bool mReportSlide = false;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/soundlib/sl_channel.h"
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
+#include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_mixer.h"
 #include "platform/soundlib/sl_registry.h"
@@ -60,7 +61,7 @@ struct Output {
     std::unique_ptr<detail::SampleRing> ring;
     std::size_t target = 0;           // samples the update thread keeps buffered
     std::unique_ptr<float[]> scratch; // callback only
-    float curVolume = 1.0f;           // callback only
+    GainRamp gain{1.0f};              // callback only
 
     std::thread updater;
     std::atomic<bool> quit{false};
@@ -172,18 +173,10 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
     if (gotFrames < frames && !o->sourceEnded.load(std::memory_order_acquire))
         o->underruns.fetch_add(1, std::memory_order_relaxed);
 
-    // Output volume, ramped across the block so that a change never clicks.
-    const float target = std::bit_cast<float>(o->volumeBits.load(std::memory_order_relaxed));
-    float v = o->curVolume;
-    if (v != target || v != 1.0f) {
-        const float step = (target - v) / float(frames);
-        for (unsigned int f = 0; f < frames; ++f) {
-            v += step;
-            for (std::uint32_t c = 0; c < o->devChannels; ++c)
-                out[std::size_t(f) * o->devChannels + c] *= v;
-        }
-        o->curVolume = target;
-    }
+    // Output volume, ramped per sample (across blocks too) so that a change never clicks.
+    o->gain.setTarget(std::bit_cast<float>(o->volumeBits.load(std::memory_order_relaxed)), gainRampFrames(o->rate));
+    if (!o->gain.unity())
+        o->gain.apply(out, frames, o->devChannels);
     o->framesPlayed.fetch_add(frames, std::memory_order_relaxed);
     return 0;
 }
