@@ -44,6 +44,7 @@ void TStreamReadTimer::run()
     const auto block = std::uint32_t(FBytesPerSec / 10 / frameBytes * frameBytes);
     std::vector<char> buffer(block);
     const sl::Handle split = sl::splitCreate(FMainMixer, sl::StreamFlag::Decode | sl::StreamFlag::Float);
+    sl::setRealtimePuller(true); // in step with the clock: a slow file plays silence, the pump never waits
     qint64 consumed = 0;
     while (!isInterruptionRequested()) {
         msleep(50);

@@ -195,15 +195,17 @@ std::uint32_t TPlaybackEngineBass::AddPreampDsp(std::uint32_t AChan, const std::
                                                 int APriority)
 {
     std::shared_ptr<TPreampValues> p = APreamp;
+    sl::ChannelInfo info;
+    sl::channelInfo(AChan, info);
+    // Preamp, mute and the other stages change in steps: the ramp carries each over a few milliseconds.
+    auto ramp = std::make_shared<sl::GainRamp>(float(p->GetSampleMultiplier()));
+    const std::uint32_t rampFrames = sl::gainRampFrames(info.rate ? info.rate : 44100);
     return sl::channelSetDsp(
         AChan,
-        [p](sl::Handle, sl::Handle, float *s, std::uint32_t frames, std::uint32_t ch) {
-            const double m = p->GetSampleMultiplier();
-            if (m == 1.0)
-                return;
-            const float fm = float(m);
-            for (std::uint32_t i = 0, n = frames * ch; i < n; ++i)
-                s[i] *= fm;
+        [p, ramp, rampFrames](sl::Handle, sl::Handle, float *s, std::uint32_t frames, std::uint32_t ch) {
+            ramp->setTarget(float(p->GetSampleMultiplier()), rampFrames);
+            if (!ramp->unity())
+                ramp->apply(s, frames, ch);
         },
         APriority);
 }

@@ -1,8 +1,10 @@
 #include "platform/soundlib/sl_attr.h"
 
+#include <algorithm>
+
 namespace sl::detail {
 
-AttrState::AttrState(float initial) : mCmdTarget(initial), mReported(initial), mCur(initial) {}
+AttrState::AttrState(float initial) : mCmdTarget(initial), mReported(initial), mRamp(initial) {}
 
 void AttrState::set(float v)
 {
@@ -44,44 +46,26 @@ bool AttrState::advance(std::uint32_t rate, std::uint32_t frames, float *perFram
         std::atomic_thread_fence(std::memory_order_acquire);
         if (mSeq.load(std::memory_order_relaxed) == s1) { // a torn command is adopted at the next block
             mAdopted = s1;
-            mFrom = mCur;
-            mTo = target;
-            mTotal = std::uint64_t(isSlide ? ms : kSetRampMs) * rate / 1000;
-            mDone = 0;
             mReportSlide = isSlide;
-            if (mTotal == 0 || mFrom == mTo) {
-                mCur = mTo;
-                mTotal = 0;
-                if (isSlide) {
-                    mReported.store(mCur, std::memory_order_release);
-                    mSliding.store(false, std::memory_order_release);
-                }
+            const std::uint64_t total = std::uint64_t(isSlide ? ms : kSetRampMs) * rate / 1000;
+            mRamp.reset(mRamp.current()); // a new command starts from where the value is
+            mRamp.setTarget(target, std::uint32_t(std::min<std::uint64_t>(total, 0xffffffffu)));
+            if (!mRamp.ramping() && isSlide) {
+                mReported.store(target, std::memory_order_release);
+                mSliding.store(false, std::memory_order_release);
             }
         }
     }
-    if (mTotal == 0) {
-        steady = mCur;
+    if (!mRamp.ramping()) {
+        steady = mRamp.current();
         return true;
     }
-    const double step = (double(mTo) - double(mFrom)) / double(mTotal);
     // Frame k of a ramp carries from + (to - from) * k / total; the target is reached at frame total.
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        if (mDone < mTotal) {
-            perFrame[i] = float(double(mFrom) + step * double(mDone));
-            ++mDone;
-        } else {
-            perFrame[i] = mTo;
-        }
-    }
-    if (mDone >= mTotal) {
-        mTotal = 0;
-        mCur = mTo;
-    } else {
-        mCur = float(double(mFrom) + step * double(mDone));
-    }
+    for (std::uint32_t i = 0; i < frames; ++i)
+        perFrame[i] = mRamp.next();
     if (mReportSlide) {
-        mReported.store(mCur, std::memory_order_release);
-        if (mTotal == 0 && mSeq.load(std::memory_order_acquire) == mAdopted)
+        mReported.store(mRamp.current(), std::memory_order_release);
+        if (!mRamp.ramping() && mSeq.load(std::memory_order_acquire) == mAdopted)
             mSliding.store(false, std::memory_order_release);
     }
     return false;

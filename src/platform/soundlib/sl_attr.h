@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/soundlib/sl_gain.h"
+
 namespace sl::detail {
 
 class AttrState
@@ -19,13 +21,15 @@ public:
     void set(float value);
     void slide(float target, std::uint32_t ms);
     float value() const { return mReported.load(std::memory_order_acquire); }
+    // Where the latest set or slide ends.
+    float target() const { return mCmdTarget.load(std::memory_order_acquire); }
     bool sliding() const;
 
     // Consumer side: advances by `frames` at `rate`. Returns true when the value is constant over the
     // block (in `steady`); otherwise writes one value per frame into `perFrame`.
     bool advance(std::uint32_t rate, std::uint32_t frames, float *perFrame, float &steady);
     // The consumer's current value without advancing.
-    float current() const { return mCur; }
+    float current() const { return mRamp.current(); }
 
 private:
     // Command written under mWrite with a sequence counter (odd while writing).
@@ -39,9 +43,7 @@ private:
 
     // Consumer-only state.
     std::uint32_t mAdopted = 0;
-    float mCur;
-    float mFrom = 0, mTo = 0;
-    std::uint64_t mTotal = 0, mDone = 0;
+    GainRamp mRamp;
     bool mReportSlide = false;
 };
 

@@ -101,6 +101,8 @@ bool channelSetPosition(Handle h, std::int64_t bytes, SeekMode mode)
         return fail(Error::Position, false);
     if (!c->requestSeek(bytes / c->frameBytes(), mode))
         return false;
+    if (!insidePull())
+        prepareSourceResamplers(c);
     setError(Error::Ok);
     return true;
 }
@@ -199,6 +201,21 @@ ChannelState channelState(Handle h)
     return c->state();
 }
 
+std::uint64_t channelStallCount(Handle h)
+{
+    ReadGuard g;
+    Channel *c = lookup(h);
+    if (!c)
+        return fail(Error::Handle, std::uint64_t(0));
+    setError(Error::Ok);
+    return c->stallCount();
+}
+
+void setRealtimePuller(bool on)
+{
+    setRealtimePullerFlag(on);
+}
+
 bool channelPlay(Handle h, bool)
 {
     ReadGuard g;
@@ -284,6 +301,8 @@ bool channelSetAttribute(Handle h, Attribute a, float value)
     if (!validValue(c, a, value))
         return fail(Error::IllegalParam, false);
     attrOf(c, a)->set(value);
+    if (a == Attribute::Freq)
+        prepareSourceResamplers(c);
     setError(Error::Ok);
     return true;
 }
@@ -308,6 +327,8 @@ bool channelSlideAttribute(Handle h, Attribute a, float value, std::uint32_t ms)
     if (!validValue(c, a, value))
         return fail(Error::IllegalParam, false);
     attrOf(c, a)->slide(value, ms);
+    if (a == Attribute::Freq)
+        prepareSourceResamplers(c); // the rate it slides to; between, the pull keeps the old one
     setError(Error::Ok);
     return true;
 }

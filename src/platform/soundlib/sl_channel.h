@@ -29,6 +29,13 @@ std::int64_t channelSecondsToBytes(Handle ch, double seconds);
 // means the end was reached or a network/push stream ran dry (state Stalled).
 std::int64_t channelGetData(Handle ch, void *buffer, std::uint32_t bytes);
 ChannelState channelState(Handle ch);
+// Pulls that found a file or URL stream's decoded data short (silence was played instead).
+std::uint64_t channelStallCount(Handle ch);
+
+// Marks the calling thread as feeding a clock (a card's update thread, a pump in step with time): its
+// pulls never wait for a stream's reader, a dry stream plays silence. Every other thread renders
+// offline, and its pulls wait for the reader, so renders stay exact however fast they run.
+void setRealtimePuller(bool on);
 
 // Device playback. Decoding channels (every channel until an output device exists) refuse with
 // Error::Decode; devices come with the output layer.

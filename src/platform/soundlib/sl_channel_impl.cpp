@@ -8,6 +8,31 @@ namespace sl::detail {
 
 DspNode::~DspNode() = default;
 
+namespace {
+thread_local int tlPullDepth = 0;
+thread_local bool tlRealtime = false;
+
+struct PullScope {
+    PullScope() { ++tlPullDepth; }
+    ~PullScope() { --tlPullDepth; }
+};
+} // namespace
+
+bool insidePull()
+{
+    return tlPullDepth > 0;
+}
+
+bool realtimePuller()
+{
+    return tlRealtime;
+}
+
+void setRealtimePullerFlag(bool on)
+{
+    tlRealtime = on;
+}
+
 Channel::Channel(CodecType codec, std::uint32_t rate, std::uint32_t channels, std::uint32_t flags)
     : freq(float(rate))
 {
@@ -120,7 +145,7 @@ void Channel::runDsps(float *buf, std::uint32_t frames)
 bool Channel::applyPendingSeek()
 {
     const std::int64_t seek = mPendingSeek.load(std::memory_order_acquire);
-    if (seek < 0)
+    if (seek < 0 || !seekPrepared())
         return false;
     if (doSeek(seek)) {
         mPos.store(seek, std::memory_order_release);
@@ -136,6 +161,7 @@ bool Channel::applyPendingSeek()
 std::uint32_t Channel::read(float *out, std::uint32_t frames)
 {
     ReadGuard guard;
+    PullScope scope;
     applyPendingSeek();
     mReadStart = mPos.load(std::memory_order_relaxed);
     if (mEnded.load(std::memory_order_acquire))
@@ -163,7 +189,7 @@ std::uint32_t Channel::read(float *out, std::uint32_t frames)
             }
             const bool loop = (info.flags & StreamFlag::Loop) && !looped && lengthFrames() != 0;
             fireSyncs(SyncType::End, loop ? 1u : 0u);
-            if (loop && doSeek(0)) {
+            if (loop && restartLoop()) {
                 looped = got == 0; // an empty pass twice in a row would spin
                 mPos.store(0, std::memory_order_release);
                 mFiredAt = -1;

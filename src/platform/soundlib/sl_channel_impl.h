@@ -17,6 +17,12 @@ namespace sl::detail {
 
 class Effect;
 
+// Pull context of the calling thread: inside some channel's read; feeding a clock (a card's update
+// thread, a pump in step with time), where nothing may wait for a reader.
+bool insidePull();
+bool realtimePuller();
+void setRealtimePullerFlag(bool on);
+
 struct SyncNode {
     Handle handle = 0;
     SyncType type = SyncType::End;
@@ -74,6 +80,8 @@ public:
     virtual std::vector<std::string> tags(TagKind) const { return {}; }
     // Called once when the handle is freed, before the object is retired.
     virtual void shutdown() {}
+    // Pulls that found the channel's decoded data short (stalls), since it was made.
+    virtual std::uint64_t stallCount() const { return 0; }
 
     std::atomic<const SyncList *> syncs{nullptr};
     std::atomic<const DspList *> dsps{nullptr};
@@ -96,6 +104,11 @@ protected:
     virtual std::uint32_t produce(float *out, std::uint32_t frames) = 0;
     // Repositions the source; runs in the pull. False leaves the position unchanged.
     virtual bool doSeek(std::int64_t frame) { return frame == positionFrames(); }
+    // False while a queued seek is still being prepared off the pull: the pull plays on from where it
+    // is and applies the seek once it is ready.
+    virtual bool seekPrepared() const { return true; }
+    // Goes back to frame 0 at the end of a looping stream; runs in the pull.
+    virtual bool restartLoop() { return doSeek(0); }
     // Called by the pull when produce() fell short: true when the channel really ended (not stalled).
     virtual bool exhausted() const { return true; }
 

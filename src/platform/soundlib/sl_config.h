@@ -14,10 +14,12 @@ enum class Option {
     UpdateThreads,   // update threads of the outputs (default 1)
     FloatDsp,        // 1: DSPs receive float (always so here; kept for callers)
     VolumeCurveLog,  // 1: volume attribute on a logarithmic curve, 0..1 spanning -60..0 dB (0 = linear)
-    AsyncFileBuffer, // bytes a file reader keeps ahead (default 65536, at least 64 KiB)
+    AsyncFileBuffer, // kept for callers: every file stream decodes ahead (DecodeAhead)
     NetBuffer,       // ms of network data buffered, sized for 320 kbit/s (default 5000)
     NetPrebuffer,    // percent of the network buffer (at most 64 KiB) downloaded before a URL stream opens
     NetReadTimeout,  // ms without data before a network read fails (default 10000; 0 = none)
+    DecodeAhead,     // ms a file stream's reader decodes ahead of the pull (default 1500)
+    InputLatency,    // ms an input's queue is held at, by slight resampling for clock drift (default 40)
 };
 
 enum class TextOption { UserAgent, Proxy };

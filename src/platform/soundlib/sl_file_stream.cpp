@@ -1,10 +1,10 @@
-// File streams: a Decoder pulled directly by the channel's consumer; the bytes come from a reader
-// thread when StreamFlag::AsyncFile is set.
+// File streams: a reader thread decodes ahead of the pull (DecodeAhead); the pull only copies.
 
-#include "platform/soundlib/sl_channel_impl.h"
+#include "platform/soundlib/sl_ahead_channel.h"
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_decoder.h"
+#include "platform/soundlib/sl_file_stream.h"
 #include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_stream.h"
 
@@ -14,30 +14,27 @@ using namespace detail;
 
 namespace {
 
-class FileStream final : public Channel
+constexpr std::uint32_t kOpenWaitMs = 10000;
+
+class FileStream final : public AheadChannel
 {
 public:
-    FileStream(std::unique_ptr<Decoder> dec, std::uint32_t flags)
-        : Channel(dec->codec(), dec->rate(), dec->channels(), flags), mDec(std::move(dec)),
-          mTags(mDec->metadata())
+    FileStream(std::shared_ptr<DecodeAhead> ahead, std::uint32_t flags)
+        : AheadChannel(std::move(ahead), flags, true, true), mTags(mAhead->decoder().metadata())
     {
     }
 
-    std::int64_t lengthFrames() const override { return mDec->lengthFrames(); }
-
     std::int64_t filePosition(FilePos what) const override
     {
-        ByteSource *src = mDec->source();
+        const Decoder &dec = mAhead->decoder();
+        ByteSource *src = dec.source();
         switch (what) {
         case FilePos::Current: return src->position();
         case FilePos::Download:
         case FilePos::End: return src->size();
-        case FilePos::Start: return mDec->dataStart();
+        case FilePos::Start: return dec.dataStart();
         case FilePos::Connected: return 0;
-        case FilePos::Buffer:
-            if (auto *a = dynamic_cast<AsyncFileSource *>(src))
-                return a->buffered();
-            return 0;
+        case FilePos::Buffer: return mAhead->bufferedFrames() * frameBytes(); // decoded ahead
         }
         return -1;
     }
@@ -51,24 +48,7 @@ public:
         return {};
     }
 
-    void shutdown() override { mDec->source()->stop(); }
-
-protected:
-    std::uint32_t produce(float *out, std::uint32_t frames) override
-    {
-        const std::uint32_t n = mDec->decode(out, frames);
-        if (mDec->metadataChanged.exchange(false, std::memory_order_acq_rel)) {
-            // A chained Ogg file began its next logical stream (or the container updated its tags).
-            if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus)
-                fireSyncs(SyncType::OggChange, 0);
-            fireSyncs(SyncType::Meta, 0);
-        }
-        return n;
-    }
-    bool doSeek(std::int64_t frame) override { return mDec->seek(frame); }
-
 private:
-    std::unique_ptr<Decoder> mDec;
     const std::vector<std::string> mTags;
 };
 
@@ -81,19 +61,21 @@ Handle streamCreateFile(const std::string &path, std::uint64_t offset, std::uint
     auto file = FileSource::open(path, offset, length);
     if (!file)
         return fail(Error::FileOpen, Handle(0));
-    std::unique_ptr<ByteSource> src;
-    if (flags & StreamFlag::AsyncFile)
-        src = std::make_unique<AsyncFileSource>(std::move(file), std::size_t(configValue(Option::AsyncFileBuffer)));
-    else
-        src = std::move(file);
+    return streamCreateFromSource(std::move(file), flags);
+}
+
+Handle detail::streamCreateFromSource(std::unique_ptr<ByteSource> src, std::uint32_t flags)
+{
     auto dec = std::make_unique<Decoder>();
     const Error e = dec->open(std::move(src), flags & StreamFlag::Mono, flags & StreamFlag::Prescan, true);
-    if (e != Error::Ok) {
-        if (dec->source())
-            dec->source()->stop();
+    if (e != Error::Ok)
         return fail(e, Handle(0));
-    }
-    const Handle h = registerChannel(std::make_unique<FileStream>(std::move(dec), flags));
+    const auto ahead = std::uint32_t(std::int64_t(dec->rate()) * configValue(Option::DecodeAhead) / 1000);
+    auto reader = std::make_shared<DecodeAhead>(std::move(dec), ahead, ahead / 2, flags & StreamFlag::Loop);
+    auto stream = std::make_unique<FileStream>(reader, flags);
+    reader->start("sl-filereader");
+    stream->waitOpened(kOpenWaitMs);
+    const Handle h = registerChannel(std::move(stream));
     if (h)
         setError(Error::Ok);
     return h;

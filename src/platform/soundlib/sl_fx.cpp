@@ -34,14 +34,17 @@ Effect::~Effect()
 void Effect::setFilter(const FilterParams &p)
 {
     publish(mFilter, static_cast<const FilterParams *>(new FilterParams(p)));
+    mGen.fetch_add(1, std::memory_order_release);
 }
 void Effect::setCompressor(const CompressorParams &p)
 {
     publish(mComp, static_cast<const CompressorParams *>(new CompressorParams(p)));
+    mGen.fetch_add(1, std::memory_order_release);
 }
 void Effect::setVolume(const VolumeParams &p)
 {
     publish(mVol, static_cast<const VolumeParams *>(new VolumeParams(p)));
+    mGen.fetch_add(1, std::memory_order_release);
 }
 
 FilterParams Effect::filter() const
@@ -79,9 +82,10 @@ void Effect::process(float *buf, std::uint32_t frames, std::uint32_t channels, s
 
 void Effect::processFilter(float *buf, std::uint32_t frames, std::uint32_t channels, std::uint32_t rate)
 {
+    const std::uint64_t gen = mGen.load(std::memory_order_acquire);
     const FilterParams *p = mFilter.load(std::memory_order_acquire);
-    if (p != mSeen || rate != mSeenRate) {
-        mSeen = p;
+    if (gen != mSeenGen || rate != mSeenRate) {
+        mSeenGen = gen;
         mSeenRate = rate;
         const double nyq = rate * 0.5;
         const double f = std::clamp<double>(p->centerHz, 1.0, nyq * 0.999);
@@ -125,9 +129,10 @@ void Effect::processFilter(float *buf, std::uint32_t frames, std::uint32_t chann
 
 void Effect::processCompressor(float *buf, std::uint32_t frames, std::uint32_t channels, std::uint32_t rate)
 {
+    const std::uint64_t gen = mGen.load(std::memory_order_acquire);
     const CompressorParams *p = mComp.load(std::memory_order_acquire);
-    if (p != mSeen || rate != mSeenRate) {
-        mSeen = p;
+    if (gen != mSeenGen || rate != mSeenRate) {
+        mSeenGen = gen;
         mSeenRate = rate;
         mAtt = std::exp(-1.0 / (std::max(0.01f, p->attackMs) * 0.001 * rate));
         mRel = std::exp(-1.0 / (std::max(0.01f, p->releaseMs) * 0.001 * rate));
@@ -153,26 +158,9 @@ void Effect::processCompressor(float *buf, std::uint32_t frames, std::uint32_t c
 
 void Effect::processVolume(float *buf, std::uint32_t frames, std::uint32_t channels, std::uint32_t rate)
 {
-    const float target = mVol.load(std::memory_order_acquire)->volume;
-    float cur = mVolCur;
-    if (cur == target) {
-        if (target == 1.0f)
-            return;
-        for (std::size_t i = 0, n = std::size_t(frames) * channels; i < n; ++i)
-            buf[i] *= target;
-        return;
-    }
-    const float step = 1.0f / std::max(1.0f, rate * 0.005f); // 5 ms per full-scale change
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        if (cur < target)
-            cur = std::min(target, cur + step);
-        else if (cur > target)
-            cur = std::max(target, cur - step);
-        float *f = buf + std::size_t(i) * channels;
-        for (std::uint32_t c = 0; c < channels; ++c)
-            f[c] *= cur;
-    }
-    mVolCur = cur;
+    mVolRamp.setTarget(mVol.load(std::memory_order_acquire)->volume, gainRampFrames(rate));
+    if (!mVolRamp.unity())
+        mVolRamp.apply(buf, frames, channels);
 }
 
 } // namespace sl::detail

@@ -4,6 +4,7 @@
 // consumer picks a new record up at its next block and keeps its filter state.
 
 #include "platform/soundlib/sl_dsp.h"
+#include "platform/soundlib/sl_gain.h"
 
 #include <atomic>
 
@@ -40,13 +41,16 @@ private:
     std::atomic<const CompressorParams *> mComp{nullptr};
     std::atomic<const VolumeParams *> mVol{nullptr};
 
+    // Counts parameter changes: the consumer compares numbers, never addresses a new record may reuse.
+    std::atomic<std::uint64_t> mGen{1};
+
     // Consumer state.
-    const void *mSeen = nullptr;
+    std::uint64_t mSeenGen = 0;
     std::uint32_t mSeenRate = 0;
     double mB0 = 1, mB1 = 0, mB2 = 0, mA1 = 0, mA2 = 0;
     double mZ1[kMaxChannels]{}, mZ2[kMaxChannels]{};
     double mEnv = 0, mAtt = 0, mRel = 0, mThr = 1, mExp = 0, mMakeUp = 1;
-    float mVolCur = 1.0f;
+    GainRamp mVolRamp{1.0f};
 };
 
 } // namespace sl::detail

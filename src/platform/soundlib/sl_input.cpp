@@ -3,6 +3,7 @@
 #include "platform/soundlib/sl_channel.h"
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_hw_impl.h"
+#include "platform/soundlib/sl_registry.h"
 #include "platform/soundlib/sl_ring.h"
 #include "platform/soundlib/sl_stream.h"
 
@@ -51,23 +52,15 @@ struct Input {
     std::vector<Consumer> streams; // in the order they were added
 };
 
-struct Registry {
-    std::mutex lock;
-    std::map<InputHandle, std::shared_ptr<Input>> inputs;
-    InputHandle next = 1;
-};
-
-Registry &reg()
+detail::HandleRegistry<Input> &inputs()
 {
-    static Registry r;
-    return r;
+    static auto *r = new detail::HandleRegistry<Input>;
+    return *r;
 }
 
 std::shared_ptr<Input> find(InputHandle h)
 {
-    std::lock_guard<std::mutex> lock(reg().lock);
-    auto it = reg().inputs.find(h);
-    return it == reg().inputs.end() ? nullptr : it->second;
+    return inputs().find(h);
 }
 
 int cardCallback(void *, void *inBuf, unsigned int frames, double, RtAudioStreamStatus, void *user)
@@ -197,10 +190,10 @@ InputHandle inputCreate(const InputOptions &options)
         closeInput(*in);
         return fail(Error::Init, InputHandle(0));
     }
-    {
-        std::lock_guard<std::mutex> lock(reg().lock);
-        in->handle = reg().next++;
-        reg().inputs[in->handle] = in;
+    in->handle = inputs().add(in);
+    if (!in->handle) {
+        closeInput(*in);
+        return fail(Error::Memory, InputHandle(0));
     }
     in->drainer = std::thread(drainLoop, in.get());
     setError(Error::Ok);
@@ -209,15 +202,9 @@ InputHandle inputCreate(const InputOptions &options)
 
 bool inputFree(InputHandle h)
 {
-    std::shared_ptr<Input> in;
-    {
-        std::lock_guard<std::mutex> lock(reg().lock);
-        auto it = reg().inputs.find(h);
-        if (it == reg().inputs.end())
-            return fail(Error::Handle, false);
-        in = it->second;
-        reg().inputs.erase(it);
-    }
+    const std::shared_ptr<Input> in = inputs().take(h);
+    if (!in)
+        return fail(Error::Handle, false);
     closeInput(*in);
     setError(Error::Ok);
     return true;

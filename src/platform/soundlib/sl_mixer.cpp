@@ -22,8 +22,9 @@ Source::Source() = default;
 Source::~Source()
 {
     delete envelope.load();
-    if (swr)
-        swr_free(&swr);
+    for (SwrContext *c : {swr, spare.load(), spent[0].load(), spent[1].load(), spent[2].load(), spent[3].load(), mLost})
+        if (c)
+            swr_free(&c);
 }
 
 Mixer::Mixer(std::uint32_t rate, std::uint32_t channels, std::uint32_t flags)
@@ -86,15 +87,15 @@ void Mixer::finish(Source &s)
         postFree(s.handle);
 }
 
-bool Source::prepareResampler(std::uint32_t inRate, std::uint32_t outRate)
+namespace {
+
+SwrContext *makeResampler(std::uint32_t channels, std::uint32_t inRate, std::uint32_t outRate)
 {
-    const std::uint32_t sch = ch->info.channels;
+    SwrContext *swr = swr_alloc();
     if (!swr)
-        swr = swr_alloc();
-    if (!swr)
-        return false;
+        return nullptr;
     AVChannelLayout lay;
-    av_channel_layout_default(&lay, int(sch));
+    av_channel_layout_default(&lay, int(channels));
     av_opt_set_chlayout(swr, "in_chlayout", &lay, 0);
     av_opt_set_chlayout(swr, "out_chlayout", &lay, 0);
     av_channel_layout_uninit(&lay);
@@ -102,35 +103,109 @@ bool Source::prepareResampler(std::uint32_t inRate, std::uint32_t outRate)
     av_opt_set_int(swr, "out_sample_rate", outRate, 0);
     av_opt_set_sample_fmt(swr, "in_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
     av_opt_set_sample_fmt(swr, "out_sample_fmt", AV_SAMPLE_FMT_FLT, 0);
-    if (swr_init(swr) < 0) {
+    if (swr_init(swr) < 0)
         swr_free(&swr);
+    return swr;
+}
+
+} // namespace
+
+namespace {
+std::uint32_t inRateOf(SwrContext *swr)
+{
+    std::int64_t r = 0;
+    av_opt_get_int(swr, "in_sample_rate", 0, &r);
+    return std::uint32_t(r);
+}
+} // namespace
+
+bool Source::prepareResamplers(std::uint32_t outRate, bool adding)
+{
+    std::lock_guard<std::mutex> lock(prepareLock);
+    for (auto &slot : spent)
+        if (SwrContext *old = slot.exchange(nullptr, std::memory_order_acq_rel))
+            swr_free(&old);
+    const std::uint32_t sch = ch->info.channels;
+    const auto wanted = std::uint32_t(std::lround(ch->freq.target()));
+    if (adding) { // not pulled yet: the pull's own fields are still the control side's
+        resampled.resize(std::size_t(Mixer::kBlock) * 4 * sch);
+        swrInRate = wanted;
+        if (wanted != outRate && !(swr = makeResampler(sch, wanted, outRate)))
+            return false;
+    }
+    if (wanted == outRate)
+        return true; // mixed as it is
+    if (SwrContext *cur = spare.load(std::memory_order_acquire); cur && inRateOf(cur) == wanted)
+        return true;
+    SwrContext *fresh = makeResampler(sch, wanted, outRate);
+    if (!fresh)
+        return false;
+    // The pull takes the spare by exchange: whatever comes back here, the pull never got.
+    if (SwrContext *back = spare.exchange(fresh, std::memory_order_acq_rel))
+        swr_free(&back);
+    return true;
+}
+
+void Source::bury(SwrContext *old)
+{
+    for (auto &slot : spent) {
+        SwrContext *empty = nullptr;
+        if (slot.compare_exchange_strong(empty, old, std::memory_order_acq_rel))
+            return;
+    }
+    if (!mLost)
+        mLost = old; // every slot full (the control side frees them at each seek): kept until the source goes
+}
+
+bool Source::takeSpare(std::uint32_t inRate)
+{
+    SwrContext *fresh = spare.exchange(nullptr, std::memory_order_acq_rel);
+    if (!fresh)
+        return false;
+    if (inRateOf(fresh) != inRate) { // made for another rate: back where it was, unless replaced
+        SwrContext *empty = nullptr;
+        if (!spare.compare_exchange_strong(empty, fresh, std::memory_order_acq_rel))
+            bury(fresh);
         return false;
     }
+    if (swr)
+        bury(swr);
+    swr = fresh;
     swrInRate = inRate;
     resampledFrames = 0;
     flushed = false;
-    if (resampled.size() < std::size_t(Mixer::kBlock) * 4 * sch)
-        resampled.resize(std::size_t(Mixer::kBlock) * 4 * sch);
+    fed = 0;
     return true;
 }
 
 std::uint32_t Mixer::pullResampled(Source &s, float *dst, std::uint32_t frames, std::uint32_t inRate)
 {
     const std::uint32_t sch = s.ch->info.channels;
-    const std::uint32_t seeks = s.ch->seekCount();
-    if (!s.swr || s.swrInRate != inRate || seeks != s.seekSeen) {
-        // A frequency change or a seek of the source: what the resampler holds is stale.
-        s.seekSeen = seeks;
-        if (!s.prepareResampler(inRate, info.rate))
-            return 0;
+    // A frequency change plays on at the old rate until the control side's resampler for it is there.
+    if ((s.swrInRate != inRate || !s.swr) && !s.takeSpare(inRate) && inRate == info.rate && s.swr) {
+        s.bury(s.swr); // back at the mixer's rate: no resampler needed
+        s.swr = nullptr;
+        s.swrInRate = inRate;
     }
+    if (!s.swr)
+        return s.ch->read(dst, frames);
+    const std::uint32_t rate = s.swrInRate;
     const std::uint32_t capFrames = std::uint32_t(s.resampled.size() / sch);
     while (s.resampledFrames < frames && !s.flushed) {
         const std::uint32_t need = frames - s.resampledFrames;
-        std::uint32_t inFrames = std::uint32_t(std::uint64_t(need) * inRate / info.rate) + 1;
+        std::uint32_t inFrames = std::uint32_t(std::uint64_t(need) * rate / info.rate) + 1;
         inFrames = std::min<std::uint32_t>(inFrames, std::uint32_t(mScratchIn.size() / sch));
         inFrames = s.ch->framesToNextSync(inFrames);
+        const std::uint32_t seeks = s.ch->seekCount();
         const std::uint32_t got = s.ch->read(mScratchIn.data(), inFrames);
+        if (s.ch->seekCount() != seeks && s.fed > 0) {
+            // The source jumped (a seek applies at the start of a read): the resampler's history and
+            // output belong to the old position. A fresh one was made off the pull when the seek was
+            // asked for; without one, the old one goes on with a short blend of the two positions.
+            if (!s.takeSpare(rate))
+                s.resampledFrames = 0;
+        }
+        s.fed += got;
         std::uint8_t *outp = reinterpret_cast<std::uint8_t *>(s.resampled.data() + std::size_t(s.resampledFrames) * sch);
         const std::uint8_t *inp = reinterpret_cast<const std::uint8_t *>(mScratchIn.data());
         const int room = int(capFrames - s.resampledFrames);
@@ -158,12 +233,10 @@ std::uint32_t Mixer::pullResampled(Source &s, float *dst, std::uint32_t frames, 
 
 std::uint32_t Mixer::pullSource(Source &s, float *dst, std::uint32_t frames)
 {
-    float f = s.ch->freq.current();
     float steady;
     if (!s.ch->freq.advance(s.ch->info.rate, 1, mGain.data(), steady))
         steady = mGain[0];
-    f = steady;
-    const std::uint32_t inRate = std::uint32_t(std::lround(f));
+    const std::uint32_t inRate = std::uint32_t(std::lround(steady));
     if (inRate == info.rate && !s.swr)
         return s.ch->read(dst, frames);
     return pullResampled(s, dst, frames, inRate);
@@ -184,7 +257,7 @@ void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t fr
             return v;
         return v <= 0.0f ? 0.0f : std::pow(10.0f, 3.0f * (std::min(v, 1.0f) - 1.0f)) * std::max(v, 1.0f);
     };
-    const bool perFrame = !volSteady || env || s.rampIn > 0 || s.rampOut > 0 || logCurve;
+    const bool perFrame = !volSteady || env || !s.pauseGain.unity() || logCurve;
     if (perFrame) {
         if (volSteady)
             std::fill_n(mGain.data(), frames, vol);
@@ -204,14 +277,7 @@ void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t fr
                     g *= float(env->value[e - 1] + (env->value[e] - env->value[e - 1]) * t);
                 }
             }
-            if (s.rampIn > 0) {
-                g *= float(s.rampTotal - s.rampIn) / float(s.rampTotal);
-                --s.rampIn;
-            } else if (s.rampOut > 0) {
-                g *= float(s.rampOut) / float(s.rampTotal);
-                --s.rampOut;
-            }
-            mGain[i] = g;
+            mGain[i] = g * s.pauseGain.next();
         }
     }
     const bool usePan = mch == 2 && !(panSteady && panSteadyV == 0.0f);
@@ -269,25 +335,29 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
         s.done.store(false, std::memory_order_relaxed);
         s.flushed = false;
     }
-    // Pausing ramps out (the source moves on by that much), resuming ramps in, unless NoRampIn.
+    // Pausing ramps out (the source moves on by that much), resuming ramps in, unless NoRampIn; a ramp
+    // goes on across blocks of any size.
     const std::uint32_t flags = s.flags.load(std::memory_order_acquire);
     const bool noRamp = flags & SourceFlag::NoRampIn;
+    const std::uint32_t ramp = noRamp ? 0 : gainRampFrames(info.rate);
     std::uint32_t end = frames;
     if (flags & SourceFlag::Paused) {
         if (!s.playing)
             return true;
-        s.playing = false;
-        if (noRamp || s.played == 0 || s.rampTotal <= 1)
+        if (s.played == 0 || noRamp) {
+            s.playing = false;
+            s.pauseGain.reset(0.0f);
             return true;
-        s.rampIn = 0;
-        s.rampOut = s.rampTotal;
-        end = std::min(frames, s.rampOut);
+        }
+        s.pauseGain.setTarget(0.0f, ramp);
+        end = std::min(frames, s.pauseGain.framesLeft());
+        if (end == 0) {
+            s.playing = false;
+            return true;
+        }
     } else if (!s.playing) {
         s.playing = true;
-        if (s.played > 0 && !noRamp) {
-            s.rampOut = 0;
-            s.rampIn = s.rampTotal;
-        }
+        s.pauseGain.setTarget(1.0f, ramp); // also the ramp-in at the start
     }
     std::uint32_t offset = 0;
     if (s.wait > 0) {
@@ -296,10 +366,6 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
         offset = std::uint32_t(skip);
         if (s.wait > 0)
             return true;
-    }
-    if (s.played == 0 && s.rampTotal == 0) {
-        s.rampTotal = noRamp ? 1 : std::max<std::uint32_t>(1, info.rate * kSetRampMs / 1000);
-        s.rampIn = noRamp ? 0 : s.rampTotal;
     }
     const std::uint32_t sch = s.ch->info.channels;
     while (offset < end) {
@@ -337,6 +403,8 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
         finish(s);
         return false;
     }
+    if ((flags & SourceFlag::Paused) && !s.pauseGain.ramping())
+        s.playing = false;
     return true;
 }
 
@@ -427,6 +495,13 @@ std::shared_ptr<Source> findSource(Channel *src, Mixer **owner)
 
 } // namespace
 
+void detail::prepareSourceResamplers(Channel *src)
+{
+    Mixer *m = nullptr;
+    if (auto s = findSource(src, &m))
+        s->prepareResamplers(m->info.rate, false);
+}
+
 Handle mixerCreate(std::uint32_t rate, std::uint32_t channels, std::uint32_t flags)
 {
     if (!validFormat(rate, channels))
@@ -468,8 +543,7 @@ bool mixerAddChannel(Handle mixer, Handle source, const SourceOptions &o)
     const std::int64_t here = m->addOffsetForCaller();
     if (here > 0 && s->startAt < 0)
         s->wait += here;
-    s->seekSeen = src->seekCount();
-    if (src->info.rate != m->info.rate && !s->prepareResampler(src->info.rate, m->info.rate))
+    if (!s->prepareResamplers(m->info.rate, true))
         return fail(Error::Format, false);
     {
         std::lock_guard<std::mutex> lock(m->sourcesWrite);

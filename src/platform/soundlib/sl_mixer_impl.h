@@ -4,6 +4,7 @@
 // running state (delay, resampler, ramps) belongs to the pull.
 
 #include "platform/soundlib/sl_channel_impl.h"
+#include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_mixer.h"
 
 #include <thread>
@@ -36,20 +37,30 @@ struct Source {
     std::int64_t played = 0;      // mixer frames since the source started
     std::uint64_t block = 0;      // last block that processed the source
     std::atomic<bool> done{false};
-    std::uint32_t rampIn = 0;     // frames left of the ramp-in
-    std::uint32_t rampOut = 0;    // frames left of the ramp-out of a pause
+    GainRamp pauseGain{0.0f};     // ramp-in at the start, ramps of pausing and resuming
     bool playing = false;         // not paused at the last block
-    std::uint32_t rampTotal = 0;
-    SwrContext *swr = nullptr;
+    SwrContext *swr = nullptr;    // the pull's
     std::uint32_t swrInRate = 0;
     std::vector<float> resampled; // resampled frames not mixed yet (preallocated)
     std::uint32_t resampledFrames = 0;
     bool flushed = false;
-    std::uint32_t seekSeen = 0;   // source's seek count the resampler's data belongs to
+    std::uint64_t fed = 0;        // frames the resampler took since it was fresh
 
-    // Sets the resampler up for `inRate` into `outRate` (control side at adding; again in the pull only
-    // when the frequency attribute changes).
-    bool prepareResampler(std::uint32_t inRate, std::uint32_t outRate);
+    // Resamplers are made off the pull: a fresh one waits in `spare` (with its input rate), the pull
+    // swaps it in after a seek or a rate change and leaves the old one in `spent` for the control side
+    // to free. The pull never initialises one.
+    std::atomic<SwrContext *> spare{nullptr};
+    std::atomic<SwrContext *> spent[4] = {};
+    std::mutex prepareLock; // control side only
+    SwrContext *mLost = nullptr; // the pull's, when every spent slot was full
+
+    // Control side: frees what the pull left and makes sure a fresh resampler for the source's wanted
+    // rate waits in `spare`; `adding`: sets up the first one instead. False when one cannot be made.
+    bool prepareResamplers(std::uint32_t outRate, bool adding);
+    // Pull: swaps in the spare when it is for `inRate`; false when there is none.
+    bool takeSpare(std::uint32_t inRate);
+    // Pull: hands a resampler it no longer uses to the control side.
+    void bury(SwrContext *old);
 };
 using SourceList = std::vector<std::shared_ptr<Source>>;
 
@@ -97,5 +108,8 @@ private:
     std::uint32_t mWritten = 0; // frames of the current block that some source wrote
     std::vector<float> mScratch, mScratchIn, mGain, mPan, mEnv;
 };
+
+// Control side, after a seek or a frequency change of a mixer's source: a fresh resampler waits for it.
+void prepareSourceResamplers(Channel *src);
 
 } // namespace sl::detail

@@ -3,8 +3,10 @@
 #include "platform/soundlib/sl_channel.h"
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
+#include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_mixer.h"
+#include "platform/soundlib/sl_registry.h"
 #include "platform/soundlib/sl_ring.h"
 
 #include <pthread.h>
@@ -59,7 +61,7 @@ struct Output {
     std::unique_ptr<detail::SampleRing> ring;
     std::size_t target = 0;           // samples the update thread keeps buffered
     std::unique_ptr<float[]> scratch; // callback only
-    float curVolume = 1.0f;           // callback only
+    GainRamp gain{1.0f};              // callback only
 
     std::thread updater;
     std::atomic<bool> quit{false};
@@ -87,9 +89,8 @@ struct Output {
 thread_local Output *tCurrent = nullptr;
 
 struct Registry {
-    std::mutex lock;
-    std::map<OutputHandle, std::shared_ptr<Output>> outputs;
-    OutputHandle next = 1;
+    detail::HandleRegistry<Output> outputs;
+    std::mutex lock; // the watcher's start
     std::mutex handlerLock;
     std::function<void(const DeviceEvent &)> handler;
     std::thread watcher;
@@ -106,9 +107,7 @@ Registry &reg()
 
 std::shared_ptr<Output> find(OutputHandle h)
 {
-    std::lock_guard<std::mutex> lock(reg().lock);
-    auto it = reg().outputs.find(h);
-    return it == reg().outputs.end() ? nullptr : it->second;
+    return reg().outputs.find(h);
 }
 
 // RtAudio reports driver errors through a plain function on the thread that met them: the card's
@@ -174,18 +173,10 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
     if (gotFrames < frames && !o->sourceEnded.load(std::memory_order_acquire))
         o->underruns.fetch_add(1, std::memory_order_relaxed);
 
-    // Output volume, ramped across the block so that a change never clicks.
-    const float target = std::bit_cast<float>(o->volumeBits.load(std::memory_order_relaxed));
-    float v = o->curVolume;
-    if (v != target || v != 1.0f) {
-        const float step = (target - v) / float(frames);
-        for (unsigned int f = 0; f < frames; ++f) {
-            v += step;
-            for (std::uint32_t c = 0; c < o->devChannels; ++c)
-                out[std::size_t(f) * o->devChannels + c] *= v;
-        }
-        o->curVolume = target;
-    }
+    // Output volume, ramped per sample (across blocks too) so that a change never clicks.
+    o->gain.setTarget(std::bit_cast<float>(o->volumeBits.load(std::memory_order_relaxed)), gainRampFrames(o->rate));
+    if (!o->gain.unity())
+        o->gain.apply(out, frames, o->devChannels);
     o->framesPlayed.fetch_add(frames, std::memory_order_relaxed);
     return 0;
 }
@@ -193,6 +184,7 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
 void updateLoop(Output *o)
 {
     pthread_setname_np(pthread_self(), "sl-output");
+    setRealtimePuller(true); // feeds a card: a dry stream plays silence, nothing waits for a reader
     std::vector<float> block;
     while (!o->quit.load(std::memory_order_acquire)) {
         std::int64_t period = detail::configValue(Option::UpdatePeriod);
@@ -332,13 +324,7 @@ void watchLoop()
             std::unique_lock<std::mutex> lock(reg().watchLock);
             reg().watchWake.wait_for(lock, std::chrono::milliseconds(25));
         }
-        std::vector<std::shared_ptr<Output>> all;
-        {
-            std::lock_guard<std::mutex> lock(reg().lock);
-            for (auto &kv : reg().outputs)
-                all.push_back(kv.second);
-        }
-        for (auto &o : all)
+        for (auto &o : reg().outputs.all())
             for (const DeviceEvent &ev : inspect(o))
                 deliver(ev);
     }
@@ -481,12 +467,10 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
         return fail(driver ? Error::Driver : Error::Init, OutputHandle(0));
     }
     ensureWatcher();
-    {
-        std::lock_guard<std::mutex> lock(reg().lock);
-        o->handle = reg().next++;
-        if (reg().next == 0)
-            reg().next = 1;
-        reg().outputs[o->handle] = o;
+    o->handle = reg().outputs.add(o);
+    if (!o->handle) {
+        shutdown(o);
+        return fail(Error::Memory, OutputHandle(0));
     }
     o->updater = std::thread(updateLoop, o.get());
     setError(Error::Ok);
@@ -495,15 +479,9 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
 
 bool outputFree(OutputHandle h)
 {
-    std::shared_ptr<Output> o;
-    {
-        std::lock_guard<std::mutex> lock(reg().lock);
-        auto it = reg().outputs.find(h);
-        if (it == reg().outputs.end())
-            return fail(Error::Handle, false);
-        o = it->second;
-        reg().outputs.erase(it);
-    }
+    const std::shared_ptr<Output> o = reg().outputs.take(h);
+    if (!o)
+        return fail(Error::Handle, false);
     shutdown(o);
     setError(Error::Ok);
     return true;

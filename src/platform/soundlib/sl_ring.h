@@ -57,6 +57,17 @@ public:
     // Consumer: forgets everything written so far.
     void dropAll() { mRead.store(mWrite.load(std::memory_order_acquire), std::memory_order_release); }
 
+    // Samples written / taken since the last reset (positions inside the stream the ring carries).
+    std::size_t written() const { return mWrite.load(std::memory_order_acquire); }
+    std::size_t taken() const { return mRead.load(std::memory_order_acquire); }
+
+    // Empties the ring; only while neither side uses it.
+    void reset()
+    {
+        mRead.store(0, std::memory_order_relaxed);
+        mWrite.store(0, std::memory_order_release);
+    }
+
 private:
     void copyIn(std::size_t w, const float *src, std::size_t n)
     {

@@ -1,7 +1,10 @@
-// Splits: readers of one source sharing a buffer of what the source produced.
+// Splits: readers of one source sharing a ring of what the source produced.
 //
-// The split group's lock is held while a split pulls the source and copies its share; splits of one
-// source pulled from different threads therefore take turns on that source. Nothing else takes it.
+// One split at a time fills the ring from the source (whoever needs data first takes the producer
+// flag; a split that finds it taken uses what is there and never waits). Readers never hold anything
+// the producer waits for: a reader that fell a ring behind skips to the middle of the ring, so two
+// cards on different clocks each keep their own position for hours between skips. The samples are
+// relaxed atomics with a seqlock-style check, so a reader that was overtaken while copying notices.
 
 #include "platform/soundlib/sl_channel_impl.h"
 #include "platform/soundlib/sl_core.h"
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace sl {
@@ -20,15 +24,31 @@ using namespace detail;
 
 namespace {
 
+class Split;
+
 struct SplitGroup {
-    Handle source = 0;
-    std::uint32_t channels = 0;
-    std::mutex lock;
-    std::vector<float> ring;   // capacity frames * channels
-    std::int64_t capacity = 0; // frames
-    std::int64_t written = 0;  // frames the source produced since the group exists
-    bool ended = false;
-    std::vector<std::int64_t *> readers; // each split's read position (under lock)
+    SplitGroup(Handle src, std::uint32_t ch, std::int64_t frames)
+        : source(src), channels(ch), capacity(frames), ring(std::size_t(frames) * ch),
+          scratch(std::size_t(frames / 4) * ch)
+    {
+    }
+
+    const Handle source;
+    const std::uint32_t channels;
+    const std::int64_t capacity; // frames
+    std::vector<std::atomic<float>> ring;
+    std::atomic<std::int64_t> written{0};  // frames the source produced since the group exists
+    std::atomic<std::int64_t> claimed{0};  // frames the producer is writing up to (announced first)
+    std::atomic<bool> ended{false};
+    std::atomic_flag producing = ATOMIC_FLAG_INIT;
+    std::vector<float> scratch; // the producer's
+
+    std::mutex readersLock; // control side only
+    std::vector<Split *> readers;
+
+    // Pulls the source once for a reader that needs frames up to `upTo`; false when another split is
+    // doing it right now.
+    bool fill(std::int64_t upTo);
 };
 
 struct Groups {
@@ -41,29 +61,58 @@ Groups &groups()
     return *g;
 }
 
+bool SplitGroup::fill(std::int64_t upTo)
+{
+    if (producing.test_and_set(std::memory_order_acquire))
+        return false;
+    std::int64_t w = written.load(std::memory_order_relaxed);
+    while (w < upTo && !ended.load(std::memory_order_relaxed)) {
+        Channel *src = lookup(source);
+        if (!src) {
+            ended.store(true, std::memory_order_release);
+            break;
+        }
+        const std::int64_t want = std::min<std::int64_t>(upTo - w, capacity / 4);
+        const std::uint32_t got = src->read(scratch.data(), std::uint32_t(want));
+        claimed.store(w + got, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release); // the claim is seen before any sample
+        for (std::uint32_t f = 0; f < got; ++f) {
+            const std::size_t at = std::size_t((w + f) % capacity) * channels;
+            for (std::uint32_t c = 0; c < channels; ++c)
+                ring[at + c].store(scratch[std::size_t(f) * channels + c], std::memory_order_relaxed);
+        }
+        w += got;
+        written.store(w, std::memory_order_release);
+        if (got < want) {
+            if (src->ended())
+                ended.store(true, std::memory_order_release);
+            break; // stalled
+        }
+    }
+    producing.clear(std::memory_order_release);
+    return true;
+}
+
 class Split final : public Channel
 {
 public:
     Split(std::shared_ptr<SplitGroup> g, const ChannelInfo &src, std::uint32_t flags)
         : Channel(CodecType::Split, src.rate, src.channels, flags), mGroup(std::move(g))
     {
-        std::lock_guard<std::mutex> lock(mGroup->lock);
-        mRead = mGroup->written; // a new split starts with what comes next
-        mGroup->readers.push_back(&mRead);
+        mRead = mGroup->written.load(std::memory_order_acquire); // a new split starts with what comes next
+        std::lock_guard<std::mutex> lock(mGroup->readersLock);
+        mGroup->readers.push_back(this);
     }
 
     void shutdown() override
     {
-        std::lock_guard<std::mutex> lock(mGroup->lock);
+        std::lock_guard<std::mutex> lock(mGroup->readersLock);
         auto &r = mGroup->readers;
-        r.erase(std::remove(r.begin(), r.end(), &mRead), r.end());
+        r.erase(std::remove(r.begin(), r.end(), this), r.end());
     }
 
-    void reset()
-    {
-        std::lock_guard<std::mutex> lock(mGroup->lock);
-        mRead = mGroup->written;
-    }
+    // Control side: the consumer starts again from the source's newest data at its next pull.
+    void reset() { mResetReq.store(true, std::memory_order_release); }
 
     const std::shared_ptr<SplitGroup> &group() const { return mGroup; }
 
@@ -71,37 +120,32 @@ protected:
     std::uint32_t produce(float *out, std::uint32_t frames) override
     {
         SplitGroup &g = *mGroup;
-        std::lock_guard<std::mutex> lock(g.lock);
-        // Pull the source until this split has its block (the buffer keeps what slower splits still need).
-        while (mRead + frames > g.written && !g.ended) {
-            Channel *src = lookup(g.source);
-            if (!src) {
-                g.ended = true;
-                break;
-            }
-            const std::int64_t want = std::min<std::int64_t>(mRead + frames - g.written, g.capacity / 4);
-            const std::int64_t at = g.written % g.capacity;
-            const std::int64_t n = std::min<std::int64_t>(want, g.capacity - at); // contiguous part
-            const std::uint32_t got = src->read(g.ring.data() + at * g.channels, std::uint32_t(n));
-            g.written += got;
-            if (got < n) {
-                if (src->ended())
-                    g.ended = true;
-                break; // stalled
-            }
+        if (mResetReq.exchange(false, std::memory_order_acq_rel))
+            mRead = g.written.load(std::memory_order_acquire);
+        if (mRead + frames > g.written.load(std::memory_order_acquire) && !g.ended.load(std::memory_order_acquire)) {
+            // Offline renders on several threads take turns; a clock-fed pull uses what is there.
+            while (!g.fill(mRead + frames) && !realtimePuller())
+                std::this_thread::yield();
         }
-        // A split that fell further behind than the buffer holds skips ahead.
-        if (g.written - mRead > g.capacity)
-            mRead = g.written - g.capacity;
-        const std::int64_t avail = std::min<std::int64_t>(frames, g.written - mRead);
-        for (std::int64_t done = 0; done < avail;) {
-            const std::int64_t at = (mRead + done) % g.capacity;
-            const std::int64_t n = std::min(avail - done, g.capacity - at);
-            std::memcpy(out + done * g.channels, g.ring.data() + at * g.channels, std::size_t(n) * g.channels * sizeof(float));
-            done += n;
+        const std::int64_t w = g.written.load(std::memory_order_acquire);
+        // A split that fell a ring behind skips to the middle of it.
+        if (w - mRead > g.capacity)
+            mRead = w - g.capacity / 2;
+        std::int64_t avail = std::min<std::int64_t>(frames, w - mRead);
+        for (std::int64_t i = 0; i < avail; ++i) {
+            const std::size_t at = std::size_t((mRead + i) % g.capacity) * g.channels;
+            for (std::uint32_t c = 0; c < g.channels; ++c)
+                out[std::size_t(i) * g.channels + c] = g.ring[at + c].load(std::memory_order_relaxed);
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        const std::int64_t overwritten = g.claimed.load(std::memory_order_relaxed) - g.capacity;
+        if (overwritten > mRead) {
+            // Overtaken while copying: what was copied may mix two passes of the ring.
+            const std::int64_t bad = std::min(avail, overwritten - mRead);
+            std::memset(out, 0, std::size_t(bad) * g.channels * sizeof(float));
         }
         mRead += avail;
-        mEndedSource = g.ended && mRead >= g.written;
+        mEndedSource = g.ended.load(std::memory_order_acquire) && mRead >= g.written.load(std::memory_order_acquire);
         return std::uint32_t(avail);
     }
 
@@ -109,7 +153,8 @@ protected:
 
 private:
     std::shared_ptr<SplitGroup> mGroup;
-    std::int64_t mRead = 0;
+    std::int64_t mRead = 0; // consumer only
+    std::atomic<bool> mResetReq{false};
     bool mEndedSource = false;
 };
 
@@ -145,13 +190,8 @@ Handle splitCreate(Handle source, std::uint32_t flags)
         Groups &gs = groups();
         std::lock_guard<std::mutex> lock(gs.lock);
         auto &slot = gs.bySource[source];
-        if (!slot) {
-            slot = std::make_shared<SplitGroup>();
-            slot->source = source;
-            slot->channels = info.channels;
-            slot->capacity = std::max<std::int64_t>(info.rate * 2, 16384); // 2 s
-            slot->ring.resize(std::size_t(slot->capacity) * info.channels);
-        }
+        if (!slot)
+            slot = std::make_shared<SplitGroup>(source, info.channels, std::max<std::int64_t>(info.rate * 2, 16384)); // 2 s
         group = slot;
     }
     // Splits deliver float unless asked otherwise, like any channel.
@@ -186,9 +226,9 @@ bool splitReset(Handle h)
     }
     if (!group)
         return fail(Error::NotAvail, false);
-    std::lock_guard<std::mutex> lock(group->lock);
-    for (std::int64_t *r : group->readers)
-        *r = group->written;
+    std::lock_guard<std::mutex> lock(group->readersLock);
+    for (Split *r : group->readers)
+        r->reset();
     setError(Error::Ok);
     return true;
 }
@@ -204,7 +244,7 @@ int splitCount(Handle source)
     setError(Error::Ok);
     if (it == gs.bySource.end())
         return 0;
-    std::lock_guard<std::mutex> l2(it->second->lock);
+    std::lock_guard<std::mutex> l2(it->second->readersLock);
     return int(it->second->readers.size());
 }
 

@@ -11,7 +11,7 @@ namespace sl {
 
 // Opens `path` (bytes offset..offset+length of it; length 0 = to the end). Flags: StreamFlag::Decode
 // (required until devices exist), Float, Prescan (exact length and index before returning), Loop,
-// AsyncFile (read ahead on a reader thread), Mono. Errors: FileOpen, FileFormat, NotAudio, Codec.
+// AsyncFile (kept for callers: every file stream decodes ahead on a reader thread), Mono. Errors: FileOpen, FileFormat, NotAudio, Codec.
 Handle streamCreateFile(const std::string &path, std::uint64_t offset, std::uint64_t length,
                         std::uint32_t flags);
 

@@ -2,7 +2,7 @@
 // metadata, proxy); a decode thread turns it into float frames in a lock-free ring; the consumer only
 // copies from that ring, so a pull never waits on the network: a dry ring makes the stream stalled.
 
-#include "platform/soundlib/sl_channel_impl.h"
+#include "platform/soundlib/sl_ahead_channel.h"
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_decoder.h"
@@ -258,18 +258,15 @@ private:
     std::thread mThread;
 };
 
-class UrlStream final : public Channel
+class UrlStream final : public AheadChannel
 {
 public:
-    UrlStream(std::unique_ptr<Decoder> dec, std::shared_ptr<NetBuffer> buf, std::unique_ptr<Downloader> dl,
+    UrlStream(std::shared_ptr<DecodeAhead> ahead, std::shared_ptr<NetBuffer> buf, std::unique_ptr<Downloader> dl,
               std::unique_ptr<std::atomic<bool>> stopFlag, std::vector<std::string> icy,
               std::vector<std::string> http, std::uint32_t flags)
-        : Channel(dec->codec(), dec->rate(), dec->channels(), flags), mStopFlag(std::move(stopFlag)),
-          mDec(std::move(dec)), mBuf(std::move(buf)), mDl(std::move(dl)), mIcy(std::move(icy)), mHttp(std::move(http)),
-          mTags(mDec->metadata())
+        : AheadChannel(std::move(ahead), flags, false, false), mStopFlag(std::move(stopFlag)), mBuf(std::move(buf)),
+          mDl(std::move(dl)), mIcy(std::move(icy)), mHttp(std::move(http)), mTags(mAhead->decoder().metadata())
     {
-        mCapacity = std::int64_t(info.rate) * 2; // 2 s of decoded audio ahead
-        mRing.resize(std::size_t(mCapacity) * info.channels);
     }
 
     ~UrlStream() override { shutdown(); }
@@ -277,15 +274,14 @@ public:
     void start()
     {
         mDl->owner.store(this);
-        mThread = std::thread([this] { decodeLoop(); });
+        mAhead->start("sl-netdecode");
     }
 
     void shutdown() override
     {
         mStopFlag->store(true);
-        mBuf->stop();
-        if (mThread.joinable())
-            mThread.join();
+        mBuf->stop(); // the decoder's reads return at once
+        mAhead->stop();
         mDl->stop();
     }
 
@@ -320,81 +316,12 @@ public:
         return {};
     }
 
-    bool requestSeek(std::int64_t, SeekMode) override { return fail(Error::NotFile, false); }
-
-protected:
-    std::uint32_t produce(float *out, std::uint32_t frames) override
-    {
-        const std::int64_t w = mWritten.load(std::memory_order_acquire);
-        const std::int64_t avail = std::min<std::int64_t>(frames, w - mRead);
-        for (std::int64_t done = 0; done < avail;) {
-            const std::int64_t at = (mRead + done) % mCapacity;
-            const std::int64_t n = std::min(avail - done, mCapacity - at);
-            std::memcpy(out + done * info.channels, mRing.data() + at * info.channels,
-                        std::size_t(n) * info.channels * sizeof(float));
-            done += n;
-        }
-        mRead += avail;
-        mReadPub.store(mRead, std::memory_order_release);
-        const bool dry = std::uint32_t(avail) < frames && !mDecodeEnded.load(std::memory_order_acquire);
-        if (dry != mReportedStall) {
-            mReportedStall = dry;
-            fireSyncs(SyncType::Stall, dry ? 0u : 1u);
-        }
-        return std::uint32_t(avail);
-    }
-
-    bool exhausted() const override
-    {
-        return mDecodeEnded.load(std::memory_order_acquire) && mRead >= mWritten.load(std::memory_order_acquire);
-    }
-
 private:
-    void decodeLoop()
-    {
-        pthread_setname_np(pthread_self(), "sl-netdecode");
-        std::vector<float> tmp(std::size_t(4096) * info.channels);
-        while (!mStopFlag->load()) {
-            const std::int64_t w = mWritten.load(std::memory_order_relaxed);
-            const std::int64_t room = mCapacity - (w - mReadPub.load(std::memory_order_acquire));
-            if (room < 1024) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            const std::uint32_t n = mDec->decode(tmp.data(), std::uint32_t(std::min<std::int64_t>(room, 4096)));
-            for (std::uint32_t done = 0; done < n;) {
-                const std::int64_t at = (w + done) % mCapacity;
-                const std::uint32_t k = std::uint32_t(std::min<std::int64_t>(n - done, mCapacity - at));
-                std::memcpy(mRing.data() + at * info.channels, tmp.data() + std::size_t(done) * info.channels,
-                            std::size_t(k) * info.channels * sizeof(float));
-                done += k;
-            }
-            mWritten.store(w + n, std::memory_order_release);
-            if (mDec->metadataChanged.exchange(false)) {
-                fireSyncs(SyncType::Meta, 0);
-                if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus)
-                    fireSyncs(SyncType::OggChange, 0);
-            }
-            if (n == 0 && mDec->atEnd())
-                break;
-        }
-        mDecodeEnded.store(true, std::memory_order_release);
-    }
-
     // Declared first, so destroyed last: the threads of the members below read it until they end.
     std::unique_ptr<std::atomic<bool>> mStopFlag;
-    std::unique_ptr<Decoder> mDec;
     std::shared_ptr<NetBuffer> mBuf;
     std::unique_ptr<Downloader> mDl;
     const std::vector<std::string> mIcy, mHttp, mTags;
-    std::vector<float> mRing;
-    std::int64_t mCapacity = 0;
-    std::atomic<std::int64_t> mWritten{0};
-    std::atomic<std::int64_t> mReadPub{0};
-    std::int64_t mRead = 0;
-    bool mReportedStall = false;
-    std::atomic<bool> mDecodeEnded{false};
-    std::thread mThread;
 };
 
 Error mapOpenError(int err, bool timedOut)
@@ -467,7 +394,9 @@ Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks
         dl->stop();
         return fail(e, Handle(0));
     }
-    auto stream = std::make_unique<UrlStream>(std::move(dec), buf, std::move(dl), std::move(stopFlag),
+    const std::uint32_t ahead = dec->rate() * 2; // 2 s of decoded audio
+    auto reader = std::make_shared<DecodeAhead>(std::move(dec), ahead, 1, false);
+    auto stream = std::make_unique<UrlStream>(std::move(reader), buf, std::move(dl), std::move(stopFlag),
                                               std::move(icy), std::move(http), flags);
     UrlStream *raw = stream.get();
     const Handle h = registerChannel(std::move(stream));

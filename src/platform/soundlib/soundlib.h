@@ -12,6 +12,7 @@
 //               volume
 //  sl_mixer.h   mixers and their sources (start, length, envelope, flags)
 //  sl_split.h   several readers of one source
+//  sl_gain.h    the per-sample gain ramp every gain stage uses
 //  sl_device.h  "no sound" device and the seam where sound-card outputs and inputs attach
 //
 // Threads: consumers pull (channelGetData on the caller's thread, or an output's update thread); the
@@ -24,6 +25,7 @@
 #include "platform/soundlib/sl_delivery.h"
 #include "platform/soundlib/sl_device.h"
 #include "platform/soundlib/sl_dsp.h"
+#include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw.h"
 #include "platform/soundlib/sl_input.h"
 #include "platform/soundlib/sl_mixer.h"

@@ -1,0 +1,248 @@
+#include "platform/soundlib/sl_ahead.h"
+
+#include "platform/soundlib/sl_threads.h"
+#include <thread>
+
+#include <algorithm>
+#include <chrono>
+
+namespace sl::detail {
+
+namespace {
+constexpr std::uint32_t kChunkFrames = 4096;
+constexpr std::uint32_t kIdleMs = 5; // a full lane is looked at again after this long
+} // namespace
+
+DecodeAhead::DecodeAhead(std::unique_ptr<Decoder> dec, std::uint32_t aheadFrames, std::uint32_t readyFrames, bool loop)
+    : mDec(std::move(dec)), mChannels(mDec->channels()), mAhead(std::max<std::uint32_t>(aheadFrames, kChunkFrames)),
+      mReady(std::clamp<std::uint32_t>(readyFrames, 1, mAhead)), mLoop(loop)
+{
+    for (Lane &l : mLanes)
+        l.ring = std::make_unique<SampleRing>(std::size_t(mAhead + kChunkFrames) * mChannels);
+    // The opening position is request 1, filled into lane 0 without a seek.
+    mLanes[0].state.store(word(1, Filling), std::memory_order_release);
+}
+
+void DecodeAhead::start(const char *threadName)
+{
+    startThread(threadName, [self = shared_from_this()] { self->run(); });
+}
+
+void DecodeAhead::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mWakeLock);
+        mStop.store(true, std::memory_order_release);
+    }
+    mWake.notify_all();
+    mProgress.notify_all();
+}
+
+std::uint32_t DecodeAhead::requestSeek(std::int64_t frame)
+{
+    std::uint32_t gen;
+    {
+        std::lock_guard<std::mutex> lock(mReqLock);
+        mReqFrame = frame;
+        gen = mReqGen.load(std::memory_order_relaxed) + 1;
+        mReqGen.store(gen, std::memory_order_release);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mWakeLock); // no lost wake-up between the reader's check and wait
+    }
+    mWake.notify_all();
+    return gen;
+}
+
+bool DecodeAhead::prepared(std::uint32_t gen) const
+{
+    if (mStop.load(std::memory_order_acquire))
+        return true;
+    for (const Lane &l : mLanes) {
+        const std::uint64_t w = l.state.load(std::memory_order_acquire);
+        if (genOf(w) == gen && (kindOf(w) == Ready || kindOf(w) == Active))
+            return true;
+    }
+    return false;
+}
+
+bool DecodeAhead::waitPrepared(std::uint32_t gen, std::uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(mWakeLock);
+    return mProgress.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return prepared(gen) || mReqGen.load(std::memory_order_acquire) != gen;
+    });
+}
+
+std::int64_t DecodeAhead::bufferedFrames() const
+{
+    for (const Lane &l : mLanes)
+        if (kindOf(l.state.load(std::memory_order_acquire)) == Active)
+            return std::int64_t(l.ring->available() / mChannels);
+    return 0;
+}
+
+int DecodeAhead::claimForFill()
+{
+    // Any lane the pull does not read will do; a lane it claims meanwhile makes the exchange fail. The
+    // lane carries generation 0 (which no pull follows) until it is emptied.
+    for (int i = 0; i < 2; ++i) {
+        std::uint64_t w = mLanes[i].state.load(std::memory_order_acquire);
+        if (kindOf(w) != Active && mLanes[i].state.compare_exchange_strong(w, word(0, Filling), std::memory_order_acq_rel))
+            return i;
+    }
+    return -1;
+}
+
+bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tmp)
+{
+    SampleRing &ring = *lane.ring;
+    if (lane.eof.load(std::memory_order_relaxed))
+        return false;
+    const std::size_t have = ring.available() / mChannels;
+    if (have + kChunkFrames / 2 > mAhead)
+        return false; // full enough
+    if (lane.loopAt.load(std::memory_order_acquire) >= 0 && mDec->atEnd())
+        return false; // one loop point at a time in a lane
+    const std::uint32_t want = std::uint32_t(std::min<std::size_t>(kChunkFrames, mAhead - have));
+    const std::uint32_t n = mDec->decode(tmp.data(), want);
+    if (n > 0) {
+        if (mDec->metadataChanged.exchange(false, std::memory_order_acq_rel))
+            lane.metaAt.store(std::int64_t(ring.written()), std::memory_order_release);
+        ring.write(tmp.data(), std::size_t(n) * mChannels);
+        mSinceLoop += n;
+    }
+    if (n < want && mDec->atEnd()) {
+        if (mLoop && mSinceLoop > 0 && lane.loopAt.load(std::memory_order_acquire) < 0 && mDec->seek(0)) {
+            lane.loopAt.store(std::int64_t(ring.written()), std::memory_order_release);
+            mSinceLoop = 0;
+        } else if (!mLoop || mSinceLoop == 0) {
+            lane.eof.store(true, std::memory_order_release);
+        }
+    }
+    std::uint64_t w = word(gen, Filling);
+    if (lane.eof.load(std::memory_order_relaxed) || ring.available() / mChannels >= mReady)
+        lane.state.compare_exchange_strong(w, word(gen, Ready), std::memory_order_acq_rel);
+    return true;
+}
+
+void DecodeAhead::run()
+{
+    std::vector<float> tmp(std::size_t(kChunkFrames) * mChannels);
+    std::uint32_t served = 1;
+    int lane = 0;
+    while (!mStop.load(std::memory_order_acquire)) {
+        const std::uint32_t req = mReqGen.load(std::memory_order_acquire);
+        if (req != served) {
+            const int l = claimForFill();
+            if (l < 0) { // cannot happen: the pull holds one lane at most
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            std::int64_t frame;
+            {
+                std::lock_guard<std::mutex> lock(mReqLock);
+                frame = mReqFrame;
+            }
+            Lane &ln = mLanes[l];
+            ln.ring->reset();
+            ln.loopAt.store(-1, std::memory_order_relaxed);
+            ln.metaAt.store(-1, std::memory_order_relaxed);
+            ln.eof.store(false, std::memory_order_relaxed);
+            ln.state.store(word(req, Filling), std::memory_order_release);
+            ln.eof.store(!mDec->seek(frame), std::memory_order_release);
+            mSinceLoop = 0;
+            served = req;
+            lane = l;
+        }
+        const bool worked = fillOnce(mLanes[lane], served, tmp);
+        {
+            std::lock_guard<std::mutex> lock(mWakeLock);
+        }
+        mProgress.notify_all();
+        if (!worked) {
+            std::unique_lock<std::mutex> lock(mWakeLock);
+            mWake.wait_for(lock, std::chrono::milliseconds(kIdleMs), [&] {
+                return mStop.load(std::memory_order_acquire) || mReqGen.load(std::memory_order_acquire) != served;
+            });
+        }
+    }
+}
+
+bool DecodeAhead::follow(std::uint32_t gen)
+{
+    if (mLane >= 0 && mGen == gen)
+        return true;
+    for (int i = 0; i < 2; ++i) {
+        std::uint64_t w = mLanes[i].state.load(std::memory_order_acquire);
+        if (genOf(w) != gen || (kindOf(w) != Filling && kindOf(w) != Ready))
+            continue;
+        if (!mLanes[i].state.compare_exchange_strong(w, word(gen, Active), std::memory_order_acq_rel))
+            continue;
+        if (mLane >= 0 && mLane != i)
+            mLanes[mLane].state.store(word(0, Free), std::memory_order_release);
+        mLane = i;
+        mGen = gen;
+        return true;
+    }
+    // Not started yet: give up the lane of the old position, so the reader has one to fill.
+    if (mLane >= 0)
+        mLanes[mLane].state.store(word(0, Free), std::memory_order_release);
+    mLane = -1;
+    return false;
+}
+
+std::uint32_t DecodeAhead::read(float *out, std::uint32_t frames, bool &meta)
+{
+    meta = false;
+    if (mLane < 0)
+        return 0;
+    Lane &l = mLanes[mLane];
+    SampleRing &ring = *l.ring;
+    // What was written is loaded before the marks: a mark set before that data was written is seen.
+    std::size_t n = std::min(std::size_t(frames) * mChannels, ring.available());
+    const std::int64_t at = std::int64_t(ring.taken());
+    const std::int64_t loopAt = l.loopAt.load(std::memory_order_acquire);
+    if (loopAt >= 0)
+        n = std::min<std::size_t>(n, std::size_t(std::max<std::int64_t>(0, loopAt - at)));
+    n = ring.read(out, n);
+    const std::int64_t metaAt = l.metaAt.load(std::memory_order_acquire);
+    if (metaAt >= 0 && metaAt < at + std::int64_t(n)) {
+        l.metaAt.store(-1, std::memory_order_relaxed);
+        meta = true;
+    }
+    return std::uint32_t(n / mChannels);
+}
+
+bool DecodeAhead::atLoopPoint() const
+{
+    if (mLane < 0)
+        return false;
+    const Lane &l = mLanes[mLane];
+    return l.loopAt.load(std::memory_order_acquire) == std::int64_t(l.ring->taken());
+}
+
+bool DecodeAhead::passLoopPoint()
+{
+    if (!atLoopPoint())
+        return false;
+    mLanes[mLane].loopAt.store(-1, std::memory_order_release);
+    return true;
+}
+
+bool DecodeAhead::drained() const
+{
+    if (mLane < 0)
+        return false;
+    const Lane &l = mLanes[mLane];
+    return l.eof.load(std::memory_order_acquire) && l.ring->available() == 0;
+}
+
+void DecodeAhead::waitForReader(std::uint32_t ms)
+{
+    mWake.notify_all();
+    std::unique_lock<std::mutex> lock(mWakeLock);
+    mProgress.wait_for(lock, std::chrono::milliseconds(ms));
+}
+
+} // namespace sl::detail
