@@ -37,53 +37,7 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
-class DmPlayerTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        PlaylistShuttingDown = false;
-        ResumeActive = false;
-        StartOnConnectArmed = true;
-        InitTrackListUnit();
-    }
-    void TearDown() override
-    {
-        FinalizeTrackListUnit();
-        PlaylistShuttingDown = false;
-    }
-
-    // A data module with the page of AFrame bound as the playing tab.
-    std::unique_ptr<TdmPlayer> build(Frame &AFrame, Pages &APages)
-    {
-        auto dm = std::make_unique<TdmPlayer>();
-        dm->Init();
-        APages.Frames = {&AFrame};
-        PlaybackControl->PageControl = &APages;
-        PlaybackControl->InitPage(&AFrame);
-        AFrame.Playlist()->SetPlayback(MainPlayer);
-        PlaybackControl->SetCurPlaylistIdx(0);
-        return dm;
-    }
-    static void teardown(std::unique_ptr<TdmPlayer> &ADm, Frame &AFrame)
-    {
-        ADm->Deinit();
-        AFrame.Playlist()->SetPlayback(nullptr);
-        ADm.reset();
-    }
-    static void addTracks(Frame &AFrame, const QStringList &AFiles)
-    {
-        for (const QString &fn : AFiles) {
-            auto it = std::make_unique<TPlaylistItem>();
-            it->FN = fn;
-            it->T.Filename = fn;
-            it->TrackTitle = QFileInfo(fn).completeBaseName();
-            AFrame.Playlist()->AddItem(std::move(it));
-        }
-    }
-
-    Env FEnv{QStringLiteral("dmplayer")};
-};
+using DmPlayerTest = PlayerFixture;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "player_env.h"
 
 #include "audio_test_util.h"
+#include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
@@ -12,11 +13,16 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/ini_file.h"
 #include "engine_test_util.h"
+#include "player/control/ov_mainplayer.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "player/tracklist_unit.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <cmath>
@@ -31,6 +37,18 @@ void Frame::SetCurrentTrack()
 {
     if (Focused >= 0 && Focused < FPlaylist->Count())
         FPlaylist->SetCurrentTrack(FPlaylist->GetPlaylistItem(Focused));
+}
+
+int Frame::LoadFromPlaylist(const QString &AFileName, bool AShuffle)
+{
+    Loaded << AFileName + (AShuffle ? QStringLiteral(" shuffled") : QString());
+    for (int i = 0; i < LoadCount; ++i) {
+        auto it = std::make_unique<TPlaylistItem>();
+        it->FN = LoadItem;
+        it->T.Filename = LoadItem;
+        FPlaylist->AddItem(std::move(it));
+    }
+    return LoadCount;
 }
 
 bool Frame::SavePlaylist(const QString &AFileName)
@@ -66,6 +84,50 @@ Env::~Env()
     Profile = nullptr;
     PlayerIni = nullptr;
     SystemIni = nullptr;
+}
+
+void PlayerFixture::SetUp()
+{
+    PlaylistShuttingDown = false;
+    ResumeActive = false;
+    StartOnConnectArmed = true;
+    InitTrackListUnit();
+}
+
+void PlayerFixture::TearDown()
+{
+    FinalizeTrackListUnit();
+    PlaylistShuttingDown = false;
+}
+
+std::unique_ptr<TdmPlayer> PlayerFixture::build(Frame &AFrame, Pages &APages)
+{
+    auto dm = std::make_unique<TdmPlayer>();
+    dm->Init();
+    APages.Frames = {&AFrame};
+    PlaybackControl->PageControl = &APages;
+    PlaybackControl->InitPage(&AFrame);
+    AFrame.Playlist()->SetPlayback(MainPlayer);
+    PlaybackControl->SetCurPlaylistIdx(0);
+    return dm;
+}
+
+void PlayerFixture::teardown(std::unique_ptr<TdmPlayer> &ADm, Frame &AFrame)
+{
+    ADm->Deinit();
+    AFrame.Playlist()->SetPlayback(nullptr);
+    ADm.reset();
+}
+
+void PlayerFixture::addTracks(Frame &AFrame, const QStringList &AFiles)
+{
+    for (const QString &fn : AFiles) {
+        auto it = std::make_unique<TPlaylistItem>();
+        it->FN = fn;
+        it->T.Filename = fn;
+        it->TrackTitle = QFileInfo(fn).completeBaseName();
+        AFrame.Playlist()->AddItem(std::move(it));
+    }
 }
 
 QString toneFile(const QString &AName, int AHz, double ASeconds)

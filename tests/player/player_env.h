@@ -10,9 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
 
+class TdmPlayer;
 class TPlayerIni;
 class TPlaylist;
 class TProfileStd;
@@ -38,11 +41,15 @@ public:
     void RunMenuCommand(const QString &ACaption) override { Commands << ACaption; }
     void RepaintTree() override {}
     bool SavePlaylist(const QString &AFileName) override;
-    int LoadFromPlaylist(const QString &, bool) override { return 0; }
+    // Records the file and loads ALoaded copies of LoadItem.
+    int LoadFromPlaylist(const QString &AFileName, bool AShuffle) override;
 
     int Focused = -1;
     QVector<int> Selected;
     QStringList Commands;
+    QStringList Loaded;
+    QString LoadItem;
+    int LoadCount = 0;
     std::unique_ptr<TPlaylist> FPlaylist;
 };
 
@@ -69,6 +76,20 @@ public:
     std::unique_ptr<TSystemIni> System;
     std::unique_ptr<TPlayerIni> Player;
     std::unique_ptr<TProfileStd> ProfileObj;
+};
+
+// A data module on ":decode" whose one page shows a frame's playlist as the playing tab.
+class PlayerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TdmPlayer> build(Frame &AFrame, Pages &APages);
+    static void teardown(std::unique_ptr<TdmPlayer> &ADm, Frame &AFrame);
+    // Items of the files, titled by their base names.
+    static void addTracks(Frame &AFrame, const QStringList &AFiles);
+
+    Env FEnv{QStringLiteral("player")};
 };
 
 // A stereo 44.1 kHz float WAV of a sine at AHz, amplitude 0.25, lasting ASeconds.

@@ -3,6 +3,7 @@
 #include "audio/device/audio_device.h"
 #include "audio/device/silence_detector.h"
 #include "audio/engine/audio_enginespecial.h"
+#include "audio/engine/audio_teaser.h"
 #include "audio/playback/audio_autointro.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
@@ -419,6 +420,8 @@ void TPlaybackControl::LogTrackStart(bool ASkipped)
                              Profile->FileTypes->Items(ft)->IncludeInReport;
         report->SkipReport = !include || IsRelayActive();
     }
+    if (TTeaser teaser; IsTeaserItem(item->FN) && ParseTeaserString(item->FN, teaser))
+        title = FormatTeaserTitle(teaser);
     if (IsTTSItem(item->FN))
         title = QStringLiteral("TextToSpeech: ") + GetTTSText(item->FN);
     if (PlayerIni && PlayerIni->ShowTrackNumberInReport)

@@ -1,5 +1,6 @@
 #include "player/hooks/track_hooks.h"
 
+#include "audio/engine/audio_teaser.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "broadcast/services/broadcast_services.h"
@@ -154,6 +155,8 @@ QString GetPlaylistItemCaption(const TPlaylistItem &AItem, const TPlaylist *APla
     }
     if (IsM3UFile(fn) && !IsURL(fn))
         return (PlayerIni ? PlayerIni->StrPlaylist : QStringLiteral("Playlist")) + QLatin1Char(' ') + r;
+    if (TTeaser teaser; IsTeaserItem(fn) && ParseTeaserString(fn, teaser))
+        return FormatTeaserTitle(teaser);
     if (IsCommandFile(fn))
         return QStringLiteral("(Command) ") + fn.left(fn.size() - 8);
     if (IsTTSItem(fn))
