@@ -3,6 +3,8 @@
 
 #include "player_env.h"
 
+#include "audio_test_util.h"
+
 #include "audio/device/audio_device.h"
 #include "audio/device/stream_read_timer.h"
 #include "audio/playback/audio_playback.h"
@@ -82,13 +84,7 @@ TEST_F(DmPlayerTest, BuildsTheEngineInOrderAndTearsItDown)
         }
 
         CloseStartupLog();
-        QFile f(log);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        QStringList texts;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.isEmpty())
-                texts << QString::fromUtf8(line.mid(line.indexOf("] ") + 2));
-        EXPECT_EQ(texts, (QStringList{"Init P audio", "Init P input", "Init P audio mixer", "Init P stream reader",
+        EXPECT_EQ(audiotest::startupLogTexts(log), (QStringList{"Init P audio", "Init P input", "Init P audio mixer", "Init P stream reader",
                                       "Init P playback", "Audio Init done", "Loading plugins",
                                       "Done loading plugins", "Loading played tracks", "TrackList state",
                                       "Init stats database"}));

@@ -6,6 +6,7 @@
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
+#include "core/settings/com_stationtime.h"
 #include "core/util/mz_datetime.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
@@ -134,4 +135,31 @@ TEST_F(MainPlayerControl, DoubleClickPlaysOnlyInThePlayingTab)
     FEnv.ProfileObj->PlaylistTabs->Items(1)->NonPlayable = true;
     EXPECT_EQ(PlaybackControl->GetPlayablePlaylists(), QList<TPlaylist *>{playing.Playlist()});
     teardown(dm, playing);
+}
+
+TEST_F(MainPlayerControl, MaximumTimeWaitDeletesOrStartsExpiredScheduledItems)
+{
+    Frame frame;
+    Pages pages;
+    const QString file = toneFile("m.wav", 440, 3);
+    addTracks(frame, {file, file, file, file, file, file});
+    const TDateTime past = StationNow() - 1.0 / 24;
+    TPlaylist *p = frame.Playlist();
+    for (int i : {1, 2, 4}) {
+        p->GetPlaylistItem(i)->Scheduled = true;
+        p->GetPlaylistItem(i)->Expires = past + i * 1e-6;
+    }
+    TPlaylistItem *start = p->GetPlaylistItem(4);
+    start->ExpireAction = 1;
+    auto dm = build(frame, pages);
+    // Two expired items in a row go in one call with one line; the start action ends the scan.
+    dm->SchedulerCheckQueue();
+    EXPECT_EQ(p->Count(), 4);
+    EXPECT_EQ(FEnv.Log.count(QStringLiteral("4:Deleting event from the playlist according to the \"maximum time wait\" option.")), 1);
+    EXPECT_EQ(p->CurrentTrack(), start);
+    EXPECT_EQ(start->Expires, 0.0);
+    EXPECT_EQ(FEnv.Log.count(QStringLiteral("4:Starting event playback according to the \"maximum time wait\" option.")), 1);
+    dm->SchedulerCheckQueue();
+    EXPECT_EQ(p->Count(), 4);
+    teardown(dm, frame);
 }

@@ -63,6 +63,9 @@ public:
     void StartEncoderSetTitleTimer();
     void StartUpdateTrackInfoTimer();
     void SilenceBeforeCheck(bool &AAbort);
+    // The "maximum time wait" rule for scheduled items in the main playlist, one window of 7500 items
+    // per call.
+    void SchedulerCheckQueue();
     void TrayExit();
     // Creates, re-sets or frees the main mix's silence detector per the profile.
     void UpdateSilenceDetector();
@@ -87,6 +90,8 @@ private:
 
     bool FDeinit = false;
     bool FResumePlaylistSaved = true;
+    bool FInCheckQueueTimer = false;
+    int FScheduleCheckPos = 0;
     ICommandExecutor *FExecutor = nullptr;
     std::unique_ptr<ITrayIcon> FTray;
     std::unique_ptr<TMicrophone> FMicrophone;

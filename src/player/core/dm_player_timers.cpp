@@ -204,3 +204,55 @@ void TdmPlayer::UpdateSilenceDetector()
     SilenceDetector = FSilenceDetector.get();
     MainPlayer->SilenceDetector = SilenceDetector;
 }
+
+void TdmPlayer::SchedulerCheckQueue()
+{
+    if (!MainPlayer || FInCheckQueueTimer || !MainPlayer->CurrentPlaylist())
+        return;
+    FInCheckQueueTimer = true;
+    struct Guard {
+        bool &Flag;
+        ~Guard() { Flag = false; }
+    } guard{FInCheckQueueTimer};
+    TPlaylist *p = MainPlayer->CurrentPlaylist();
+    if (!p->CheckHasUnplayedScheduledTracks())
+        return;
+    constexpr int kWindow = 7500;
+    const int start = qMax(FScheduleCheckPos, 0);
+    const int end = qMin(start + kWindow, p->Count() - 1);
+    FScheduleCheckPos += kWindow;
+    if (FScheduleCheckPos >= p->Count())
+        FScheduleCheckPos = 0;
+    const TDateTime now = StationNow();
+    int i = start;
+    if (i < p->Count() && p->GetPlaylistItem(i)->Expires != 0 && now > p->GetPlaylistItem(i)->Expires)
+        i = 0;
+    bool deleted = false;
+    p->BeginUpdate();
+    try {
+        while (i <= end && i >= 0 && i < p->Count()) {
+            const TPlaylistItem *item = p->GetPlaylistItem(i);
+            if (item->Expires != 0 && now > item->Expires) {
+                if (item->ExpireAction != 0) {
+                    p->ResetSchedulerExpires(i);
+                    if (PlaybackControl)
+                        PlaybackControl->DoStartPlayback(i, Profile ? Profile->NextTrackFadeOut : 0);
+                    WriteLog(QStringLiteral("Starting event playback according to the \"maximum time wait\" option."),
+                             rtScheduler);
+                    break;
+                }
+                p->DelTrack(i);
+                deleted = true;
+                continue;
+            }
+            ++i;
+        }
+    } catch (...) {
+        p->EndUpdate(false);
+        throw;
+    }
+    p->EndUpdate(false);
+    if (deleted)
+        WriteLog(QStringLiteral("Deleting event from the playlist according to the \"maximum time wait\" option."),
+                 rtScheduler);
+}
