@@ -15,6 +15,7 @@
 #include "player/core/player_messages.h"
 #include "player/core/tray_host.h"
 #include "player/hooks/track_hooks.h"
+#include "remote/services/uac.h"
 
 #include <QThread>
 #include <QTimer>
@@ -235,5 +236,26 @@ TEST_F(TrackHooksTest, StatsErrorsReachTheLogOncePerMinute)
     LastStatsErrorTick -= 61000;
     dm->ReportStatsDatabaseError(QStringLiteral("third"));
     EXPECT_TRUE(FEnv.Log.contains(QStringLiteral("3:Stats database error: third")));
+    teardown(dm, frame);
+}
+
+TEST_F(TrackHooksTest, TrayExitNeedsTheClosePermission)
+{
+    Frame frame;
+    Pages pages;
+    auto dm = build(frame, pages);
+    int closes = 0;
+    dm->OnCloseMainWindow = [&] { ++closes; };
+    ExitMode = 0;
+    orvanta::SetPermissionCheck([](TUserCap ACap, bool) { return ACap != ucClose; });
+    dm->TrayExit();
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(ExitMode, 0);
+    orvanta::SetPermissionCheck(nullptr);
+    dm->TrayExit();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(ExitMode, 2);
+    dm->ExitProgram();
+    EXPECT_EQ(ExitMode, 1);
     teardown(dm, frame);
 }

@@ -155,7 +155,7 @@ void TdmPlayer::Build()
     }
     std::unique_ptr<TAudio> audio =
         CreateAudioEngine(SystemIni, reportPlaybackSafe, [this](TAudio &AAudio) {
-            Audio = &AAudio;
+            // Audio is published only once the engine stands: a later step that fails frees it.
             MainPlayer = new TPlayback(AAudio.MusicMixer(), MainTrackList, [] { return StationNow(); });
             MainPlayer->PlayerSettings = PlayerIni;
             MainPlayer->ProfileSettings = Profile;
