@@ -13,7 +13,6 @@
 #include "platform/soundlib/soundlib.h"
 #include "test_env.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -225,17 +224,10 @@ TEST(AudioDevice, PumpAdvancesTheMusicMixerInRealTime)
     audio.reset();
 
     CloseStartupLog();
-    QFile f(log);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QStringList texts;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (!line.isEmpty())
-            texts << QString::fromUtf8(line.mid(line.indexOf("] ") + 2));
-    EXPECT_EQ(texts, (QStringList{"Init P audio", "Init P input", "Init P audio mixer", "Init P stream reader",
+    EXPECT_EQ(startupLogTexts(log), (QStringList{"Init P audio", "Init P input", "Init P audio mixer", "Init P stream reader",
                                   "Init P playback", "Audio Init done", "Loading plugins", "Done loading plugins"}));
     WriteStartupLog(QStringLiteral("after close"));
-    f.seek(0);
-    EXPECT_FALSE(f.readAll().contains("after close"));
+    EXPECT_FALSE(startupLogTexts(log).contains(QStringLiteral("after close")));
 }
 
 TEST(AudioStartup, StationUserAgentReachesTheSoundLibrary)

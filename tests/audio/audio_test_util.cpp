@@ -5,6 +5,7 @@
 #include "platform/soundlib/soundlib.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -47,6 +48,18 @@ std::unique_ptr<TSystemIni> decodeIni()
         ini->Inputs->Items(i)->KeepAlive = false;
     }
     return ini;
+}
+
+QStringList startupLogTexts(const QString &fileName)
+{
+    QFile f(fileName);
+    QStringList texts;
+    if (!f.open(QIODevice::ReadOnly))
+        return texts;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (!line.isEmpty())
+            texts << QString::fromUtf8(line.mid(line.indexOf("] ") + 2));
+    return texts;
 }
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)

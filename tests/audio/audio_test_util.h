@@ -3,6 +3,7 @@
 #include "platform/soundlib/sl_types.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -21,6 +22,8 @@ sl::Handle toneStream(double hz, float amp, std::shared_ptr<std::atomic<std::int
 std::unique_ptr<TSystemIni> decodeIni();
 // Runs the event loop until pred() holds or timeoutMs passed.
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
+// The texts of a start-up log file's lines, without their time stamps.
+QStringList startupLogTexts(const QString &fileName);
 // Peak of one channel of interleaved stereo float samples, from frame `from`.
 float peak(const float *s, std::size_t frames, int channel, std::size_t from = 0);
 

@@ -1,0 +1,3 @@
+#include "mainwindow/services/playlist_pages.h"
+
+IPlaylistPages::~IPlaylistPages() = default;

@@ -1,0 +1,31 @@
+#pragma once
+
+// User permissions and notifications as the player core asks for them. The user-account unit installs the
+// check; until then every action is allowed (a station without user accounts).
+
+#include <QString>
+
+#include <functional>
+
+// The capabilities the player core checks.
+enum TUserCap { ucPlayback, ucClose };
+
+// The notification kinds the player core sends.
+enum TNotificationType { ntSilence };
+
+namespace orvanta {
+
+// AShowMsg: a refusal shows the permission message to the user.
+using TPermissionCheck = std::function<bool(TUserCap ACap, bool AShowMsg)>;
+using TNotificationSender = std::function<void(TNotificationType AType, const QString &AText)>;
+
+// An empty function removes the installed one.
+void SetPermissionCheck(TPermissionCheck ACheck);
+void SetNotificationSender(TNotificationSender ASender);
+
+} // namespace orvanta
+
+// UAC.HasPerm: True when the current user may do ACap.
+bool UACHasPerm(TUserCap ACap, bool AShowMsg);
+// Sends a notification; nothing without a sender.
+void SendNotification(TNotificationType AType, const QString &AText);

@@ -1,0 +1,100 @@
+#pragma once
+
+// The player core's test world: settings globals whose outputs are all ":decode", a data folder of its own,
+// an event log kept in memory, and the main window's pages and playlist frames as small stand-ins (the seam
+// to the window subsystems).
+
+#include "frames/services/playlist_frame.h"
+#include "mainwindow/services/playlist_pages.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+class TdmPlayer;
+class TPlayerIni;
+class TPlaylist;
+class TProfileStd;
+class TSystemIni;
+
+namespace playertest {
+
+class Frame : public IPlaylistFrame
+{
+public:
+    Frame();
+    ~Frame() override;
+    TPlaylist *Playlist() const override { return FPlaylist.get(); }
+    int FocusedRow() const override { return Focused; }
+    QVector<int> SelectedRows() const override { return Selected; }
+    void SelectOnly(int ARow) override
+    {
+        Selected = {ARow};
+        Focused = ARow;
+    }
+    void ScrollIntoView(int) override {}
+    void SetCurrentTrack() override;
+    void RunMenuCommand(const QString &ACaption) override { Commands << ACaption; }
+    void RepaintTree() override {}
+    bool SavePlaylist(const QString &AFileName) override;
+    // Records the file and loads ALoaded copies of LoadItem.
+    int LoadFromPlaylist(const QString &AFileName, bool AShuffle) override;
+
+    int Focused = -1;
+    QVector<int> Selected;
+    QStringList Commands;
+    QStringList Loaded;
+    QString LoadItem;
+    int LoadCount = 0;
+    std::unique_ptr<TPlaylist> FPlaylist;
+};
+
+class Pages : public IPlaylistPages
+{
+public:
+    int PageCount() const override { return int(Frames.size()); }
+    int ActivePage() const override { return Active; }
+    void SetActivePage(int AIndex) override { Active = AIndex; }
+    IPlaylistFrame *PageFrame(int AIndex) const override { return Frames.at(std::size_t(AIndex)); }
+    std::vector<IPlaylistFrame *> Frames;
+    int Active = 0;
+};
+
+// Installs the globals for one test and restores them after.
+class Env
+{
+public:
+    explicit Env(const QString &AName);
+    ~Env();
+    // "type:text" of every event-log line.
+    QStringList Log;
+    QString Dir; // the data folder, with a trailing "/"
+    std::unique_ptr<TSystemIni> System;
+    std::unique_ptr<TPlayerIni> Player;
+    std::unique_ptr<TProfileStd> ProfileObj;
+};
+
+// A data module on ":decode" whose one page shows a frame's playlist as the playing tab.
+class PlayerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TdmPlayer> build(Frame &AFrame, Pages &APages);
+    static void teardown(std::unique_ptr<TdmPlayer> &ADm, Frame &AFrame);
+    // Items of the files, titled by their base names.
+    static void addTracks(Frame &AFrame, const QStringList &AFiles);
+
+    Env FEnv{QStringLiteral("player")};
+};
+
+// A stereo 44.1 kHz float WAV of a sine at AHz, amplitude 0.25, lasting ASeconds.
+QString toneFile(const QString &AName, int AHz, double ASeconds);
+// Runs the event loop for AMs.
+void spin(int AMs);
+
+} // namespace playertest
