@@ -12,10 +12,7 @@ namespace {
 
 constexpr int TrackCount = 100000;
 
-QString artistOf(int i) { return QStringLiteral("Artist %1").arg(i % 1000); }
-QString titleOf(int i) { return QStringLiteral("Title %1").arg(i); }
 qint64 lengthOf(int i) { return 120000 + (i % 300) * 1000; }
-QString fnOf(int i) { return QStringLiteral("/lib/%1/track%2.mp3").arg(i % 1000, 3, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0')); }
 int indexOf(const QString &AFn) { return AFn.mid(AFn.lastIndexOf(QLatin1String("track")) + 5, 6).toInt(); }
 
 } // namespace
@@ -23,29 +20,32 @@ int indexOf(const QString &AFn) { return AFn.mid(AFn.lastIndexOf(QLatin1String("
 class EndToEnd : public DbTest
 {
 protected:
-    // All rows in one transaction, many rows per statement.
+    // All rows in one transaction, made by the server itself from a sequence of numbers.
     void Generate(int ALib)
     {
         QSqlDatabase raw = QSqlDatabase::database(RawName, false);
         ASSERT_TRUE(raw.transaction());
         QSqlQuery q(raw);
-        const int batch = 500;
-        for (int start = 0; start < TrackCount; start += batch) {
-            QStringList tracks, tags, lib;
-            for (int i = start; i < start + batch; ++i) {
-                const int id = i + 1;
-                // Every fifth track has cue points, so len2 comes from them.
-                const int cueIn = i % 5 == 0 ? 1000 : -1;
-                const int cueOut = i % 5 == 0 ? 31000 : -1;
-                tracks << QStringLiteral("(%1,'%2',1,%3,%4,'tag%5\tall')").arg(id).arg(fnOf(i)).arg(cueIn).arg(cueOut).arg(i % 50);
-                tags << QStringLiteral("(%1,'%2','%3',%4)").arg(id).arg(titleOf(i), artistOf(i)).arg(lengthOf(i));
-                lib << QStringLiteral("(%1,'%2')").arg(id).arg(fnOf(i));
-            }
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO tracks2 (track_id, fn, valid, cuein, cueout, tagslist) VALUES ") + tracks.join(QLatin1Char(','))))
-                << q.lastError().text().toStdString();
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO taginfo (track_id, title, artist, length) VALUES ") + tags.join(QLatin1Char(','))));
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO library_%1 (track_id, fn) VALUES ").arg(ALib) + lib.join(QLatin1Char(','))));
-        }
+        // Every fifth track has cue points, so its len2 comes from them.
+        const QString numbers = MySql() ? QStringLiteral("SELECT seq AS i FROM seq_0_to_%1").arg(TrackCount - 1)
+                                        : QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i < %1) "
+                                                         "SELECT i FROM c").arg(TrackCount - 1);
+        const QString fn = MySql() ? QStringLiteral("CONCAT('/lib/', LPAD(i % 1000, 3, '0'), '/track', LPAD(i, 6, '0'), '.mp3')")
+                                   : QStringLiteral("printf('/lib/%03d/track%06d.mp3', i % 1000, i)");
+        const QString tags = MySql() ? QStringLiteral("CONCAT('tag', i % 50, CHAR(9 USING utf8mb4), 'all')")
+                                     : QStringLiteral("'tag' || (i % 50) || char(9) || 'all'");
+        const QString title = MySql() ? QStringLiteral("CONCAT('Title ', i)") : QStringLiteral("'Title ' || i");
+        const QString artist = MySql() ? QStringLiteral("CONCAT('Artist ', i % 1000)") : QStringLiteral("'Artist ' || (i % 1000)");
+        const QString statements[] = {
+            QStringLiteral("INSERT INTO tracks2 (track_id, fn, valid, cuein, cueout, tagslist) SELECT i + 1, %1, 1, "
+                           "CASE WHEN i % 5 = 0 THEN 1000 ELSE -1 END, CASE WHEN i % 5 = 0 THEN 31000 ELSE -1 END, %2 "
+                           "FROM (%3) n").arg(fn, tags, numbers),
+            QStringLiteral("INSERT INTO taginfo (track_id, title, artist, length) SELECT i + 1, %1, %2, 120000 + (i % 300) * 1000 "
+                           "FROM (%3) n").arg(title, artist, numbers),
+            QStringLiteral("INSERT INTO library_%1 (track_id, fn) SELECT i + 1, %2 FROM (%3) n").arg(QString::number(ALib), fn, numbers),
+        };
+        for (const QString &sql : statements)
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
         ASSERT_TRUE(raw.commit());
     }
 
@@ -58,9 +58,12 @@ TEST_P(EndToEnd, HundredThousandTracksSearched)
     ASSERT_TRUE(Db->PingResult()) << Errors.join('\n').toStdString();
     int lib = -1;
     ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Big"), lib));
+    QElapsedTimer gen;
+    gen.start();
     Generate(lib);
     if (HasFatalFailure())
         return;
+    std::cout << "generated " << TrackCount << " tracks in " << gen.elapsed() << " ms\n";
 
     const QString order = MySql() ? QStringLiteral(" ORDER BY title ASC") : QStringLiteral(" ORDER BY title  COLLATE MyNoCase ASC");
     const struct {
