@@ -179,6 +179,9 @@ void TdmSQLite::OpenSqlite(TDbSession &S, const QString &APath)
         S.Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         S.Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         S.Exec(QStringLiteral("PRAGMA locking_mode=NORMAL"));
+        // Searches scan whole libraries: keep the pages mapped and cached instead of read per query.
+        S.Exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        S.Exec(QStringLiteral("PRAGMA mmap_size=268435456"));
         const QVariant handle = S.Db.driver()->handle();
         auto *db = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
         if (!db)
