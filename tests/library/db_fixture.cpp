@@ -126,3 +126,12 @@ QStringList DbTest::Columns(const QString &ATable)
         r << rec.fieldName(i);
     return r;
 }
+
+void ConnectedDbTest::SetUp()
+{
+    DbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ConnectModule();
+    ASSERT_TRUE(Db->PingResult()) << Errors.join('\n').toStdString();
+}

@@ -47,5 +47,12 @@ private:
     void OpenRaw();
 };
 
+// The same, with the module connected before each test.
+class ConnectedDbTest : public DbTest
+{
+protected:
+    void SetUp() override;
+};
+
 #define ORV_BACKENDS(Suite) \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values(TBackend::SQLite, TBackend::MySql), BackendName)

@@ -5,18 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
-class Libraries : public DbTest
+class Libraries : public ConnectedDbTest
 {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ConnectModule();
-        ASSERT_TRUE(Db->PingResult()) << Errors.join('\n').toStdString();
-    }
-
     bool LibraryTableExists(int AId)
     {
         return !Columns(QStringLiteral("library_%1").arg(AId)).isEmpty();

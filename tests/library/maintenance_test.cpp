@@ -4,16 +4,14 @@
 #include <QFile>
 #include <QSqlQuery>
 
-class Maintenance : public DbTest
+class Maintenance : public ConnectedDbTest
 {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        ConnectedDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ConnectModule();
-        ASSERT_TRUE(Db->PingResult()) << Errors.join('\n').toStdString();
         ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Main"), Lib));
     }
 

@@ -83,7 +83,7 @@ TEST(SearchQueryText, EachFilterOnEachBackEnd)
     EXPECT_TRUE(orvanta::library::BuildLibraryQuery(bad, false, {}).isEmpty());
 }
 
-class Search : public DbTest
+class Search : public ConnectedDbTest
 {
 protected:
     struct TRow
@@ -96,11 +96,9 @@ protected:
 
     void SetUp() override
     {
-        DbTest::SetUp();
+        ConnectedDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ConnectModule();
-        ASSERT_TRUE(Db->PingResult()) << Errors.join('\n').toStdString();
         ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Main"), Lib));
         ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Other"), Lib2));
         const TRow rows[] = {

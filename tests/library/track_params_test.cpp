@@ -7,18 +7,9 @@
 #include <QSemaphore>
 #include <QThread>
 
-class TrackParams : public DbTest
+class TrackParams : public ConnectedDbTest
 {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ConnectModule();
-        ASSERT_TRUE(Db->PingResult()) << Errors.join('\n').toStdString();
-    }
-
     QString MakeFile(const QString &AName)
     {
         const QString fn = Dir + QLatin1Char('/') + AName;

@@ -162,12 +162,11 @@ void TdmSQLite::ReportError(const QString &AText)
 
 // --- connecting ---
 
-void TdmSQLite::OpenSqlite(TDbSession &S, const QString &APath)
+// Opens the configured connection and runs ASetUp on it; a failure of either leaves it closed.
+template<class Open, class SetUp>
+void TdmSQLite::OpenAndSetUp(TDbSession &S, Open AOpen, SetUp ASetUp)
 {
-    S.Reset(QStringLiteral("QSQLITE"));
-    S.Db.setDatabaseName(APath);
-    S.Db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!S.Db.open()) {
+    if (!AOpen(S.Db)) {
         const EDatabaseError e(S.Db.lastError());
         S.Close();
         throw e;
@@ -175,6 +174,19 @@ void TdmSQLite::OpenSqlite(TDbSession &S, const QString &APath)
     S.Connected = true;
     ++FConnectId;
     try {
+        ASetUp();
+    } catch (...) {
+        S.Close();
+        throw;
+    }
+}
+
+void TdmSQLite::OpenSqlite(TDbSession &S, const QString &APath)
+{
+    S.Reset(QStringLiteral("QSQLITE"));
+    S.Db.setDatabaseName(APath);
+    S.Db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    OpenAndSetUp(S, [](QSqlDatabase &ADb) { return ADb.open(); }, [&] {
         S.Exec(QStringLiteral("PRAGMA page_size=4096"));
         S.Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         S.Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -190,10 +202,7 @@ void TdmSQLite::OpenSqlite(TDbSession &S, const QString &APath)
         QString err;
         if (!RegisterSqliteExtras(db, S.Collator.get(), err))
             throw EDatabaseError(err, 0);
-    } catch (...) {
-        S.Close();
-        throw;
-    }
+    });
 }
 
 void TdmSQLite::OpenMySql(TDbSession &S)
@@ -216,14 +225,7 @@ void TdmSQLite::OpenMySql(TDbSession &S)
     S.Db.setPort(port);
     S.Db.setUserName(user);
     S.Db.setPassword(pass);
-    if (!openMySql(S.Db)) {
-        const EDatabaseError e(S.Db.lastError());
-        S.Close();
-        throw e;
-    }
-    S.Connected = true;
-    ++FConnectId;
-    try {
+    OpenAndSetUp(S, openMySql, [&] {
         S.Exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED"));
         CreateMySqlDatabase(S, dbName);
         if (!isLocalHost(name)) {
@@ -231,10 +233,7 @@ void TdmSQLite::OpenMySql(TDbSession &S)
             if (!q.next() || q.value(1).toString().isEmpty())
                 ReportError(QStringLiteral("Warning: the connection to the database server %1 is not encrypted").arg(name));
         }
-    } catch (...) {
-        S.Close();
-        throw;
-    }
+    });
 }
 
 void TdmSQLite::SetPingFailed(const QString &AText)

@@ -122,6 +122,8 @@ private:
     void ReportError(const QString &AText);
     void ReportError(const EDatabaseError &E);
     void NotifyLibraryChanged();
+    template<class Open, class SetUp>
+    void OpenAndSetUp(TDbSession &S, Open AOpen, SetUp ASetUp);
     void OpenSqlite(TDbSession &S, const QString &APath);
     void OpenMySql(TDbSession &S);
     void PingTick();
