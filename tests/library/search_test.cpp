@@ -1,6 +1,9 @@
 #include "db_fixture.h"
 
 #include "library/db/library_query.h"
+#include "library/db/sqlite_functions.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -245,3 +248,17 @@ TEST_P(Search, OrderedWithMyNoCaseOnSqlite)
 }
 
 ORV_BACKENDS(Search);
+
+TEST(MyNoCase, DigitsAsNumbersAndLetterCaseIgnored)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QCollator c = orvanta::library::MakeNoCaseCollator();
+    const struct { const char *a, *b; int r; } cases[] = {
+        {"a2", "A10", -1}, {"Track 10", "track 2", 1}, {"ABBA", "abba", 0}, {"b", "a", 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.a);
+        EXPECT_EQ(orvanta::library::MyNoCaseCompare(c, QString::fromUtf8(k.a), QString::fromUtf8(k.b)), k.r);
+    }
+    EXPECT_EQ(orvanta::library::LowerText(QStringLiteral("ÄBC Straße")), QStringLiteral("äbc straße"));
+}
