@@ -11,7 +11,6 @@
 
 #include <sqlite3.h>
 
-#include <thread>
 
 using namespace orvanta::library;
 
@@ -313,7 +312,7 @@ bool TdmSQLite::TestConnect(const QString &AHost, const QString &AUser, const QS
     bool ok = false;
     QString err;
     // The trial runs on a thread of its own, with the same time-outs as the real connection.
-    std::thread trial([&] {
+    std::unique_ptr<QThread> trial(QThread::create([&] {
         const QString name = QStringLiteral("OV_MySql_Test_%1").arg(++g_instances);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
@@ -330,8 +329,10 @@ bool TdmSQLite::TestConnect(const QString &AHost, const QString &AUser, const QS
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
-    });
-    trial.join();
+    }));
+    trial->setObjectName(QStringLiteral("TrackDbTrialConnect"));
+    trial->start();
+    trial->wait();
     Err = err;
     return ok;
 }

@@ -244,6 +244,8 @@ bool TdmSQLite::LibraryTempTableInsert(const QString &ATable, const QList<TLibra
 
 qint64 TdmSQLite::LibraryGetLastModified()
 {
+    if (UserDir().isEmpty())
+        return 0; // no data folder yet: never a stamp in the working folder
     const QString dir = UserDir() + QStringLiteral("Temp");
     QDir().mkpath(dir);
     const QString fn = dir + QStringLiteral("/library.tmp");
