@@ -119,6 +119,9 @@ private:
     template<class R, class Body>
     R RunOnDb(R AInitial, Body &ABody, bool ATransaction);
 
+    // A library-changing body through ExecInTransaction, then the change notification.
+    template<class Body>
+    bool ChangeLibraries(Body ABody);
     void ReportError(const QString &AText);
     void ReportError(const EDatabaseError &E);
     void NotifyLibraryChanged();

@@ -21,13 +21,22 @@ void requirePlainName(const QString &AName)
 }
 } // namespace
 
+template<class Body>
+bool TdmSQLite::ChangeLibraries(Body ABody)
+{
+    // Announced whether the change succeeded or not.
+    const bool ok = ExecInTransaction(false, ABody);
+    NotifyLibraryChanged();
+    return ok;
+}
+
 bool TdmSQLite::LibraryCreate(const QString &AName, int &AId)
 {
     AId = -1;
     if (AName.isEmpty())
         return false;
     int id = -1;
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+    const bool ok = ChangeLibraries([&](TDbSession &S) {
         S.Exec(QStringLiteral("INSERT INTO libraries (name) VALUES (:p0)"), {{":p0", AName}});
         const QVariant v = S.Scalar(QStringLiteral("SELECT id FROM libraries WHERE name=:p0"), {{":p0", AName}});
         if (!v.isValid())
@@ -40,7 +49,6 @@ bool TdmSQLite::LibraryCreate(const QString &AName, int &AId)
     });
     if (ok)
         AId = id;
-    NotifyLibraryChanged();
     return ok;
 }
 
@@ -48,33 +56,27 @@ bool TdmSQLite::LibraryRename(int AId, const QString &ANewName)
 {
     if (ANewName.isEmpty())
         return false;
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+    return ChangeLibraries([&](TDbSession &S) {
         S.Exec(QStringLiteral("UPDATE libraries SET name=:p1 WHERE id=:p0"), {{":p0", AId}, {":p1", ANewName}});
         return true;
     });
-    NotifyLibraryChanged();
-    return ok;
 }
 
 bool TdmSQLite::LibraryDelete(int AId)
 {
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+    return ChangeLibraries([&](TDbSession &S) {
         S.Exec(QStringLiteral("DROP TABLE %1").arg(libraryTable(AId)));
         S.Exec(QStringLiteral("DELETE FROM libraries WHERE id=:p0"), {{":p0", AId}});
         return true;
     });
-    NotifyLibraryChanged();
-    return ok;
 }
 
 bool TdmSQLite::LibraryClear(int ALibraryId)
 {
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+    return ChangeLibraries([&](TDbSession &S) {
         S.Exec(QStringLiteral("DELETE FROM %1").arg(libraryTable(ALibraryId)));
         return true;
     });
-    NotifyLibraryChanged();
-    return ok;
 }
 
 void TdmSQLite::LibraryGetList(QList<TLibraryListItem> &ALibraryList)
@@ -104,28 +106,24 @@ int TdmSQLite::LibraryGetIdByName(const QString &AName)
 
 bool TdmSQLite::LibraryAddTrack(int ALibraryId, qint64 ATrackId, const QString &AFN)
 {
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+    return ChangeLibraries([&](TDbSession &S) {
         S.Exec(S.InsertOrIgnore() + QStringLiteral("INTO %1 (track_id, fn) VALUES (:p0, :p1)").arg(libraryTable(ALibraryId)),
                {{":p0", ATrackId}, {":p1", AFN}});
         return true;
     });
-    NotifyLibraryChanged();
-    return ok;
 }
 
 bool TdmSQLite::LibraryDeleteTrack(int ALibraryId, qint64 ATrack)
 {
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+    return ChangeLibraries([&](TDbSession &S) {
         S.Exec(QStringLiteral("DELETE FROM %1 WHERE track_id=:p0").arg(libraryTable(ALibraryId)), {{":p0", ATrack}});
         return true;
     });
-    NotifyLibraryChanged();
-    return ok;
 }
 
 bool TdmSQLite::LibraryDeleteTracks(int ALibraryId, const QList<qint64> &ATracks)
 {
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+    return ChangeLibraries([&](TDbSession &S) {
         if (ATracks.isEmpty())
             return true;
         QStringList ids;
@@ -134,8 +132,6 @@ bool TdmSQLite::LibraryDeleteTracks(int ALibraryId, const QList<qint64> &ATracks
         S.Exec(QStringLiteral("DELETE FROM %1 WHERE track_id in (%2)").arg(libraryTable(ALibraryId), ids.join(QLatin1Char(','))));
         return true;
     });
-    NotifyLibraryChanged();
-    return ok;
 }
 
 bool TdmSQLite::LibrarySelect(int ALibraryId, QList<TLibraryTrack> &AList)
