@@ -1,0 +1,78 @@
+#include "library/db/db_session.h"
+
+#include "library/db/db_error.h"
+
+#include <QSqlError>
+
+TDbSession::TDbSession(const QString &AConnectionName) : FName(AConnectionName) {}
+
+TDbSession::~TDbSession() { Close(); }
+
+void TDbSession::Close()
+{
+    Connected = false;
+    if (Db.isValid()) {
+        Db.close();
+        Db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(FName);
+    }
+}
+
+void TDbSession::Reset(const QString &ADriver)
+{
+    Close();
+    Db = QSqlDatabase::addDatabase(ADriver, FName);
+    MySql = ADriver == QLatin1String("QMYSQL");
+}
+
+QSqlQuery TDbSession::Prepare(const QString &AText)
+{
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (!q.prepare(AText))
+        throw EDatabaseError(q.lastError());
+    return q;
+}
+
+void TDbSession::ExecPrepared(QSqlQuery &AQuery)
+{
+    if (!AQuery.exec())
+        throw EDatabaseError(AQuery.lastError());
+}
+
+QSqlQuery TDbSession::Exec(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds)
+{
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    if (ABinds.size() == 0) {
+        if (!q.exec(AText))
+            throw EDatabaseError(q.lastError());
+        return q;
+    }
+    if (!q.prepare(AText))
+        throw EDatabaseError(q.lastError());
+    for (const auto &[name, value] : ABinds)
+        q.bindValue(QString::fromLatin1(name), value);
+    ExecPrepared(q);
+    return q;
+}
+
+QVariant TDbSession::Scalar(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds)
+{
+    QSqlQuery q = Exec(AText, ABinds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void TDbSession::Begin()
+{
+    if (!Db.transaction())
+        throw EDatabaseError(Db.lastError());
+}
+
+void TDbSession::Commit()
+{
+    if (!Db.commit())
+        throw EDatabaseError(Db.lastError());
+}
+
+void TDbSession::Rollback() noexcept { Db.rollback(); }

@@ -1,0 +1,45 @@
+#pragma once
+
+// The connection as the database thread sees it. Lives and is used only on that thread.
+
+#include <QCollator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class TDbSession
+{
+public:
+    explicit TDbSession(const QString &AConnectionName);
+    ~TDbSession();
+
+    // Closes and drops the connection, then makes a new one for the driver ("QSQLITE", "QMYSQL").
+    void Reset(const QString &ADriver);
+    void Close();
+
+    QSqlDatabase Db;
+    bool MySql = false;
+    bool Connected = false; // opened by us and not closed since
+    std::unique_ptr<QCollator> Collator; // MyNoCase, SQLite only
+
+    // Runs one statement with its bound values (by name, ":p0" …); throws EDatabaseError on failure.
+    QSqlQuery Exec(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds = {});
+    // Prepares only (for repeated execution with ExecPrepared).
+    QSqlQuery Prepare(const QString &AText);
+    static void ExecPrepared(QSqlQuery &AQuery);
+    // First column of the first row, or an invalid value without rows.
+    QVariant Scalar(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds = {});
+
+    void Begin();
+    void Commit();
+    void Rollback() noexcept;
+
+    QString InsertOrIgnore() const { return MySql ? QStringLiteral("INSERT IGNORE ") : QStringLiteral("INSERT OR IGNORE "); }
+    QString AutoIncrement() const { return MySql ? QStringLiteral(" AUTO_INCREMENT") : QString(); }
+
+private:
+    QString FName;
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+// The track database: stored playback parameters, the tag and length cache and the libraries, on an SQLite
+// file or a MySQL/MariaDB server. One connection, owned by the database thread; callers are serialised by
+// the module lock CS and wait for their operation, except the cache calls, which give up when CS is busy.
+
+#include "core/items/basetype.h"
+#include "library/db/library_query.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class TDbSession;
+class TDbThread;
+class EDatabaseError;
+
+enum TCacheItemKind { crTag = 0x1, crLength = 0x2 };
+Q_DECLARE_FLAGS(TCacheItem, TCacheItemKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TCacheItem)
+
+using TLibrarySelectCallback = std::function<void(const TPlaylistEntry &)>;
+using TCleanupCallback = std::function<void(float)>;
+
+class TdmSQLite : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TdmSQLite(QObject *AOwner = nullptr);
+    ~TdmSQLite() override;
+
+    // --- connection ---
+    void Connect(const QString &ADBPath);
+    // AHost may carry ":port" (3306 otherwise). The database name must be [A-Za-z0-9_]{1,64}.
+    void Connect(const QString &AHost, const QString &AUser, const QString &APass, const QString &ADBName);
+    // A trial connection on a thread of its own; never touches the shared connection.
+    bool TestConnect(const QString &AHost, const QString &AUser, const QString &APass, const QString &ADBName,
+                     QString &Err);
+    void Disconnect();
+
+    bool IsMySql() const { return FMySql.load(); }
+    bool PingResult() const { return FPingResult.load(); }
+    QString PingLastError() const;
+    int ConnectId() const { return FConnectId.load(); }
+    QString DBPath() const;
+    TErrorNotificationEvent OnError() const;
+    void SetOnError(TErrorNotificationEvent AHandler);
+    QString UserDir() const;
+    void SetUserDir(const QString &ADir);
+    bool SkipCacheValidation() const { return FSkipCacheValidation.load(); }
+    void SetSkipCacheValidation(bool AValue) { FSkipCacheValidation = AValue; }
+
+    // The watchdog (MySQL only): probes every interval; a failed probe marks the database unusable and
+    // reconnects on the database thread. PingDatabase runs one probe and waits for it.
+    void SetPingInterval(int AMs);
+    void PingDatabase();
+    // The module lock, for callers that must keep others out across several operations (and for tests).
+    QRecursiveMutex &Lock() { return CS; }
+
+    // --- single tracks ---
+    qint64 GetTrackId(const QString &AFN, bool ACreateIfNotExists);
+    QString GetTrackFN(qint64 AId);
+    bool GetTrackParams(qint64 ATrackId, TPlaylistEntry &T, bool &AValid);
+    bool SetTrackParams(qint64 ATrackId, const TPlaylistEntry &T);
+    bool DelTrackParams(const QString &FN);
+    void RenameTrack(const QString &FN, const QString &NewFN);
+    void CopyTrack(const QString &FN, const QString &NewFN);
+    TCacheItem CacheGet(const QString &FN, qint64 TrackID, TPlaylistEntry &T);
+    void CacheSet(const QString &FN, qint64 TrackId, const TPlaylistEntry &T, TCacheItem Item);
+    void CachePurge();
+
+    // --- libraries ---
+    bool LibraryCreate(const QString &AName, int &AId);
+    bool LibraryRename(int AId, const QString &ANewName);
+    bool LibraryDelete(int AId);
+    bool LibraryClear(int ALibraryId);
+    void LibraryGetList(QList<TLibraryListItem> &ALibraryList);
+    int LibraryGetIdByName(const QString &AName);
+    bool LibraryAddTrack(int ALibraryId, qint64 ATrackId, const QString &AFN);
+    bool LibraryDeleteTrack(int ALibraryId, qint64 ATrack);
+    bool LibraryDeleteTracks(int ALibraryId, const QList<qint64> &ATracks);
+    bool LibrarySelect(int ALibraryId, QList<TLibraryTrack> &AList);
+    bool LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACallback);
+    // Total cached length in ms of the library's tracks; -1 when nothing ran.
+    qint64 LibraryGetDuration(int ALibraryId);
+    bool LibraryCreateTempTable(const QString &AName);
+    bool LibraryTempTableInsert(const QString &ATable, const QList<TLibraryTrack> &AValues);
+    qint64 LibraryGetLastModified();
+    // Called on the main thread once per burst of library changes.
+    void SetLibraryChangedHook(std::function<void()> AHook);
+
+    // --- search ---
+    QString LibraryBuildQuery(const TLibraryBuildQueryParams &AParams);
+    bool LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList, const TLibraryBuildQueryParams &AParams,
+                       qint64 &ATotalLen);
+
+    // --- maintenance ---
+    int TracksCleanup(const TCleanupCallback &CB, int ALibraryId);
+    bool DatabaseCheck();
+    bool DatabaseBackup(const QString &ADestFilename);
+    bool DatabaseRestore(const QString &ASrcFilename);
+    QString CheckDBParams();
+
+private:
+    // The operation pattern: skipped (AInitial) while unusable or closed; the body runs on the database
+    // thread in a transaction under CS; a database error is rolled back, reported and gives AInitial.
+    template<class R, class Body>
+    R ExecInTransaction(R AInitial, Body ABody);
+    // As above without a transaction of its own.
+    template<class R, class Body>
+    R ExecLocked(R AInitial, Body ABody);
+    template<class R, class Body>
+    R RunOnDb(R AInitial, Body &ABody, bool ATransaction);
+
+    // A library-changing body through ExecInTransaction, then the change notification.
+    template<class Body>
+    bool ChangeLibraries(Body ABody);
+    void ReportError(const QString &AText);
+    void ReportError(const EDatabaseError &E);
+    void NotifyLibraryChanged();
+    template<class Open, class SetUp>
+    void OpenAndSetUp(TDbSession &S, Open AOpen, SetUp ASetUp);
+    void OpenSqlite(TDbSession &S, const QString &APath);
+    void OpenMySql(TDbSession &S);
+    void PingTick();
+    void ProbeOnDbThread();
+    void SetPingLastError(const QString &AText);
+    void SetPingFailed(const QString &AText);
+
+    std::unique_ptr<TDbThread> FThread;
+    std::unique_ptr<TDbSession> FSession; // used on FThread only
+    QRecursiveMutex CS;
+    mutable QMutex FStateLock; // guards the texts below
+    TErrorNotificationEvent FOnError;
+    QString FDBName, FDBPath, FUserDir, FPingLastError, FLastReported;
+    qint64 FLastReportedAt = 0;
+    QString FHost, FUser, FPass;
+    std::atomic<bool> FPingResult{false};
+    std::atomic<bool> FMySql{false};
+    std::atomic<bool> FInPingTimer{false};
+    std::atomic<bool> FSkipCacheValidation{false};
+    std::atomic<int> FConnectId{0};
+    QTimer *tmrPing;
+    QTimer *tmrLibraryChange;
+    std::function<void()> FLibraryChangedHook;
+};
+
+// The process's track database; set by InitAdditionalInfoStorage.
+extern TdmSQLite *dmSQLite;

@@ -1,0 +1,55 @@
+// Library searches: the query text and running it with its bound filter values.
+#include "library/db/dm_sqlite_exec.h"
+
+#include "library/db/sqlite_functions.h"
+
+using namespace orvanta::library;
+
+QString TdmSQLite::LibraryBuildQuery(const TLibraryBuildQueryParams &AParams)
+{
+    QList<int> ids;
+    if (AParams.LibraryId == -2) {
+        QList<TLibraryListItem> libs;
+        LibraryGetList(libs);
+        for (const TLibraryListItem &l : libs)
+            ids << l.Id;
+    }
+    return BuildLibraryQuery(AParams, IsMySql(), ids);
+}
+
+bool TdmSQLite::LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList, const TLibraryBuildQueryParams &AParams,
+                              qint64 &ATotalLen)
+{
+    AList.clear();
+    if (AQuery.isEmpty())
+        return false;
+    QList<TLibraryTrack> rows;
+    qint64 total = 0;
+    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+        QSqlQuery q = S.Prepare(AQuery);
+        const struct { const char *name; const QString *value; } binds[] = {
+            {":artist", &AParams.Artist}, {":title", &AParams.Title}, {":artisttitle", &AParams.ArtistTitle},
+            {":album", &AParams.Album},   {":year", &AParams.Year},   {":genre", &AParams.Genre},
+            {":comment", &AParams.Comment}, {":fn", &AParams.Filename}};
+        for (const auto &b : binds)
+            q.bindValue(QLatin1String(b.name), LowerText(*b.value));
+        const QStringList tags = SplitSearchTags(AParams.TagsString);
+        for (int i = 0; i < tags.size(); ++i)
+            q.bindValue(QStringLiteral(":tag%1").arg(i), EscapeLikeTag(tags[i]));
+        TDbSession::ExecPrepared(q);
+        while (q.next()) {
+            rows.append({q.value(0).toLongLong(), q.value(1).toString()});
+            const QVariant len = q.value(2);
+            if (!len.isNull()) {
+                bool isNumber = false;
+                const qint64 v = len.toString().toLongLong(&isNumber);
+                if (isNumber)
+                    total += v;
+            }
+        }
+        return true;
+    });
+    AList = rows;
+    ATotalLen = total;
+    return ok;
+}

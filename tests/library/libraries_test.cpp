@@ -1,0 +1,181 @@
+#include "db_fixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+class Libraries : public ConnectedDbTest
+{
+protected:
+    bool LibraryTableExists(int AId)
+    {
+        return !Columns(QStringLiteral("library_%1").arg(AId)).isEmpty();
+    }
+};
+
+TEST_P(Libraries, CreateRenameDeleteAndList)
+{
+    int a = -1, b = -1, dup = 7;
+    ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Rock"), a));
+    ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Jazz"), b));
+    EXPECT_TRUE(LibraryTableExists(a));
+    EXPECT_EQ(RawScalar(QStringLiteral("SELECT count(*) FROM library_%1").arg(a)).toInt(), 0);
+    EXPECT_EQ(Columns(QStringLiteral("library_%1").arg(a)), (QStringList{"id", "track_id", "fn"}));
+
+    EXPECT_FALSE(Db->LibraryCreate(QStringLiteral("Rock"), dup));
+    EXPECT_EQ(dup, -1);
+    EXPECT_EQ(Errors.size(), 1);
+    EXPECT_FALSE(Db->LibraryCreate(QString(), dup));
+    EXPECT_EQ(Errors.size(), 1);
+
+    QList<TLibraryListItem> list;
+    Db->LibraryGetList(list);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].Name, QStringLiteral("Jazz"));
+    EXPECT_EQ(list[1].Id, a);
+    EXPECT_EQ(Db->LibraryGetIdByName(QStringLiteral("rOCK")), a);
+    EXPECT_EQ(Db->LibraryGetIdByName(QStringLiteral("Pop")), -1);
+
+    EXPECT_TRUE(Db->LibraryRename(a, QStringLiteral("Classic Rock")));
+    EXPECT_FALSE(Db->LibraryRename(a, QString()));
+    EXPECT_TRUE(Db->LibraryRename(9999, QStringLiteral("Nobody")));
+    EXPECT_EQ(Db->LibraryGetIdByName(QStringLiteral("classic rock")), a);
+
+    EXPECT_TRUE(Db->LibraryDelete(b));
+    EXPECT_FALSE(LibraryTableExists(b));
+    EXPECT_FALSE(Db->LibraryDelete(b)); // its table is gone
+    Db->LibraryGetList(list);
+    EXPECT_EQ(list.size(), 1);
+}
+
+TEST_P(Libraries, TracksOfALibrary)
+{
+    int lib = -1;
+    ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Mix"), lib));
+    const qint64 t1 = Db->GetTrackId(QStringLiteral("/m/One.mp3"), true);
+    const qint64 t2 = Db->GetTrackId(QStringLiteral("/m/two.mp3"), true);
+    const qint64 t3 = Db->GetTrackId(QStringLiteral("/m/three.mp3"), true);
+    ASSERT_TRUE(Db->LibraryAddTrack(lib, t1, QStringLiteral("/m/One.mp3")));
+    ASSERT_TRUE(Db->LibraryAddTrack(lib, t1, QStringLiteral("/m/changed.mp3"))); // first fn stays
+    ASSERT_TRUE(Db->LibraryAddTrack(lib, t2, QStringLiteral("/m/two.mp3")));
+    ASSERT_TRUE(Db->LibraryAddTrack(lib, t3, QStringLiteral("/m/three.mp3")));
+    QList<TLibraryTrack> rows;
+    ASSERT_TRUE(Db->LibrarySelect(lib, rows));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].TrackId, t1);
+    EXPECT_EQ(rows[0].FN, QStringLiteral("/m/One.mp3"));
+
+    EXPECT_EQ(Db->LibraryGetDuration(lib), 0); // nothing cached
+    EXPECT_EQ(Db->LibraryGetDuration(-1), -1);
+    TPlaylistEntry e;
+    e.Duration = 1000;
+    Db->CacheSet(QString(), t1, e, crLength);
+    e.Duration = 2500;
+    Db->CacheSet(QString(), t2, e, crLength);
+    EXPECT_EQ(Db->LibraryGetDuration(lib), 3500);
+
+    TPlaylistEntry p;
+    p.CueIn = 100;
+    p.CueOut = 900;
+    p.PlayCount = 5;
+    ASSERT_TRUE(Db->SetTrackParams(t2, p));
+    e.Title = QStringLiteral("Two");
+    e.Artist = QStringLiteral("Band");
+    Db->CacheSet(QString(), t2, e, crTag);
+    QList<TPlaylistEntry> seen;
+    ASSERT_TRUE(Db->LibrarySelect(lib, [&](const TPlaylistEntry &x) { seen << x; }));
+    ASSERT_EQ(seen.size(), 3);
+    const auto two = std::find_if(seen.begin(), seen.end(), [&](const TPlaylistEntry &x) { return x.TrackId == t2; });
+    ASSERT_NE(two, seen.end());
+    EXPECT_EQ(two->Filename, QStringLiteral("/m/two.mp3"));
+    EXPECT_EQ(two->Title, QStringLiteral("Two"));
+    EXPECT_EQ(two->Artist, QStringLiteral("Band"));
+    EXPECT_EQ(two->Duration, 2500);
+    EXPECT_EQ(two->CueIn, 100);
+    EXPECT_EQ(two->CueOut, 900);
+    EXPECT_EQ(two->PlayCount, 5);
+
+    EXPECT_TRUE(Db->LibraryDeleteTracks(lib, {}));
+    EXPECT_TRUE(Db->LibraryDeleteTrack(lib, t3));
+    ASSERT_TRUE(Db->LibrarySelect(lib, rows));
+    EXPECT_EQ(rows.size(), 2);
+    EXPECT_TRUE(Db->LibraryDeleteTracks(lib, {t1, t2}));
+    ASSERT_TRUE(Db->LibrarySelect(lib, rows));
+    EXPECT_TRUE(rows.isEmpty());
+    ASSERT_TRUE(Db->LibraryAddTrack(lib, t3, QStringLiteral("/m/three.mp3")));
+    EXPECT_TRUE(Db->LibraryClear(lib));
+    ASSERT_TRUE(Db->LibrarySelect(lib, rows));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+
+    EXPECT_FALSE(Db->LibrarySelect(4242, rows)); // no such library
+    EXPECT_EQ(Errors.size(), 1);
+}
+
+TEST_P(Libraries, TemporaryTablesBelongToOneConnection)
+{
+    ASSERT_TRUE(Db->LibraryCreateTempTable(QStringLiteral("folder_tmp")));
+    ASSERT_TRUE(Db->LibraryTempTableInsert(QStringLiteral("folder_tmp"),
+                                           {{1, QStringLiteral("/f/a.mp3")}, {2, QStringLiteral("/f/b.mp3")}, {1, QStringLiteral("/f/dup.mp3")}}));
+    TLibraryBuildQueryParams p;
+    p.LibraryId = -1;
+    p.TempTableName = QStringLiteral("folder_tmp");
+    QList<TLibraryTrack> rows;
+    qint64 total = -1;
+    ASSERT_TRUE(Db->LibrarySelect(Db->LibraryBuildQuery(p), rows, p, total));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].FN, QStringLiteral("/f/a.mp3"));
+    // Created again: empty.
+    ASSERT_TRUE(Db->LibraryCreateTempTable(QStringLiteral("folder_tmp")));
+    ASSERT_TRUE(Db->LibrarySelect(Db->LibraryBuildQuery(p), rows, p, total));
+    EXPECT_TRUE(rows.isEmpty());
+    // Names that are not plain never reach the SQL text.
+    EXPECT_FALSE(Db->LibraryCreateTempTable(QStringLiteral("x; DROP TABLE tracks2")));
+    EXPECT_FALSE(Db->LibraryTempTableInsert(QStringLiteral("a b"), {{1, QStringLiteral("x")}}));
+    EXPECT_FALSE(Columns(QStringLiteral("tracks2")).isEmpty());
+
+    // A new connection has none.
+    const int before = Db->ConnectId();
+    Db->Disconnect();
+    EXPECT_FALSE(Db->LibraryCreateTempTable(QStringLiteral("gone"))); // closed: skipped
+    ConnectModule();
+    EXPECT_EQ(Db->ConnectId(), before + 1);
+    const qsizetype errors = Errors.size();
+    EXPECT_FALSE(Db->LibrarySelect(Db->LibraryBuildQuery(p), rows, p, total));
+    EXPECT_EQ(Errors.size(), errors + 1);
+}
+
+TEST_P(Libraries, ChangesAreAnnouncedOncePerBurst)
+{
+    int calls = 0;
+    Db->SetLibraryChangedHook([&] { ++calls; });
+    int id = -1;
+    ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("A"), id));
+    Db->LibraryAddTrack(id, 1, QStringLiteral("/a"));
+    Db->LibraryAddTrack(id, 2, QStringLiteral("/b"));
+    Db->LibraryDeleteTrack(id, 2);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(calls, 1);
+    Db->LibraryClear(id);
+    t.restart();
+    while (t.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_P(Libraries, LastModifiedStamp)
+{
+    EXPECT_EQ(Db->LibraryGetLastModified(), 0);
+    EXPECT_TRUE(QDir(Dir + QStringLiteral("/Temp")).exists());
+    QFile f(Dir + QStringLiteral("/Temp/library.tmp"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Modified]\r\nValue=1234567890123\r\n");
+    f.close();
+    EXPECT_EQ(Db->LibraryGetLastModified(), 1234567890123);
+}
+
+ORV_BACKENDS(Libraries);
