@@ -6,9 +6,7 @@
 
 namespace orvanta {
 
-namespace {
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+xcb_atom_t x11Atom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *r =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
@@ -17,15 +15,13 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     return atom;
 }
 
-} // namespace
-
 bool x11SetSkipTaskbar(xcb_connection_t *c, xcb_window_t root, xcb_window_t window, bool mapped, bool skip)
 {
     if (!c || xcb_connection_has_error(c) || !window)
         return false;
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    const xcb_atom_t taskbar = internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t pager = internAtom(c, "_NET_WM_STATE_SKIP_PAGER");
+    const xcb_atom_t state = x11Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t taskbar = x11Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t pager = x11Atom(c, "_NET_WM_STATE_SKIP_PAGER");
     if (state == XCB_ATOM_NONE || taskbar == XCB_ATOM_NONE || pager == XCB_ATOM_NONE)
         return false;
 

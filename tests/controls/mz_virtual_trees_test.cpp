@@ -15,6 +15,18 @@ using namespace orvanta::test;
 
 namespace {
 
+// A shown list of rows whose internal drag is on and always allowed.
+void prepareDragList(TMzVirtualTree &tree, QAbstractItemModel *model)
+{
+    tree.setModel(model);
+    tree.setHeaderHidden(true);
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree.resize(200, 300);
+    tree.show();
+    tree.SetInternalDrag(true);
+    tree.OnIntDragAllow = [](TMzVirtualTree *, bool &allow) { allow = true; };
+}
+
 struct TreeFixture : ::testing::Test
 {
     QStandardItemModel model;
@@ -25,13 +37,7 @@ struct TreeFixture : ::testing::Test
     {
         for (int i = 0; i < 6; ++i)
             model.appendRow(new QStandardItem(QStringLiteral("Row %1").arg(i)));
-        tree.setModel(&model);
-        tree.setHeaderHidden(true);
-        tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        tree.resize(200, 300);
-        tree.show();
-        tree.SetInternalDrag(true);
-        tree.OnIntDragAllow = [](TMzVirtualTree *, bool &allow) { allow = true; };
+        prepareDragList(tree, &model);
         // The owner moves its data: the dragged row's text goes to the target row.
         tree.OnIntDragging = [this](TMzVirtualTree *, const QModelIndex &s, const QModelIndex &t) {
             exchanges.append({s.row(), t.row()});
@@ -150,13 +156,7 @@ struct BlockDragFixture : ::testing::Test
     TVirtualTreePlaylist tree;
     void SetUp() override
     {
-        tree.setModel(&model);
-        tree.setHeaderHidden(true);
-        tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        tree.resize(200, 300);
-        tree.show();
-        tree.SetInternalDrag(true);
-        tree.OnIntDragAllow = [](TMzVirtualTree *, bool &allow) { allow = true; };
+        prepareDragList(tree, &model);
         tree.OnIntDragging = [this](TMzVirtualTree *t, const QModelIndex &s, const QModelIndex &target) {
             QList<int> rows;
             for (const QModelIndex &i : t->selectionModel()->selectedRows())

@@ -18,20 +18,11 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
-
 std::vector<xcb_atom_t> states(xcb_connection_t *c, xcb_window_t w)
 {
     std::vector<xcb_atom_t> out;
     xcb_get_property_reply_t *r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024), nullptr);
+        c, xcb_get_property(c, 0, w, orvanta::x11Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 1024), nullptr);
     if (r && r->format == 32) {
         const auto *d = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
         out.assign(d, d + xcb_get_property_value_length(r) / 4);
@@ -92,10 +83,10 @@ struct TaskbarX11 : ::testing::Test
 TEST_F(TaskbarX11, AnUnmappedWindowCarriesTheStateInItsProperty)
 {
     const xcb_window_t w = makeWindow();
-    const xcb_atom_t above = atom(app, "_NET_WM_STATE_ABOVE");
-    xcb_change_property(app, XCB_PROP_MODE_REPLACE, w, atom(app, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &above);
-    const xcb_atom_t taskbar = atom(app, "_NET_WM_STATE_SKIP_TASKBAR");
-    const xcb_atom_t pager = atom(app, "_NET_WM_STATE_SKIP_PAGER");
+    const xcb_atom_t above = orvanta::x11Atom(app, "_NET_WM_STATE_ABOVE");
+    xcb_change_property(app, XCB_PROP_MODE_REPLACE, w, orvanta::x11Atom(app, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &above);
+    const xcb_atom_t taskbar = orvanta::x11Atom(app, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t pager = orvanta::x11Atom(app, "_NET_WM_STATE_SKIP_PAGER");
 
     ASSERT_TRUE(orvanta::x11SetSkipTaskbar(app, root, w, false, true));
     ASSERT_TRUE(orvanta::x11SetSkipTaskbar(app, root, w, false, true)); // twice is harmless
@@ -129,10 +120,10 @@ TEST_F(TaskbarX11, AMappedWindowAsksTheWindowManager)
         }
         ASSERT_EQ(got.response_type & 0x7F, XCB_CLIENT_MESSAGE);
         EXPECT_EQ(got.window, w);
-        EXPECT_EQ(got.type, atom(wm, "_NET_WM_STATE"));
+        EXPECT_EQ(got.type, orvanta::x11Atom(wm, "_NET_WM_STATE"));
         EXPECT_EQ(got.data.data32[0], skip ? 1u : 0u);
-        EXPECT_EQ(got.data.data32[1], atom(wm, "_NET_WM_STATE_SKIP_TASKBAR"));
-        EXPECT_EQ(got.data.data32[2], atom(wm, "_NET_WM_STATE_SKIP_PAGER"));
+        EXPECT_EQ(got.data.data32[1], orvanta::x11Atom(wm, "_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_EQ(got.data.data32[2], orvanta::x11Atom(wm, "_NET_WM_STATE_SKIP_PAGER"));
         EXPECT_EQ(got.data.data32[3], 1u) << "from an application";
     }
     EXPECT_TRUE(states(app, w).empty()) << "a mapped window's property is the window manager's";
