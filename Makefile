@@ -12,7 +12,7 @@ LAUNCH := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER
 REL_DIR  := build/release
 TEST_DIR := build/test
 
-.PHONY: deps run build test bench clean
+.PHONY: deps run build test bench screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -32,6 +32,10 @@ run: build
 test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Pictures of the controls (not tests) under build/test/screenshots/.
+screenshots: deps $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS) --target screenshots
 
 bench: build
 	bench/run-all $(REL_DIR)

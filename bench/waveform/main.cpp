@@ -37,7 +37,7 @@ double sourceDecodeSeconds(const QString &file, long long *samples)
 {
     QElapsedTimer t;
     t.start();
-    auto source = orvanta::makeFfmpegPeakSource();
+    auto source = orvanta::makeSoundlibPeakSource();
     QString error;
     if (!source->open(file, &error))
         return -1;

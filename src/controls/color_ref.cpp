@@ -71,6 +71,17 @@ QColor toQColor(ColorRef c, const QPalette *palette)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
+QColor readableOn(const QColor &face)
+{
+    const double luminance = 0.2126 * face.redF() + 0.7152 * face.greenF() + 0.0722 * face.blueF();
+    return luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor colorOrReadable(ColorRef c, const QColor &face, const QPalette *palette)
+{
+    return c == kNoColor ? readableOn(face) : toQColor(c, palette);
+}
+
 ColorRef fromQColor(const QColor &c)
 {
     if (!c.isValid() || c.alpha() == 0)

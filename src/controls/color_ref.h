@@ -23,4 +23,9 @@ inline constexpr ColorRef rgbToColorRef(int r, int g, int b)
 QColor toQColor(ColorRef c, const QPalette *palette = nullptr);
 ColorRef fromQColor(const QColor &c);
 
+// Black or white, whichever reads better on `face` (by its luminance).
+QColor readableOn(const QColor &face);
+// The colour `c` when the host set one, else the one that reads best on `face`.
+QColor colorOrReadable(ColorRef c, const QColor &face, const QPalette *palette = nullptr);
+
 } // namespace orvanta

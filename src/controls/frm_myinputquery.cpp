@@ -2,15 +2,18 @@
 
 #include "controls/dpi_scale.h"
 
+#include <QBoxLayout>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
-// Designed at 96 pixels per inch: client 388 × 87, edit at (8, 16) 372 wide, buttons 75 × 23.
+// Designed at 96 pixels per inch: 388 wide, margins of 8 (16 above the edit), buttons at least 75 wide.
 constexpr int kClientW = 388;
-constexpr int kClientH = 87;
+constexpr int kMinW = 200;
 
 } // namespace
 
@@ -28,12 +31,21 @@ TRenameFrm::TRenameFrm(QWidget *mainForm, TranslateCaptionsFn translate)
     setWindowTitle(QStringLiteral("Rename"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
+    // Laid out from the font and the (translated) texts, so a large font or a long caption still fits.
     const int s = orvanta::widgetPpi(this);
     auto px = [s](int v) { return orvanta::scaleToDpi(v, s); };
-    resize(px(kClientW), px(kClientH));
-    // Only the width may change.
-    setMinimumSize(px(200), px(kClientH));
-    setMaximumHeight(px(kClientH));
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(px(6));
+    buttons->addStretch(1);
+    for (QPushButton *b : {FBtOK, FButton7})
+        buttons->addWidget(b);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(px(8), px(16), px(8), px(8));
+    column->setSpacing(px(12));
+    column->addWidget(FEdString);
+    column->addLayout(buttons);
+    fitHeight();
+    resize(std::max(px(kClientW), minimumWidth()), height());
 
     FBtOK->setDefault(true);
     FBtOK->setAutoDefault(true);
@@ -43,6 +55,26 @@ TRenameFrm::TRenameFrm(QWidget *mainForm, TranslateCaptionsFn translate)
     setTabOrder(FEdString, FBtOK);
     setTabOrder(FBtOK, FButton7);
     FEdString->setFocus();
+}
+
+void TRenameFrm::fitHeight()
+{
+    // Only the width may change; the narrowest is 200 (at 96 pixels per inch) or what the buttons need.
+    // A button is as wide as its text needs, at least 75 (at 96 pixels per inch). Setting the minimum
+    // also makes the layout measure afresh, which a hidden dialog would not do after a text change.
+    for (QPushButton *b : {FBtOK, FButton7})
+        b->setMinimumWidth(std::max(orvanta::scaleToDpi(75, this), b->sizeHint().width()));
+    layout()->activate();
+    // Counted here too: a layout leaves out what is not shown yet.
+    const QMargins m = layout()->contentsMargins();
+    const int buttonsW = FBtOK->minimumWidth() + layout()->itemAt(1)->layout()->spacing() + FButton7->minimumWidth();
+    const int needW = m.left() + m.right() + std::max(buttonsW, FEdString->minimumSizeHint().width());
+    const int h = std::max(layout()->totalSizeHint().height(),
+                           m.top() + m.bottom() + FEdString->sizeHint().height() + layout()->spacing()
+                               + std::max(FBtOK->sizeHint().height(), FButton7->sizeHint().height()));
+    setMinimumSize(std::max(orvanta::scaleToDpi(kMinW, this), needW), h);
+    setMaximumHeight(h);
+    resize(std::max(width(), minimumWidth()), h);
 }
 
 QString TRenameFrm::Res() const
@@ -56,6 +88,7 @@ void TRenameFrm::showEvent(QShowEvent *e)
         FShownOnce = true;
         if (FTranslate)
             FTranslate(*this, QStringLiteral("RenameForm.Captions"));
+        fitHeight();
         if (QWidget *owner = parentWidget()) {
             const QRect ownerRect = owner->window()->frameGeometry();
             move(ownerRect.center() - rect().center());
@@ -64,18 +97,11 @@ void TRenameFrm::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-void TRenameFrm::resizeEvent(QResizeEvent *e)
+void TRenameFrm::changeEvent(QEvent *e)
 {
-    QDialog::resizeEvent(e);
-    const int s = orvanta::widgetPpi(this);
-    auto px = [s](int v) { return orvanta::scaleToDpi(v, s); };
-    // Anchored as designed: the edit stretches, the buttons keep to the bottom-right corner.
-    FEdString->setGeometry(px(8), px(16), width() - px(16), FEdString->sizeHint().height());
-    const int bw = px(75);
-    const int bh = px(23);
-    const int by = height() - px(kClientH - 56);
-    FButton7->setGeometry(width() - px(8) - bw, by, bw, bh);
-    FBtOK->setGeometry(width() - px(8) - bw - px(6) - bw, by, bw, bh);
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::FontChange && layout())
+        fitHeight();
 }
 
 namespace {

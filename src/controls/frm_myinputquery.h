@@ -26,9 +26,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
+    void fitHeight();
+
     QLineEdit *FEdString;
     QPushButton *FBtOK;
     QPushButton *FButton7;

@@ -1,100 +1,102 @@
 #include "controls/mz_accessible_controls.h"
 
-#include <QAccessibleWidget>
 #include <QLabel>
-
-#include <mutex>
 
 namespace orvanta {
 
 namespace {
 
-// The answers for one control: name, value, description, role and a fixed "focused" state; writing a
-// name or value through the interface changes nothing.
-class MzAccessibleItem : public QAccessibleWidget
+// Qt names a control after a buddy label only when the label is its sibling.
+bool namesByBuddy(const QLabel *label, const QWidget *control)
 {
-public:
-    MzAccessibleItem(QWidget *w, const MzAccessibleProps *props)
-        : QAccessibleWidget(w, props->accessibleRole())
-        , FProps(props)
-    {
-    }
+    return label && label->buddy() == control && label->parentWidget() == control->parentWidget();
+}
 
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name:
-            return FProps->accessibleNameReported();
-        case QAccessible::Value:
-            return FProps->accessibleValue();
-        case QAccessible::Description:
-            return FProps->AccessibleDescription();
-        default:
-            return {};
-        }
-    }
-
-    void setText(QAccessible::Text, const QString &) override {}
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        s.focused = true;
-        return s;
-    }
-
-    int childCount() const override { return 0; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-
-private:
-    const MzAccessibleProps *FProps;
-};
-
-QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+QString withoutAccelerator(QString text)
 {
-    auto *w = qobject_cast<QWidget *>(object);
-    if (!w || className != QLatin1String(object->metaObject()->className()))
-        return nullptr;
-    if (const auto *props = dynamic_cast<const MzAccessibleProps *>(object))
-        return new MzAccessibleItem(w, props);
-    return nullptr;
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
 }
 
 } // namespace
+
+MzAccessibleProps::MzAccessibleProps(QWidget *self)
+    : FSelf(self)
+{
+}
+
+MzAccessibleProps::~MzAccessibleProps()
+{
+    QObject::disconnect(FLabelGone);
+}
+
+void MzAccessibleProps::setAccessibleNameText(const QString &name)
+{
+    FAccessibleName = name;
+    applyName();
+}
+
+void MzAccessibleProps::setAccessibleDescriptionText(const QString &d)
+{
+    FAccessibleDescription = d;
+    FSelf->setAccessibleDescription(d);
+}
+
+void MzAccessibleProps::setAssociateLabel(QLabel *label)
+{
+    QObject::disconnect(FLabelGone);
+    FAssociateLabel = label;
+    if (label) {
+        label->setBuddy(FSelf);
+        FLabelGone = QObject::connect(label, &QObject::destroyed, FSelf, [this] {
+            FAssociateLabel = nullptr;
+            applyName();
+        });
+    }
+    applyName();
+}
 
 QString MzAccessibleProps::accessibleNameReported() const
 {
     return FAssociateLabel ? FAssociateLabel->text() : FAccessibleName;
 }
 
-void MzAccessibleProps::ensureFactory()
+void MzAccessibleProps::applyName()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { QAccessible::installFactory(&accessibleFactory); });
+    // Qt's own interface reads a sibling buddy's text at every request (the label wins, and follows its
+    // text); it needs the control's fixed name to be empty for that.
+    if (namesByBuddy(FAssociateLabel, FSelf))
+        FSelf->setAccessibleName(QString());
+    else if (FAssociateLabel)
+        FSelf->setAccessibleName(withoutAccelerator(FAssociateLabel->text()));
+    else
+        FSelf->setAccessibleName(FAccessibleName);
 }
 
 } // namespace orvanta
 
 TMzEdit::TMzEdit(QWidget *parent)
     : QLineEdit(parent)
+    , MzAccessibleProps(this)
 {
-    ensureFactory();
 }
 
 TMzComboBox::TMzComboBox(QWidget *parent)
     : QComboBox(parent)
+    , MzAccessibleProps(this)
 {
-    ensureFactory();
 }
 
 TMzNumberBox::TMzNumberBox(QWidget *parent)
     : QDoubleSpinBox(parent)
+    , MzAccessibleProps(this)
 {
-    ensureFactory();
 }
 
 TMzMemo::TMzMemo(QWidget *parent)
     : QPlainTextEdit(parent)
+    , MzAccessibleProps(this)
 {
-    ensureFactory();
 }

@@ -3,42 +3,45 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
-
-#include <QAccessible>
 
 class QLabel;
 
 namespace orvanta {
 
-// What screen readers are told about one of the accessible input controls: the name is the associated
-// label's text (the label in front of the control) or else the fixed AccessibleName.
+// What screen readers are told about one of the accessible input controls beyond what Qt's own
+// accessibility for the control says (its text, editing, value, list and states): the name is the
+// associated label's text (the label in front of the control) or else the fixed AccessibleName, and a
+// description.
 class MzAccessibleProps
 {
 public:
-    virtual ~MzAccessibleProps() = default;
+    explicit MzAccessibleProps(QWidget *self);
+    virtual ~MzAccessibleProps();
+    MzAccessibleProps(const MzAccessibleProps &) = delete;
+    MzAccessibleProps &operator=(const MzAccessibleProps &) = delete;
 
     QString AccessibleName() const { return FAccessibleName; }
-    void setAccessibleNameText(const QString &name) { FAccessibleName = name; }
+    void setAccessibleNameText(const QString &name);
     QString AccessibleDescription() const { return FAccessibleDescription; }
-    void setAccessibleDescriptionText(const QString &d) { FAccessibleDescription = d; }
+    void setAccessibleDescriptionText(const QString &d);
     QLabel *AssociateLabel() const { return FAssociateLabel; }
-    void setAssociateLabel(QLabel *label) { FAssociateLabel = label; }
+    // The label becomes the control's buddy, so its "&" accelerator moves the focus here.
+    void setAssociateLabel(QLabel *label);
 
-    // The name reported: the label wins whenever one is associated, passed as it stands.
+    // The label's text whenever one is associated, else the fixed name.
     QString accessibleNameReported() const;
-    virtual QString accessibleValue() const = 0;
-    virtual QAccessible::Role accessibleRole() const = 0;
-
-protected:
-    // Registers the accessibility factory that answers for these controls (once per process).
-    static void ensureFactory();
 
 private:
+    void applyName();
+
+    QWidget *FSelf;
     QString FAccessibleName;
     QString FAccessibleDescription;
     QPointer<QLabel> FAssociateLabel;
+    QMetaObject::Connection FLabelGone;
 };
 
 } // namespace orvanta
@@ -48,8 +51,6 @@ class TMzEdit : public QLineEdit, public orvanta::MzAccessibleProps
     Q_OBJECT
 public:
     explicit TMzEdit(QWidget *parent = nullptr);
-    QString accessibleValue() const override { return text(); }
-    QAccessible::Role accessibleRole() const override { return QAccessible::EditableText; }
 };
 
 class TMzComboBox : public QComboBox, public orvanta::MzAccessibleProps
@@ -57,8 +58,6 @@ class TMzComboBox : public QComboBox, public orvanta::MzAccessibleProps
     Q_OBJECT
 public:
     explicit TMzComboBox(QWidget *parent = nullptr);
-    QString accessibleValue() const override { return currentText(); }
-    QAccessible::Role accessibleRole() const override { return QAccessible::ComboBox; }
 };
 
 class TMzNumberBox : public QDoubleSpinBox, public orvanta::MzAccessibleProps
@@ -66,8 +65,6 @@ class TMzNumberBox : public QDoubleSpinBox, public orvanta::MzAccessibleProps
     Q_OBJECT
 public:
     explicit TMzNumberBox(QWidget *parent = nullptr);
-    QString accessibleValue() const override { return text(); }
-    QAccessible::Role accessibleRole() const override { return QAccessible::EditableText; }
 };
 
 class TMzMemo : public QPlainTextEdit, public orvanta::MzAccessibleProps
@@ -75,6 +72,4 @@ class TMzMemo : public QPlainTextEdit, public orvanta::MzAccessibleProps
     Q_OBJECT
 public:
     explicit TMzMemo(QWidget *parent = nullptr);
-    QString accessibleValue() const override { return toPlainText(); }
-    QAccessible::Role accessibleRole() const override { return QAccessible::EditableText; }
 };

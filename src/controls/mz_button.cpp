@@ -6,22 +6,8 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 
 #include <cmath>
-
-namespace {
-
-void drawFocus(QWidget *w, QPainter &p, const QRect &r)
-{
-    QStyleOptionFocusRect opt;
-    opt.initFrom(w);
-    opt.rect = r;
-    w->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, w);
-}
-
-} // namespace
 
 TMzButton::TMzButton(QWidget *parent)
     : QWidget(parent)
@@ -152,7 +138,7 @@ void TMzButton::paintEvent(QPaintEvent *)
         p.drawPixmap(x, y, FImage);
     }
     if (hasFocus())
-        drawFocus(this, p, rect());
+        orvanta::drawFocusMark(p, rect());
 }
 
 void TMzButton::enterEvent(QEnterEvent *e)
@@ -316,7 +302,7 @@ void TMzButton2::paintEvent(QPaintEvent *)
     p.setPen(palette().color(QPalette::ButtonText));
     p.drawText(x, y + fm.ascent(), FCaption);
     if (hasFocus())
-        drawFocus(this, p, rect().adjusted(1, 1, -1, -1));
+        orvanta::drawFocusMark(p, rect().adjusted(1, 1, -1, -1));
 }
 
 void TMzButton2::enterEvent(QEnterEvent *e)

@@ -135,7 +135,7 @@ void TMzLevelGraph2::paintEvent(QPaintEvent *)
     auto S = [ppi](int v) { return orvanta::scaleToDpi(v, ppi); };
     const Layout l = layoutFor(width(), height(), ppi, FBottom_dB, FMax_dB);
 
-    QImage img(width(), height(), QImage::Format_ARGB32_Premultiplied);
+    QImage img = orvanta::deviceImage(this, size());
     img.fill(orvanta::toQColor(FBackColor, &palette()));
     QPainter p(&img);
     p.setPen(QPen(orvanta::toQColor(FFrameColor, &palette()), 1));
@@ -211,7 +211,8 @@ void TMzLevelGraph2::DrawScale(QPainter &p, const Layout &l)
     const int boxX = l.M + l.B - S(4);
     const int boxW = width() - 2 * (l.M + l.B) + S(8);
     const int boxH = S(10);
-    const QColor textColor = palette().color(QPalette::WindowText);
+    const QColor textColor =
+        orvanta::colorOrReadable(FScaleColor, orvanta::toQColor(FBackColor, &palette()), &palette());
     const QPen marker(HitTopLevel ? QColor(0xFF, 0, 0) : QColor(0, 0xFF, 0), 1);
     const int span = std::abs(l.R);
 

@@ -14,6 +14,7 @@ class TMzLevelGraph2 : public QWidget
     Q_PROPERTY(quint32 GradLow READ GradLow WRITE setGradLow)
     Q_PROPERTY(quint32 GradHigh READ GradHigh WRITE setGradHigh)
     Q_PROPERTY(quint32 LevelFrameColor READ LevelFrameColor WRITE setLevelFrameColor)
+    Q_PROPERTY(quint32 ScaleColor READ ScaleColor WRITE setScaleColor)
     Q_PROPERTY(bool SmoothLevel READ SmoothLevel WRITE SetSmoothLevel)
     Q_PROPERTY(float LevelL READ LevelL WRITE SetLevelL)
     Q_PROPERTY(float LevelR READ LevelR WRITE SetLevelR)
@@ -32,6 +33,9 @@ public:
     void setGradHigh(orvanta::ColorRef c) { FGradHigh = c; }
     orvanta::ColorRef LevelFrameColor() const { return FLevelFrameColor; }
     void setLevelFrameColor(orvanta::ColorRef c) { FLevelFrameColor = c; }
+    // The scale's numbers; none (the default) takes black or white, whichever reads on BackColor.
+    orvanta::ColorRef ScaleColor() const { return FScaleColor; }
+    void setScaleColor(orvanta::ColorRef c) { FScaleColor = c; }
     bool SmoothLevel() const { return FSmoothLevel; }
     void SetSmoothLevel(bool v);
     float LevelL() const { return FLevelL; }
@@ -92,6 +96,7 @@ private:
     orvanta::ColorRef FGradHigh = 0x0000FF;
     orvanta::ColorRef FGradLow = 0x00FF00;
     orvanta::ColorRef FLevelFrameColor = 0;
+    orvanta::ColorRef FScaleColor = orvanta::kNoColor;
     float FLevelL = 0;
     float FLevelR = 0;
     int FMax_dB = 0;

@@ -1,6 +1,6 @@
 #include "controls/mz_pos_save.h"
 
-#include "controls/ini_profile.h"
+#include "core/util/ini_file.h"
 #include "core/settings/com_datafolder.h"
 
 #include <QGuiApplication>
@@ -16,14 +16,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPosSave, "orvanta.controls.possave")
 
-int readInt(const orvanta::IniProfile &ini, const QString &section, const QString &key, int def)
+int readInt(const orvanta::IniFile &ini, const QString &section, const QString &key, int def)
 {
-    const auto v = ini.value(section, key);
-    if (!v)
-        return def;
-    bool ok = false;
-    const int n = v->toInt(&ok);
-    return ok ? n : def;
+    const qint64 v = ini.readInt64(section, key, def);
+    return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? int(v) : def;
 }
 
 // How much of a window's top strip must lie on a screen for the user to grab it.
@@ -81,9 +77,10 @@ QRect TMzPosSave::fitOnScreens(const QRect &window, const QList<QRect> &screens)
 
 void TMzPosSave::RestorePos()
 {
-    orvanta::IniProfile ini(FIniFile);
-    if (!FIniFile.isEmpty() && !ini.load())
-        qCWarning(lcPosSave) << "cannot read" << FIniFile << ini.error();
+    orvanta::IniFile ini;
+    QString error;
+    if (!FIniFile.isEmpty() && !ini.load(FIniFile, &error))
+        qCWarning(lcPosSave) << "cannot read" << FIniFile << error;
     const int x = readInt(ini, FKey, QStringLiteral("X"), F->x());
     const int y = readInt(ini, FKey, QStringLiteral("Y"), F->y());
     const int w = readInt(ini, FKey, QStringLiteral("W"), F->width());
@@ -108,22 +105,20 @@ bool TMzPosSave::SavePos()
 {
     if (!CanWrite || FIniFile.isEmpty())
         return true;
-    orvanta::IniProfile ini(FIniFile);
-    if (!ini.load()) {
-        FError = ini.error();
+    orvanta::IniFile ini;
+    if (!ini.load(FIniFile, &FError)) {
         qCWarning(lcPosSave) << "window position not saved:" << FIniFile << FError;
         return false;
     }
     const bool maximised = F->isMaximized();
     // A maximised window keeps its normal size, which it returns to when it is un-maximised.
     const QSize size = maximised ? F->normalGeometry().size() : F->size();
-    ini.setValue(FKey, QStringLiteral("X"), QString::number(F->x()));
-    ini.setValue(FKey, QStringLiteral("Y"), QString::number(F->y()));
-    ini.setValue(FKey, QStringLiteral("W"), QString::number(size.width()));
-    ini.setValue(FKey, QStringLiteral("H"), QString::number(size.height()));
-    ini.setValue(FKey, QStringLiteral("S"), maximised ? QStringLiteral("1") : QStringLiteral("0"));
-    if (!ini.save()) {
-        FError = ini.error();
+    ini.writeString(FKey, QStringLiteral("X"), QString::number(F->x()));
+    ini.writeString(FKey, QStringLiteral("Y"), QString::number(F->y()));
+    ini.writeString(FKey, QStringLiteral("W"), QString::number(size.width()));
+    ini.writeString(FKey, QStringLiteral("H"), QString::number(size.height()));
+    ini.writeString(FKey, QStringLiteral("S"), maximised ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!orvanta::saveFileAtomically(FIniFile, ini.toBytes(), &FError)) {
         qCWarning(lcPosSave) << "window position not saved:" << FIniFile << FError;
         return false;
     }

@@ -144,7 +144,7 @@ void TMzProgressBar::paintEvent(QPaintEvent *)
     const int h = height() - 1;
     if (w <= 0 || h <= 0)
         return;
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage img = orvanta::deviceImage(this, QSize(w, h));
     img.fill(orvanta::toQColor(FBackColor, &palette()));
     {
         QPainter p(&img);

@@ -1,13 +1,15 @@
 #include "controls/mz_shell_tree_view.h"
 
+#include "controls/desktop_entry.h"
+#include "controls/mount_table.h"
 #include "core/util/mz_text.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileIconProvider>
+#include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QThread>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kEnumLockPollMs = 100;
 constexpr int kMaxWalkSteps = 21;
+constexpr qint64 kMaxDesktopFileBytes = 1 << 20; // a link file is a few lines
 const QString kPlaceholder = QStringLiteral("...");
 
 // One listing at a time across all trees, so a slow disk is not hit by several at once.
@@ -240,10 +243,17 @@ QList<TEnumListItem> enumeratePlaces(const QString &desktop, const std::atomic<b
 QList<TEnumListItem> enumerateVolumes()
 {
     QList<TEnumListItem> out;
+    // A bind mount shows a folder of a volume that is already listed (containers, sandboxes): not a drive.
+    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    const QSet<QString> binds = mountInfo.open(QIODevice::ReadOnly)
+        ? orvanta::bindMountPoints(QString::fromUtf8(mountInfo.readAll()))
+        : QSet<QString>();
     for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
         if (!v.isValid() || !v.isReady())
             continue;
         const QString root = clean(v.rootPath());
+        if (binds.contains(root))
+            continue;
         QString name = v.displayName();
         if (root == QLatin1String("/"))
             name = QStringLiteral("File System");
@@ -419,11 +429,13 @@ bool ResolveShellLink(const QString &FileName, QString &Target)
     }
     if (!info.isFile() || info.suffix().toLower() != QLatin1String("desktop"))
         return false;
-    QSettings desktop(FileName, QSettings::IniFormat);
-    desktop.beginGroup(QStringLiteral("Desktop Entry"));
-    if (desktop.value(QStringLiteral("Type")).toString() != QLatin1String("Link"))
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QUrl url(desktop.value(QStringLiteral("URL")).toString());
+    const QHash<QString, QString> entry = orvanta::readDesktopEntry(file.read(kMaxDesktopFileBytes));
+    if (entry.value(QStringLiteral("Type")) != QLatin1String("Link"))
+        return false;
+    const QUrl url(entry.value(QStringLiteral("URL")));
     if (!url.isLocalFile())
         return false;
     Target = url.toLocalFile();

@@ -69,30 +69,71 @@ QModelIndex TMzVirtualTree::intDragItem() const
 void TMzVirtualTree::mousePressEvent(QMouseEvent *e)
 {
     const QModelIndex hit = indexAt(e->position().toPoint()).siblingAtColumn(0);
-    if (e->button() == Qt::LeftButton)
+    const bool left = e->button() == Qt::LeftButton;
+    const bool ctrlOrAlt = e->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+    if (left)
         FHeldHorizontal = horizontalScrollBar()->value();
-    // Alt and Ctrl keep the selection on a click beside the rows (Qt's own handling would clear it).
-    if (hit.isValid() || !(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
-        QTreeView::mousePressEvent(e);
-    if (e->button() != Qt::LeftButton)
-        return;
-    if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && !hit.isValid())
-        clearSelection();
     // Without a handler to ask, no drag starts.
     bool allowDrag = false;
-    if (FInternalDrag && OnIntDragAllow)
+    if (left && FInternalDrag && OnIntDragAllow)
         OnIntDragAllow(this, allowDrag);
-    if (FInternalDrag && allowDrag && state() != DraggingState && hit.isValid()) {
+    const bool dragging = left && FInternalDrag && allowDrag && state() != DraggingState && hit.isValid();
+    // A press on a selected row picks the whole selection up: Qt would select that row alone.
+    const bool pickUp = dragging && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        && selectionModel() && selectionModel()->isSelected(hit);
+    if (pickUp) {
+        selectionModel()->setCurrentIndex(hit, QItemSelectionModel::NoUpdate);
+    } else if (hit.isValid() || !ctrlOrAlt) {
+        // Alt and Ctrl keep the selection on a click beside the rows (Qt's own handling would clear it).
+        QTreeView::mousePressEvent(e);
+    }
+    if (!left)
+        return;
+    if (!ctrlOrAlt && !hit.isValid())
+        clearSelection();
+    if (dragging) {
         FNowIntDragging = true;
+        FIntDragHeld = true;
+        FIntDragMoved = false;
+        FIntDragPickedUp = pickUp;
         FAutoScrollTimer->start();
         FIntDragRow = hit.row();
         FIntDragParent = hit.parent();
+        FIntDragBlock.clear();
+        if (selectionModel())
+            for (const QModelIndex &i : selectionModel()->selectedRows())
+                FIntDragBlock.append(i);
+        if (!FIntDragBlock.contains(hit))
+            FIntDragBlock.append(hit);
+        std::sort(FIntDragBlock.begin(), FIntDragBlock.end());
+        // Qt's drag-to-select would grow the selection row by row while the rows move.
+        setState(NoState);
     }
 }
 
 void TMzVirtualTree::mouseReleaseEvent(QMouseEvent *e)
 {
-    QTreeView::mouseReleaseEvent(e);
+    const bool held = FIntDragHeld && e->button() == Qt::LeftButton;
+    if (held && FIntDragPickedUp && !FIntDragMoved) {
+        // A click on a selected row without moving selects that row alone, as a plain click does.
+        const QModelIndex row = intDragItem();
+        if (row.isValid() && selectionModel())
+            selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (!(held && FIntDragPickedUp)) {
+        QTreeView::mouseReleaseEvent(e);
+    }
+    if (held && FIntDragMoved && selectionModel()) {
+        // The rows the owner moved stay the selection, wherever the model took them.
+        QItemSelection moved;
+        for (const QPersistentModelIndex &i : std::as_const(FIntDragBlock))
+            if (i.isValid())
+                moved.select(i, i);
+        selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (held) {
+        FIntDragHeld = false;
+        FIntDragBlock.clear();
+    }
     FHeldHorizontal = -1;
     FNowIntDragging = false;
     FAutoScrollTimer->stop();
@@ -109,7 +150,9 @@ bool TMzVirtualTree::viewportEvent(QEvent *e)
 
 void TMzVirtualTree::mouseMoveEvent(QMouseEvent *e)
 {
-    QTreeView::mouseMoveEvent(e);
+    // While an internal drag holds the button, even outside the list, Qt must not select by dragging.
+    if (!(FIntDragHeld && (e->buttons() & Qt::LeftButton)))
+        QTreeView::mouseMoveEvent(e);
     const QModelIndex dragItem = intDragItem();
     if (!FInternalDrag || !FNowIntDragging || !dragItem.isValid())
         return;
@@ -125,6 +168,7 @@ void TMzVirtualTree::mouseMoveEvent(QMouseEvent *e)
     }
     FIntDragRow = node.row();
     FIntDragParent = node.parent();
+    FIntDragMoved = true;
     OnIntDragging(this, dragItem, node);
     if (OnIntDragDone) {
         OnIntDragDone(this);

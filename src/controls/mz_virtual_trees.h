@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
@@ -58,6 +59,10 @@ protected:
 
 private:
     bool FNowIntDragging = false;
+    bool FIntDragHeld = false;     // the button that started an internal drag is still down
+    bool FIntDragMoved = false;    // the owner was asked to move rows during this press
+    bool FIntDragPickedUp = false; // the press was on a selected row, so the selection was kept
+    QList<QPersistentModelIndex> FIntDragBlock; // the rows picked up, followed through the owner's moves
     int FIntDragRow = -1;
     QPersistentModelIndex FIntDragParent;
     bool FInternalDrag = false;

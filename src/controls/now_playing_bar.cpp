@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 #include <cmath>
@@ -162,7 +161,8 @@ void TNowPlayingBar::paintEvent(QPaintEvent *)
     if (!isVisible() || W <= 0)
         return;
     FCurPPIMultiplier = orvanta::widgetPpi(this) / 96.0;
-    if (FRedrawRequired) {
+    // A move to a screen of another pixel density redraws the picture at the new density.
+    if (FRedrawRequired || FCache.devicePixelRatio() != devicePixelRatioF()) {
         rebuildPicture();
         FCache = QPixmap::fromImage(FBufferBmp);
         FRedrawRequired = FCache.isNull(); // a failed copy is rebuilt at the next paint
@@ -181,13 +181,8 @@ void TNowPlayingBar::paintEvent(QPaintEvent *)
         p.drawLine(QPointF(x, 0), QPointF(x, H));
         p.restore();
     }
-    if (hasFocus()) {
-        QStyleOptionFocusRect opt;
-        opt.initFrom(this);
-        opt.rect = QRect(QPoint(1, 1), QPoint(W - 2, H - 2));
-        opt.state |= QStyle::State_KeyboardFocusChange; // styles draw it only then
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
-    }
+    if (hasFocus())
+        orvanta::drawFocusMark(p, QRect(QPoint(1, 1), QPoint(W - 2, H - 2)));
 }
 
 void TNowPlayingBar::rebuildPicture()
@@ -195,7 +190,7 @@ void TNowPlayingBar::rebuildPicture()
     const int W = width();
     const int H = height();
     FWaveformBmp = QImage();
-    FBufferBmp = QImage(W, std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+    FBufferBmp = orvanta::deviceImage(this, QSize(W, std::max(H, 1)));
     FBufferBmp.fill(Qt::transparent);
     QPainter p(&FBufferBmp);
     p.fillRect(QRect(1, 1, W - 2, H - 2), orvanta::toQColor(FBackColor, &palette()));
@@ -256,11 +251,15 @@ void TNowPlayingBar::paintTitle(QPainter &p)
     p.setFont(f);
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     const QSize box(width() - 12, height() - 8);
-    p.setPen(QColor(255, 255, 255, FTextWhiteAlpha & 0xFF));
+    QColor textColor =
+        orvanta::colorOrReadable(FTitleColor, orvanta::toQColor(FBackColor, &palette()), &palette());
+    textColor.setAlpha(255);
+    // The halo sets the title off whatever lies under it (zones, waveform): the opposite of the text.
+    QColor halo = orvanta::readableOn(textColor);
+    halo.setAlpha(FTextWhiteAlpha & 0xFF);
+    p.setPen(halo);
     for (const QPoint &corner : {QPoint(5, 3), QPoint(7, 5), QPoint(5, 5), QPoint(7, 3)})
         p.drawText(QRect(corner, box), flags, FTitle);
-    QColor textColor = palette().color(QPalette::WindowText);
-    textColor.setAlpha(255);
     p.setPen(textColor);
     p.drawText(QRect(QPoint(6, 4), box), flags, FTitle);
 }
@@ -337,19 +336,21 @@ bool TNowPlayingBar::buildWaveform()
     const int mid = H2 / 2;
     const double gain = std::pow(10.0, FLevelChange / 20.0);
     const int pad = orvanta::scaleToDpi(6, this);
-    const QVector<int> columns = waveformColumns(WF, W2, FWaveformKind);
-
-    FWaveformBmp = QImage(W2, H2, QImage::Format_ARGB32_Premultiplied);
+    // One column per device pixel: a high-density screen shows the finer detail.
+    FWaveformBmp = orvanta::deviceImage(this, QSize(W2, H2));
+    const qreal dpr = FWaveformBmp.devicePixelRatio();
+    const int columnCount = FWaveformBmp.width();
+    const QVector<int> columns = waveformColumns(WF, columnCount, FWaveformKind);
     QPainter p(&FWaveformBmp);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.fillRect(QRect(0, 0, W2, H2), orvanta::toQColor(FBackColor, &palette()));
-    QPolygon poly(2 * W2);
-    poly[0] = QPoint(0, mid);
-    for (int i = 1; i <= W2; ++i) {
-        const int h = int(std::trunc(columns[i - 1] * gain / 127.0 * (H2 - pad) / 2.0));
-        const int y = std::max(mid - h, 0);
-        poly[i] = QPoint(i, y);
-        poly[2 * W2 - i] = QPoint(i, H2 - y);
+    QPolygonF poly(2 * columnCount);
+    poly[0] = QPointF(0, mid);
+    for (int i = 1; i <= columnCount; ++i) {
+        const double h = std::trunc(columns[i - 1] * gain / 127.0 * (H2 - pad) / 2.0 * dpr) / dpr;
+        const double y = std::max(mid - h, 0.0);
+        poly[i] = QPointF(i / dpr, y);
+        poly[2 * columnCount - i] = QPointF(i / dpr, H2 - y);
     }
     p.setPen(kWaveColor);
     p.setBrush(kWaveColor);

@@ -23,6 +23,7 @@ class TNowPlayingBar : public QWidget
     Q_PROPERTY(quint32 BackColor READ BackColor WRITE SetBackColor)
     Q_PROPERTY(quint32 FrameColor READ FrameColor WRITE SetFrameColor)
     Q_PROPERTY(int TextWhiteAlpha READ TextWhiteAlpha WRITE SetTextWhiteAlpha)
+    Q_PROPERTY(quint32 TitleColor READ TitleColor WRITE SetTitleColor)
     Q_PROPERTY(QString AdditionalTitle READ AdditionalTitle WRITE SetAdditionalTitle)
 public:
     explicit TNowPlayingBar(QWidget *parent = nullptr);
@@ -51,6 +52,10 @@ public:
     void SetBackColor(orvanta::ColorRef c) { FBackColor = c; }
     orvanta::ColorRef FrameColor() const { return FFrameColor; }
     void SetFrameColor(orvanta::ColorRef c) { FFrameColor = c; }
+    // The title's colour; none (the default) takes black or white, whichever reads on BackColor, and the
+    // halo the other one.
+    orvanta::ColorRef TitleColor() const { return FTitleColor; }
+    void SetTitleColor(orvanta::ColorRef c) { FTitleColor = c; }
     int TextWhiteAlpha() const { return FTextWhiteAlpha; }
     void SetTextWhiteAlpha(int v) { FTextWhiteAlpha = v; }
     QLabel *TitleLabel() const { return FTitleLabel; }
@@ -124,6 +129,7 @@ private:
     orvanta::ColorRef FBackColor = 0xB3FFB1;
     int FTextWhiteAlpha = 128;
     orvanta::ColorRef FFrameColor = 0x969696;
+    orvanta::ColorRef FTitleColor = orvanta::kNoColor;
     int FMixPoint = 0;
     int FOutro = 0;
     QPointer<QLabel> FTitleLabel;

@@ -533,6 +533,7 @@ void TqvSmartTabs::keyPressEvent(QKeyEvent *e)
         showTabPopup(mapToGlobal(QPoint(0, height())));
         break;
     case Qt::Key_Plus:
+    case Qt::Key_Equal: // the plus key without Shift on most layouts
         if (FShowButton)
             Q_EMIT OnAddClick();
         break;

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QStyleOptionFocusRect>
 
 using orvanta::ColorRef;
 using orvanta::kNoColor;
@@ -116,13 +115,8 @@ void TqvSmartTabs::PaintTabs(QPainter &p)
     }
     if (FShowButton)
         paintAddButton(p, addX);
-    if (hasFocus() && focusBox.isValid()) {
-        QStyleOptionFocusRect opt;
-        opt.initFrom(this);
-        opt.rect = focusBox;
-        opt.state |= QStyle::State_KeyboardFocusChange; // styles draw it only then
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
-    }
+    if (hasFocus() && focusBox.isValid())
+        orvanta::drawFocusMark(p, focusBox);
 }
 
 void TqvSmartTabs::paintTab(QPainter &p, int i, int left, bool active, bool drawImages, bool drawClose)
@@ -227,6 +221,14 @@ void TqvSmartTabs::paintAddButton(QPainter &p, int x0)
         p.setPen(Pens[0]);
     }
     p.drawPolygon(outline);
+    // On a dark bar the style's blue outlines vanish: the plus sign is outlined in a colour that reads.
+    const QColor bar = orvanta::toQColor(FColorBackground, &palette());
+    const bool darkBar = bar.alpha() > 0 && orvanta::readableOn(bar) == QColor(Qt::white);
+    if (darkBar) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen(QColor(0xFF, 0xFF, 0xFF, 0x80), 1));
+        p.drawPolygon(outline);
+    }
 
     const int px = x0 + (right - x0) / 2 - S(6);
     const int py = top + 2 + (bottom - top) / 2 - S(3);
@@ -235,6 +237,6 @@ void TqvSmartTabs::paintAddButton(QPainter &p, int x0)
                          QPoint(px + S(6), py + S(3)), QPoint(px + S(6), py + S(6)), QPoint(px + S(3), py + S(6)),
                          QPoint(px + S(3), py + S(3)), QPoint(px, py + S(3)), QPoint(px, py)});
     p.setBrush(Brushes[2]);
-    p.setPen(Pens[5]);
+    p.setPen(darkBar ? pen(Qt::white, 1) : Pens[5]);
     p.drawPolygon(plus);
 }

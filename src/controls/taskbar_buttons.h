@@ -2,8 +2,16 @@
 
 class QWidget;
 
-// Adds or removes a window's button on the taskbar. Linux desktops keep no per-window thumbnail buttons
-// that a program can add or remove this way: the window manager decides from the window's type, so both
-// calls do nothing and can never fail.
+// Adds or removes a window's entry in the desktop's taskbar (and pager). On X11 this is the window's
+// skip-taskbar and skip-pager state. Wayland offers applications no such request (the compositor alone
+// decides which windows its panel lists), so there the calls leave the entry as it is. Failures go no
+// further: the window simply keeps (or lacks) its entry.
 void AddTaskbarTab(QWidget *window);
 void DeleteTaskbarTab(QWidget *window);
+
+namespace orvanta {
+
+// The same, telling whether the platform took the request (false on Wayland, offscreen, a broken display).
+bool setTaskbarEntry(QWidget *window, bool shown);
+
+} // namespace orvanta

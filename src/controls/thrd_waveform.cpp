@@ -36,7 +36,7 @@ QList<QPointer<TTrackWaveFormThrd>> g_ending;
 
 orvanta::WaveformPeakSourceFactory &sourceFactory()
 {
-    static orvanta::WaveformPeakSourceFactory f = [] { return orvanta::makeFfmpegPeakSource(); };
+    static orvanta::WaveformPeakSourceFactory f = [] { return orvanta::makeSoundlibPeakSource(); };
     return f;
 }
 
@@ -214,7 +214,7 @@ namespace orvanta {
 
 void setWaveformPeakSourceFactory(WaveformPeakSourceFactory factory)
 {
-    sourceFactory() = factory ? std::move(factory) : [] { return makeFfmpegPeakSource(); };
+    sourceFactory() = factory ? std::move(factory) : [] { return makeSoundlibPeakSource(); };
 }
 
 void setWaveformLevelReader(std::function<double(const QString &)> reader)

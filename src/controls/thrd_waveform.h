@@ -57,7 +57,7 @@ void StopTrackWaveform();
 
 namespace orvanta {
 
-// The decoder the waveform threads use (FFmpeg unless replaced).
+// The decoder the waveform threads use (the sound library unless replaced).
 void setWaveformPeakSourceFactory(WaveformPeakSourceFactory factory);
 // Reads a track's stored level correction in dB (the track library installs it; 0 without one).
 void setWaveformLevelReader(std::function<double(const QString &FileName)> reader);

@@ -22,7 +22,7 @@ public:
 
 using WaveformPeakSourceFactory = std::function<std::unique_ptr<WaveformPeakSource>()>;
 
-// The FFmpeg decoder (libavformat, libavcodec, libswresample).
-std::unique_ptr<WaveformPeakSource> makeFfmpegPeakSource();
+// The sound library's decoding file stream, folded to one channel.
+std::unique_ptr<WaveformPeakSource> makeSoundlibPeakSource();
 
 } // namespace orvanta

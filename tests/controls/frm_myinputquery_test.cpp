@@ -85,4 +85,30 @@ TEST(InputDialog, TranslatesAtShowTimeAndOnlyWidens)
     EXPECT_EQ(sections, QStringList({QStringLiteral("RenameForm.Captions")}));
 }
 
+// A large font and long translated captions: every text fits, nothing overlaps, the height stays fixed.
+TEST(InputDialog, LaysItselfOutFromTheFontAndTheTexts)
+{
+    auto translate = [](QWidget &form, const QString &) {
+        form.findChild<QPushButton *>(QStringLiteral("btOK"))->setText(QStringLiteral("Übernehmen und schließen"));
+        form.findChild<QPushButton *>(QStringLiteral("Button7"))->setText(QStringLiteral("Abbrechen ohne zu speichern"));
+    };
+    TRenameFrm d(nullptr, translate);
+    QFont big = d.font();
+    big.setPointSize(big.pointSize() * 2 + 6);
+    d.setFont(big);
+    d.show();
+    QApplication::processEvents();
+    const QFontMetrics fm(big);
+    for (QPushButton *b : {d.btOK(), d.Button7()}) {
+        EXPECT_GE(b->width(), fm.horizontalAdvance(b->text())) << qPrintable(b->text());
+        EXPECT_GE(b->height(), fm.height());
+        EXPECT_TRUE(d.rect().contains(b->geometry())) << qPrintable(b->text());
+    }
+    EXPECT_GE(d.edString()->height(), fm.height());
+    EXPECT_LE(d.edString()->geometry().bottom(), d.btOK()->geometry().top());
+    EXPECT_FALSE(d.btOK()->geometry().intersects(d.Button7()->geometry()));
+    EXPECT_EQ(d.minimumHeight(), d.maximumHeight());
+    EXPECT_GE(d.minimumWidth(), d.btOK()->width() + d.Button7()->width());
+}
+
 } // namespace

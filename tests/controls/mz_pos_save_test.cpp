@@ -56,7 +56,7 @@ TEST_F(PosSaveFixture, RoundTripsPositionAndSizeWithTheFiveKeys)
     }
     const QByteArray text = readAll(ini);
     const QByteArray expected = "[OV.EventActions]\r\nX=" + QByteArray::number(area.x() + 40) + "\r\nY="
-        + QByteArray::number(area.y() + 30) + "\r\nW=320\r\nH=240\r\nS=0\r\n";
+        + QByteArray::number(area.y() + 30) + "\r\nW=320\r\nH=240\r\nS=0\r\n\r\n";
     EXPECT_EQ(text, expected);
 
     QWidget again;
@@ -121,7 +121,10 @@ TEST_F(PosSaveFixture, MaximisedWindowComesBackMaximisedWithItsNormalSize)
     form.showMaximized();
     ASSERT_TRUE(form.isMaximized());
     ASSERT_TRUE(saver.SavePos());
-    EXPECT_TRUE(readAll(ini).contains("S=1\r\n"));
+    // The file keeps the normal (design) size beside the maximised state.
+    const QByteArray text = readAll(ini);
+    EXPECT_TRUE(text.startsWith("[OV.PlaybackQueue]\r\nX=")) << text.constData();
+    EXPECT_TRUE(text.endsWith("\r\nW=300\r\nH=200\r\nS=1\r\n\r\n")) << text.constData();
 
     QWidget again;
     again.resize(150, 90);

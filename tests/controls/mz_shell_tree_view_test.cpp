@@ -1,5 +1,8 @@
 #include "controls/mz_shell_tree_view.h"
 
+#include "controls/desktop_entry.h"
+#include "controls/mount_table.h"
+
 #include "test_env.h"
 
 #include <QDir>
@@ -246,6 +249,45 @@ TEST(ShellTree, ResolveShellLink)
     desktop.close();
     EXPECT_TRUE(ResolveShellLink(root + "/music.desktop", target));
     EXPECT_EQ(target, root + "/target");
+
+    // A folder whose name holds a comma, a semicolon and a space; a comment and a localised key before it.
+    mkdirs(root, {"a, b; c"});
+    QFile comma(root + "/comma.desktop");
+    ASSERT_TRUE(comma.open(QIODevice::WriteOnly));
+    comma.write(QStringLiteral("# made by hand\n[Desktop Entry]\nName[de]=Musik\nType=Link\nURL=file://%1/a,%20b;%20c\n"
+                               "[Other Group]\nURL=file:///elsewhere\n")
+                    .arg(root)
+                    .toUtf8());
+    comma.close();
+    EXPECT_TRUE(ResolveShellLink(root + "/comma.desktop", target));
+    EXPECT_EQ(target, root + "/a, b; c");
+}
+
+TEST(ShellTree, DesktopEntryValues)
+{
+    const QHash<QString, QString> e = orvanta::readDesktopEntry(
+        "[Desktop Entry]\nType = Link\nName=Two\\sWords\\nand more\nName=Second\nComment[fr]=x\n"
+        "URL=http://host/p?a=1,2;3%20\n[Desktop Action new]\nExec=other\n");
+    EXPECT_EQ(e.value("Type"), "Link");
+    EXPECT_EQ(e.value("Name"), "Two Words\nand more") << "the first of a repeated key wins";
+    EXPECT_EQ(e.value("URL"), "http://host/p?a=1,2;3%20");
+    EXPECT_FALSE(e.contains("Comment[fr]"));
+    EXPECT_FALSE(e.contains("Exec")) << "other groups are not the entry";
+}
+
+TEST(ShellTree, BindMountsAreNotVolumes)
+{
+    const QString info = QStringLiteral(
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "23 22 8:17 / /media/music rw shared:2 - ext4 /dev/sdb1 rw\n"
+        "24 22 8:17 /station/jingles /srv/jingles rw shared:2 - ext4 /dev/sdb1 rw\n"   // a folder bound
+        "25 22 8:17 / /mnt/music\\040copy rw shared:2 - ext4 /dev/sdb1 rw\n"         // the volume again
+        "26 22 0:40 /@home /home rw shared:3 - btrfs /dev/sdc1 rw,subvol=/@home\n"    // a subvolume
+        "27 22 0:40 /@home/ann/x /opt/x rw - btrfs /dev/sdc1 rw,subvol=/@home\n"     // a folder of it
+        "28 22 0:41 / /run/user/1000 rw,nosuid shared:9 master:1 - tmpfs tmpfs rw\n"
+        "garbage line\n");
+    const QSet<QString> binds = orvanta::bindMountPoints(info);
+    EXPECT_EQ(binds, (QSet<QString>{"/srv/jingles", "/mnt/music copy", "/opt/x"}));
 }
 
 } // namespace

@@ -7,12 +7,25 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStringListModel>
 
 #include <gtest/gtest.h>
 
 using namespace orvanta::test;
 
 namespace {
+
+// A shown list of rows whose internal drag is on and always allowed.
+void prepareDragList(TMzVirtualTree &tree, QAbstractItemModel *model)
+{
+    tree.setModel(model);
+    tree.setHeaderHidden(true);
+    tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree.resize(200, 300);
+    tree.show();
+    tree.SetInternalDrag(true);
+    tree.OnIntDragAllow = [](TMzVirtualTree *, bool &allow) { allow = true; };
+}
 
 struct TreeFixture : ::testing::Test
 {
@@ -24,13 +37,7 @@ struct TreeFixture : ::testing::Test
     {
         for (int i = 0; i < 6; ++i)
             model.appendRow(new QStandardItem(QStringLiteral("Row %1").arg(i)));
-        tree.setModel(&model);
-        tree.setHeaderHidden(true);
-        tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
-        tree.resize(200, 300);
-        tree.show();
-        tree.SetInternalDrag(true);
-        tree.OnIntDragAllow = [](TMzVirtualTree *, bool &allow) { allow = true; };
+        prepareDragList(tree, &model);
         // The owner moves its data: the dragged row's text goes to the target row.
         tree.OnIntDragging = [this](TMzVirtualTree *, const QModelIndex &s, const QModelIndex &t) {
             exchanges.append({s.row(), t.row()});
@@ -139,6 +146,89 @@ TEST_F(TreeFixture, MissingHandlersAreReportedAtTheFirstRowCrossed)
     EXPECT_EQ(errors[1][0].toString(), QStringLiteral("Internal drag error 2"));
     EXPECT_EQ(exchanges.size(), 1) << "the exchange itself happened";
     release(vp(), rowCenter(2));
+}
+
+// A playlist-like owner: a real model whose rows move, and a handler that moves the selected block so
+// that the dragged row lands on the target row.
+struct BlockDragFixture : ::testing::Test
+{
+    QStringListModel model{{"A", "B", "C", "D", "E", "F", "G"}};
+    TVirtualTreePlaylist tree;
+    void SetUp() override
+    {
+        prepareDragList(tree, &model);
+        tree.OnIntDragging = [this](TMzVirtualTree *t, const QModelIndex &s, const QModelIndex &target) {
+            QList<int> rows;
+            for (const QModelIndex &i : t->selectionModel()->selectedRows())
+                rows.append(i.row());
+            std::sort(rows.begin(), rows.end());
+            if (rows.isEmpty())
+                rows = {s.row()};
+            const int first = rows.first();
+            const int count = int(rows.size());
+            const int delta = std::clamp(target.row() - s.row(), -first, model.rowCount() - (first + count));
+            if (delta > 0)
+                model.moveRows({}, first, count, {}, first + count + delta);
+            else if (delta < 0)
+                model.moveRows({}, first, count, {}, first + delta);
+        };
+        tree.OnIntDragDone = [](TMzVirtualTree *) {};
+    }
+    QPoint rowCenter(int row) { return tree.visualRect(model.index(row, 0)).center(); }
+    QWidget *vp() { return tree.viewport(); }
+    QList<int> selectedRows()
+    {
+        QList<int> rows;
+        for (const QModelIndex &i : tree.selectionModel()->selectedRows())
+            rows.append(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+};
+
+TEST_F(BlockDragFixture, OneRowAndBlockDragsMoveTheSelectionInItsOrder)
+{
+    // One row: press, drag two rows down.
+    press(vp(), rowCenter(1));
+    for (int row : {2, 3})
+        moveHeld(vp(), rowCenter(row));
+    EXPECT_EQ(selectedRows(), QList<int>{3}) << "dragging does not grow the selection";
+    release(vp(), rowCenter(3));
+    EXPECT_EQ(model.stringList(), QStringList({"A", "C", "D", "B", "E", "F", "G"}));
+    EXPECT_EQ(selectedRows(), QList<int>{3});
+
+    // A block: C and D selected, picked up at D (a selected row) and dragged up past A.
+    press(vp(), rowCenter(1));
+    release(vp(), rowCenter(1));
+    press(vp(), rowCenter(2), Qt::LeftButton, Qt::ShiftModifier);
+    release(vp(), rowCenter(2));
+    ASSERT_EQ(selectedRows(), (QList<int>{1, 2}));
+    press(vp(), rowCenter(2));
+    EXPECT_EQ(selectedRows(), (QList<int>{1, 2})) << "pressing on a selected row keeps the block";
+    moveHeld(vp(), rowCenter(1));
+    moveHeld(vp(), rowCenter(0));
+    release(vp(), rowCenter(0));
+    EXPECT_EQ(model.stringList(), QStringList({"C", "D", "A", "B", "E", "F", "G"}));
+    EXPECT_EQ(selectedRows(), (QList<int>{0, 1}));
+
+    // Down to the end, clamped there, and across rows far below the block.
+    press(vp(), rowCenter(0));
+    for (int row : {3, 5, 6})
+        moveHeld(vp(), rowCenter(row));
+    release(vp(), rowCenter(6));
+    EXPECT_EQ(model.stringList(), QStringList({"A", "B", "E", "F", "G", "C", "D"}));
+    EXPECT_EQ(selectedRows(), (QList<int>{5, 6}));
+}
+
+TEST_F(BlockDragFixture, AClickOnASelectedRowWithoutMovingSelectsItAlone)
+{
+    tree.selectionModel()->select(QItemSelection(model.index(2, 0), model.index(4, 0)),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    press(vp(), rowCenter(3));
+    EXPECT_EQ(selectedRows(), (QList<int>{2, 3, 4}));
+    release(vp(), rowCenter(3));
+    EXPECT_EQ(selectedRows(), QList<int>{3});
+    EXPECT_EQ(model.stringList(), QStringList({"A", "B", "C", "D", "E", "F", "G"}));
 }
 
 TEST(VirtualTree, ScrollZonesAreAQuarterOfTheHeightUpTo50)

@@ -170,6 +170,10 @@ TEST_F(TabsFixture, KeyboardStepsWrapAndNameTheTab)
     QSignalSpy add(tabs, &TqvSmartTabs::OnAddClick);
     key(Qt::Key_Plus);
     EXPECT_EQ(add.count(), 1);
+    key(Qt::Key_Equal); // the same key without Shift
+    EXPECT_EQ(add.count(), 2);
+    key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(add.count(), 3);
     int asked = -1;
     tabs->OnCloseTab = [&](TqvSmartTabs *, int i, bool &close) { asked = i; close = true; };
     key(Qt::Key_Minus);

@@ -223,9 +223,9 @@ TEST_F(WaveformFixture, DestroyingTheBarStopsItsThread)
     EXPECT_EQ(opened.load(), 1);
 }
 
-TEST_F(WaveformFixture, FfmpegSourceMixesDownAtTheFileRate)
+TEST_F(WaveformFixture, SoundlibSourceMixesDownAtTheFileRate)
 {
-    auto source = orvanta::makeFfmpegPeakSource();
+    auto source = orvanta::makeSoundlibPeakSource();
     QString error;
     ASSERT_TRUE(source->open(stereo, &error)) << qPrintable(error);
     EXPECT_EQ(source->sampleRate(), 44100);
@@ -241,7 +241,7 @@ TEST_F(WaveformFixture, FfmpegSourceMixesDownAtTheFileRate)
     EXPECT_EQ(total, 3 * 44100);
     EXPECT_NEAR(peak, 1.0f, 0.01f) << "equal channels keep their level";
 
-    auto missing = orvanta::makeFfmpegPeakSource();
+    auto missing = orvanta::makeSoundlibPeakSource();
     EXPECT_FALSE(missing->open(dir + QStringLiteral("/nothing.flac"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("nothing.flac")));
 }

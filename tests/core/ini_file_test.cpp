@@ -59,4 +59,22 @@ TEST(IniFile, AtomicSaveWithBackup)
     EXPECT_EQ(f.readAll(), QByteArray("garbage"));
 }
 
+// Comments, blank lines and lines without a key stay where they stood; only the changed value differs.
+TEST(IniFile, KeepsTheLayoutOfWhatItDoesNotChange)
+{
+    orvanta::IniFile ini;
+    ini.loadFromText(QStringLiteral("; notes\r\n\r\n[A]\r\n; why X\r\nX=1\r\nstray line\r\n\r\n\r\n[B]\r\nY=2\r\n"));
+    EXPECT_EQ(ini.sectionPairs(QStringLiteral("A")), QStringList{QStringLiteral("X=1")});
+    ini.writeInt64(QStringLiteral("A"), QStringLiteral("X"), 5);
+    ini.writeString(QStringLiteral("A"), QStringLiteral("Z"), QStringLiteral("z"));
+    ini.writeString(QStringLiteral("C"), QStringLiteral("K"), QStringLiteral("v"));
+    const QByteArray once = ini.toBytes();
+    EXPECT_EQ(once, QByteArray("; notes\r\n\r\n[A]\r\n; why X\r\nX=5\r\nstray line\r\nZ=z\r\n\r\n[B]\r\nY=2\r\n\r\n"
+                               "[C]\r\nK=v\r\n\r\n"));
+    // Saving again gives the same bytes: no blank lines pile up.
+    orvanta::IniFile again;
+    again.loadFromText(QString::fromUtf8(once));
+    EXPECT_EQ(again.toBytes(), once);
+}
+
 } // namespace

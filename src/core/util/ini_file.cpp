@@ -57,12 +57,13 @@ bool IniFile::load(const QString &fileName, QString *error)
 void IniFile::loadFromText(const QString &text)
 {
     m_sections.clear();
+    m_preamble.clear();
     Section *current = nullptr;
     const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
-            continue;
+    for (QString raw : lines) {
+        if (raw.endsWith(QLatin1Char('\r')))
+            raw.chop(1);
+        const QString line = raw.trimmed();
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             current = nullptr;
@@ -76,13 +77,24 @@ void IniFile::loadFromText(const QString &text)
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (!current || eq <= 0)
+        const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
+        if (line.startsWith(QLatin1Char(';')) || key.isEmpty() || !current) {
+            if (current)
+                current->entries.append(Entry{raw, {}, true});
+            else
+                m_preamble.append(raw);
             continue;
-        const QString key = line.left(eq).trimmed();
-        if (key.isEmpty())
-            continue;
+        }
         current->entries.append(Entry{key, line.mid(eq + 1).trimmed()});
     }
+    // The writer puts one blank line after each section; the file's own would pile up with every save.
+    auto blankRaw = [](const Entry &e) { return e.raw && e.key.trimmed().isEmpty(); };
+    for (Section &s : m_sections)
+        while (!s.entries.isEmpty() && blankRaw(s.entries.last()))
+            s.entries.removeLast();
+    if (m_sections.isEmpty())
+        while (!m_preamble.isEmpty() && m_preamble.last().trimmed().isEmpty())
+            m_preamble.removeLast();
 }
 
 const IniFile::Section *IniFile::findSection(const QString &name) const
@@ -99,7 +111,7 @@ const IniFile::Entry *IniFile::findEntry(const QString &section, const QString &
     if (!s)
         return nullptr;
     for (const Entry &e : s->entries)
-        if (sameName(e.key, key))
+        if (!e.raw && sameName(e.key, key))
             return &e;
     return nullptr;
 }
@@ -139,7 +151,8 @@ QStringList IniFile::sectionPairs(const QString &section) const
     QStringList out;
     if (const Section *s = findSection(section))
         for (const Entry &e : s->entries)
-            out.append(e.key + QLatin1Char('=') + e.value);
+            if (!e.raw)
+                out.append(e.key + QLatin1Char('=') + e.value);
     return out;
 }
 
@@ -154,7 +167,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         sec = &m_sections.last();
     }
     for (Entry &e : sec->entries) {
-        if (sameName(e.key, key)) {
+        if (!e.raw && sameName(e.key, key)) {
             e.value = value;
             return;
         }
@@ -170,10 +183,12 @@ void IniFile::writeInt64(const QString &section, const QString &key, qint64 valu
 QByteArray IniFile::toBytes() const
 {
     QString text;
+    for (const QString &line : m_preamble)
+        text += line + QLatin1String("\r\n");
     for (const Section &s : m_sections) {
         text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
         for (const Entry &e : s.entries)
-            text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
+            text += (e.raw ? e.key : e.key + QLatin1Char('=') + e.value) + QLatin1String("\r\n");
         text += QLatin1String("\r\n");
     }
     return text.toUtf8();

@@ -8,8 +8,10 @@
 namespace orvanta {
 
 // A small INI file held in memory: sections and keys are matched ignoring case, their order and the
-// spelling of the first occurrence are kept, lines starting with ';' are comments. Written with CR LF
-// line ends, since other programs of a station read the same files.
+// spelling of the first occurrence are kept, lines starting with ';' are comments. Comments and other
+// lines that hold no key are written back where they stood, since people annotate these files. Written
+// with CR LF line ends and a blank line after each section, since other programs of a station read the
+// same files.
 class IniFile
 {
 public:
@@ -32,12 +34,14 @@ public:
     QByteArray toBytes() const;
 
 private:
-    struct Entry { QString key; QString value; };
+    // A line kept as written (comment, blank, no key) has raw set and its text in key.
+    struct Entry { QString key; QString value; bool raw = false; };
     struct Section { QString name; QList<Entry> entries; };
 
     const Section *findSection(const QString &name) const;
     const Entry *findEntry(const QString &section, const QString &key) const;
 
+    QStringList m_preamble; // lines before the first section
     QList<Section> m_sections;
 };
 

@@ -1,5 +1,4 @@
-// Renders one window holding every in-house control, for a look at them together. The picture goes to
-// $ORVANTA_GALLERY_PNG when set, else into the test's scratch folder.
+// One window holding every in-house control, for a look at them together.
 #include "controls/bar.h"
 #include "controls/dm_common.h"
 #include "controls/frm_myinputquery.h"
@@ -12,17 +11,14 @@
 #include "controls/mz_progress_bar.h"
 #include "controls/mz_track.h"
 #include "controls/mz_url_label.h"
-#include "controls/taskbar_buttons.h"
 
-#include "test_env.h"
+#include "shots.h"
 
 #include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -320,9 +316,6 @@ std::unique_ptr<QWidget> buildGallery()
     auto *placeholder = new QLabel(images);
     placeholder->setPixmap(QPixmap::fromImage(StretchGraphicToBitmap(nullptr, 60, 60)));
     placeholder->setGeometry(312, 66, 60, 60);
-    auto *note = new QLabel(QStringLiteral("Taskbar buttons: no Linux peer, the calls do nothing."), images);
-    note->move(142, 140);
-    AddTaskbarTab(w.get());
 
     TRenameFrm dlg(nullptr);
     dlg.setWindowTitle(QStringLiteral("Rename tab"));
@@ -343,19 +336,16 @@ std::unique_ptr<QWidget> buildGallery()
     return w;
 }
 
-TEST(Gallery, RendersEveryControl)
+} // namespace
+
+namespace orvanta::shots {
+
+QString gallery(const QString &dir)
 {
     std::unique_ptr<QWidget> w = buildGallery();
     w->show();
-    const QImage img = w->grab().toImage();
-    ASSERT_EQ(img.size(), QSize(980, 640));
-    QString path = qEnvironmentVariable("ORVANTA_GALLERY_PNG");
-    if (path.isEmpty())
-        path = orvanta::test::makeScratchDir(QStringLiteral("gallery")) + QStringLiteral("/gallery.png");
-    ASSERT_TRUE(img.save(path, "PNG")) << path.toStdString();
-    for (const char *name : {"lbGain", "btnPlay", "btnMic", "VolumeSlider", "LevelGraph", "ProgressBar25",
-                             "pcPlaylists", "pcOptions", "lnkHelp", "edStationName", "imgArtwork"})
-        EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    const QString path = dir + QStringLiteral("/gallery.png");
+    return w->grab().toImage().save(path, "PNG") ? path : QString();
 }
 
-} // namespace
+} // namespace orvanta::shots

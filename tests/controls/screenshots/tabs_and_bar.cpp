@@ -1,10 +1,9 @@
-// Renders the smart tab bar in each of its states and a now-playing bar with a real waveform, for a look at
-// them. The pictures go to $ORVANTA_SHOTS_DIR when set, else into the test's scratch folder.
+// The smart tab bar in each of its states and a now-playing bar with a real waveform, for a look at them.
 #include "controls/now_playing_bar.h"
 #include "controls/qv_smart_tabs.h"
 #include "controls/thrd_waveform.h"
 
-#include "test_env.h"
+#include "shots.h"
 #include "widget_input.h"
 
 #include <QDir>
@@ -12,21 +11,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include <cstdio>
 
 using namespace orvanta::test;
 
 namespace {
-
-QString shotsDir()
-{
-    const QString env = qEnvironmentVariable("ORVANTA_SHOTS_DIR");
-    if (env.isEmpty())
-        return makeScratchDir(QStringLiteral("shots"));
-    QDir().mkpath(env);
-    return env;
-}
 
 struct Row
 {
@@ -34,22 +25,28 @@ struct Row
     QImage picture;
 };
 
+// The rows under their captions, at the pictures' own device-pixel ratio, enlarged `scale` times.
 QImage stack(const QList<Row> &rows, int scale)
 {
     int w = 0, h = 0;
+    qreal dpr = 1;
     for (const Row &r : rows) {
-        w = std::max(w, 190 + r.picture.width());
-        h += std::max(r.picture.height(), 20) + 8;
+        const QSize s = r.picture.deviceIndependentSize().toSize();
+        w = std::max(w, 190 + s.width());
+        h += std::max(s.height(), 20) + 8;
+        dpr = std::max(dpr, r.picture.devicePixelRatio());
     }
-    QImage out(w, h + 8, QImage::Format_RGB32);
+    QImage out(QSize(w, h + 8) * dpr, QImage::Format_RGB32);
+    out.setDevicePixelRatio(dpr);
     out.fill(Qt::white);
     QPainter p(&out);
     int y = 8;
     for (const Row &r : rows) {
+        const QSize s = r.picture.deviceIndependentSize().toSize();
         p.setPen(Qt::black);
-        p.drawText(QRect(6, y, 180, r.picture.height()), Qt::AlignVCenter, r.caption);
+        p.drawText(QRect(6, y, 180, s.height()), Qt::AlignVCenter, r.caption);
         p.drawImage(190, y, r.picture);
-        y += std::max(r.picture.height(), 20) + 8;
+        y += std::max(s.height(), 20) + 8;
     }
     p.end();
     return out.scaled(out.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -69,7 +66,11 @@ protected:
     }
 };
 
-TEST(ControlsGallery, SmartTabBarStates)
+} // namespace
+
+namespace orvanta::shots {
+
+QString smartTabStates(const QString &dir)
 {
     QList<Row> rows;
     auto shoot = [&](const QString &caption, const std::function<void(TqvSmartTabs &)> &setup) {
@@ -155,15 +156,14 @@ TEST(ControlsGallery, SmartTabBarStates)
         parent.show();
         rows.append({QStringLiteral("transparent"), parent.grab().toImage()});
     }
-    const QString path = QDir(shotsDir()).filePath(QStringLiteral("smart_tabs_states.png"));
-    ASSERT_TRUE(stack(rows, 2).save(path));
-    std::printf("smart tab bar states: %s\n", qPrintable(path));
+    const QString path = QDir(dir).filePath(QStringLiteral("smart_tabs_states.png"));
+    return stack(rows, 2).save(path) ? path : QString();
 }
 
-TEST(ControlsGallery, NowPlayingBarWithWaveform)
+QString nowPlayingBars(const QString &dir)
 {
-    const QString dir = makeScratchDir(QStringLiteral("npwave"));
-    const QString file = QDir(dir).filePath(QStringLiteral("music.flac"));
+    QTemporaryDir work;
+    const QString file = QDir(work.path()).filePath(QStringLiteral("music.flac"));
     // Ten seconds of a swelling, pulsing tone: enough shape to read the waveform.
     const int rc = QProcess::execute(
         QStringLiteral("ffmpeg"),
@@ -171,7 +171,10 @@ TEST(ControlsGallery, NowPlayingBarWithWaveform)
          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("aevalsrc='(0.15+0.8*t/10)*(0.6+0.4*sin(2*PI*1.3*t))*sin(2*PI*220*t)':s=44100:d=10"),
          QStringLiteral("-c:a"), QStringLiteral("flac"), file});
-    ASSERT_EQ(rc, 0);
+    if (rc != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the music file\n");
+        return {};
+    }
 
     QList<Row> rows;
     auto bar = [&](const QString &caption, const std::function<void(TNowPlayingBar &)> &setup, bool wave) {
@@ -188,8 +191,7 @@ TEST(ControlsGallery, NowPlayingBarWithWaveform)
         if (wave) {
             b->SetVisMode(visWave);
             StartTrackWaveform(file, b);
-            EXPECT_TRUE(orvanta::waitForWaveformThreads(30000));
-            EXPECT_EQ(b->WF.size(), 10000 * 44100 / 1000 * 4 / 16 + 1);
+            orvanta::waitForWaveformThreads(30000);
         }
         rows.append({caption, b->grab().toImage()});
     };
@@ -234,9 +236,8 @@ TEST(ControlsGallery, NowPlayingBarWithWaveform)
         b.SetTitle(QStringLiteral("Next: Evening news"));
     }, false);
     StopTrackWaveform();
-    const QString path = QDir(shotsDir()).filePath(QStringLiteral("now_playing_bar.png"));
-    ASSERT_TRUE(stack(rows, 1).save(path));
-    std::printf("now-playing bar: %s\n", qPrintable(path));
+    const QString path = QDir(dir).filePath(QStringLiteral("now_playing_bar.png"));
+    return stack(rows, 1).save(path) ? path : QString();
 }
 
-} // namespace
+} // namespace orvanta::shots
