@@ -12,7 +12,7 @@ using detail::setError;
 
 namespace {
 
-constexpr int kOptions = int(Option::NetReadTimeout) + 1;
+constexpr int kOptions = int(Option::FileOpenTimeout) + 1;
 
 struct Config {
     std::atomic<std::int64_t> values[kOptions];
@@ -30,6 +30,7 @@ struct Config {
         values[int(Option::NetBuffer)] = 5000;
         values[int(Option::NetPrebuffer)] = 75;
         values[int(Option::NetReadTimeout)] = 10000;
+        values[int(Option::FileOpenTimeout)] = 20000;
     }
 };
 
@@ -51,6 +52,7 @@ bool inRange(Option o, std::int64_t v)
     case Option::NetBuffer: return v >= 100 && v <= 600000;
     case Option::NetPrebuffer: return v >= 0 && v <= 100;
     case Option::NetReadTimeout: return v >= 0 && v <= 3600000;
+    case Option::FileOpenTimeout: return v >= 100 && v <= 3600000;
     }
     return false;
 }

@@ -18,6 +18,7 @@ enum class Option {
     NetBuffer,       // ms of network data buffered, sized for 320 kbit/s (default 5000)
     NetPrebuffer,    // percent of the network buffer (at most 64 KiB) downloaded before a URL stream opens
     NetReadTimeout,  // ms without data before a network read fails (default 10000; 0 = none)
+    FileOpenTimeout, // ms a file may take to open before the caller gets a timeout (default 20000)
 };
 
 enum class TextOption { UserAgent, Proxy };

@@ -5,6 +5,7 @@
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_decoder.h"
+#include "platform/soundlib/sl_file_open.h"
 #include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_stream.h"
 
@@ -78,21 +79,10 @@ Handle streamCreateFile(const std::string &path, std::uint64_t offset, std::uint
 {
     if (!(flags & StreamFlag::Decode))
         return fail(Error::Device, Handle(0)); // playing channels need an output device
-    auto file = FileSource::open(path, offset, length);
-    if (!file)
-        return fail(Error::FileOpen, Handle(0));
-    std::unique_ptr<ByteSource> src;
-    if (flags & StreamFlag::AsyncFile)
-        src = std::make_unique<AsyncFileSource>(std::move(file), std::size_t(configValue(Option::AsyncFileBuffer)));
-    else
-        src = std::move(file);
-    auto dec = std::make_unique<Decoder>();
-    const Error e = dec->open(std::move(src), flags & StreamFlag::Mono, flags & StreamFlag::Prescan, true);
-    if (e != Error::Ok) {
-        if (dec->source())
-            dec->source()->stop();
+    Error e = Error::Ok;
+    auto dec = openFileDecoder(path, offset, length, flags, e);
+    if (!dec)
         return fail(e, Handle(0));
-    }
     const Handle h = registerChannel(std::make_unique<FileStream>(std::move(dec), flags));
     if (h)
         setError(Error::Ok);
