@@ -530,6 +530,8 @@ QString parseBinary(const QByteArray &Data, Object &Root)
     Object o;
     if (!r.object(o))
         return r.Error;
+    if (!r.atEnd())
+        return QStringLiteral("Invalid stream format: data after the end of the object");
     Root = std::move(o);
     return {};
 }
