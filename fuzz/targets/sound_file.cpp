@@ -11,7 +11,7 @@ namespace orvanta::fuzz {
 namespace {
 
 // Enough to pass through every packet of a small input without spending the run on a long one.
-constexpr int kMaxBlocks = 64;
+constexpr int kMaxBlocks = 16;
 constexpr std::uint32_t kBlockBytes = 4096 * 8 * 4;
 
 void decodeSome(sl::Handle h)

@@ -358,8 +358,9 @@ TEST(ComponentText, HexadecimalNumbersStayInRange)
         const orvanta::TStreamResult r =
             TextToComponent(QByteArray("object TTestSettings\r\n  Big = ") + c.text + "\r\nend\r\n", &s);
         EXPECT_EQ(r.ok(), c.ok) << r.Error.toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(s.Big, c.big);
+        }
     }
 }
 
