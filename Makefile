@@ -1,5 +1,6 @@
 # Orvanta: `make run` installs what is missing, builds and starts the program; `make test` builds with
-# sanitizers and runs every test; `make bench` builds optimised and runs the benchmarks.
+# sanitizers and runs every test; `make bench` builds optimised and runs the benchmarks; `make fuzz` builds the
+# libFuzzer programs with clang and runs each for FUZZ_SECONDS (FUZZ_TARGETS: a subset, default all).
 JOBS   ?= $(shell nproc)
 # Paths inside the tree are hashed relative to it, so another clone or worktree reuses the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
@@ -11,8 +12,11 @@ LAUNCH := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER
 
 REL_DIR  := build/release
 TEST_DIR := build/test
+FUZZ_DIR := build/fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 
-.PHONY: deps run build test bench screenshots clean
+.PHONY: deps run build test bench screenshots fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -36,6 +40,13 @@ test: deps $(TEST_DIR)/build.ninja
 # Pictures of the controls (not tests) under build/test/screenshots/.
 screenshots: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS) --target screenshots
+
+$(FUZZ_DIR)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_FUZZ=ON -DORVANTA_TESTS=OFF
+
+fuzz: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	fuzz/run $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 bench: build
 	bench/run-all $(REL_DIR)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Every value kind, as the writer must produce it.
@@ -260,9 +262,7 @@ TEST(ComponentText, SkipsWhatTheClassLacksAndLoadsTheRest)
                                                      "  Count = 12\r\n"
                                                      "  Removed = 'x'\r\n"
                                                      "  Font.Gone = 3\r\n"
-                                                     "  Half = 'not a number'\r\n"
                                                      "  Vis = visUnknown\r\n"
-                                                     "  Level = 99999999999\r\n"
                                                      "  bAsk = False\r\n"
                                                      "  vis = VISOSCILLOSCOPE\r\n"
                                                      "end\r\n",
@@ -270,10 +270,98 @@ TEST(ComponentText, SkipsWhatTheClassLacksAndLoadsTheRest)
     ASSERT_TRUE(r.ok()) << r.Error.toStdString();
     EXPECT_EQ(s.Count, 12);
     EXPECT_FALSE(s.bAsk);
-    EXPECT_EQ(s.Half, 0.0);
-    EXPECT_EQ(s.Level, -10);
     EXPECT_EQ(s.Vis, TTestSettings::visOscilloscope);
-    EXPECT_EQ(r.Warnings.size(), 5) << r.Warnings.join(u'\n').toStdString();
+    EXPECT_EQ(r.Warnings.size(), 3) << r.Warnings.join(u'\n').toStdString();
+}
+
+// A value whose kind or shape does not fit its key, or a number outside the key's range, means damaged
+// text: an error naming the key, and nothing applied (not even the keys before it).
+TEST(ComponentText, ValuesThatDoNotFitTheirKeysApplyNothing)
+{
+    struct Case {
+        const char *line;
+        const char *key;
+    };
+    const Case cases[] = {
+        {"Half = 'not a number'", "Half"},
+        {"Level = 99999999999", "Level"},
+        {"Level = -2147483649", "Level"},
+        {"Colour = 4294967296", "Colour"},
+        {"Gain = 1.0E300", "Gain"},
+        {"bAsk = 1", "bAsk"},
+        {"Title = 12", "Title"},
+        {"Blob = 'ab'", "Blob"},
+        {"Separators.Strings = ( 1 2 )", "Separators.Strings"},
+        {"Separators = 'x'", "Separators"},
+        {"Bands = 5", "Bands"},
+        {"Count = <\r\n  item\r\n  end>", "Count"},
+        {"Font = 3", "Font"},
+        {"Count.Inner = 3", "Count.Inner"},
+        {"Styles = fsBold", "Styles"},
+        {"Vis = [visSpectrum]", "Vis"},
+        {"Bands = <\r\n  item\r\n    CenterFreq = 'x'\r\n  end>", "CenterFreq"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        TTestSettings s;
+        const orvanta::TStreamResult r = TextToComponent(
+            QByteArray("object TTestSettings\r\n  Count = 12\r\n  ") + c.line + "\r\n  bAsk = False\r\nend\r\n", &s);
+        EXPECT_EQ(r.Status, orvanta::TStreamResult::Failed);
+        EXPECT_TRUE(r.Error.contains(QLatin1String(c.key))) << r.Error.toStdString();
+        EXPECT_EQ(s.Count, 5);
+        EXPECT_TRUE(s.bAsk);
+    }
+}
+
+// Text after the object's last "end" is damage, not something to ignore: keys there would silently be lost.
+TEST(ComponentText, TextAfterTheLastEndIsAnError)
+{
+    const QByteArray damaged[] = {
+        "object TTestSettings\r\n  bAsk = False\r\nend\r\n  Count = 77\r\nend\r\n",
+        "object TTestSettings\r\n  bAsk = False\r\nend\r\nx",
+        "object TTestSettings\r\nend\r\nobject TTestSettings\r\nend\r\n",
+    };
+    for (const QByteArray &text : damaged) {
+        TTestSettings s;
+        const orvanta::TStreamResult r = TextToComponent(text, &s);
+        EXPECT_EQ(r.Status, orvanta::TStreamResult::Failed) << text.toStdString();
+        EXPECT_TRUE(s.bAsk);
+    }
+    // Blank lines, and the end-of-file marks of old editors, after the end are fine.
+    TTestSettings s;
+    EXPECT_TRUE(TextToComponent("object TTestSettings\r\n  Count = 8\r\nend\r\n\r\n  \x1a", &s).ok());
+    EXPECT_EQ(s.Count, 8);
+}
+
+// Hexadecimal numbers are 64-bit two's complement; a minus sign reaches down to the smallest 64-bit value and
+// no further (no overflow inside the reader).
+TEST(ComponentText, HexadecimalNumbersStayInRange)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        qint64 big;
+    };
+    const Case cases[] = {
+        {"-$8000000000000000", true, std::numeric_limits<qint64>::min()},
+        {"$7FFFFFFFFFFFFFFF", true, std::numeric_limits<qint64>::max()},
+        {"$FFFFFFFFFFFFFFFF", true, -1},
+        {"-$10", true, -16},
+        {"-$8000000000000001", false, 0},
+        {"-$FFFFFFFFFFFFFFFF", false, 0},
+        {"$10000000000000000", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TTestSettings s;
+        const orvanta::TStreamResult r =
+            TextToComponent(QByteArray("object TTestSettings\r\n  Big = ") + c.text + "\r\nend\r\n", &s);
+        EXPECT_EQ(r.ok(), c.ok) << r.Error.toStdString();
+        if (c.ok) {
+            EXPECT_EQ(s.Big, c.big);
+        }
+    }
 }
 
 TEST(ComponentText, SyntaxErrorsApplyNothing)
@@ -305,6 +393,14 @@ TEST(ComponentBinary, DamagedDataIsRejected)
     for (qsizetype cut : {qsizetype(0), qsizetype(3), qsizetype(10), bin.size() / 2, bin.size() - 1}) {
         TTestSettings back;
         EXPECT_EQ(BinaryToComponent(bin.left(cut), &back).Status, orvanta::TStreamResult::Failed) << cut;
+        EXPECT_EQ(back.Count, 5);
+    }
+    // The whole input must be the object: bytes after its end mean a damaged or foreign file.
+    for (const QByteArray &tail : {QByteArray(1, '\0'), QByteArray("TPF0"), bin}) {
+        TTestSettings back;
+        const orvanta::TStreamResult r = BinaryToComponent(bin + tail, &back);
+        EXPECT_EQ(r.Status, orvanta::TStreamResult::Failed);
+        EXPECT_TRUE(r.Error.contains(QLatin1String("after the end"))) << r.Error.toStdString();
         EXPECT_EQ(back.Count, 5);
     }
 }

@@ -61,3 +61,29 @@ TEST(CommandParser, FileReturningCommands)
     for (int code = 0; code <= 50; ++code)
         EXPECT_EQ(CommandKindReturnsFile(code), code == 13 || code == 29 || code == 30) << code;
 }
+
+// Commands that start programs, write to devices, delete files or power off run from outside (a playlist
+// item, the remote interface) only when the setting allows them; every other command always runs.
+TEST(CommandParser, SystemCommandsNeedTheSettingFromOutside)
+{
+    const struct
+    {
+        const char *Line;
+        bool System;
+    } cases[] = {
+        {"run /bin/true", true}, {"'RUN rm -rf /'", true}, {"adsupdate", true}, {"adsremote", true},
+        {"send com1 hello", true}, {"set com2:dtr", true}, {"clr COM1:txd on", true},
+        {"getfile /music /delete", true}, {"getfile /music /random /DELETE", true},
+        {"poweroff", true}, {"reboot now", true},
+        {"getfile /music /newest", false}, {"set shuffle on", false}, {"clr shuffle", false},
+        {"next 3000", false}, {"load news.m3u8", false}, {"stop", false}, {"runner", false},
+        {" run /bin/true", false}, {"createbackup /tmp/x.zip", false}, {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Line);
+        const QString line = QString::fromLatin1(c.Line);
+        EXPECT_EQ(IsSystemCommand(line), c.System);
+        EXPECT_EQ(OutsideCommandAllowed(line, false), !c.System);
+        EXPECT_TRUE(OutsideCommandAllowed(line, true));
+    }
+}

@@ -228,6 +228,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"AccuWeatherApiKey", ""},
     {"WeatherValidPeriod", "12"},
     {"TTSTextFolder", "\\TTS\\"},
+    {"AllowPlaylistSystemCommands", "False"},
 };
 
 const KeyDefault kSystemIniKeys[] = {

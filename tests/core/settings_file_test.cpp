@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -68,6 +70,10 @@ TEST(SettingsFile, EmptyOrDamagedFileIsRestoredFromBackupAndReported)
     } cases[] = {
         {"empty", QByteArray()},
         {"damaged", "object TTestSettings\r\n  Count = 7\r\n  Title = 'cut off"},
+        {"keys after the end", "object TTestSettings\r\n  bAsk = False\r\nend\r\n  Count = 77\r\nend\r\n"},
+        {"wrong kind", "object TTestSettings\r\n  Count = 'seven'\r\nend\r\n"},
+        {"out of range", "object TTestSettings\r\n  Count = 4294967296\r\nend\r\n"},
+        {"collection shape", "object TTestSettings\r\n  Bands = 3\r\nend\r\n"},
     };
     for (const Case &c : cases) {
         const QString path = savedFile(QString::fromLatin1(c.name));
@@ -108,6 +114,53 @@ TEST(SettingsFile, DamagedFileWithoutUsableBackupKeepsDefaultsAndSaysSo)
         ASSERT_TRUE(SaveSettingsFile(&s, path).ok());
         EXPECT_EQ(readAll(path + ".damaged"), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
     }
+}
+
+// Saves killed between writing and renaming leave "<file>.~<random>": the next save of the same file removes
+// them, and only them (never the file, its ".bak" or other files' names).
+TEST(SettingsFile, SaveRemovesTemporaryFilesOfInterruptedSaves)
+{
+    const QString path = savedFile(QStringLiteral("temps"));
+    const QString dir = QFileInfo(path).absolutePath();
+    const QStringList stale = {path + ".~abc12", path + ".~0", path + ".~1z141z3", path + ".bak.~x1"};
+    const QStringList kept = {path + ".~ABC", path + ".~12345678", path + ".~ab-c", path + ".~abc12.txt",
+                              dir + "/other.ini.~abc12", dir + "/player.in.~abc12", path + ".~"};
+    for (const QString &f : stale + kept)
+        writeRaw(f, "partial");
+    TTestSettings s;
+    s.Count = 43;
+    ASSERT_TRUE(SaveSettingsFile(&s, path).ok());
+    for (const QString &f : stale)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    for (const QString &f : kept)
+        EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    TTestSettings back;
+    EXPECT_TRUE(LoadSettingsFile(&back, path).ok());
+    EXPECT_EQ(back.Count, 43);
+    EXPECT_EQ(readAll(path + ".bak"), readAll(path));
+}
+
+// At start-up the data folder (and below) loses what interrupted saves left, once they are old enough not to
+// belong to a save in progress; a link that merely looks like one stays.
+TEST(SettingsFile, StartUpRemovesOldTemporaryFilesBelowTheFolder)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("starttemps"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/Profile"));
+    const QString old1 = dir + "/player.ini.~k3j2", old2 = dir + "/Profile/default.prf.~a", fresh = dir + "/x.ini.~b";
+    for (const QString &f : {old1, old2, fresh, dir + "/player.ini", dir + "/player.ini.bak"})
+        writeRaw(f, "data");
+    const utimbuf past{::time(nullptr) - 600, ::time(nullptr) - 600};
+    for (const QString &f : {old1, old2, dir + "/player.ini", dir + "/player.ini.bak"})
+        ASSERT_EQ(::utime(QFile::encodeName(f).constData(), &past), 0);
+    ASSERT_TRUE(QFile::link(dir + "/player.ini", dir + "/link.~c"));
+
+    orvanta::RemoveInterruptedSaves(dir);
+    EXPECT_FALSE(QFile::exists(old1));
+    EXPECT_FALSE(QFile::exists(old2));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_TRUE(QFile::exists(dir + "/player.ini"));
+    EXPECT_TRUE(QFile::exists(dir + "/player.ini.bak"));
+    EXPECT_TRUE(QFileInfo(dir + "/link.~c").isSymLink());
 }
 
 TEST(SettingsFile, MissingFileKeepsDefaults)

@@ -239,6 +239,54 @@ TEST_F(SettingsFiles, ReadOutcomes)
     }
 }
 
+// One damaged byte must never load as success with most keys back at their defaults: keys after the first
+// "end" make the file damaged, so the backup is loaded, the damaged bytes kept and the fault reported.
+TEST_F(SettingsFiles, KeysAfterTheEndAreNeverReadAsSuccess)
+{
+    const QString fn = dir + QStringLiteral("player.ini");
+    const QByteArray damaged = "object TPlayerIni\r\n  AskOnExit = False\r\nend\r\n  StartupDelay = 77\r\nend\r\n";
+    {
+        SCOPED_TRACE("with a backup");
+        TPlayerIni good;
+        good.StartupDelay = 12;
+        ASSERT_TRUE(good.Save());
+        writeAll(fn, damaged);
+        TPlayerIni ini;
+        ini.Read();
+        EXPECT_FALSE(ini.ReadSuccessful());
+        EXPECT_TRUE(ini.ReadErrorText().contains(QStringLiteral("after the end"))) << ini.ReadErrorText().toStdString();
+        EXPECT_EQ(ini.StartupDelay, 12);
+        EXPECT_TRUE(ini.AskOnExit);
+        EXPECT_EQ(readAll(fn + QStringLiteral(".damaged")), damaged);
+    }
+    {
+        SCOPED_TRACE("without a backup");
+        QFile::remove(fn + QStringLiteral(".bak"));
+        writeAll(fn, damaged);
+        TPlayerIni ini;
+        ini.Read();
+        EXPECT_FALSE(ini.ReadSuccessful());
+        EXPECT_EQ(ini.StartupDelay, TPlayerIni().StartupDelay);
+        EXPECT_TRUE(ini.AskOnExit);
+    }
+}
+
+// The switch for system commands from playlist items is off by default and written only when on.
+TEST_F(SettingsFiles, PlaylistSystemCommandsAreOffUnlessSwitchedOn)
+{
+    const QString fn = dir + QStringLiteral("player.ini");
+    TPlayerIni ini;
+    EXPECT_FALSE(ini.AllowPlaylistSystemCommands);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_FALSE(readAll(fn).contains("AllowPlaylistSystemCommands"));
+    ini.AllowPlaylistSystemCommands = true;
+    ASSERT_TRUE(ini.Save());
+    EXPECT_TRUE(readAll(fn).contains("AllowPlaylistSystemCommands = True"));
+    TPlayerIni back;
+    back.Read();
+    EXPECT_TRUE(back.AllowPlaylistSystemCommands);
+}
+
 TEST_F(SettingsFiles, SaveFailureIsReportedNotRaised)
 {
     TPlayerIni ini;

@@ -6,9 +6,15 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <QDirIterator>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +42,60 @@ bool writeAll(int fd, const QByteArray &data)
         left -= n;
     }
     return true;
+}
+
+// Temporary names are "<file>.~" plus 1 to 7 base-36 digits (a random 32-bit number).
+constexpr char kTempMark[] = ".~";
+constexpr int kTempDigitsMax = 7;
+
+bool isTempSuffix(const char *s)
+{
+    int n = 0;
+    for (; s[n]; ++n)
+        if (n >= kTempDigitsMax || !((s[n] >= '0' && s[n] <= '9') || (s[n] >= 'a' && s[n] <= 'z')))
+            return false;
+    return n > 0;
+}
+
+// Temporary files this process is writing right now; a clean-up never takes them.
+struct InFlight
+{
+    std::mutex lock;
+    std::set<QByteArray> names;
+};
+
+InFlight &inFlight()
+{
+    static InFlight f;
+    return f;
+}
+
+bool isInFlight(const QByteArray &path)
+{
+    InFlight &f = inFlight();
+    std::lock_guard<std::mutex> g(f.lock);
+    return f.names.count(path) > 0;
+}
+
+// Removes the temporary files of interrupted saves of `target` (its own name and its ".bak" never match).
+void removeStaleTemps(const QByteArray &target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray dir = slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    const QByteArray prefix = target.mid(slash + 1) + kTempMark;
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    while (const dirent *e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) != 0
+            || !isTempSuffix(e->d_name + prefix.size()))
+            continue;
+        const QByteArray path = dir + '/' + e->d_name;
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && !isInFlight(path))
+            ::unlink(path.constData());
+    }
+    ::closedir(d);
 }
 
 void syncFolder(const QByteArray &dir)
@@ -66,17 +126,32 @@ QString writeFileAtomicMode(const QString &FileName, const QByteArray &Data, int
     const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
     if (Mode < 0)
         Mode = existingFileMode(path);
+    removeStaleTemps(target);
     int fd = -1;
     QByteArray tmp;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = target + ".~" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        tmp = target + kTempMark + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        {
+            std::lock_guard<std::mutex> g(inFlight().lock);
+            inFlight().names.insert(tmp);
+        }
         // A new file gets 0666 less the umask, like any file the program creates.
         fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode < 0 ? 0666 : Mode & 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
+        if (fd < 0) {
+            const int openErr = errno;
+            std::lock_guard<std::mutex> g(inFlight().lock);
+            inFlight().names.erase(tmp);
+            errno = openErr;
+            if (openErr != EEXIST)
+                break;
+        }
     }
     if (fd < 0)
         return QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, sysError(errno));
+    const auto done = [&tmp] {
+        std::lock_guard<std::mutex> g(inFlight().lock);
+        inFlight().names.erase(tmp);
+    };
     int err = 0;
     if (Mode >= 0 && ::fchmod(fd, mode_t(Mode)) != 0)
         err = errno;
@@ -88,12 +163,35 @@ QString writeFileAtomicMode(const QString &FileName, const QByteArray &Data, int
         err = errno;
     if (!err && ::rename(tmp.constData(), target.constData()) != 0)
         err = errno;
-    if (err) {
+    if (err)
         ::unlink(tmp.constData());
+    done();
+    if (err)
         return QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, sysError(err));
-    }
     syncFolder(dir);
     return {};
+}
+
+void RemoveInterruptedSaves(const QString &Folder)
+{
+    // Only files older than any save in progress: another instance starting up must not take the running
+    // one's temporary file from under it.
+    const auto cutoff = std::chrono::system_clock::now() - std::chrono::minutes(1);
+    QDirIterator it(Folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QByteArray name = QFile::encodeName(it.fileName());
+        const qsizetype mark = name.lastIndexOf(kTempMark);
+        if (mark <= 0 || !isTempSuffix(name.constData() + mark + 2))
+            continue;
+        const QByteArray path = QFile::encodeName(it.filePath());
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || isInFlight(path))
+            continue;
+        if (std::chrono::system_clock::from_time_t(st.st_mtime) < cutoff)
+            ::unlink(path.constData());
+    }
 }
 
 QString WriteFileAtomic(const QString &FileName, const QByteArray &Data, FileAccess Access)

@@ -535,6 +535,8 @@ QString parseBinary(const QByteArray &Data, Object &Root)
     // Every failure carries a text: an empty one would read as success with nothing applied.
     if (!r.object(o))
         return r.Error.isEmpty() ? QStringLiteral("Invalid stream format") : r.Error;
+    if (!r.atEnd())
+        return QStringLiteral("Invalid stream format: data after the end of the object");
     Root = std::move(o);
     return {};
 }

@@ -9,7 +9,9 @@
 #include <QReadWriteLock>
 #include <QSet>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -278,21 +280,33 @@ int findProperty(const QMetaObject *mo, const QString &name)
     return -1;
 }
 
+// Keys the class does not know (a newer version's, say) and values it has no name for are warnings; a value
+// whose shape does not fit its key, or a number outside its key's range, is an error: the text is damaged.
 class TreeReader
 {
 public:
     QStringList &Warnings;
+    QString Error; // the first error; the reader stops there
 
     void applyProps(QObject *obj, const std::vector<Property> &props)
     {
-        for (const Property &prop : props)
+        for (const Property &prop : props) {
+            if (!Error.isEmpty())
+                return;
             apply(obj, prop);
+        }
     }
 
 private:
-    void warn(QObject *obj, const QString &name, const QString &why)
+    static QString keyText(QObject *obj, const QString &name, const QString &why)
     {
-        Warnings << QStringLiteral("%1.%2: %3").arg(QLatin1String(obj->metaObject()->className()), name, why);
+        return QStringLiteral("%1.%2: %3").arg(QLatin1String(obj->metaObject()->className()), name, why);
+    }
+    void warn(QObject *obj, const QString &name, const QString &why) { Warnings << keyText(obj, name, why); }
+    void error(QObject *obj, const QString &name, const QString &why)
+    {
+        if (Error.isEmpty())
+            Error = keyText(obj, name, why);
     }
 
     void apply(QObject *root, const Property &prop)
@@ -314,7 +328,7 @@ private:
                     if (auto *coll = qobject_cast<TCollection *>(child))
                         return setCollection(coll, root, prop);
                     if (prop.V.kind != Value::Null)
-                        warn(root, prop.Name, QStringLiteral("an object cannot take a plain value"));
+                        error(root, prop.Name, QStringLiteral("an object cannot take a plain value"));
                     return;
                 }
                 if (!child)
@@ -323,7 +337,7 @@ private:
                 continue;
             }
             if (!last)
-                return warn(root, prop.Name, QStringLiteral("unknown key, skipped"));
+                return error(root, prop.Name, QStringLiteral("a plain key cannot hold keys"));
             return setValue(obj, p, root, prop);
         }
     }
@@ -331,11 +345,11 @@ private:
     void setStrings(QObject *obj, const QMetaProperty &p, QObject *root, const Property &prop)
     {
         if (prop.V.kind != Value::List)
-            return warn(root, prop.Name, QStringLiteral("a list of strings expected"));
+            return error(root, prop.Name, QStringLiteral("a list of strings expected"));
         QStringList l;
         for (const Value &e : prop.V.list) {
             if (e.kind != Value::String)
-                return warn(root, prop.Name, QStringLiteral("a list of strings expected"));
+                return error(root, prop.Name, QStringLiteral("a list of strings expected"));
             l << e.s;
         }
         if (!p.write(obj, l))
@@ -345,7 +359,7 @@ private:
     void setCollection(TCollection *coll, QObject *root, const Property &prop)
     {
         if (prop.V.kind != Value::Collection)
-            return warn(root, prop.Name, QStringLiteral("a collection expected"));
+            return error(root, prop.Name, QStringLiteral("a collection expected"));
         coll->Clear();
         for (const Item &it : prop.V.items) {
             TCollectionItem *item = nullptr;
@@ -363,7 +377,7 @@ private:
         const Value &v = prop.V;
         const int type = p.metaType().id();
         QVariant out;
-        auto wrongKind = [&] { warn(root, prop.Name, QStringLiteral("value of the wrong kind, skipped")); };
+        auto wrongKind = [&] { error(root, prop.Name, QStringLiteral("value of the wrong kind")); };
         if (!p.isWritable())
             return warn(root, prop.Name, QStringLiteral("key is read-only, skipped"));
         if (p.isEnumType()) {
@@ -381,7 +395,7 @@ private:
                 out = bits;
             } else if (v.kind == Value::Int) {
                 if (v.i < INT32_MIN || v.i > INT32_MAX)
-                    return warn(root, prop.Name, QStringLiteral("value %1 out of range, skipped").arg(v.i));
+                    return error(root, prop.Name, QStringLiteral("value %1 out of range").arg(v.i));
                 out = int(v.i);
             } else {
                 if (v.kind != Value::Ident)
@@ -405,8 +419,12 @@ private:
                 out = double(v.i) / 10000.0;
             else
                 return wrongKind();
-            if (type == QMetaType::Float)
-                out = float(out.toDouble());
+            if (type == QMetaType::Float) {
+                const double d = out.toDouble();
+                if (std::isfinite(d) && std::fabs(d) > double(std::numeric_limits<float>::max()))
+                    return error(root, prop.Name, QStringLiteral("value %1 out of range").arg(d));
+                out = float(d);
+            }
         } else if (type == QMetaType::QString) {
             if (v.kind != Value::String)
                 return wrongKind();
@@ -429,7 +447,7 @@ private:
             if (num.kind != Value::Int)
                 return wrongKind();
             if (!fits(type, num.i))
-                return warn(root, prop.Name, QStringLiteral("value %1 out of range, skipped").arg(num.i));
+                return error(root, prop.Name, QStringLiteral("value %1 out of range").arg(num.i));
             out = QVariant(num.i);
             if (!out.convert(p.metaType()))
                 return wrongKind();
@@ -484,10 +502,19 @@ QString objectToTree(const QObject *Component, Object &Root)
     return {};
 }
 
-void treeToObject(const Object &Root, QObject *Component, QStringList &Warnings)
+QString treeToObject(const Object &Root, QObject *Component, QStringList &Warnings)
 {
-    TreeReader r{Warnings};
+    // A trial on a fresh instance first, so that a damaged text changes nothing.
+    if (std::unique_ptr<QObject> trial(Component->metaObject()->newInstance()); trial) {
+        QStringList trialWarnings;
+        TreeReader t{trialWarnings, {}};
+        t.applyProps(trial.get(), Root.Props);
+        if (!t.Error.isEmpty())
+            return t.Error;
+    }
+    TreeReader r{Warnings, {}};
     r.applyProps(Component, Root.Props);
+    return r.Error;
 }
 
 } // namespace orvanta::stream

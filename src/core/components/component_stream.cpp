@@ -55,8 +55,8 @@ QString keepDamaged(const QString &FileName, const QByteArray &Text)
 TStreamResult apply(const st::Object &tree, QObject *Component)
 {
     TStreamResult r;
-    st::treeToObject(tree, Component, r.Warnings);
-    return r;
+    const QString err = st::treeToObject(tree, Component, r.Warnings);
+    return err.isEmpty() ? r : failed(err);
 }
 
 TStreamResult textToComponent(const QByteArray &Text, QObject *Component, const QString &source)
@@ -65,7 +65,10 @@ TStreamResult textToComponent(const QByteArray &Text, QObject *Component, const 
     const QString err = st::parseText(Text, tree);
     if (!err.isEmpty())
         return failed(source.isEmpty() ? err : QStringLiteral("%1: %2").arg(source, err));
-    return apply(tree, Component);
+    TStreamResult r = apply(tree, Component);
+    if (!r && !source.isEmpty())
+        r.Error = QStringLiteral("%1: %2").arg(source, r.Error);
+    return r;
 }
 
 } // namespace
@@ -245,11 +248,13 @@ TStreamResult LoadSettingsFile(QObject *Component, const QString &FileName)
         err = st::parseText(text, tree);
     if (err.isEmpty()) {
         TStreamResult r = apply(tree, Component);
-        if (restored.Status == TStreamResult::RestoredFromBackup) {
+        if (r && restored.Status == TStreamResult::RestoredFromBackup) {
             r.Status = restored.Status;
             r.Error = restored.Error;
         }
-        return r;
+        if (r)
+            return r;
+        err = r.Error; // keys that do not fit their class: as damaged as a syntax error
     }
 
     // The file exists but cannot be read or parsed: fall back on the last good save.
@@ -260,16 +265,17 @@ TStreamResult LoadSettingsFile(QObject *Component, const QString &FileName)
                                              : QStringLiteral("no backup");
     if (bakErr.isEmpty())
         bakErr = st::parseText(bakText, bakTree);
-    if (!bakErr.isEmpty()) {
+    TStreamResult r;
+    if (bakErr.isEmpty())
+        r = apply(bakTree, Component);
+    if (!bakErr.isEmpty() || !r) {
         // Defaults apply and the next save replaces the file: keep the only copy of the station's settings.
-        TStreamResult r = failed(unableToLoad(FileName, err));
+        TStreamResult f = failed(unableToLoad(FileName, err));
         const QString keep = keepDamaged(FileName, text);
         if (!keep.isEmpty())
-            r.Warnings << keep;
-        return r;
+            f.Warnings << keep;
+        return f;
     }
-
-    TStreamResult r = apply(bakTree, Component);
     r.Status = TStreamResult::RestoredFromBackup;
     r.Error = QStringLiteral("%1 is damaged (%2) and was restored from its backup.").arg(FileName, err);
     // Keep the damaged bytes for inspection, then put the good copy in place.

@@ -109,4 +109,7 @@ void RegisterIntegerIdents(const QString &TypeName, const QList<QPair<QString, q
 // Writes Data to FileName through a flushed temporary file renamed over it. Returns an empty string on
 // success, else the error text.
 QString WriteFileAtomic(const QString &FileName, const QByteArray &Data, FileAccess Access = FileAccess::Default);
+// Removes what interrupted saves left in Folder and below ("<file>.~<random>" files more than a minute old);
+// the start-up does this for the data folder. Each save removes those of its own file anyway.
+void RemoveInterruptedSaves(const QString &Folder);
 } // namespace orvanta

@@ -273,9 +273,12 @@ public:
 
     bool object(Object &o)
     {
-        if (!next())
+        if (!next() || !objectBody(o))
             return false;
-        return objectBody(o);
+        // Keys after the last "end" would be lost without a word: the text is damaged.
+        if (t.type != Token::Eof)
+            return fail(QStringLiteral("text after the end of the object"));
+        return true;
     }
 
 private:
@@ -388,8 +391,12 @@ private:
             const quint64 v = s.mid(hb, p - hb).toULongLong(&ok, 16);
             if (!ok)
                 return fail(QStringLiteral("invalid number"));
+            // 16 hex digits are the two's complement bits ($FFFFFFFFFFFFFFFF is -1); a minus sign allows
+            // down to -$8000000000000000.
+            if (neg && v > quint64(1) << 63)
+                return fail(QStringLiteral("number out of range"));
             t.type = Token::Int;
-            t.i = neg ? -qint64(v) : qint64(v);
+            t.i = qint64(neg ? quint64(0) - v : v);
             return true;
         }
         while (p < s.size() && s[p].isDigit())
@@ -546,6 +553,9 @@ private:
                 v.f = t.f;
                 break;
             case 'c':
+                // Currency is a 64-bit count of 1/10000.
+                if (!(std::fabs(t.f) < 9.2e14))
+                    return fail(QStringLiteral("number out of range"));
                 v.kind = Value::Currency;
                 v.i = qint64(std::llround(t.f * 10000.0));
                 break;

@@ -65,8 +65,10 @@ QString parseBinary(const QByteArray &Data, Object &Root);
 
 // Object <-> streamed form. objectToTree fails only on a key type the store cannot write.
 QString objectToTree(const QObject *Component, Object &Root);
-// Applies every property it can; the others are listed in Warnings.
-void treeToObject(const Object &Root, QObject *Component, QStringList &Warnings);
+// Applies every property; keys unknown to the class and values it has no name for are skipped and listed in
+// Warnings. A value that does not fit its key (wrong kind or shape, out of range) is an error: nothing is
+// applied when the class can be created fresh for a trial (else the keys before it stay applied).
+QString treeToObject(const Object &Root, QObject *Component, QStringList &Warnings);
 
 // Fixed-point text of a floating-point value: 16 significant digits, 18 decimals.
 QByteArray formatExtended(double V);

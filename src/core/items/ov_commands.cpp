@@ -66,6 +66,8 @@ constexpr Keyword Keywords[] = {
 };
 
 constexpr int PauseCommand = 17;
+constexpr int OptionSwitchCommand = 7;
+constexpr int GetFileCommand = 30;
 
 } // namespace
 
@@ -110,4 +112,34 @@ bool CommandKindReturnsFile(int Code)
 bool CommandReturnsFile(const QString &Cmd)
 {
     return CommandKindReturnsFile(ParseCommandKind(Cmd));
+}
+
+bool IsSystemCommand(const QString &Cmd)
+{
+    const int code = ParseCommandKind(Cmd);
+    switch (code) {
+    case 9:  // poweroff
+    case 10: // reboot
+    case 21: // run
+    case 24: // adsupdate
+    case 33: // send
+    case 46: // adsremote
+        return true;
+    case OptionSwitchCommand:
+    case GetFileCommand: {
+        QString s = Cmd;
+        StripQuotes(s);
+        s = s.toLower();
+        if (code == GetFileCommand)
+            return s.contains(QLatin1String("/delete"));
+        return s.mid(4).startsWith(QLatin1String("com")); // "set com2:dtr" drives a serial line
+    }
+    default:
+        return false;
+    }
+}
+
+bool OutsideCommandAllowed(const QString &Cmd, bool AllowSystemCommands)
+{
+    return AllowSystemCommands || !IsSystemCommand(Cmd);
 }

@@ -1,5 +1,6 @@
 #include "core/settings/com_datafolder.h"
 
+#include "core/components/component_stream.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_files.h"
 
@@ -83,6 +84,8 @@ void InitDataFolderUnit(const QString &programFolder)
                                                               : programFolder);
     ResolveDataFolder();
     SetStateFilePaths();
+    if (!isHelperExecutable() && !DataFolder.isEmpty())
+        orvanta::RemoveInterruptedSaves(DataFolder);
 }
 
 void SetPlayerSettings(const QObject *PlayerIni)

@@ -9,6 +9,8 @@
 class TPlayerIni : public TPlayerSettings
 {
     Q_OBJECT
+    // Written only when switched on, so files of other programs' readers keep their key set.
+    Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands")
     Q_CLASSINFO("SecretKeys",
                 "sFTPPassword,RemotePassword,EmailPassword,EmailServiceKey,OpenWeatherMapApiKey,AccuWeatherApiKey")
     Q_PROPERTY(int PauseFadeOut MEMBER PauseFadeOut)
@@ -168,6 +170,7 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(QString AccuWeatherApiKey MEMBER AccuWeatherApiKey)
     Q_PROPERTY(int WeatherValidPeriod MEMBER WeatherValidPeriod)
     Q_PROPERTY(QString TTSTextFolder MEMBER TTSTextFolder)
+    Q_PROPERTY(bool AllowPlaylistSystemCommands MEMBER AllowPlaylistSystemCommands)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -346,6 +349,9 @@ public:
     int WeatherValidPeriod = 12;
     // The only folder from which a text-to-speech item may read a text file.
     QString TTSTextFolder = QStringLiteral("\\TTS\\");
+    // Playlist command items may start programs, write to devices, delete files or power off (see
+    // OutsideCommandAllowed).
+    bool AllowPlaylistSystemCommands = false;
 
 private:
     int FTrackListSelectTimeout = 3000;

@@ -4,6 +4,7 @@
 #include "core/settings/settings_env.h"
 
 #include <QFile>
+#include <QtGlobal>
 
 namespace orvanta {
 
@@ -11,6 +12,9 @@ SettingsReadState readSettingsObject(QObject &obj, const QString &fileName)
 {
     SettingsReadState s;
     const TStreamResult r = LoadSettingsFile(&obj, fileName);
+    // Keys a newer version wrote, or names this one does not know: kept out, and said so.
+    for (const QString &w : r.Warnings)
+        qWarning("%s: %s", qUtf8Printable(fileName), qUtf8Printable(w));
     if (r.Status == TStreamResult::Failed || r.Status == TStreamResult::RestoredFromBackup) {
         s.ReadSuccessful = false;
         s.RestoredFromBackup = r.Status == TStreamResult::RestoredFromBackup;

@@ -12,7 +12,7 @@ using detail::setError;
 
 namespace {
 
-constexpr int kOptions = int(Option::InputLatency) + 1;
+constexpr int kOptions = int(Option::FileOpenTimeout) + 1;
 
 struct Config {
     std::atomic<std::int64_t> values[kOptions];
@@ -32,6 +32,7 @@ struct Config {
         values[int(Option::NetReadTimeout)] = 10000;
         values[int(Option::DecodeAhead)] = 1500;
         values[int(Option::InputLatency)] = 40;
+        values[int(Option::FileOpenTimeout)] = 20000;
     }
 };
 
@@ -55,6 +56,7 @@ bool inRange(Option o, std::int64_t v)
     case Option::NetReadTimeout: return v >= 0 && v <= 3600000;
     case Option::DecodeAhead: return v >= 200 && v <= 20000;
     case Option::InputLatency: return v >= 5 && v <= 2000;
+    case Option::FileOpenTimeout: return v >= 100 && v <= 3600000;
     }
     return false;
 }

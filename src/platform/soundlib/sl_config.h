@@ -20,6 +20,7 @@ enum class Option {
     NetReadTimeout,  // ms without data before a network read fails (default 10000; 0 = none)
     DecodeAhead,     // ms a file stream's reader decodes ahead of the pull (default 1500)
     InputLatency,    // ms an input's queue is held at, by slight resampling for clock drift (default 40)
+    FileOpenTimeout, // ms a file may take to open before the caller gets a timeout (default 20000)
 };
 
 enum class TextOption { UserAgent, Proxy };

@@ -3,11 +3,14 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/mem.h>
+#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace sl::detail {
 
@@ -15,18 +18,28 @@ namespace {
 
 constexpr int kIoBuffer = 1 << 16;
 
-int readCb(void *opaque, std::uint8_t *buf, int size)
+// No single FFmpeg allocation may exceed this: a header claiming gigabytes (a LIST chunk, codec extradata)
+// fails at once instead of taking the machine's memory. Decoded audio frames need far less.
+constexpr std::size_t kMaxAlloc = std::size_t(32) << 20;
+
+// Audio containers (and the audio of the video containers the program lists). Playlists, stream
+// descriptions, manifests and images are not here: their demuxers open further addresses.
+constexpr const char *kAudioDemuxers =
+    "aac,ac3,aiff,amr,ape,asf,au,avi,caf,dsf,dts,dtshd,eac3,flac,flv,iff,loas,matroska,mlp,mov,mp3,mpc,mpc8,"
+    "mpeg,mpegts,ogg,shn,tak,truehd,tta,w64,wav,wv,xwma";
+
+// Matches no protocol: a demuxer that tries to open one by itself is refused.
+constexpr const char *kNoProtocol = "none";
+
+// A demuxer's request to open another file or address (a reference inside a container) is refused.
+int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
 {
-    auto *src = static_cast<ByteSource *>(opaque);
-    const std::int64_t r = src->read(buf, std::size_t(size));
-    if (r < 0)
-        return AVERROR(EIO);
-    return r == 0 ? AVERROR_EOF : int(r);
+    return AVERROR(EPERM);
 }
 
 std::int64_t seekCb(void *opaque, std::int64_t offset, int whence)
 {
-    auto *src = static_cast<ByteSource *>(opaque);
+    auto *src = static_cast<Decoder *>(opaque)->source();
     switch (whence & ~AVSEEK_FORCE) {
     case AVSEEK_SIZE:
         return src->size();
@@ -83,33 +96,41 @@ float toFloat(std::int32_t v) { return float(v) * (1.0f / 2147483648.0f); }
 template <>
 float toFloat(std::uint8_t v) { return (float(v) - 128.0f) * (1.0f / 128.0f); }
 
-// Interleaves (and optionally folds to mono) `count` samples starting at `from`.
+// Interleaves (and optionally folds to mono) `count` samples starting at `from`. `planes` holds inCh planes
+// when planar, else one; a mono input fills every output channel.
 template <typename T>
-void convertFrames(const AVFrame *f, bool planar, int inCh, int outCh, float *out, int from, int count)
+void convertFrames(const std::uint8_t *const *planes, bool planar, int inCh, int outCh, float *out, int from,
+                   int count)
 {
     if (outCh == 1 && inCh > 1) {
         const float scale = 1.0f / float(inCh);
         for (int i = 0; i < count; ++i) {
             float sum = 0;
             for (int c = 0; c < inCh; ++c) {
-                const T *p = planar ? reinterpret_cast<const T *>(f->extended_data[c]) + from + i
-                                    : reinterpret_cast<const T *>(f->extended_data[0]) + std::size_t(from + i) * inCh + c;
+                const T *p = planar ? reinterpret_cast<const T *>(planes[c]) + from + i
+                                    : reinterpret_cast<const T *>(planes[0]) + std::size_t(from + i) * inCh + c;
                 sum += toFloat<T>(*p);
             }
             out[i] = sum * scale;
         }
         return;
     }
+    if (inCh == 1 && outCh > 1) {
+        const T *p = reinterpret_cast<const T *>(planes[0]) + from;
+        for (int i = 0; i < count; ++i)
+            std::fill_n(out + std::size_t(i) * outCh, outCh, toFloat<T>(p[i]));
+        return;
+    }
     if (planar) {
         for (int c = 0; c < outCh; ++c) {
-            const T *p = reinterpret_cast<const T *>(f->extended_data[c]) + from;
+            const T *p = reinterpret_cast<const T *>(planes[c]) + from;
             float *o = out + c;
             for (int i = 0; i < count; ++i, o += outCh)
                 *o = toFloat<T>(p[i]);
         }
         return;
     }
-    const T *p = reinterpret_cast<const T *>(f->extended_data[0]) + std::size_t(from) * inCh;
+    const T *p = reinterpret_cast<const T *>(planes[0]) + std::size_t(from) * inCh;
     if (inCh == outCh && std::is_same_v<T, float>) {
         std::memcpy(out, p, std::size_t(count) * outCh * sizeof(float));
         return;
@@ -121,10 +142,47 @@ void convertFrames(const AVFrame *f, bool planar, int inCh, int outCh, float *ou
 
 } // namespace
 
+void ensureFfmpegLimits()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_max_alloc(kMaxAlloc); });
+}
+
+const char *allowedDemuxers()
+{
+    return kAudioDemuxers;
+}
+
+int Decoder::readCb(void *opaque, std::uint8_t *buf, int size)
+{
+    auto *self = static_cast<Decoder *>(opaque);
+    if (self->interrupted())
+        return AVERROR_EXIT;
+    const std::int64_t r = self->mSrc->read(buf, std::size_t(size));
+    if (r < 0)
+        return AVERROR(EIO);
+    return r == 0 ? AVERROR_EOF : int(r);
+}
+
+int Decoder::interruptCb(void *opaque)
+{
+    return static_cast<const Decoder *>(opaque)->interrupted() ? 1 : 0;
+}
+
+bool Decoder::interrupted() const
+{
+    if (mAbort.load(std::memory_order_relaxed))
+        return true;
+    return mOpening.load(std::memory_order_relaxed) && Clock::now() > mDeadline;
+}
+
 Decoder::Decoder() = default;
 
 Decoder::~Decoder()
 {
+    swr_free(&mSwr);
+    if (mLayout)
+        av_channel_layout_uninit(mLayout.get());
     if (mCtx)
         avcodec_free_context(&mCtx);
     if (mFmt)
@@ -137,20 +195,43 @@ Decoder::~Decoder()
     av_packet_free(&mPkt);
 }
 
-Error Decoder::open(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable)
+Error Decoder::open(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable,
+                    Clock::time_point deadline)
+{
+    ensureFfmpegLimits();
+    mDeadline = deadline;
+    mOpening.store(true, std::memory_order_relaxed);
+    const Error e = openInput(std::move(src), mono, prescan, seekable);
+    mOpening.store(false, std::memory_order_relaxed);
+    if (e != Error::Ok && (mAbort.load(std::memory_order_relaxed) || Clock::now() > mDeadline))
+        return Error::Timeout;
+    return e;
+}
+
+Error Decoder::openInput(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable)
 {
     mSrc = std::move(src);
     auto *buf = static_cast<std::uint8_t *>(av_malloc(kIoBuffer));
-    mIo = avio_alloc_context(buf, kIoBuffer, 0, mSrc.get(), readCb, nullptr, seekable ? seekCb : nullptr);
+    mIo = avio_alloc_context(buf, kIoBuffer, 0, this, readCb, nullptr, seekable ? seekCb : nullptr);
     mFmt = avformat_alloc_context();
     mFrame = av_frame_alloc();
     mPkt = av_packet_alloc();
-    if (!buf || !mIo || !mFmt || !mFrame || !mPkt)
+    if (!buf || !mIo || !mFmt || !mFrame || !mPkt) {
+        if (!mIo)
+            av_free(buf);
         return Error::Memory;
+    }
     mIo->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
     mFmt->pb = mIo;
     mFmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&mFmt, nullptr, nullptr, nullptr) < 0) {
+    mFmt->interrupt_callback = AVIOInterruptCB{interruptCb, this};
+    mFmt->io_open = refuseNestedOpen;
+    AVDictionary *opts = nullptr;
+    av_dict_set(&opts, "format_whitelist", kAudioDemuxers, 0);
+    av_dict_set(&opts, "protocol_whitelist", kNoProtocol, 0);
+    const int r = avformat_open_input(&mFmt, nullptr, nullptr, &opts);
+    av_dict_free(&opts);
+    if (r < 0) {
         mFmt = nullptr; // freed by the failed call
         return Error::FileFormat;
     }
@@ -176,6 +257,10 @@ Error Decoder::open(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bo
     mInChannels = std::uint32_t(mCtx->ch_layout.nb_channels);
     if (mRate == 0 || mInChannels == 0)
         return Error::Format;
+    mLayout = std::make_unique<AVChannelLayout>();
+    if (mCtx->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC
+        || av_channel_layout_copy(mLayout.get(), &mCtx->ch_layout) < 0)
+        av_channel_layout_default(mLayout.get(), int(mInChannels));
     mOutChannels = mono ? 1 : std::min<std::uint32_t>(mInChannels, 8);
     mCodec = codecOf(st->codecpar->codec_id);
     mDataStart = mFmt->pb ? avio_tell(mFmt->pb) : 0;
@@ -249,6 +334,7 @@ bool Decoder::readFrame()
             mFrameLeft = mFrame->nb_samples;
             if (mFrameLeft <= 0)
                 continue;
+            remixFrame();
             return true;
         }
         if (r != AVERROR(EAGAIN) || mDraining) {
@@ -282,17 +368,58 @@ bool Decoder::readFrame()
     }
 }
 
+void Decoder::remixFrame()
+{
+    // A joined file (stereo then mono, say) changes its layout mid-stream; each frame is read with its own
+    // channel count, and brought to the stream's layout where the plain conversion cannot do it.
+    const AVChannelLayout &fl = mFrame->ch_layout;
+    const int frameCh = fl.nb_channels;
+    mRemixed = false;
+    const bool sameLayout = frameCh == int(mInChannels)
+                            && (fl.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_compare(&fl, mLayout.get()) == 0);
+    if (sameLayout || (frameCh == 1 && mOutChannels > 1) || (mOutChannels == 1 && frameCh > 0))
+        return; // convertFrames spreads mono and folds to mono itself
+    mRemixed = true;
+    const std::size_t samples = std::size_t(mFrame->nb_samples);
+    mRemix.assign(samples * mInChannels, 0.0f);
+    if (frameCh <= 0 || mFrame->sample_rate <= 0)
+        return;
+    AVChannelLayout in{};
+    if (fl.order == AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_default(&in, frameCh);
+    else if (av_channel_layout_copy(&in, &fl) < 0)
+        return;
+    const int rate = mFrame->sample_rate;
+    const bool ok = swr_alloc_set_opts2(&mSwr, mLayout.get(), AV_SAMPLE_FMT_FLT, rate, &in,
+                                        AVSampleFormat(mFrame->format), rate, 0, nullptr) >= 0
+                    && swr_init(mSwr) >= 0;
+    av_channel_layout_uninit(&in);
+    if (!ok)
+        return;
+    auto *dst = reinterpret_cast<std::uint8_t *>(mRemix.data());
+    if (swr_convert(mSwr, &dst, int(samples), const_cast<const std::uint8_t **>(mFrame->extended_data),
+                    int(samples)) < 0)
+        std::fill(mRemix.begin(), mRemix.end(), 0.0f);
+}
+
 std::uint32_t Decoder::convert(float *out, int from, int count)
 {
+    const int outCh = int(mOutChannels);
+    if (mRemixed) {
+        const auto *plane = reinterpret_cast<const std::uint8_t *>(mRemix.data());
+        convertFrames<float>(&plane, false, int(mInChannels), outCh, out, from, count);
+        return std::uint32_t(count);
+    }
     const auto fmt = AVSampleFormat(mFrame->format);
     const bool planar = av_sample_fmt_is_planar(fmt);
-    const int inCh = int(mInChannels), outCh = int(mOutChannels);
-    switch (av_get_packed_sample_fmt(fmt)) {
-    case AV_SAMPLE_FMT_FLT: convertFrames<float>(mFrame, planar, inCh, outCh, out, from, count); break;
-    case AV_SAMPLE_FMT_DBL: convertFrames<double>(mFrame, planar, inCh, outCh, out, from, count); break;
-    case AV_SAMPLE_FMT_S16: convertFrames<std::int16_t>(mFrame, planar, inCh, outCh, out, from, count); break;
-    case AV_SAMPLE_FMT_S32: convertFrames<std::int32_t>(mFrame, planar, inCh, outCh, out, from, count); break;
-    case AV_SAMPLE_FMT_U8: convertFrames<std::uint8_t>(mFrame, planar, inCh, outCh, out, from, count); break;
+    const int inCh = mFrame->ch_layout.nb_channels;
+    const std::uint8_t *const *planes = mFrame->extended_data;
+    switch (inCh > 0 ? av_get_packed_sample_fmt(fmt) : AV_SAMPLE_FMT_NONE) {
+    case AV_SAMPLE_FMT_FLT: convertFrames<float>(planes, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_DBL: convertFrames<double>(planes, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_S16: convertFrames<std::int16_t>(planes, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_S32: convertFrames<std::int32_t>(planes, planar, inCh, outCh, out, from, count); break;
+    case AV_SAMPLE_FMT_U8: convertFrames<std::uint8_t>(planes, planar, inCh, outCh, out, from, count); break;
     default:
         std::memset(out, 0, std::size_t(count) * outCh * sizeof(float));
         break;

@@ -8,18 +8,26 @@
 #include "platform/soundlib/sl_types.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+struct AVChannelLayout;
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVIOContext;
 struct AVFrame;
 struct AVPacket;
+struct SwrContext;
 
 namespace sl::detail {
+
+// Sets FFmpeg's process-wide limits (the ceiling of a single allocation) once; every opening calls it.
+void ensureFfmpegLimits();
+// The demuxers a file or stream may open with; anything else is refused as an unsupported format.
+const char *allowedDemuxers();
 
 class Decoder
 {
@@ -29,8 +37,13 @@ public:
     Decoder(const Decoder &) = delete;
     Decoder &operator=(const Decoder &) = delete;
 
-    // Opens the source; on failure returns the error code for the caller.
-    Error open(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable);
+    using Clock = std::chrono::steady_clock;
+    // Opens the source through the demuxer allow-list, with no nested opens; gives up with Error::Timeout
+    // once `deadline` has passed or abort() was called. On failure returns the error code for the caller.
+    Error open(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable,
+               Clock::time_point deadline = Clock::time_point::max());
+    // Makes a running open() give up at its next read or check; callable from any thread.
+    void abort() { mAbort.store(true, std::memory_order_relaxed); }
 
     std::uint32_t rate() const { return mRate; }
     std::uint32_t channels() const { return mOutChannels; }
@@ -56,10 +69,15 @@ private:
         std::int64_t frame; // first output frame the packet yields
     };
 
+    Error openInput(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable);
     bool reposition(std::int64_t frame); // repositions the demuxer (seek() may decode forward instead)
     bool readFrame();       // decodes the next AVFrame into mFrame; false at the end
     void scanPackets();     // builds mIndex and mLength
     std::uint32_t convert(float *out, int from, int count);
+    void remixFrame(); // mFrame in the stream's layout into mRemix (silence when that fails)
+    bool interrupted() const;
+    static int readCb(void *opaque, std::uint8_t *buf, int size);
+    static int interruptCb(void *opaque);
 
     std::unique_ptr<ByteSource> mSrc;
     AVIOContext *mIo = nullptr;
@@ -81,6 +99,13 @@ private:
     int mFrameLeft = 0;
     bool mEof = false, mDraining = false;
     bool mPrimed = false; // the tags read at opening are not a change
+    std::atomic<bool> mAbort{false};
+    std::atomic<bool> mOpening{false};
+    Clock::time_point mDeadline = Clock::time_point::max();
+    std::unique_ptr<AVChannelLayout> mLayout; // the stream's layout, which every frame is brought to
+    SwrContext *mSwr = nullptr;                // remixes frames whose layout differs from the stream's
+    std::vector<float> mRemix;                 // mFrame remixed (interleaved, the stream's channels)
+    bool mRemixed = false;                     // convert() reads mRemix instead of mFrame
 };
 
 } // namespace sl::detail

@@ -5,6 +5,7 @@
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_decoder.h"
 #include "platform/soundlib/sl_file_stream.h"
+#include "platform/soundlib/sl_file_open.h"
 #include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_stream.h"
 
@@ -52,24 +53,8 @@ private:
     const std::vector<std::string> mTags;
 };
 
-} // namespace
-
-Handle streamCreateFile(const std::string &path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags)
+Handle streamFromDecoder(std::unique_ptr<Decoder> dec, std::uint32_t flags)
 {
-    if (!(flags & StreamFlag::Decode))
-        return fail(Error::Device, Handle(0)); // playing channels need an output device
-    auto file = FileSource::open(path, offset, length);
-    if (!file)
-        return fail(Error::FileOpen, Handle(0));
-    return streamCreateFromSource(std::move(file), flags);
-}
-
-Handle detail::streamCreateFromSource(std::unique_ptr<ByteSource> src, std::uint32_t flags)
-{
-    auto dec = std::make_unique<Decoder>();
-    const Error e = dec->open(std::move(src), flags & StreamFlag::Mono, flags & StreamFlag::Prescan, true);
-    if (e != Error::Ok)
-        return fail(e, Handle(0));
     const auto ahead = std::uint32_t(std::int64_t(dec->rate()) * configValue(Option::DecodeAhead) / 1000);
     auto reader = std::make_shared<DecodeAhead>(std::move(dec), ahead, ahead / 2, flags & StreamFlag::Loop);
     auto stream = std::make_unique<FileStream>(reader, flags);
@@ -79,6 +64,28 @@ Handle detail::streamCreateFromSource(std::unique_ptr<ByteSource> src, std::uint
     if (h)
         setError(Error::Ok);
     return h;
+}
+
+} // namespace
+
+Handle streamCreateFile(const std::string &path, std::uint64_t offset, std::uint64_t length, std::uint32_t flags)
+{
+    if (!(flags & StreamFlag::Decode))
+        return fail(Error::Device, Handle(0)); // playing channels need an output device
+    Error e = Error::Ok;
+    auto dec = openFileDecoder(path, offset, length, flags, e);
+    if (!dec)
+        return fail(e, Handle(0));
+    return streamFromDecoder(std::move(dec), flags);
+}
+
+Handle detail::streamCreateFromSource(std::unique_ptr<ByteSource> src, std::uint32_t flags)
+{
+    auto dec = std::make_unique<Decoder>();
+    const Error e = dec->open(std::move(src), flags & StreamFlag::Mono, flags & StreamFlag::Prescan, true);
+    if (e != Error::Ok)
+        return fail(e, Handle(0));
+    return streamFromDecoder(std::move(dec), flags);
 }
 
 std::int64_t streamFilePosition(Handle stream, FilePos what)

@@ -19,6 +19,8 @@ extern "C" {
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -324,6 +326,23 @@ private:
     const std::vector<std::string> mIcy, mHttp, mTags;
 };
 
+// The address FFmpeg opens: http or https with the scheme in lower case (FFmpeg matches it exactly; ours is
+// matched without regard to case), "icy://" read as http. Empty for any other scheme.
+std::string networkUrl(const std::string &url)
+{
+    const std::size_t colon = url.find("://");
+    if (colon == std::string::npos)
+        return {};
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (scheme == "icy")
+        scheme = "http";
+    if (scheme != "http" && scheme != "https")
+        return {};
+    return scheme + url.substr(colon);
+}
+
 Error mapOpenError(int err, bool timedOut)
 {
     if (timedOut || err == AVERROR(ETIMEDOUT) || err == AVERROR_EXIT)
@@ -339,9 +358,10 @@ Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks
 {
     if (!(flags & StreamFlag::Decode))
         return fail(Error::Device, Handle(0));
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0 && url.rfind("icy://", 0) != 0)
+    const std::string httpUrl = networkUrl(url);
+    if (httpUrl.empty())
         return fail(Error::Protocol, Handle(0)); // only network protocols: no file or pipe access by URL
-    const std::string httpUrl = url.rfind("icy://", 0) == 0 ? "http://" + url.substr(6) : url;
+    ensureFfmpegLimits();
 
     auto stopFlag = std::make_unique<std::atomic<bool>>(false);
     const std::int64_t timeoutMs = configValue(Option::NetReadTimeout);
@@ -349,12 +369,14 @@ Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks
         Interrupt{stopFlag.get(), Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), timeoutMs > 0});
     AVIOInterruptCB icb{interruptCb, intr.get()};
 
+    const std::string proxy = configText(TextOption::Proxy);
     AVDictionary *opts = nullptr;
     av_dict_set(&opts, "user_agent", configText(TextOption::UserAgent).c_str(), 0);
     av_dict_set(&opts, "icy", "1", 0);
+    // Redirects and proxies stay on these; a reply cannot send the reader to a file, pipe or other scheme.
+    av_dict_set(&opts, "protocol_whitelist", proxy.empty() ? "http,https,tcp,tls" : "http,https,tcp,tls,httpproxy", 0);
     if (timeoutMs > 0)
         av_dict_set_int(&opts, "rw_timeout", timeoutMs * 1000, 0);
-    const std::string proxy = configText(TextOption::Proxy);
     if (!proxy.empty())
         av_dict_set(&opts, "http_proxy", (proxy.find("://") == std::string::npos ? "http://" + proxy : proxy).c_str(), 0);
     AVIOContext *io = nullptr;
@@ -389,7 +411,9 @@ Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks
         return fail(Error::Timeout, Handle(0));
     }
     auto dec = std::make_unique<Decoder>();
-    const Error e = dec->open(std::make_unique<NetSource>(buf), flags & StreamFlag::Mono, false, false);
+    const auto openBound = std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : configValue(Option::FileOpenTimeout));
+    const Error e = dec->open(std::make_unique<NetSource>(buf), flags & StreamFlag::Mono, false, false,
+                              Clock::now() + openBound);
     if (e != Error::Ok) {
         dl->stop();
         return fail(e, Handle(0));
