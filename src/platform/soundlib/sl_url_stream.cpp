@@ -313,9 +313,9 @@ public:
         }
         case TagKind::Ogg:
             if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus || info.codec == CodecType::Flac)
-                return mTags;
+                return liveTags();
             return {};
-        case TagKind::Tags: return mTags;
+        case TagKind::Tags: return liveTags();
         }
         return {};
     }
@@ -371,6 +371,11 @@ private:
             }
             mWritten.store(w + n, std::memory_order_release);
             if (mDec->metadataChanged.exchange(false)) {
+                {
+                    // A chained stream's new comments, read here where the decoder is not in use.
+                    std::lock_guard<std::mutex> l(mTagsLock);
+                    mTags = mDec->metadata();
+                }
                 fireSyncs(SyncType::Meta, 0);
                 if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus)
                     fireSyncs(SyncType::OggChange, 0);
@@ -386,7 +391,15 @@ private:
     std::unique_ptr<Decoder> mDec;
     std::shared_ptr<NetBuffer> mBuf;
     std::unique_ptr<Downloader> mDl;
-    const std::vector<std::string> mIcy, mHttp, mTags;
+    std::vector<std::string> liveTags() const
+    {
+        std::lock_guard<std::mutex> l(mTagsLock);
+        return mTags;
+    }
+
+    const std::vector<std::string> mIcy, mHttp;
+    mutable std::mutex mTagsLock;
+    std::vector<std::string> mTags; // under mTagsLock
     std::vector<float> mRing;
     std::int64_t mCapacity = 0;
     std::atomic<std::int64_t> mWritten{0};
