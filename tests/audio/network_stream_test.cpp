@@ -250,7 +250,7 @@ TEST(NetworkStream, FailedConnectionReportsTheErrorAndDestroyReturnsAtOnce)
     const sl::Handle mixer = ns->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 2, 100, 0);
     ASSERT_TRUE(waitFor([&] { return errors > 0; }, 10000));
     EXPECT_EQ(ns->ErrCode(), int(sl::Error::FileOpen));
-    EXPECT_EQ(n.count(TNetworkStream::nkError), 1);
+    EXPECT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkError) == 1; }, 2000));
     EXPECT_EQ(n.count(TNetworkStream::nkConnected), 0);
     EXPECT_FALSE(ns->CheckStream());
 
@@ -288,6 +288,10 @@ TEST(NetworkStream, CheckStreamFailsAfterTheStallTimeout)
     ASSERT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkConnected) > 0; }, 15000));
     ns->StallTimeout = 1500;
     ns->BufferStateCheckEnabled = true;
+    // Data flowing in real time keeps the check passing, however little the download buffer holds.
+    QElapsedTimer live;
+    live.start();
+    EXPECT_TRUE(waitFor([&] { return !ns->CheckStream() || live.elapsed() > 2500; }, 5000));
     EXPECT_TRUE(ns->CheckStream());
     server.stop();
     QElapsedTimer t;

@@ -58,7 +58,7 @@ TEST(StreamMeta, ArtworkAddresses)
         {QStringLiteral("http://host:8000/"), QStringLiteral("http://host:8000/playingart?sid=1")},
         {QStringLiteral("http://host:8000 #3600"), QStringLiteral("http://host:8000/playingart?sid=1")},
         {QStringLiteral("http://host:8000/Listen.pls?sid=1"), QStringLiteral("http://host:8000/playingart?sid=1")},
-        {QStringLiteral("http://host:8000/stream.mp3"), QString()},
+        {QStringLiteral("http://host:8000/live"), QString()},
         {QString(), QString()},
     };
     for (const auto &[item, url] : cases)

@@ -185,6 +185,7 @@ TEST_F(RelayTest, StreamRelayGoesOnAirRecoversFromADroppedSourceAndLogs)
         << qPrintable(FTitles.join(QStringLiteral(" | ")));
 
     SetRelayMute(true);
+    waitFor([] { return false; }, 300); // the 150 ms fade
     EXPECT_LT(FProgramme.peakOver(500), 0.01f);
     SetRelayMute(false);
     EXPECT_GT(FProgramme.peakOver(500), 0.05f);

@@ -421,7 +421,12 @@ bool TNetworkStream::CheckStream()
     if (!FChan)
         return false;
     const std::int64_t now = orvanta::NowMs();
-    if (!BufferStateCheckEnabled || sl::streamFilePosition(FChan, sl::FilePos::Buffer) != 0)
+    // The decoder keeps its own audio ahead of the download buffer, so a live stream's buffer may read
+    // empty while data flows: the buffer counts as empty only when nothing arrived since the last check.
+    const std::int64_t downloaded = sl::streamFilePosition(FChan, sl::FilePos::Download);
+    const bool arriving = downloaded != FLastDownload;
+    FLastDownload = downloaded;
+    if (!BufferStateCheckEnabled || arriving || sl::streamFilePosition(FChan, sl::FilePos::Buffer) != 0)
         FBufferEmptyStartTS = 0;
     else if (FBufferEmptyStartTS == 0)
         FBufferEmptyStartTS = now;

@@ -93,6 +93,7 @@ private:
     QString FSongTitle;
     QByteArray FArtwork;
     std::int64_t FBufferEmptyStartTS = 0;
+    std::int64_t FLastDownload = -1;
     std::int64_t FStrmStallTime = 0;
     bool FIsPodcast = false;
     QString FPodcastStreamTitle;
