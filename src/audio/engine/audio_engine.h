@@ -21,6 +21,7 @@ class TPlaybackEngine;
 class TMicrophoneBase;
 class TInputManager;
 class TPlaylist;
+class TPlayerSettings;
 
 enum TTimeMarkType { tmFadeIn, tmFadeOut, tmFadeOutDuration, tmMix, tmCueIn, tmCueOut, tmLen, tmOutro, tmEndSilence };
 enum TPlaybackState { psNone, psPlay, psPause, psEnd };
@@ -58,6 +59,8 @@ public:
     virtual int LastStartedIndex() const { return -1; }
     virtual TInputManager *InputManager() const { return nullptr; }
     virtual double CurrentTime() const;
+    // The settings the player's engines read (network options); nullptr: the player settings' defaults.
+    virtual const TPlayerSettings *EngineSettings() const { return nullptr; }
 };
 
 } // namespace orvanta

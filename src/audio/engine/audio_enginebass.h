@@ -198,11 +198,10 @@ protected:
     void DoCreate() override;
 };
 
-namespace orvanta {
-struct TUrlConnect;
-}
+class TNetworkStream;
+class QTimer;
 
-// A network stream: the source is a mixer into which the connection adds the stream once it is open.
+// A network stream: the source is a mixer into which the network stream adds its channel once connected.
 class TPlaybackEngineURL : public TPlaybackEngineBassCustomSeek
 {
 public:
@@ -211,9 +210,14 @@ public:
 
     TPlayerKind GetKind() const override { return pkNetworkStream; }
     void SetPlaybackPos(int Value) override;
+    // The player calls it once the stream reports that it is connected.
     void StartChecker();
     bool CheckStream() const;
+    QString NSStatus() const;
+    QString NSSongTitle() const;
+    QString NSStreamName() const;
     int NSErrCode() const;
+    QByteArray NSArtwork() const;
     bool SilenceWhileLoading = false;
 
 protected:
@@ -224,10 +228,10 @@ protected:
 
 private:
     void Connect();
-    void DropConnection();
-    std::shared_ptr<orvanta::TUrlConnect> FConnect;
-    std::uint32_t FSilence = 0;
-    bool FChecking = false;
+    void CheckTimerTick();
+    std::unique_ptr<TNetworkStream> FNetworkStream;
+    std::unique_ptr<QTimer> FCheckTimer;
+    std::uint32_t FLoadingSilence = 0; // sounds while the stream connects
 };
 
 // Endless silence (44.1 kHz stereo, decode).

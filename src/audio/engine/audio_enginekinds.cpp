@@ -1,13 +1,15 @@
 #include "audio/engine/audio_dtmf.h"
 #include "audio/engine/audio_enginebass.h"
+#include "audio/stream/network_stream.h"
+#include "audio/stream/netstream_options.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/items/ov_specialitems.h"
 #include "platform/soundlib/soundlib.h"
 
+#include <QTimer>
+
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 std::uint32_t CreateSilenceStream()
 {
@@ -49,25 +51,17 @@ void TPlaybackEngineBassCustomSeek::SetPlaybackPos(int Value)
     SetAllSyncs();
 }
 
-namespace orvanta {
-// A connection in progress: opened on its own thread, handed to the engine's source mixer unless the
-// engine has let go of it meanwhile.
-struct TUrlConnect
+TPlaybackEngineURL::TPlaybackEngineURL(const QString &AFN, std::uint32_t AMixer)
+    : TPlaybackEngineBassCustomSeek(AFN, AMixer), FCheckTimer(std::make_unique<QTimer>())
 {
-    std::mutex Lock;
-    std::uint32_t Mixer = 0; // 0 once the engine freed its streams
-    std::uint32_t Stream = 0;
-    int Error = 0;
-};
-} // namespace orvanta
-
-TPlaybackEngineURL::TPlaybackEngineURL(const QString &AFN, std::uint32_t AMixer) : TPlaybackEngineBassCustomSeek(AFN, AMixer)
-{
+    FCheckTimer->setInterval(300);
+    QObject::connect(FCheckTimer.get(), &QTimer::timeout, FCheckTimer.get(), [this] { CheckTimerTick(); });
 }
 
 TPlaybackEngineURL::~TPlaybackEngineURL()
 {
-    FreeStreams();
+    FCheckTimer->stop();
+    TNetworkStream::DeleteLater(std::move(FNetworkStream));
 }
 
 void TPlaybackEngineURL::DoCreate()
@@ -76,98 +70,102 @@ void TPlaybackEngineURL::DoCreate()
     if (!FStream)
         return;
     if (SilenceWhileLoading) {
-        FSilence = CreateSilenceStream();
+        FLoadingSilence = CreateSilenceStream();
         sl::SourceOptions o;
         o.flags = sl::SourceFlag::AutoFree;
-        sl::mixerAddChannel(FStream, FSilence, o);
+        sl::mixerAddChannel(FStream, FLoadingSilence, o);
     }
     Connect();
     FLength = int(GetItemDurationSuffix(FFN));
 }
 
-// Lets go of the connection: a stream still being opened is freed by its thread when it arrives.
-void TPlaybackEngineURL::DropConnection()
-{
-    if (!FConnect)
-        return;
-    std::lock_guard g(FConnect->Lock);
-    FConnect->Mixer = 0;
-    if (FConnect->Stream)
-        sl::channelFree(FConnect->Stream);
-    FConnect->Stream = 0;
-}
-
 void TPlaybackEngineURL::Connect()
 {
-    DropConnection();
-    auto c = std::make_shared<orvanta::TUrlConnect>();
-    c->Mixer = FStream;
-    FConnect = c;
-    const std::string url = StripItemDurationSuffix(FFN).toStdString();
-    std::thread([c, url] {
-        pthread_setname_np(pthread_self(), "NSConnect");
-        const sl::Handle s = sl::streamCreateUrl(url, sl::StreamFlag::Decode | sl::StreamFlag::Float);
-        std::lock_guard g(c->Lock);
-        if (!s) {
-            c->Error = int(sl::lastError());
-            return;
-        }
-        if (!c->Mixer) {
-            sl::channelFree(s);
-            return;
-        }
-        c->Stream = s;
-        sl::SourceOptions o;
-        o.flags = sl::SourceFlag::AutoFree;
-        sl::mixerAddChannel(c->Mixer, s, o);
-    }).detach();
+    TNetworkStream::DeleteLater(std::move(FNetworkStream));
+    const TNetStreamOptions o = TNetStreamOptions::From(FPlayback ? FPlayback->EngineSettings() : nullptr);
+    FNetworkStream = std::make_unique<TNetworkStream>(FFN, FItemId, GetWnd(), o.NetBuffer, o.NetReadTimeout);
+    FNetworkStream->OnError = [this] { DoEnd(); };
+    FNetworkStream->DisableTitleSync = o.DisableTitleSync;
+    FNetworkStream->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, o.StreamRestartAttempts,
+                                 o.StreamRestartTimeoutMS, FStream);
+    FNetworkStream->StallTimeout = o.StreamStallTimeout;
 }
 
 void TPlaybackEngineURL::StartChecker()
 {
-    FChecking = true;
-    if (FSilence)
-        sl::channelFree(FSilence);
-    FSilence = 0;
+    FCheckTimer->start();
+    if (FNetworkStream)
+        FNetworkStream->BufferStateCheckEnabled = true;
+    if (FLoadingSilence)
+        sl::channelFree(FLoadingSilence);
+    FLoadingSilence = 0;
+}
+
+void TPlaybackEngineURL::CheckTimerTick()
+{
+    if (FNetworkStream && FNetworkStream->CheckStream())
+        return;
+    if (GetPlaybackLen() <= 0) {
+        DoEnd();
+        return;
+    }
+    if (FPlayback)
+        FPlayback->DoReportEvent(QStringLiteral("Stream connection lost/unstable: reconnecting"), 0);
+    FCheckTimer->stop();
+    Connect();
 }
 
 bool TPlaybackEngineURL::CheckStream() const
 {
-    if (!FConnect)
-        return false;
-    std::lock_guard g(FConnect->Lock);
-    return FConnect->Stream && sl::channelState(FConnect->Stream) != sl::ChannelState::Stopped;
+    return FNetworkStream && FNetworkStream->CheckStream();
+}
+
+QString TPlaybackEngineURL::NSStatus() const
+{
+    return FNetworkStream ? FNetworkStream->Status() : QString();
+}
+
+QString TPlaybackEngineURL::NSSongTitle() const
+{
+    return FNetworkStream ? FNetworkStream->SongTitle() : QString();
+}
+
+QString TPlaybackEngineURL::NSStreamName() const
+{
+    return FNetworkStream ? FNetworkStream->StreamName() : QString();
 }
 
 int TPlaybackEngineURL::NSErrCode() const
 {
-    if (!FConnect)
-        return 0;
-    std::lock_guard g(FConnect->Lock);
-    return FConnect->Error;
+    return FNetworkStream ? FNetworkStream->ErrCode() : 0;
+}
+
+QByteArray TPlaybackEngineURL::NSArtwork() const
+{
+    return FNetworkStream ? FNetworkStream->Artwork() : QByteArray();
 }
 
 void TPlaybackEngineURL::SetPlaybackPos(int Value)
 {
-    if (FChecking)
+    if (FCheckTimer->isActive())
         TPlaybackEngineBassCustomSeek::SetPlaybackPos(Value);
 }
 
 void TPlaybackEngineURL::DoEnd()
 {
-    FChecking = false;
+    FCheckTimer->stop();
     TPlaybackEngineBass::DoEnd();
 }
 
 void TPlaybackEngineURL::DoMix()
 {
-    FChecking = false;
+    FCheckTimer->stop();
     TPlaybackEngineBass::DoMix();
 }
 
 void TPlaybackEngineURL::FreeStreams()
 {
-    DropConnection();
-    FSilence = 0; // freed with the source mixer
+    TNetworkStream::DeleteLater(std::move(FNetworkStream));
+    FLoadingSilence = 0; // freed with the source mixer
     TPlaybackEngineBass::FreeStreams();
 }

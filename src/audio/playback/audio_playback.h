@@ -153,6 +153,7 @@ public:
     int CurrentItemId() const override;
     double StreamGain() const override { return FStreamGain; }
     double StreamVolume() const override { return FStreamVolume; }
+    const TPlayerSettings *EngineSettings() const override { return &Settings(); }
     double StreamMicAtt() const override { return FStreamMicAtt; }
     double StreamGainVT() const override { return FStreamGain2; }
     bool StreamMute() const override { return FStreamMute; }

@@ -6,6 +6,7 @@
 #include "audio/playback/audio_playback_debuglog.h"
 #include "audio/playback/audio_playback_preload.h"
 #include "audio/playback/playbackqueue.h"
+#include "audio/stream/http_fetch.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_filetypes.h"
 #include "core/util/mz_datetime.h"
@@ -423,14 +424,15 @@ void TPlayback::HandleStreamNotice(int AKind, int AItemId)
     if (!E)
         return;
     auto *url = dynamic_cast<TPlaybackEngineURL *>(E);
-    // The stream engine does not publish its status line and titles yet: they read as empty.
-    const QString nsStatus, nsSongTitle, nsStreamName;
+    const QString nsStatus = url ? url->NSStatus() : QString();
+    const QString nsSongTitle = url ? url->NSSongTitle() : QString();
+    const QString nsStreamName = url ? url->NSStreamName() : QString();
     TPlaylistItem *item = FCurrentPlaylist ? FCurrentPlaylist->GetItemById(AItemId) : nullptr;
     switch (AKind) {
     case 0:
         if (item) {
             const QString shown = Profile() && Profile()->GetHideStreamURL() ? Settings().StrStreamHideURL
-                                                                             : StripItemDurationSuffix(item->FN);
+                                                                             : orvanta::RedactUrl(StripItemDurationSuffix(item->FN));
             const QString &status = nsStatus;
             item->TrackTitle = status.isEmpty() ? shown : QStringLiteral("[%1] %2").arg(status, shown);
             FCurrentPlaylist->NotifyUpdated();

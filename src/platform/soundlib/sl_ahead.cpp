@@ -21,6 +21,13 @@ DecodeAhead::DecodeAhead(std::unique_ptr<Decoder> dec, std::uint32_t aheadFrames
         l.ring = std::make_unique<SampleRing>(std::size_t(mAhead + kChunkFrames) * mChannels);
     // The opening position is request 1, filled into lane 0 without a seek.
     mLanes[0].state.store(word(1, Filling), std::memory_order_release);
+    mTags = mDec->metadata();
+}
+
+std::vector<std::string> DecodeAhead::tags() const
+{
+    std::lock_guard<std::mutex> l(mTagsLock);
+    return mTags;
 }
 
 void DecodeAhead::start(const char *threadName)
@@ -107,8 +114,13 @@ bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tm
     const std::uint32_t want = std::uint32_t(std::min<std::size_t>(kChunkFrames, mAhead - have));
     const std::uint32_t n = mDec->decode(tmp.data(), want);
     if (n > 0) {
-        if (mDec->metadataChanged.exchange(false, std::memory_order_acq_rel))
+        if (mDec->metadataChanged.exchange(false, std::memory_order_acq_rel)) {
+            {
+                std::lock_guard<std::mutex> l(mTagsLock);
+                mTags = mDec->metadata();
+            }
             lane.metaAt.store(std::int64_t(ring.written()), std::memory_order_release);
+        }
         ring.write(tmp.data(), std::size_t(n) * mChannels);
         mSinceLoop += n;
     }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace sl::detail {
@@ -27,8 +28,10 @@ public:
     DecodeAhead(const DecodeAhead &) = delete;
     DecodeAhead &operator=(const DecodeAhead &) = delete;
 
-    // Fixed facts of the decoder (rate, channels, codec, length, tags, byte source): safe from any thread.
+    // Fixed facts of the decoder (rate, channels, codec, length, byte source): safe from any thread.
     const Decoder &decoder() const { return *mDec; }
+    // The stream's tags as last read by the reader (a chained stream changes them): any thread, not the pull.
+    std::vector<std::string> tags() const;
 
     // Starts the reader; it keeps this object alive until it has ended (see sl_threads.h).
     void start(const char *threadName);
@@ -63,6 +66,8 @@ public:
     void wakeReader() { mWake.notify_all(); }
 
 private:
+    mutable std::mutex mTagsLock;
+    std::vector<std::string> mTags; // under mTagsLock; written by the reader
     enum Kind : std::uint64_t { Free = 0, Filling = 1, Ready = 2, Active = 3 };
     static std::uint64_t word(std::uint32_t gen, Kind k) { return (std::uint64_t(gen) << 2) | k; }
     static Kind kindOf(std::uint64_t w) { return Kind(w & 3); }

@@ -21,7 +21,7 @@ class FileStream final : public AheadChannel
 {
 public:
     FileStream(std::shared_ptr<DecodeAhead> ahead, std::uint32_t flags)
-        : AheadChannel(std::move(ahead), flags, true, true), mTags(mAhead->decoder().metadata())
+        : AheadChannel(std::move(ahead), flags, true, true)
     {
     }
 
@@ -45,12 +45,10 @@ public:
         const bool comments = info.codec == CodecType::Vorbis || info.codec == CodecType::Opus
                               || info.codec == CodecType::Flac;
         if (kind == TagKind::Tags || (kind == TagKind::Ogg && comments))
-            return mTags;
+            return mAhead->tags();
         return {};
     }
 
-private:
-    const std::vector<std::string> mTags;
 };
 
 Handle streamFromDecoder(std::unique_ptr<Decoder> dec, std::uint32_t flags)

@@ -267,7 +267,7 @@ public:
               std::unique_ptr<std::atomic<bool>> stopFlag, std::vector<std::string> icy,
               std::vector<std::string> http, std::uint32_t flags)
         : AheadChannel(std::move(ahead), flags, false, false), mStopFlag(std::move(stopFlag)), mBuf(std::move(buf)),
-          mDl(std::move(dl)), mIcy(std::move(icy)), mHttp(std::move(http)), mTags(mAhead->decoder().metadata())
+          mDl(std::move(dl)), mIcy(std::move(icy)), mHttp(std::move(http))
     {
     }
 
@@ -311,9 +311,9 @@ public:
         }
         case TagKind::Ogg:
             if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus || info.codec == CodecType::Flac)
-                return mTags;
+                return liveTags();
             return {};
-        case TagKind::Tags: return mTags;
+        case TagKind::Tags: return liveTags();
         }
         return {};
     }
@@ -323,7 +323,7 @@ private:
     std::unique_ptr<std::atomic<bool>> mStopFlag;
     std::shared_ptr<NetBuffer> mBuf;
     std::unique_ptr<Downloader> mDl;
-    const std::vector<std::string> mIcy, mHttp, mTags;
+    const std::vector<std::string> mIcy, mHttp;
 };
 
 // The address FFmpeg opens: http or https with the scheme in lower case (FFmpeg matches it exactly; ours is

@@ -1,0 +1,38 @@
+#pragma once
+
+// Bounded HTTP(S) downloads for feeds and artwork, on the calling worker thread (never the main thread).
+// TLS 1.2 or later with peer and host verification; only http and https, also on redirects.
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+namespace orvanta {
+
+struct THttpFetchOptions
+{
+    std::int64_t MaxBytes = 0;        // the transfer stops when more arrive (0 = no limit)
+    bool RequireLength = false;       // refuse a response that announces no length
+    bool FollowRedirects = false;
+    int ConnectTimeoutMs = 15000;
+    int ReadTimeoutMs = 15000;        // no data for this long ends the transfer
+    QString UserAgent;
+    const std::atomic<bool> *Abort = nullptr; // set by another thread: the transfer stops soon after
+};
+
+struct THttpFetchResult
+{
+    bool Ok = false;       // a 2xx response read completely within the limits
+    long Status = 0;       // HTTP status, 0 without a response
+    QByteArray Body;
+    QString Error;         // why it failed, never holding the URL's credentials
+};
+
+THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOptions);
+
+// The URL as it may appear in a log line or a status text: user name and password removed.
+QString RedactUrl(const QString &AUrl);
+
+} // namespace orvanta

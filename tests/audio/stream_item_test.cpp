@@ -1,0 +1,140 @@
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "core/settings/basetype_settings.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "engine_test_util.h"
+#include "stream_test_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace enginetest;
+using namespace streamtest;
+
+namespace {
+
+class StreamItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FIni = std::make_unique<TPlayerIni>();
+        FIni->ReplayGainType = 0;
+        FIni->NetBuffer = 2000;
+        FIni->NetReadTimeout = 2000;
+        FIni->StreamStallTimeout = 1000;
+        FIni->StreamRestartAttempts = 40;
+        FIni->StreamRestartTimeoutMS = 250;
+        FOld = PlayerIni;
+        PlayerIni = FIni.get();
+        FProfile = std::make_unique<TProfileSettings>();
+        FProfile->CutSilence = false;
+        FMixer = playerMixer();
+        FPlaylist = std::make_unique<TPlaylist>();
+        FPlayer = std::make_unique<TPlayback>(FMixer, nullptr, [] { return 46000.5; });
+        FPlayer->PlayerSettings = FIni.get();
+        FPlayer->ProfileSettings = FProfile.get();
+        FPlayer->OnReportEvent = [this](const QString &AMsg, int) { FReports << AMsg; };
+        FPlaylist->SetPlayback(FPlayer.get());
+        FPlayer->SetCurrentPlaylist(FPlaylist.get());
+    }
+    void TearDown() override
+    {
+        FPlaylist->SetPlayback(nullptr);
+        FPlayer.reset();
+        FPlaylist.reset();
+        for (int i = 0; i < 5; ++i)
+            deliver();
+        sl::channelFree(FMixer);
+        PlayerIni = FOld;
+    }
+
+    // Renders in real time (10 ms blocks) until APred holds; the loudest sample of what was rendered.
+    bool renderUntil(const std::function<bool()> &APred, int AMs, float *APeak = nullptr)
+    {
+        QElapsedTimer t;
+        t.start();
+        float peak = 0;
+        while (!APred()) {
+            if (t.elapsed() > AMs)
+                return false;
+            const auto out = pump(FMixer, 441, 441);
+            for (float v : out)
+                peak = std::max(peak, std::fabs(v));
+            QThread::msleep(8);
+        }
+        if (APeak)
+            *APeak = peak;
+        return true;
+    }
+
+    float renderPeak(int AMs)
+    {
+        float peak = 0;
+        renderUntil([] { return false; }, AMs);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 500) {
+            for (float v : pump(FMixer, 441, 441))
+                peak = std::max(peak, std::fabs(v));
+            QThread::msleep(8);
+        }
+        return peak;
+    }
+
+    std::unique_ptr<TPlayerIni> FIni;
+    TPlayerIni *FOld = nullptr;
+    std::unique_ptr<TProfileSettings> FProfile;
+    sl::Handle FMixer = 0;
+    std::unique_ptr<TPlayback> FPlayer;
+    std::unique_ptr<TPlaylist> FPlaylist;
+    QStringList FReports;
+};
+
+} // namespace
+
+// A stream item with a length connects, plays, shows its ICY title, and when its server goes away and comes
+// back it reconnects and plays on.
+TEST_F(StreamItemTest, ConnectsPlaysShowsTheTitleAndReconnects)
+{
+    HttpTestServer server;
+    Route r;
+    r.body = mp3Tone(8);
+    r.contentType = "audio/mpeg";
+    r.live = true;
+    r.byteRate = 16000;
+    r.metaint = 8192;
+    r.headers = {"icy-name: Item Radio", "icy-br: 128"};
+    server.setRoute("/live", r);
+    server.setTitle("/live", "Artist - One");
+    ASSERT_TRUE(server.start());
+
+    auto it = std::make_unique<TPlaylistItem>();
+    it->FN = server.url("/live") + QStringLiteral(" #120");
+    it->T.Filename = it->FN;
+    TPlaylistItem *item = it.get();
+    FPlaylist->AddItem(std::move(it));
+    FPlaylist->SetCurrentTrack(item);
+    FPlayer->Play(-1, false);
+
+    float peak = 0;
+    ASSERT_TRUE(renderUntil([&] { return item->TrackTitle.contains(QStringLiteral("Artist - One")); }, 15000, &peak))
+        << qPrintable(item->TrackTitle) << " " << qPrintable(FReports.join(QStringLiteral(" | ")));
+    EXPECT_GT(renderPeak(500), 0.2f);
+
+    server.stop();
+    ASSERT_TRUE(renderUntil([&] { return FReports.contains(QStringLiteral("Stream connection lost/unstable: reconnecting")); },
+                            15000))
+        << qPrintable(FReports.join(QStringLiteral(" | ")));
+    EXPECT_LT(renderPeak(300), 0.01f);
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(renderUntil([&] { return server.requests("/live") >= 2; }, 10000));
+    EXPECT_GT(renderPeak(4000), 0.2f) << qPrintable(FReports.join(QStringLiteral(" | ")));
+    EXPECT_EQ(FPlayer->PlaybackState(), psPlay);
+}

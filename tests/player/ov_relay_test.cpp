@@ -1,0 +1,253 @@
+#include "player/ov_relay.h"
+
+#include "audio/playback/audio_playback.h"
+#include "audio/stream/netstream_reader.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "platform/soundlib/soundlib.h"
+#include "player/ov_overlay_list.h"
+#include "stream_test_server.h"
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+using namespace streamtest;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &APred, int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!APred()) {
+        if (t.elapsed() > AMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The programme: a decoding mixer pulled in real time by a thread, as the main output would.
+class Programme
+{
+public:
+    Programme()
+        : Mixer(sl::mixerCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop)),
+          FThread([this] { run(); })
+    {
+    }
+    ~Programme()
+    {
+        FStop = true;
+        FThread.join();
+        sl::channelFree(Mixer);
+    }
+    // Loudest sample of the next AMs of programme.
+    float peakOver(int AMs)
+    {
+        FPeak = 0;
+        waitFor([] { return false; }, AMs);
+        return FPeak.load();
+    }
+    const sl::Handle Mixer;
+
+private:
+    void run()
+    {
+        std::vector<float> buf(441 * 2);
+        while (!FStop) {
+            const auto got = sl::channelGetData(Mixer, buf.data(), std::uint32_t(buf.size() * 4));
+            float p = 0;
+            for (std::int64_t i = 0; i < got / 4; ++i)
+                p = std::max(p, std::fabs(buf[size_t(i)]));
+            FPeak = std::max(FPeak.load(), p);
+            QThread::msleep(10);
+        }
+    }
+    std::atomic<bool> FStop{false};
+    std::atomic<float> FPeak{0};
+    std::thread FThread;
+};
+
+class RelayTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The relay log is switched on by its marker file, looked for when the relay first logs.
+        const QString dir = orvanta::test::makeScratchDir(QStringLiteral("relaydata"));
+        QDir().mkpath(dir + QStringLiteral("/Log"));
+        DataFolder = dir + QStringLiteral("/");
+        QFile marker(DataFolder + QStringLiteral("relaylog"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+
+    void SetUp() override
+    {
+        FIni = std::make_unique<TPlayerIni>();
+        FIni->NetBuffer = 2000;
+        FIni->NetReadTimeout = 3000;
+        FIni->StreamStallTimeout = 1000;
+        FIni->RelayFadeIn = 100;
+        FIni->RelayPlaylistVolume = 20;
+        FIni->RelayPlaylistFadeout = 200;
+        FIni->RelayPlaylistFadeIn = 200;
+        FIni->RelaySilenceDuration = 1000;
+        FOld = PlayerIni;
+        PlayerIni = FIni.get();
+        FMusic = sl::mixerCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
+        FPlayer = std::make_unique<TPlayback>(FMusic, nullptr, [] { return 46000.5; });
+        FPlayer->PlayerSettings = FIni.get();
+        TRelayEnvironment env;
+        env.MainPlayer = FPlayer.get();
+        env.MainMixer = FProgramme.Mixer;
+        env.MusicMixer = FMusic;
+        env.WriteSystemLog = [this](const QString &S) { FSystemLog << S; };
+        SetRelayEnvironment(env);
+        SetRelayStateCallback([this](int ACode) {
+            EXPECT_TRUE(QThread::currentThread() == QCoreApplication::instance()->thread());
+            FStates.push_back(ACode);
+        });
+        SetRelayTitleCallback([this](const QString &T) { FTitles << T; });
+    }
+    void TearDown() override
+    {
+        StopRelay(false);
+        SetRelayEnvironment({});
+        SetRelayStateCallback(nullptr);
+        SetRelayTitleCallback(nullptr);
+        FPlayer.reset();
+        sl::channelFree(FMusic);
+        PlayerIni = FOld;
+    }
+
+    int count(int AState) const { return int(std::count(FStates.begin(), FStates.end(), AState)); }
+
+    static QString relayLog()
+    {
+        waitFor([] { return false; }, 300); // the log writer's batch
+        QFile f(DataFolder + QStringLiteral("Log/relay.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    std::unique_ptr<TPlayerIni> FIni;
+    TPlayerIni *FOld = nullptr;
+    Programme FProgramme;
+    sl::Handle FMusic = 0;
+    std::unique_ptr<TPlayback> FPlayer;
+    std::vector<int> FStates;
+    QStringList FTitles, FSystemLog;
+};
+
+} // namespace
+
+// A stream relay from a real icecast2 mount: goes on air over the ducked playlist, follows the titles,
+// goes off air when the source drops, comes back when it returns, and logs its steps.
+TEST_F(RelayTest, StreamRelayGoesOnAirRecoversFromADroppedSourceAndLogs)
+{
+    IcecastServer ice;
+    if (!ice.start()) {
+        if (inCI())
+            FAIL() << ice.error();
+        GTEST_SKIP() << ice.error();
+    }
+    ASSERT_GT(ice.startSource("/relay"), 0);
+    ASSERT_TRUE(ice.waitMount("/relay", 10000));
+    const QString url = QString::fromStdString(ice.mountUrl("/relay"));
+
+    StartRelay(0, url);
+    EXPECT_EQ(FStates, std::vector<int>{rsActivated});
+    ASSERT_TRUE(waitFor([&] { return count(rsConnected) == 1; }, 20000)) << qPrintable(GetRelayStatusText());
+    EXPECT_TRUE(RelayExists());
+    EXPECT_TRUE(IsRelayActive());
+    EXPECT_EQ(sl::mixerOf(CurrentRelay()->RelayChan()), FProgramme.Mixer);
+    EXPECT_EQ(OverlayList().GetPlaylistVolume(nullptr), 20);
+    EXPECT_TRUE(GetRelayStatusText().startsWith(QStringLiteral("Relaying ") + url + QStringLiteral(" - ")))
+        << qPrintable(GetRelayStatusText());
+    EXPECT_GT(FProgramme.peakOver(600), 0.05f);
+    EXPECT_TRUE(waitFor([&] { return std::fabs(FPlayer->StreamVolume() - 20) < 1; }, 3000)) << FPlayer->StreamVolume();
+
+    ASSERT_TRUE(ice.setTitle("/relay", "Live From Elsewhere"));
+    EXPECT_TRUE(waitFor([&] { return FTitles.contains(QStringLiteral("Live From Elsewhere")); }, 10000))
+        << qPrintable(FTitles.join(QStringLiteral(" | ")));
+
+    SetRelayMute(true);
+    waitFor([] { return false; }, 300); // the 150 ms fade
+    EXPECT_LT(FProgramme.peakOver(500), 0.01f);
+    SetRelayMute(false);
+    EXPECT_GT(FProgramme.peakOver(500), 0.05f);
+
+    // The source drops: off air, the playlist comes back; it returns: on air again.
+    ice.stopSources();
+    ASSERT_TRUE(waitFor([&] { return count(rsDisconnected) == 1; }, 20000)) << qPrintable(GetRelayStatusText());
+    EXPECT_FALSE(IsRelayActive());
+    EXPECT_EQ(OverlayList().GetPlaylistVolume(nullptr), 100);
+    EXPECT_TRUE(waitFor([&] { return std::fabs(FPlayer->StreamVolume() - 100) < 1; }, 3000));
+    EXPECT_LT(FProgramme.peakOver(300), 0.01f);
+    waitFor([] { return false; }, 1500); // a few failed reconnections
+    EXPECT_TRUE(GetRelayStatusText().contains(QStringLiteral("Error code = ")) ||
+                GetRelayStatusText().endsWith(QStringLiteral(" - connecting")))
+        << qPrintable(GetRelayStatusText());
+
+    ASSERT_GT(ice.startSource("/relay"), 0);
+    ASSERT_TRUE(ice.waitMount("/relay", 10000));
+    ASSERT_TRUE(waitFor([&] { return count(rsConnected) == 2; }, 30000)) << qPrintable(GetRelayStatusText());
+    EXPECT_GT(FProgramme.peakOver(600), 0.05f);
+
+    StopRelay(true);
+    EXPECT_FALSE(RelayExists());
+    EXPECT_EQ(FStates, (std::vector<int>{rsActivated, rsConnected, rsDisconnected, rsConnected, rsDeactivated}));
+    EXPECT_EQ(OverlayList().Count(), 0);
+    const QString log = relayLog();
+    for (const char *line : {"Start 1", "Stop", "Start 2", "ES = True", "ES = False", "StopRelay", "StopOverlay",
+                             "Mute: -1", "Mute: 0", "Destroy"})
+        EXPECT_TRUE(log.contains(QLatin1String(line))) << line;
+    EXPECT_FALSE(log.contains(QStringLiteral("srcpass")));
+}
+
+// A line-input relay: on air while its input sounds, off air (channel kept in the mix at volume 0) after
+// the set duration of silence; "relaystart 2" over a running relay stops that one without notice.
+TEST_F(RelayTest, LineInputRelayGoesOffAirOnSilence)
+{
+    std::atomic<bool> sounding{true};
+    const sl::Handle input = sl::streamCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float,
+                                              [&sounding, n = 0](void *buf, std::uint32_t bytes) mutable {
+                                                  auto *f = static_cast<float *>(buf);
+                                                  for (std::uint32_t i = 0; i < bytes / 8; ++i, ++n)
+                                                      f[2 * i] = f[2 * i + 1] =
+                                                          sounding ? 0.3f * float(std::sin(n * 0.0627)) : 0.0f;
+                                                  return bytes;
+                                              });
+    ASSERT_NE(input, 0u);
+    StartRelay(0, QStringLiteral("http://127.0.0.1:1/nothing"));
+    StartRelay(input, QString());
+    EXPECT_EQ(FStates, (std::vector<int>{rsActivated, rsActivated}));
+    ASSERT_TRUE(waitFor([&] { return count(rsConnected) == 1; }, 5000));
+    EXPECT_EQ(GetRelayStatusText(), QStringLiteral("Relaying - active"));
+    EXPECT_GT(FProgramme.peakOver(500), 0.2f);
+
+    sounding = false;
+    ASSERT_TRUE(waitFor([&] { return count(rsDisconnected) == 1; }, 8000));
+    EXPECT_TRUE(FSystemLog.contains(QStringLiteral("Relay: silence detected")));
+    EXPECT_EQ(sl::mixerOf(input), FProgramme.Mixer);
+    float vol = 1;
+    sl::channelGetAttribute(input, sl::Attribute::Volume, vol);
+    EXPECT_EQ(vol, 0.0f);
+    EXPECT_EQ(OverlayList().GetPlaylistVolume(nullptr), 100);
+    StopRelay(true);
+    EXPECT_EQ(FStates.back(), rsDeactivated);
+    EXPECT_EQ(count(rsDeactivated), 1);
+}
