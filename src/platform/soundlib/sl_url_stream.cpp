@@ -311,9 +311,9 @@ public:
         }
         case TagKind::Ogg:
             if (info.codec == CodecType::Vorbis || info.codec == CodecType::Opus || info.codec == CodecType::Flac)
-                return liveTags();
+                return mAhead->tags();
             return {};
-        case TagKind::Tags: return liveTags();
+        case TagKind::Tags: return mAhead->tags();
         }
         return {};
     }
