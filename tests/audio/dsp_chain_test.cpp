@@ -38,6 +38,15 @@ struct Chain : ChainGraph {
         for (int g : gains)
             item(kEq).Params << QString::number(g);
     }
+    // The compressor's five values, switched on.
+    void compressor(const char *gain, const char *threshold, const char *ratio, const char *attack,
+                    const char *release)
+    {
+        item(kComp).Params.clear();
+        for (const char *v : {gain, threshold, ratio, attack, release})
+            item(kComp).Params << QString::fromLatin1(v);
+        item(kComp).State = TDSPItemC::psActive;
+    }
     // Output level of a sine at `hz`, `inDb` full scale, after the chain has settled.
     double levelDb(double hz, double inDb = -20.0)
     {
@@ -94,9 +103,7 @@ TEST(DspChain, CompressorFollowsThresholdAndRatio)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.inDb);
         Chain g;
-        g.item(kComp).Params = {QStringLiteral("3"), QStringLiteral("-20"), QStringLiteral("4"),
-                                QStringLiteral("0.5"), QStringLiteral("300")};
-        g.item(kComp).State = TDSPItemC::psActive;
+        g.compressor("3", "-20", "4", "0.5", "300");
         g.dsp.StartAllDSPs();
         EXPECT_NEAR(g.levelDb(1000, c.inDb), c.expectOutDb, 0.6);
     }
@@ -108,9 +115,7 @@ TEST(DspChain, OnlySwitchedOnItemsAndMatchingParametersApply)
     {
         Chain g;
         g.eqGains(oneBand(5, 12));
-        g.item(kComp).Params = {QStringLiteral("0"), QStringLiteral("-40"), QStringLiteral("2"),
-                                QStringLiteral("1"), QStringLiteral("300")};
-        g.item(kComp).State = TDSPItemC::psActive;
+        g.compressor("0", "-40", "2", "1", "300");
         g.dsp.StartAllDSPs();
         EXPECT_FALSE(g.dsp.IsRunning(kEq));
         EXPECT_NEAR(g.levelDb(1000, -20.0), -30.0, 0.6);
@@ -135,10 +140,8 @@ TEST(DspChain, StoppingAndReorderingTakeEffectOnTheChannel)
     Chain g;
     // Equaliser +12 dB at 1 kHz, compressor -20 dB threshold, ratio 4; a -20 dB sine.
     g.eqGains(oneBand(5, 12));
-    g.item(kComp).Params = {QStringLiteral("0"), QStringLiteral("-20"), QStringLiteral("4"),
-                            QStringLiteral("0.5"), QStringLiteral("300")};
+    g.compressor("0", "-20", "4", "0.5", "300");
     g.item(kEq).State = TDSPItemC::psActive;
-    g.item(kComp).State = TDSPItemC::psActive;
     g.dsp.StartAllDSPs();
     // Equaliser first: -8 dB reaches the compressor, 12 dB over the threshold leave 3.
     EXPECT_NEAR(g.levelDb(1000), -17.0, 0.6);

@@ -1,6 +1,8 @@
 #include "engine_test_util.h"
 
 #include "audio/engine/audio_msgthread.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_settingsglobals.h"
 #include "sl_test_util.h"
 #include "test_env.h"
 
@@ -33,6 +35,21 @@ QString constantWav(const QString &name, int frames, float value)
 sl::Handle playerMixer()
 {
     return sl::mixerCreate(kRate, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
+}
+
+void EngineFixture::SetUp()
+{
+    FOld = PlayerIni;
+    PlayerIni = &FIni;
+    orvanta::SetPlayerSettings(&FIni);
+    FMixer = playerMixer();
+}
+
+void EngineFixture::TearDown()
+{
+    sl::channelFree(FMixer);
+    orvanta::SetPlayerSettings(nullptr);
+    PlayerIni = FOld;
 }
 
 void deliver()

@@ -4,7 +4,10 @@
 // between blocks as the main thread would see them.
 
 #include "audio/engine/audio_engine.h"
+#include "core/settings/com_playerini.h"
 #include "platform/soundlib/soundlib.h"
+
+#include <gtest/gtest.h>
 
 #include <QString>
 #include <QStringList>
@@ -51,6 +54,19 @@ QString constantWav(const QString &name, int frames, float value);
 
 // A decoding float stereo mixer at 44.1 kHz that never ends.
 sl::Handle playerMixer();
+
+// Engines tested on their own: the player settings globals point at FIni, and FMixer (playerMixer())
+// stands for the player mixer, from SetUp to TearDown.
+class EngineFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TPlayerIni FIni;
+    TPlayerIni *FOld = nullptr;
+    sl::Handle FMixer = 0;
+};
 
 // Delivers every queued engine message (syncs included) to its window.
 void deliver();

@@ -72,23 +72,9 @@ double rmsOf(const std::vector<float> &s, size_t from, size_t to)
     return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
-class SpecialEngineTest : public ::testing::Test
+class SpecialEngineTest : public EngineFixture
 {
 protected:
-    void SetUp() override
-    {
-        FOld = PlayerIni;
-        PlayerIni = &FIni;
-        orvanta::SetPlayerSettings(&FIni);
-        FMixer = playerMixer();
-    }
-    void TearDown() override
-    {
-        sl::channelFree(FMixer);
-        orvanta::SetPlayerSettings(nullptr);
-        PlayerIni = FOld;
-    }
-
     template <class E>
     std::unique_ptr<E> open(const QString &item)
     {
@@ -109,10 +95,7 @@ protected:
         return pump(FMixer, int(std::int64_t(e.GetPlaybackLen()) * kRate / 1000) + kRate / 10, 2205);
     }
 
-    TPlayerIni FIni;
-    TPlayerIni *FOld = nullptr;
     FakePlayer FPlayer;
-    sl::Handle FMixer = 0;
 };
 
 // ---- time announcement ----

@@ -54,24 +54,19 @@ QString makeVideo(const QString &name, int seconds)
     return out;
 }
 
-class VideoEngine : public ::testing::Test
+class VideoEngine : public EngineFixture
 {
 protected:
     void SetUp() override
     {
-        FOld = PlayerIni;
-        PlayerIni = &FIni;
+        EngineFixture::SetUp();
         FIni.VideoLog = true;
         FOldData = DataFolder;
         DataFolder = orvanta::test::makeScratchDir(QStringLiteral("videodata")) + QLatin1Char('/');
-        orvanta::SetPlayerSettings(&FIni);
-        FMixer = playerMixer();
     }
     void TearDown() override
     {
-        sl::channelFree(FMixer);
-        orvanta::SetPlayerSettings(nullptr);
-        PlayerIni = FOld;
+        EngineFixture::TearDown();
         DataFolder = FOldData;
     }
     std::unique_ptr<TPlaybackEngineVideoVLC> open(const QString &file)
@@ -82,11 +77,8 @@ protected:
         return e;
     }
 
-    TPlayerIni FIni;
-    TPlayerIni *FOld = nullptr;
     QString FOldData;
     FakeEnginePlayer FPlayer;
-    sl::Handle FMixer = 0;
 };
 
 bool requireVlc()
@@ -222,4 +214,44 @@ TEST(VideoEngineAbsent, WithoutTheLibraryTheEngineEndsWithItsCode)
     sl::channelFree(mixer);
     SystemIni = oldIni;
     ProgramFolder = old;
+}
+
+TEST(VideoAudioCallback, EarlySoundIsPaddedLateSoundDelaysVlc)
+{
+    const sl::Handle mixer = sl::mixerCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float);
+    const sl::Handle push = sl::streamCreatePush(44100, 2, sl::StreamFlag::Decode);
+    sl::SourceOptions o;
+    o.flags = sl::SourceFlag::Paused;
+    ASSERT_TRUE(sl::mixerAddChannel(mixer, push, o));
+    const std::vector<std::int16_t> block(441 * 2, 16384);
+
+    // The first block is stamped 250 ms ahead of VLC's clock: 250 ms of silence go first.
+    TAudioCallbackData early;
+    early.Chan = push;
+    PushVideoAudio(early, block.data(), 441, 1250000, 1000000);
+    EXPECT_EQ(sl::streamQueued(push), (11025 + 441) * 4);
+    EXPECT_EQ(early.DelayState.load(), 0);
+    // The sound starts in the mixer once more than 300 ms are queued.
+    int blocks = 1;
+    while (!early.Mixer.load() && blocks < 100) {
+        EXPECT_EQ(sl::mixerSourceFlags(push, 0, 0) & sl::SourceFlag::Paused, sl::SourceFlag::Paused);
+        PushVideoAudio(early, block.data(), 441, 0, 0);
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 6); // 11025 + 6 * 441 frames > 13230
+    EXPECT_EQ(sl::mixerSourceFlags(push, 0, 0) & sl::SourceFlag::Paused, 0);
+    std::vector<float> out((11025 + 441) * 2);
+    sl::channelGetData(mixer, out.data(), std::uint32_t(out.size() * sizeof(float)));
+    EXPECT_EQ(sltest::firstAbove(out, 2, 0.25f), 11025);
+
+    // 120 ms late: nothing is padded; VLC gets a delay of -120 ms at the watch's next tick.
+    const sl::Handle push2 = sl::streamCreatePush(44100, 2, sl::StreamFlag::Decode);
+    TAudioCallbackData late;
+    late.Chan = push2;
+    PushVideoAudio(late, block.data(), 441, 1000000, 1120000);
+    EXPECT_EQ(sl::streamQueued(push2), 441 * 4);
+    EXPECT_EQ(late.DelayState.load(), 1);
+    EXPECT_EQ(TPlaybackEngineVideoVLC::PendingAudioDelay(), -120);
+    sl::channelFree(push2);
+    sl::channelFree(mixer);
 }

@@ -22,16 +22,18 @@ void TIntegratedDSP::RemoveAll()
     FHFX.clear();
 }
 
+void TIntegratedDSP::SetDSP(bool A)
+{
+    if (!A)
+        RemoveAll();
+    else if (!Applied())
+        Apply();
+}
+
 TIntegratedDSPEq::~TIntegratedDSPEq() { RemoveAll(); }
 
-void TIntegratedDSPEq::SetDSP(bool A)
+void TIntegratedDSPEq::Apply()
 {
-    if (!A) {
-        RemoveAll();
-        return;
-    }
-    if (Applied())
-        return;
     const int bands = FSystemIni->BandsNum;
     const double q = BandwidthToQ(FSystemIni->Bandwidth);
     for (int i = 0; i < bands; ++i) {
@@ -64,14 +66,8 @@ void TIntegratedDSPEq::UpdateDSP()
 
 TIntegratedDSPCompressor::~TIntegratedDSPCompressor() { RemoveAll(); }
 
-void TIntegratedDSPCompressor::SetDSP(bool A)
+void TIntegratedDSPCompressor::Apply()
 {
-    if (!A) {
-        RemoveAll();
-        return;
-    }
-    if (Applied())
-        return;
     if (const quint32 h = sl::channelSetFx(FChan, sl::FxType::Compressor, kDSPChainPriority))
         FHFX.push_back(h);
 }

@@ -23,8 +23,8 @@ public:
     TIntegratedDSP(const TIntegratedDSP &) = delete;
     TIntegratedDSP &operator=(const TIntegratedDSP &) = delete;
 
-    // Applies (true) or removes (false) the effect on the channel.
-    virtual void SetDSP(bool A) = 0;
+    // Applies (true, once) or removes (false) the effect on the channel.
+    virtual void SetDSP(bool A);
     // Copies the item's parameters into the applied effect.
     virtual void UpdateDSP() = 0;
 
@@ -34,6 +34,8 @@ public:
 
 protected:
     void RemoveAll();
+    // Sets the effect's handles on the channel (FHFX is empty).
+    virtual void Apply() = 0;
 
     TDSPItemC *FD;
     quint32 FChan;
@@ -49,8 +51,10 @@ class TIntegratedDSPEq : public TIntegratedDSP
 public:
     using TIntegratedDSP::TIntegratedDSP;
     ~TIntegratedDSPEq() override;
-    void SetDSP(bool A) override;
     void UpdateDSP() override;
+
+protected:
+    void Apply() override;
 };
 
 // Params: output gain (dB), threshold (dB), ratio, attack (ms), release (ms).
@@ -59,8 +63,10 @@ class TIntegratedDSPCompressor : public TIntegratedDSP
 public:
     using TIntegratedDSP::TIntegratedDSP;
     ~TIntegratedDSPCompressor() override;
-    void SetDSP(bool A) override;
     void UpdateDSP() override;
+
+protected:
+    void Apply() override;
 };
 
 // The effect object for an item of kind AKind; nullptr for a kind without one.

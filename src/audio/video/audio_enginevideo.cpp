@@ -50,22 +50,26 @@ VideoUnit &unit()
     return u;
 }
 
-// VLC's audio thread: only the callback data, the push stream and the pending delay.
 void audioPlay(void *data, const void *samples, unsigned count, std::int64_t pts)
 {
-    auto *d = static_cast<TAudioCallbackData *>(data);
     const TLibVlc *vlc = LibVlc();
-    const std::uint32_t chan = d->Chan.load();
-    const std::int64_t n = ++d->SampleCount;
-    if (n == 1 && vlc) {
-        const std::int64_t clock = vlc->clock();
+    PushVideoAudio(*static_cast<TAudioCallbackData *>(data), samples, count, pts, vlc ? vlc->clock() : pts);
+}
+
+} // namespace
+
+void PushVideoAudio(TAudioCallbackData &d, const void *samples, unsigned count, std::int64_t pts,
+                    std::int64_t clock)
+{
+    const std::uint32_t chan = d.Chan.load();
+    if (++d.SampleCount == 1) {
         const std::int64_t diff = (pts - clock) / 1000;
         VideoLog(QStringLiteral("Audio PTS = %1, Clock = %2, Diff = %3")
                      .arg(double(pts) / 1000, 0, 'f', 0)
                      .arg(double(clock) / 1000, 0, 'f', 0)
                      .arg(diff));
         if (diff <= 0) {
-            d->DelayState.store(1);
+            d.DelayState.store(1);
             TPlaybackEngineVideoVLC::SetAudioDelay(int(diff));
         } else {
             // Early sound waits in silence so that it starts with the picture.
@@ -79,13 +83,11 @@ void audioPlay(void *data, const void *samples, unsigned count, std::int64_t pts
         }
     }
     sl::streamPutData(chan, samples, count * kFrameBytes);
-    if (!d->Mixer.load() && sl::streamQueued(chan) > kStartBufferBytes) {
-        d->Mixer.store(true);
+    if (!d.Mixer.load() && sl::streamQueued(chan) > kStartBufferBytes) {
+        d.Mixer.store(true);
         sl::mixerSourceFlags(chan, 0, sl::SourceFlag::Paused);
     }
 }
-
-} // namespace
 
 void VideoLog(const QString &S)
 {

@@ -76,6 +76,12 @@ private:
     bool FSecondaryHandle = false;
 };
 
+// VLC's audio callback on its audio thread: `count` 16-bit stereo frames stamped `pts` (microseconds of
+// VLC's clock, which reads `clock` now) into the push stream d.Chan. The first block lines the sound up
+// with the picture; the source starts in its mixer once 300 ms are queued.
+void PushVideoAudio(TAudioCallbackData &d, const void *samples, unsigned count, std::int64_t pts,
+                    std::int64_t clock);
+
 // One line to "Log/video.log" of the data folder when the player setting VideoLog is on.
 void VideoLog(const QString &S);
 
