@@ -24,19 +24,6 @@ using namespace streamtest;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &APred, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!APred()) {
-        if (t.elapsed() > AMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // The owner's window: every notice with the time it arrived.
 struct Notices
 {
@@ -68,18 +55,6 @@ struct Notices
     std::vector<N> list;
     orvanta::TMsgWindow wnd;
 };
-
-Route icyRoute()
-{
-    Route r;
-    r.body = mp3Tone(8);
-    r.contentType = "audio/mpeg";
-    r.live = true;
-    r.byteRate = 16000;
-    r.metaint = 8192;
-    r.headers = {"icy-name: Test Radio", "icy-br: 128"};
-    return r;
-}
 
 // Pulls a mixer in real time in the background, as an output would.
 class Puller
@@ -118,7 +93,7 @@ private:
 TEST(NetworkStream, IcyStreamReportsNameAndTitlesWithTheBufferDelay)
 {
     HttpTestServer server;
-    server.setRoute("/live", icyRoute());
+    server.setRoute("/live", icyLiveRoute("Test Radio"));
     server.setTitle("/live", "Artist - First");
     ASSERT_TRUE(server.start());
     Notices n;
@@ -155,7 +130,7 @@ TEST(NetworkStream, IcyStreamReportsNameAndTitlesWithTheBufferDelay)
 TEST(NetworkStream, DisabledTitleSyncAnnouncesAtOnce)
 {
     HttpTestServer server;
-    server.setRoute("/live", icyRoute());
+    server.setRoute("/live", icyLiveRoute("Test Radio"));
     server.setTitle("/live", "One");
     ASSERT_TRUE(server.start());
     Notices n;
@@ -256,7 +231,7 @@ TEST(NetworkStream, FailedConnectionReportsTheErrorAndDestroyReturnsAtOnce)
 
     // A slow server: the connect thread is still waiting when the stream goes.
     HttpTestServer slow;
-    Route r = icyRoute();
+    Route r = icyLiveRoute("Test Radio");
     r.byteRate = 2000;
     slow.setRoute("/slow", r);
     ASSERT_TRUE(slow.start());
@@ -279,7 +254,7 @@ TEST(NetworkStream, FailedConnectionReportsTheErrorAndDestroyReturnsAtOnce)
 TEST(NetworkStream, CheckStreamFailsAfterTheStallTimeout)
 {
     HttpTestServer server;
-    server.setRoute("/live", icyRoute());
+    server.setRoute("/live", icyLiveRoute("Test Radio"));
     ASSERT_TRUE(server.start());
     Notices n;
     auto ns = std::make_unique<TNetworkStream>(server.url("/live"), 6, n.wnd.Handle(), 2000, 3000);
@@ -306,7 +281,7 @@ TEST(NetworkStream, CheckStreamFailsAfterTheStallTimeout)
 TEST(NetStreamReader, ConnectsStopsAndRefusesMisuse)
 {
     HttpTestServer server;
-    server.setRoute("/live", icyRoute());
+    server.setRoute("/live", icyLiveRoute("Test Radio"));
     server.setTitle("/live", "Reader Song");
     ASSERT_TRUE(server.start());
     QStringList titles;

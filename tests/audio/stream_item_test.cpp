@@ -104,14 +104,7 @@ protected:
 TEST_F(StreamItemTest, ConnectsPlaysShowsTheTitleAndReconnects)
 {
     HttpTestServer server;
-    Route r;
-    r.body = mp3Tone(8);
-    r.contentType = "audio/mpeg";
-    r.live = true;
-    r.byteRate = 16000;
-    r.metaint = 8192;
-    r.headers = {"icy-name: Item Radio", "icy-br: 128"};
-    server.setRoute("/live", r);
+    server.setRoute("/live", icyLiveRoute("Item Radio"));
     server.setTitle("/live", "Artist - One");
     ASSERT_TRUE(server.start());
 

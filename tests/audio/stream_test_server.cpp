@@ -4,7 +4,9 @@
 #include "sl_test_util.h"
 #include "test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QUrl>
@@ -86,6 +88,31 @@ QByteArray readFile(const QString &path)
 }
 
 } // namespace
+
+Route icyLiveRoute(const std::string &stationName)
+{
+    Route r;
+    r.body = mp3Tone(8);
+    r.contentType = "audio/mpeg";
+    r.live = true;
+    r.byteRate = 16000;
+    r.metaint = 8192;
+    r.headers = {"icy-name: " + stationName, "icy-br: 128"};
+    return r;
+}
+
+bool waitFor(const std::function<bool()> &APred, int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!APred()) {
+        if (t.elapsed() > AMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 bool inCI()
 {

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,12 @@ private:
     pid_t mPid = -1;
     std::vector<pid_t> mSources;
 };
+
+// A live MP3 tone at 128 kbit/s (sent in real time) with ICY titles every 8192 bytes and the station name.
+Route icyLiveRoute(const std::string &stationName);
+
+// Lets the event loop run until APred holds; false after AMs.
+bool waitFor(const std::function<bool()> &APred, int AMs);
 
 void killProcess(pid_t pid);
 bool inCI();

@@ -27,19 +27,6 @@ using namespace streamtest;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &APred, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!APred()) {
-        if (t.elapsed() > AMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // The programme: a decoding mixer pulled in real time by a thread, as the main output would.
 class Programme
 {

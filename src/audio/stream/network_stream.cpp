@@ -441,6 +441,10 @@ bool TNetworkStream::CheckStream()
         FStrmStallTime = now;
     if (FStrmStallTime != 0 && now - FStrmStallTime > StallTimeout)
         return false;
-    return sl::streamFilePosition(FChan, sl::FilePos::Connected) == 1
-           || sl::streamFilePosition(FChan, sl::FilePos::Buffer) > 0;
+    if (sl::streamFilePosition(FChan, sl::FilePos::Connected) == 1
+        || sl::streamFilePosition(FChan, sl::FilePos::Buffer) > 0)
+        return true;
+    // Closed and drained: the library decodes ahead of its download buffer, so the audio already decoded
+    // still plays; the stream is over when its channel ends (Stopped above), not before.
+    return st != sl::ChannelState::Stopped;
 }
