@@ -44,15 +44,16 @@ public:
             return 0;
         // channelGetData counts bytes in 32 bits: one read stays well below that.
         constexpr long long kMaxSamplesPerCall = 1 << 20;
+        constexpr long long kBytes = sizeof(float);
         const long long want = std::min(maxSamples, kMaxSamplesPerCall);
-        const std::int64_t got = sl::channelGetData(FStream, buffer, std::uint32_t(want * static_cast<long long>(sizeof(float))));
+        const std::int64_t got = sl::channelGetData(FStream, buffer, std::uint32_t(want * kBytes));
         if (got < 0) {
             if (sl::lastError() != sl::Error::Ended)
                 return -1;
             FEnded = true;
             return 0;
         }
-        return got / static_cast<long long>(sizeof(float));
+        return got / kBytes;
     }
 
 private:
