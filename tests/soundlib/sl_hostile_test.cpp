@@ -74,18 +74,7 @@ long peakRssKb()
 class Listener
 {
 public:
-    Listener()
-    {
-        mFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(mFd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(mFd, reinterpret_cast<sockaddr *>(&a), &len);
-        mPort = ntohs(a.sin_port);
-        listen(mFd, 4);
-    }
+    Listener() : mFd(listenLoopback(mPort, SOCK_NONBLOCK)) {}
     ~Listener() { close(mFd); }
     int port() const { return mPort; }
     int fd() const { return mFd; }
@@ -96,8 +85,8 @@ public:
     }
 
 private:
-    int mFd = -1;
     int mPort = 0;
+    int mFd = -1;
 };
 
 // Answers one HTTP request on 127.0.0.1 with a fixed reply.

@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -71,6 +75,20 @@ std::vector<float> render(sl::Handle ch, int frames, int channels)
     }
     out.resize(done);
     return out;
+}
+
+int listenLoopback(int &port, int type)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | type, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    port = ntohs(a.sin_port);
+    listen(fd, 4);
+    return fd;
 }
 
 sl::Handle constantStream(int rate, int channels, float value)

@@ -25,6 +25,8 @@ std::vector<float> render(sl::Handle ch, int frames, int channels);
 sl::Handle constantStream(int rate, int channels, float value);
 // Generator stream whose sample n (per channel) is n * step, to check sample identity.
 sl::Handle rampStream(int rate, int channels, float step);
+// A listening TCP socket on 127.0.0.1 at a free port (written to `port`); `type` may add SOCK_NONBLOCK.
+int listenLoopback(int &port, int type = 0);
 // Frame of the first sample whose magnitude exceeds `threshold`; -1 when none.
 int firstAbove(const std::vector<float> &s, int channels, float threshold, int from = 0);
 

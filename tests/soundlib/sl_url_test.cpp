@@ -27,15 +27,7 @@ class IcyServer
 public:
     IcyServer(QByteArray body, int status, int metaint) : mBody(std::move(body)), mStatus(status), mMetaint(metaint)
     {
-        mFd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(mFd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(mFd, reinterpret_cast<sockaddr *>(&a), &len);
-        mPort = ntohs(a.sin_port);
-        listen(mFd, 4);
+        mFd = listenLoopback(mPort);
         mThread = std::thread([this] { serve(); });
     }
     ~IcyServer()

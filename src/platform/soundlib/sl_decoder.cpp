@@ -148,11 +148,6 @@ void ensureFfmpegLimits()
     std::call_once(once, [] { av_max_alloc(kMaxAlloc); });
 }
 
-const char *allowedDemuxers()
-{
-    return kAudioDemuxers;
-}
-
 int Decoder::readCb(void *opaque, std::uint8_t *buf, int size)
 {
     auto *self = static_cast<Decoder *>(opaque);

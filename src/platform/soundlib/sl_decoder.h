@@ -26,8 +26,6 @@ namespace sl::detail {
 
 // Sets FFmpeg's process-wide limits (the ceiling of a single allocation) once; every opening calls it.
 void ensureFfmpegLimits();
-// The demuxers a file or stream may open with; anything else is refused as an unsupported format.
-const char *allowedDemuxers();
 
 class Decoder
 {
