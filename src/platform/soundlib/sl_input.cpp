@@ -1,7 +1,10 @@
 #include "platform/soundlib/sl_input.h"
 
 #include "platform/soundlib/sl_channel.h"
+#include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
+#include "platform/soundlib/sl_drift.h"
+#include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_registry.h"
 #include "platform/soundlib/sl_ring.h"
@@ -42,7 +45,12 @@ struct Input {
     std::atomic<std::uint32_t> ampBits{std::bit_cast<std::uint32_t>(0.0f)};
     std::atomic<std::uint64_t> overflows{0};
     std::mutex streamsLock; // control side and drainer; never the card's callback
-    std::vector<Handle> streams;
+    struct Feed {
+        Handle stream;
+        detail::DriftCompensator drift;
+        bool primed = false; // starts with its target of silence, so the latency is there from the start
+    };
+    std::vector<Feed> streams;
 };
 
 detail::HandleRegistry<Input> &inputs()
@@ -79,25 +87,40 @@ void drainLoop(Input *in)
 {
     pthread_setname_np(pthread_self(), "sl-input");
     std::vector<float> block(std::size_t(in->rate) * in->channels); // up to 1 s per pass
+    std::vector<float> resampled;
+    GainRamp amp(1.0f);
+    const std::uint32_t rampFrames = gainRampFrames(in->rate);
     while (!in->quit.load(std::memory_order_acquire)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kDrainMs));
         const std::size_t n = in->ring->read(block.data(), block.size() / in->channels * in->channels);
         if (n == 0)
             continue;
+        const std::uint32_t frames = std::uint32_t(n / in->channels);
         const float dB = std::clamp(std::bit_cast<float>(in->ampBits.load()), -50.0f, 50.0f);
-        if (dB != 0.0f) {
-            const float gain = std::pow(10.0f, dB / 20.0f);
-            for (std::size_t i = 0; i < n; ++i)
-                block[i] *= gain;
-        }
+        amp.setTarget(std::pow(10.0f, dB / 20.0f), rampFrames);
+        if (!amp.unity())
+            amp.apply(block.data(), frames, in->channels);
         std::lock_guard<std::mutex> lock(in->streamsLock);
         for (auto it = in->streams.begin(); it != in->streams.end();) {
-            if (streamQueued(*it) > kInputQueueLimit)
-                streamClear(*it); // its consumer stopped pulling
-            if (streamPutData(*it, block.data(), std::uint32_t(n * sizeof(float))) < 0 && lastError() == Error::Handle) {
+            const std::int64_t queued = streamQueued(it->stream);
+            if (queued < 0 && lastError() == Error::Handle) {
                 it = in->streams.erase(it); // freed by its consumer
                 continue;
             }
+            std::int64_t queuedFrames = queued / std::int64_t(sizeof(float) * in->channels);
+            // A consumer that stopped pulling: the newest block waits out, the queue stays as it is.
+            if (queuedFrames > 4 * std::int64_t(it->drift.target()) + frames) {
+                ++it;
+                continue;
+            }
+            if (!it->primed) {
+                it->primed = true;
+                resampled.assign(std::size_t(it->drift.target()) * in->channels, 0.0f);
+                streamPutData(it->stream, resampled.data(), std::uint32_t(resampled.size() * sizeof(float)));
+                queuedFrames += it->drift.target();
+            }
+            const std::uint32_t out = it->drift.process(block.data(), frames, queuedFrames, resampled);
+            streamPutData(it->stream, resampled.data(), std::uint32_t(out * in->channels * sizeof(float)));
             ++it;
         }
     }
@@ -119,8 +142,8 @@ void closeInput(Input &in)
         in.rt.reset();
     }
     std::lock_guard<std::mutex> lock(in.streamsLock);
-    for (Handle s : in.streams)
-        streamPutData(s, nullptr, 0, true); // ends once its queue is played
+    for (const auto &f : in.streams)
+        streamPutData(f.stream, nullptr, 0, true); // ends once its queue is played
     in.streams.clear();
     deviceRelease(in.opts.method, in.opts.device);
 }
@@ -195,6 +218,12 @@ bool inputFree(InputHandle h)
     return true;
 }
 
+void detail::closeAllInputs()
+{
+    for (const auto &in : inputs().all())
+        inputFree(in->handle);
+}
+
 Handle inputAddStream(InputHandle h, std::uint32_t flags)
 {
     auto in = find(h);
@@ -203,8 +232,9 @@ Handle inputAddStream(InputHandle h, std::uint32_t flags)
     const Handle s = streamCreatePush(in->rate, in->channels, flags | StreamFlag::Decode | StreamFlag::Float);
     if (!s)
         return 0;
+    const auto latencyMs = std::uint32_t(detail::configValue(Option::InputLatency));
     std::lock_guard<std::mutex> lock(in->streamsLock);
-    in->streams.push_back(s);
+    in->streams.push_back({s, detail::DriftCompensator(in->channels, in->rate * latencyMs / 1000)});
     setError(Error::Ok);
     return s;
 }
@@ -215,7 +245,7 @@ bool inputRemoveStream(InputHandle h, Handle stream)
     if (!in)
         return fail(Error::Handle, false);
     std::lock_guard<std::mutex> lock(in->streamsLock);
-    auto it = std::find(in->streams.begin(), in->streams.end(), stream);
+    auto it = std::find_if(in->streams.begin(), in->streams.end(), [&](const auto &f) { return f.stream == stream; });
     if (it == in->streams.end())
         return fail(Error::Handle, false);
     in->streams.erase(it);
