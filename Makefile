@@ -15,6 +15,7 @@ TEST_DIR := build/test
 FUZZ_DIR := build/fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
+TSAN_DIR := build/tsan
 
 .PHONY: deps run build test bench screenshots fuzz clean
 
@@ -27,15 +28,21 @@ $(REL_DIR)/build.ninja: | deps
 $(TEST_DIR)/build.ninja: | deps
 	cmake -S . -B $(TEST_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DORVANTA_WERROR=ON -DORVANTA_TESTS=ON
 
+# The sound library's threads under ThreadSanitizer: that library and its tests only (a few CPU-minutes).
+$(TSAN_DIR)/build.ninja: | deps
+	cmake -S . -B $(TSAN_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TSAN=ON -DORVANTA_WERROR=ON -DORVANTA_TESTS=ON
+
 build: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS)
 
 run: build
 	$(REL_DIR)/src/app/orvanta
 
-test: deps $(TEST_DIR)/build.ninja
+test: deps $(TEST_DIR)/build.ninja $(TSAN_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target orvanta_soundlib_tests
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^soundlib\.'
 
 # Pictures of the controls (not tests) under build/test/screenshots/.
 screenshots: deps $(TEST_DIR)/build.ninja

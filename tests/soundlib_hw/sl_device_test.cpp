@@ -5,6 +5,9 @@
 
 #include "platform/soundlib/soundlib.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -472,4 +475,68 @@ TEST(JackTest, PlaysChannelPairThroughTheDummyDriver)
     channelFree(tone);
     // The server is stopped only after its client left: a JACK client dropped by a dying server can
     // leave libc's locale lock held by a cancelled library thread, which hangs the process at exit.
+}
+
+namespace {
+
+constexpr int kNoJack = 77;
+
+// In a child process: plays on JACK, the server dies, the library shuts down and the process exits.
+int jackDiesChild()
+{
+    sltest::JackServer jack;
+    if (!jack.start(kRate))
+        return kNoJack;
+    int sys = -1;
+    for (int i = 0; i < 50 && sys < 0; ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(100ms);
+        for (const auto &d : deviceList(Method::Jack, false))
+            if (d.output && d.channels >= 2)
+                sys = d.index;
+    }
+    if (sys < 0)
+        return 2;
+    const Handle tone = toneStream(440.0, 0.5f);
+    const OutputHandle out = outputCreate(tone, OutputOptions{Method::Jack, sys, 0, 200, 0, 1});
+    if (!out || !outputPlay(out))
+        return 2;
+    std::this_thread::sleep_for(300ms);
+    jack.kill();
+    std::this_thread::sleep_for(300ms);
+    const bool joined = libraryShutdown(3000);
+    return joined ? 0 : 3;
+}
+
+} // namespace
+
+// JACK dies while a device is open: the library's shutdown joins every thread it started (the device
+// watcher and the closing thread included) within its bound and the program exits. Run in a child
+// process, so that a hang fails this test instead of holding the suite.
+TEST(JackTest, ProgramExitsInItsBoundAfterTheServerDied)
+{
+    if (qEnvironmentVariableIsSet("SL_JACK_DIES_CHILD"))
+        std::exit(jackDiesChild()); // the exit itself is part of what is checked
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SL_JACK_DIES_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const auto t0 = std::chrono::steady_clock::now();
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=JackTest.ProgramExitsInItsBoundAfterTheServerDied"});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(30000);
+    if (!ended)
+        child.kill();
+    ASSERT_TRUE(ended) << "the program did not exit after the JACK server died";
+    if (child.exitCode() == kNoJack) {
+        if (qEnvironmentVariable("CI") == "true")
+            FAIL() << "JACK cannot start on CI";
+        GTEST_SKIP() << "JACK cannot start here";
+    }
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "3: threads still ran after the shutdown's bound";
+    // JACK's own start-up takes most of this; the shutdown is bounded by 3 s.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 25.0);
 }

@@ -17,8 +17,8 @@ DecodeAhead::DecodeAhead(std::unique_ptr<Decoder> dec, std::uint32_t aheadFrames
     : mDec(std::move(dec)), mChannels(mDec->channels()), mAhead(std::max<std::uint32_t>(aheadFrames, kChunkFrames)),
       mReady(std::clamp<std::uint32_t>(readyFrames, 1, mAhead)), mLoop(loop)
 {
-    for (Lane &l : mLanes)
-        l.ring = std::make_unique<SampleRing>(std::size_t(mAhead + kChunkFrames) * mChannels);
+    // The second lane is made by the reader at the first seek: most streams never seek while they play.
+    mLanes[0].ring = std::make_unique<SampleRing>(std::size_t(mAhead + kChunkFrames) * mChannels);
     // The opening position is request 1, filled into lane 0 without a seek.
     mLanes[0].state.store(word(1, Filling), std::memory_order_release);
     mTags = mDec->metadata();
@@ -32,7 +32,11 @@ std::vector<std::string> DecodeAhead::tags() const
 
 void DecodeAhead::start(const char *threadName)
 {
-    startThread(threadName, [self = shared_from_this()] { self->run(); });
+    std::weak_ptr<DecodeAhead> weak = weak_from_this();
+    startThread(threadName, [self = shared_from_this()] { self->run(); }, [weak] {
+        if (auto self = weak.lock())
+            self->stop();
+    });
 }
 
 void DecodeAhead::stop()
@@ -157,6 +161,8 @@ void DecodeAhead::run()
                 frame = mReqFrame;
             }
             Lane &ln = mLanes[l];
+            if (!ln.ring)
+                ln.ring = std::make_unique<SampleRing>(std::size_t(mAhead + kChunkFrames) * mChannels);
             ln.ring->reset();
             ln.loopAt.store(-1, std::memory_order_relaxed);
             ln.metaAt.store(-1, std::memory_order_relaxed);

@@ -40,10 +40,10 @@ bool AttrState::advance(std::uint32_t rate, std::uint32_t frames, float *perFram
 {
     const std::uint32_t s1 = mSeq.load(std::memory_order_acquire);
     if (s1 != mAdopted && (s1 & 1u) == 0) {
-        const float target = mCmdTarget.load(std::memory_order_relaxed);
-        const std::uint32_t ms = mCmdMs.load(std::memory_order_relaxed);
-        const bool isSlide = mCmdSlide.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        // Acquire loads: the second look at the counter cannot move before them.
+        const float target = mCmdTarget.load(std::memory_order_acquire);
+        const std::uint32_t ms = mCmdMs.load(std::memory_order_acquire);
+        const bool isSlide = mCmdSlide.load(std::memory_order_acquire);
         if (mSeq.load(std::memory_order_relaxed) == s1) { // a torn command is adopted at the next block
             mAdopted = s1;
             mReportSlide = isSlide;

@@ -105,6 +105,17 @@ bool unregisterChannel(Handle h)
     return true;
 }
 
+std::vector<Handle> allChannelHandles()
+{
+    Table &t = table();
+    std::lock_guard<std::mutex> lock(t.lock);
+    std::vector<Handle> out;
+    for (std::uint32_t slot = 1; slot < t.next; ++slot)
+        if (const Handle h = t.handle[slot].load(std::memory_order_acquire))
+            out.push_back(h);
+    return out;
+}
+
 Handle newSubHandle()
 {
     Handle h = table().subCounter.fetch_add(1, std::memory_order_relaxed) & 0x7FFFFFFFu;

@@ -6,6 +6,7 @@
 #include "platform/soundlib/sl_types.h"
 
 #include <memory>
+#include <vector>
 
 namespace sl::detail {
 
@@ -38,5 +39,10 @@ void postFree(Handle channel);
 void forgetSplitSource(Handle source);
 // True when the calling thread is the delivery thread.
 bool onDeliveryThread();
+// Every channel handle registered now.
+std::vector<Handle> allChannelHandles();
+// Shutdown steps of the card units.
+void closeAllOutputs();
+void closeAllInputs();
 
 } // namespace sl::detail

@@ -5,9 +5,11 @@
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_reclaim.h"
 
-#include <pthread.h>
+#include "platform/soundlib/sl_threads.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace sl {
@@ -86,19 +88,25 @@ private:
     alignas(64) std::atomic<std::size_t> mHead{0};
 };
 
+constexpr auto kIdleWait = std::chrono::milliseconds(20);
+
 struct Delivery {
     EventQueue queue;
     std::atomic<std::uint32_t> wake{0};
     std::atomic<std::uint64_t> posted{0};
     std::atomic<std::uint64_t> done{0};
     std::atomic<std::uint64_t> dropped{0};
-    std::thread::id threadId;
+    std::atomic<bool> stopping{false};
+    std::atomic<std::thread::id> threadId{};
+    std::mutex waitLock; // the delivery thread's own; posters never take it
+    std::condition_variable waitCv;
 
     Delivery()
     {
-        std::thread t([this] { run(); });
-        threadId = t.get_id();
-        t.detach(); // lives as long as the process
+        startThread("sl-delivery", [this] { run(); }, [this] {
+            stopping.store(true, std::memory_order_release);
+            waitCv.notify_all();
+        });
     }
 
     void post(Event &&e)
@@ -109,14 +117,14 @@ struct Delivery {
         }
         posted.fetch_add(1, std::memory_order_release);
         wake.fetch_add(1, std::memory_order_release);
-        wake.notify_one();
+        waitCv.notify_one(); // never blocks; a wake-up lost to a race costs one idle wait at most
     }
 
     void run()
     {
-        pthread_setname_np(pthread_self(), "sl-delivery");
+        threadId.store(std::this_thread::get_id(), std::memory_order_release);
         Event ev;
-        for (;;) {
+        while (!stopping.load(std::memory_order_acquire)) {
             const std::uint32_t seen = wake.load(std::memory_order_acquire);
             bool any = false;
             while (queue.pop(ev)) {
@@ -127,8 +135,11 @@ struct Delivery {
             }
             collect();
             if (!any) {
-                // Wake on a post, or after a while to free retired objects.
-                std::atomic_wait_explicit(&wake, seen, std::memory_order_acquire);
+                // Wake on a post, or after a while to free retired objects; never waits for a reader.
+                std::unique_lock<std::mutex> lock(waitLock);
+                waitCv.wait_for(lock, kIdleWait, [&] {
+                    return stopping.load(std::memory_order_acquire) || wake.load(std::memory_order_acquire) != seen;
+                });
             }
         }
     }
@@ -174,7 +185,7 @@ void postFree(Handle channel)
 
 bool onDeliveryThread()
 {
-    return std::this_thread::get_id() == delivery().threadId;
+    return std::this_thread::get_id() == delivery().threadId.load(std::memory_order_acquire);
 }
 
 } // namespace detail

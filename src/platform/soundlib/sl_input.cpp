@@ -1,7 +1,10 @@
 #include "platform/soundlib/sl_input.h"
 
 #include "platform/soundlib/sl_channel.h"
+#include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
+#include "platform/soundlib/sl_drift.h"
+#include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_registry.h"
 #include "platform/soundlib/sl_ring.h"
@@ -28,12 +31,6 @@ namespace {
 
 constexpr std::uint32_t kDrainMs = 10;
 
-// A push stream queues each block; a dummy stream runs it in place through its DSPs and effects, and the
-// changed block is what the consumers after it receive.
-struct Consumer {
-    Handle stream = 0;
-    bool dummy = false;
-};
 
 struct Input {
     InputHandle handle = 0;
@@ -49,7 +46,15 @@ struct Input {
     std::atomic<std::uint32_t> ampBits{std::bit_cast<std::uint32_t>(0.0f)};
     std::atomic<std::uint64_t> overflows{0};
     std::mutex streamsLock; // control side and drainer; never the card's callback
-    std::vector<Consumer> streams; // in the order they were added
+    // A push feed queues each block, held near its latency target for clock drift; a dummy feed runs the
+    // block in place through its DSPs and effects, and the changed block is what the feeds after it receive.
+    struct Feed {
+        Handle stream;
+        detail::DriftCompensator drift;
+        bool dummy = false;
+        bool primed = false; // starts with its target of silence, so the latency is there from the start
+    };
+    std::vector<Feed> streams; // in the order they were added
 };
 
 detail::HandleRegistry<Input> &inputs()
@@ -86,32 +91,50 @@ void drainLoop(Input *in)
 {
     pthread_setname_np(pthread_self(), "sl-input");
     std::vector<float> block(std::size_t(in->rate) * in->channels); // up to 1 s per pass
+    std::vector<float> resampled;
+    GainRamp amp(1.0f);
+    const std::uint32_t rampFrames = gainRampFrames(in->rate);
     while (!in->quit.load(std::memory_order_acquire)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kDrainMs));
         const std::size_t n = in->ring->read(block.data(), block.size() / in->channels * in->channels);
         if (n == 0)
             continue;
+        const std::uint32_t frames = std::uint32_t(n / in->channels);
         const float dB = std::clamp(std::bit_cast<float>(in->ampBits.load()), -50.0f, 50.0f);
-        if (dB != 0.0f) {
-            const float gain = std::pow(10.0f, dB / 20.0f);
-            for (std::size_t i = 0; i < n; ++i)
-                block[i] *= gain;
-        }
+        amp.setTarget(std::pow(10.0f, dB / 20.0f), rampFrames);
+        if (!amp.unity())
+            amp.apply(block.data(), frames, in->channels);
         std::lock_guard<std::mutex> lock(in->streamsLock);
         const auto bytes = std::uint32_t(n * sizeof(float));
         for (auto it = in->streams.begin(); it != in->streams.end();) {
-            std::int64_t r;
             if (it->dummy) {
-                r = channelGetData(it->stream, block.data(), bytes);
-            } else {
-                if (streamQueued(it->stream) > kInputQueueLimit)
-                    streamClear(it->stream); // its consumer stopped pulling
-                r = streamPutData(it->stream, block.data(), bytes);
+                if (channelGetData(it->stream, block.data(), bytes) < 0
+                    && lastError() == Error::Handle) {
+                    it = in->streams.erase(it); // freed by its consumer
+                    continue;
+                }
+                ++it;
+                continue;
             }
-            if (r < 0 && lastError() == Error::Handle) {
+            const std::int64_t queued = streamQueued(it->stream);
+            if (queued < 0 && lastError() == Error::Handle) {
                 it = in->streams.erase(it); // freed by its consumer
                 continue;
             }
+            std::int64_t queuedFrames = queued / std::int64_t(sizeof(float) * in->channels);
+            // A consumer that stopped pulling: the newest block waits out, the queue stays as it is.
+            if (queuedFrames > 4 * std::int64_t(it->drift.target()) + frames) {
+                ++it;
+                continue;
+            }
+            if (!it->primed) {
+                it->primed = true;
+                resampled.assign(std::size_t(it->drift.target()) * in->channels, 0.0f);
+                streamPutData(it->stream, resampled.data(), std::uint32_t(resampled.size() * sizeof(float)));
+                queuedFrames += it->drift.target();
+            }
+            const std::uint32_t out = it->drift.process(block.data(), frames, queuedFrames, resampled);
+            streamPutData(it->stream, resampled.data(), std::uint32_t(out * in->channels * sizeof(float)));
             ++it;
         }
     }
@@ -133,9 +156,9 @@ void closeInput(Input &in)
         in.rt.reset();
     }
     std::lock_guard<std::mutex> lock(in.streamsLock);
-    for (const Consumer &c : in.streams)
-        if (!c.dummy)
-            streamPutData(c.stream, nullptr, 0, true); // ends once its queue is played
+    for (const auto &f : in.streams)
+        if (!f.dummy)
+            streamPutData(f.stream, nullptr, 0, true); // ends once its queue is played
     in.streams.clear();
     deviceRelease(in.opts.method, in.opts.device);
 }
@@ -210,6 +233,12 @@ bool inputFree(InputHandle h)
     return true;
 }
 
+void detail::closeAllInputs()
+{
+    for (const auto &in : inputs().all())
+        inputFree(in->handle);
+}
+
 namespace {
 
 Handle addConsumer(InputHandle h, std::uint32_t flags, bool dummy)
@@ -222,8 +251,9 @@ Handle addConsumer(InputHandle h, std::uint32_t flags, bool dummy)
                            : streamCreatePush(in->rate, in->channels, flags);
     if (!s)
         return 0;
+    const auto latencyMs = std::uint32_t(detail::configValue(Option::InputLatency));
     std::lock_guard<std::mutex> lock(in->streamsLock);
-    in->streams.push_back({s, dummy});
+    in->streams.push_back({s, detail::DriftCompensator(in->channels, in->rate * latencyMs / 1000), dummy});
     setError(Error::Ok);
     return s;
 }
@@ -246,8 +276,7 @@ bool inputRemoveStream(InputHandle h, Handle stream)
     if (!in)
         return fail(Error::Handle, false);
     std::lock_guard<std::mutex> lock(in->streamsLock);
-    auto it = std::find_if(in->streams.begin(), in->streams.end(),
-                           [stream](const Consumer &c) { return c.stream == stream; });
+    auto it = std::find_if(in->streams.begin(), in->streams.end(), [&](const auto &f) { return f.stream == stream; });
     if (it == in->streams.end())
         return fail(Error::Handle, false);
     in->streams.erase(it);

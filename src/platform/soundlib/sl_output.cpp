@@ -7,6 +7,7 @@
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_mixer.h"
 #include "platform/soundlib/sl_registry.h"
+#include "platform/soundlib/sl_threads.h"
 #include "platform/soundlib/sl_ring.h"
 
 #include <pthread.h>
@@ -97,6 +98,7 @@ struct Registry {
     std::mutex watchLock;
     std::condition_variable watchWake;
     bool watcherStarted = false;
+    std::atomic<bool> watcherStop{false};
 };
 
 Registry &reg()
@@ -240,8 +242,7 @@ void closeInBackground(const std::shared_ptr<Output> &o)
 {
     if (o->closing.exchange(true))
         return;
-    std::thread([o] {
-        pthread_setname_np(pthread_self(), "sl-close");
+    detail::startThread("sl-close", [o] {
         std::lock_guard<std::mutex> lock(o->ctl);
         if (!o->rt)
             return;
@@ -255,7 +256,7 @@ void closeInBackground(const std::shared_ptr<Output> &o)
         }
         tCurrent = nullptr;
         o->rt.reset();
-    }).detach();
+    });
 }
 
 // One pass of the watcher over every output; returns the events to deliver.
@@ -318,8 +319,7 @@ std::vector<DeviceEvent> inspect(const std::shared_ptr<Output> &op)
 
 void watchLoop()
 {
-    pthread_setname_np(pthread_self(), "sl-devwatch");
-    for (;;) {
+    while (!reg().watcherStop.load(std::memory_order_acquire)) {
         {
             std::unique_lock<std::mutex> lock(reg().watchLock);
             reg().watchWake.wait_for(lock, std::chrono::milliseconds(25));
@@ -337,7 +337,10 @@ void ensureWatcher()
     if (r.watcherStarted)
         return;
     r.watcherStarted = true;
-    std::thread(watchLoop).detach();
+    detail::startThread("sl-devwatch", watchLoop, [] {
+        reg().watcherStop.store(true, std::memory_order_release);
+        reg().watchWake.notify_all();
+    });
 }
 
 void shutdown(const std::shared_ptr<Output> &o)
@@ -591,6 +594,12 @@ std::int64_t lastOutputRequestMs()
 std::int64_t outputClockMs()
 {
     return nowMs();
+}
+
+void detail::closeAllOutputs()
+{
+    for (const auto &o : reg().outputs.all())
+        outputFree(o->handle);
 }
 
 void setDeviceEventHandler(std::function<void(const DeviceEvent &)> handler)

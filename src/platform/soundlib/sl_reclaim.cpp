@@ -85,6 +85,12 @@ void retire(std::function<void()> deleter)
     d.garbage.emplace_back(e, std::move(deleter));
 }
 
+std::size_t retiredCount()
+{
+    std::lock_guard<std::mutex> lock(domain().garbageLock);
+    return domain().garbage.size();
+}
+
 void collect()
 {
     Domain &d = domain();

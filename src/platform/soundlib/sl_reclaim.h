@@ -6,6 +6,7 @@
 // never locks: it reads published pointers with acquire loads, and never frees.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -39,5 +40,7 @@ void publish(std::atomic<const T *> &slot, const T *next)
 
 // Frees what no open guard can still see. Called by control calls and the delivery thread.
 void collect();
+// Objects retired and not freed yet.
+std::size_t retiredCount();
 
 } // namespace sl::detail

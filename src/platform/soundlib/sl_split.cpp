@@ -4,7 +4,7 @@
 // flag; a split that finds it taken uses what is there and never waits). Readers never hold anything
 // the producer waits for: a reader that fell a ring behind skips to the middle of the ring, so two
 // cards on different clocks each keep their own position for hours between skips. The samples are
-// relaxed atomics with a seqlock-style check, so a reader that was overtaken while copying notices.
+// atomics with a seqlock-style check, so a reader that was overtaken while copying notices.
 
 #include "platform/soundlib/sl_channel_impl.h"
 #include "platform/soundlib/sl_core.h"
@@ -75,11 +75,11 @@ bool SplitGroup::fill(std::int64_t upTo)
         const std::int64_t want = std::min<std::int64_t>(upTo - w, capacity / 4);
         const std::uint32_t got = src->read(scratch.data(), std::uint32_t(want));
         claimed.store(w + got, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_release); // the claim is seen before any sample
+        // Release stores: a reader that sees a new sample also sees the claim made before it.
         for (std::uint32_t f = 0; f < got; ++f) {
             const std::size_t at = std::size_t((w + f) % capacity) * channels;
             for (std::uint32_t c = 0; c < channels; ++c)
-                ring[at + c].store(scratch[std::size_t(f) * channels + c], std::memory_order_relaxed);
+                ring[at + c].store(scratch[std::size_t(f) * channels + c], std::memory_order_release);
         }
         w += got;
         written.store(w, std::memory_order_release);
@@ -135,9 +135,8 @@ protected:
         for (std::int64_t i = 0; i < avail; ++i) {
             const std::size_t at = std::size_t((mRead + i) % g.capacity) * g.channels;
             for (std::uint32_t c = 0; c < g.channels; ++c)
-                out[std::size_t(i) * g.channels + c] = g.ring[at + c].load(std::memory_order_relaxed);
+                out[std::size_t(i) * g.channels + c] = g.ring[at + c].load(std::memory_order_acquire);
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         const std::int64_t overwritten = g.claimed.load(std::memory_order_relaxed) - g.capacity;
         if (overwritten > mRead) {
             // Overtaken while copying: what was copied may mix two passes of the ring.

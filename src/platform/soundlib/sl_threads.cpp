@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace sl::detail {
 
@@ -17,6 +18,7 @@ namespace {
 struct Entry {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
+    std::function<void()> stop;
 };
 
 struct Threads {
@@ -30,7 +32,10 @@ Threads &threads()
 {
     static Threads *t = [] {
         // Readers still ending at exit would touch objects that static destruction frees.
-        std::atexit([] { joinThreads(kExitJoinMs); });
+        std::atexit([] {
+            stopThreads();
+            joinThreads(kExitJoinMs);
+        });
         return new Threads; // a thread that never ended is left to the process's end
     }();
     return *t;
@@ -38,7 +43,7 @@ Threads &threads()
 
 } // namespace
 
-void startThread(const char *name, std::function<void()> body)
+void startThread(const char *name, std::function<void()> body, std::function<void()> stop)
 {
     reapThreads();
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -49,7 +54,20 @@ void startThread(const char *name, std::function<void()> body)
         done->store(true, std::memory_order_release);
     });
     std::lock_guard<std::mutex> lock(threads().lock);
-    threads().all.push_back(Entry{std::move(t), std::move(done)});
+    threads().all.push_back(Entry{std::move(t), std::move(done), std::move(stop)});
+}
+
+void stopThreads()
+{
+    std::vector<std::function<void()>> stops;
+    {
+        std::lock_guard<std::mutex> lock(threads().lock);
+        for (const Entry &e : threads().all)
+            if (e.stop && !e.done->load(std::memory_order_acquire))
+                stops.push_back(e.stop);
+    }
+    for (auto &s : stops)
+        s();
 }
 
 void reapThreads()

@@ -8,8 +8,11 @@
 
 namespace sl::detail {
 
-// Starts `body` on a named thread; the registry joins it once it has returned.
-void startThread(const char *name, std::function<void()> body);
+// Starts `body` on a named thread; the registry joins it once it has returned. `stop` (optional) asks
+// the thread to end; called by stopThreads, from any thread, never waiting.
+void startThread(const char *name, std::function<void()> body, std::function<void()> stop = {});
+// Asks every running thread to end.
+void stopThreads();
 // Joins the threads that have returned; never waits for a running one.
 void reapThreads();
 // Joins every thread, waiting up to `timeoutMs` in all; false when some still run.

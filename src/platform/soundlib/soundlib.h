@@ -30,6 +30,7 @@
 #include "platform/soundlib/sl_input.h"
 #include "platform/soundlib/sl_mixer.h"
 #include "platform/soundlib/sl_output.h"
+#include "platform/soundlib/sl_shutdown.h"
 #include "platform/soundlib/sl_split.h"
 #include "platform/soundlib/sl_stream.h"
 #include "platform/soundlib/sl_sync.h"
