@@ -1,5 +1,7 @@
 #include "player/core/dm_player.h"
 
+#include "player/ov_relay.h"
+
 #include "audio/device/audio_device.h"
 #include "audio/device/audio_startup.h"
 #include "audio/device/mz_input.h"
@@ -64,12 +66,6 @@ IPlayerForm *GetPlayerForm()
 }
 
 namespace {
-std::function<bool()> &relayActiveProvider()
-{
-    static std::function<bool()> provider;
-    return provider;
-}
-
 // Device and input errors may come before Init sets the report window; they must not be lost.
 void reportPlaybackSafe(const QString &AText)
 {
@@ -85,30 +81,6 @@ TTrackListCommon *trackListSource()
     return dynamic_cast<TTrackListCommon *>(MainTrackList);
 }
 } // namespace
-
-namespace {
-TRelayHooksInstaller &relayHooksInstaller()
-{
-    static TRelayHooksInstaller installer;
-    return installer;
-}
-} // namespace
-
-void SetRelayHooksInstaller(TRelayHooksInstaller AInstaller)
-{
-    relayHooksInstaller() = std::move(AInstaller);
-}
-
-bool IsRelayActive()
-{
-    const auto &p = relayActiveProvider();
-    return p && p();
-}
-
-void SetRelayActiveProvider(std::function<bool()> AProvider)
-{
-    relayActiveProvider() = std::move(AProvider);
-}
 
 TdmPlayer::TdmPlayer(QObject *AOwner) : QObject(AOwner)
 {
@@ -195,8 +167,11 @@ TdmPlayer::~TdmPlayer()
 void TdmPlayer::Init()
 {
     SetReportWindow(OVWndProc);
-    if (const auto &install = relayHooksInstaller())
-        install(RelayTitleChanged, RelayStateEvent);
+    SetRelayTitleCallback(RelayTitleChanged);
+    SetRelayStateCallback(RelayStateEvent);
+    if (MainPlayer && Audio)
+        SetRelayEnvironment({MainPlayer, Audio->MainMixer(), Audio->MusicMixer(), nullptr,
+                             [](const QString &S) { WriteLog(S, rtSystem); }});
     if (PlayerIni && PlayerIni->PlaybackDebugLog)
         TPlayback::EnableDebugLog(DataFolder + QStringLiteral("Log"));
     TMzInput::SetErrorReportCallback(reportPlaybackSafe);

@@ -98,11 +98,3 @@ private:
     std::unique_ptr<TSilenceDetector> FSilenceDetector;
 };
 
-// The relay installs its title and state callbacks through this (Init calls it).
-using TRelayHooksInstaller =
-    std::function<void(std::function<void(const QString &ATitle)> ATitleChanged, std::function<void(int AState)> AStateEvent)>;
-void SetRelayHooksInstaller(TRelayHooksInstaller AInstaller);
-
-// True while a relay delivers audio (the stream relay installs the test).
-bool IsRelayActive();
-void SetRelayActiveProvider(std::function<bool()> AProvider);

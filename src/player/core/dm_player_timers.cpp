@@ -2,6 +2,10 @@
 
 #include "player/core/dm_player.h"
 
+#include "player/ov_relay.h"
+
+#include "audio/engine/audio_enginebass.h"
+
 #include "audio/device/audio_device.h"
 #include "audio/device/silence_detector.h"
 #include "audio/playback/audio_playback.h"
@@ -30,6 +34,14 @@
 #include <QTimer>
 
 #include <cmath>
+
+namespace {
+bool NetworkStreamAlive(TPlaybackEngine *AEngine)
+{
+    const auto *url = dynamic_cast<const TPlaybackEngineURL *>(AEngine);
+    return !url || url->CheckStream();
+}
+} // namespace
 
 void TdmPlayer::SetTrayIconHost(std::unique_ptr<ITrayIcon> AHost)
 {
@@ -141,8 +153,11 @@ void TdmPlayer::DeviceCheck()
     if (MainPlayer->PlaybackState() != psPlay)
         return;
     TPlaybackEngine *engine = MainPlayer->MainStream();
-    if (engine->GetKind() == pkNetworkStream && OnCheckStream && !OnCheckStream(engine))
-        return;
+    if (engine->GetKind() == pkNetworkStream) {
+        // A network stream that is down is reconnecting, not a stalled device.
+        if (OnCheckStream ? !OnCheckStream(engine) : !NetworkStreamAlive(engine))
+            return;
+    }
     if (TickCount64() - TAudio::GetLastOutputRequestTick() <= 30000)
         return;
     ReportPlaybackText(QStringLiteral("Main device appears to be stalled. Reinitializing."));
