@@ -11,7 +11,7 @@ REL_DIR  := build/release
 TEST_DIR := build/test
 TSAN_DIR := build/tsan
 
-.PHONY: deps run build test bench clean
+.PHONY: deps run build test tsan bench clean
 
 deps:
 	@scripts/install-deps
@@ -32,9 +32,11 @@ build: deps $(REL_DIR)/build.ninja
 run: build
 	$(REL_DIR)/src/app/orvanta
 
-test: deps $(TEST_DIR)/build.ninja $(TSAN_DIR)/build.ninja
+test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+tsan: deps $(TSAN_DIR)/build.ninja
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target orvanta_soundlib_tests
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^soundlib\.'
 
