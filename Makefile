@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 TSAN_DIR := build/tsan
 
-.PHONY: deps run build test bench screenshots fuzz clean
+.PHONY: deps run build test tsan bench screenshots fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -38,9 +38,11 @@ build: deps $(REL_DIR)/build.ninja
 run: build
 	$(REL_DIR)/src/app/orvanta
 
-test: deps $(TEST_DIR)/build.ninja $(TSAN_DIR)/build.ninja
+test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+tsan: deps $(TSAN_DIR)/build.ninja
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target orvanta_soundlib_tests
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^soundlib\.'
 
