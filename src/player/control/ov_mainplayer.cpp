@@ -1,4 +1,5 @@
 #include "player/control/ov_mainplayer.h"
+#include "player/ov_relay.h"
 
 #include "audio/device/audio_device.h"
 #include "audio/device/silence_detector.h"

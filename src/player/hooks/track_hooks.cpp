@@ -1,4 +1,5 @@
 #include "player/hooks/track_hooks.h"
+#include "player/ov_relay.h"
 
 #include "audio/engine/audio_teaser.h"
 #include "audio/playback/audio_playback.h"
