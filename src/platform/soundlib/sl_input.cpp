@@ -122,8 +122,9 @@ void drainLoop(Input *in)
                 continue;
             }
             std::int64_t queuedFrames = queued / std::int64_t(sizeof(float) * in->channels);
-            // A consumer that stopped pulling: the newest block waits out, the queue stays as it is.
-            if (queuedFrames > 4 * std::int64_t(it->drift.target()) + frames) {
+            // A consumer that stopped pulling: past the limit the newest blocks wait out, and what is
+            // queued stays (it used to be emptied).
+            if (queued > kInputQueueLimit) {
                 ++it;
                 continue;
             }

@@ -4,14 +4,16 @@
 // only copies each block into a lock-free ring, and the input's own thread hands the blocks to every
 // push stream made on it (streamCreatePush), which consumers pull like any stream. Each stream's queue is
 // held near config(Option::InputLatency) by resampling very slightly for the drift between the card's
-// clock and the consumer's (sl_drift.h); a consumer that stops pulling holds at most four times that,
-// the newest blocks waiting out meanwhile.
+// clock and the consumer's (sl_drift.h). A consumer that stops pulling cannot make its queue grow past
+// kInputQueueLimit bytes: the newest blocks wait out meanwhile, what is queued stays.
 
 #include "platform/soundlib/sl_hw.h"
 
 namespace sl {
 
 using InputHandle = std::uint32_t;
+
+constexpr std::int64_t kInputQueueLimit = 10 * 1024 * 1024;
 
 struct InputOptions {
     Method method = Method::Pulse;
