@@ -10,7 +10,7 @@ namespace sl::detail {
 
 namespace {
 constexpr std::uint32_t kChunkFrames = 4096;
-constexpr std::uint32_t kIdleMs = 5; // a full lane is looked at again after this long
+constexpr std::uint32_t kIdleMs = 20; // a full lane is looked at again after this long (it holds 1.5 s)
 } // namespace
 
 DecodeAhead::DecodeAhead(std::unique_ptr<Decoder> dec, std::uint32_t aheadFrames, std::uint32_t readyFrames, bool loop)

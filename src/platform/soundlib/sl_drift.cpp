@@ -6,7 +6,7 @@
 namespace sl::detail {
 
 namespace {
-constexpr double kMaxAdjust = 0.005; // 0.5 %: far above any two cards' clock difference, still inaudible
+constexpr double kMaxAdjust = 0.001; // 1000 ppm: ten times two cards' usual clock difference, 1.7 cents
 constexpr double kSmooth = 0.02;     // of each new queue measure (blocks come every few milliseconds)
 constexpr double kProportional = 0.002;
 constexpr double kIntegral = 0.00002;

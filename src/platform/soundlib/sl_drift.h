@@ -2,7 +2,7 @@
 
 // Holds a queue near its target length when its producer and its consumer run on different clocks
 // (a recording card and an output card): the producer's blocks are resampled very slightly (at most
-// 0.5 %, inaudible), faster while the queue is short and slower while it is long, so the latency stays
+// 0.1 %, inaudible), faster while the queue is short and slower while it is long, so the latency stays
 // put for months without a queue ever being emptied.
 
 #include <cstdint>
