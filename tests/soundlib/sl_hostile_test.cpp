@@ -104,14 +104,7 @@ public:
                 return;
             const int fl = fcntl(c, F_GETFL);
             fcntl(c, F_SETFL, fl & ~O_NONBLOCK);
-            char buf[4096];
-            std::string req;
-            while (req.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = recv(c, buf, sizeof buf, 0);
-                if (n <= 0)
-                    break;
-                req.append(buf, std::size_t(n));
-            }
+            readRequest(c);
             const char *d = mReply.constData();
             qsizetype left = mReply.size();
             while (left > 0) {

@@ -91,6 +91,19 @@ int listenLoopback(int &port, int type)
     return fd;
 }
 
+std::string readRequest(int fd)
+{
+    char buf[4096];
+    std::string req;
+    while (req.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        req.append(buf, std::size_t(n));
+    }
+    return req;
+}
+
 sl::Handle constantStream(int rate, int channels, float value)
 {
     return sl::streamCreate(std::uint32_t(rate), std::uint32_t(channels), sl::StreamFlag::Decode | sl::StreamFlag::Float,

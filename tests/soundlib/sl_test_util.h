@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <string>
 #include <vector>
 
 namespace sltest {
@@ -27,6 +28,8 @@ sl::Handle constantStream(int rate, int channels, float value);
 sl::Handle rampStream(int rate, int channels, float step);
 // A listening TCP socket on 127.0.0.1 at a free port (written to `port`); `type` may add SOCK_NONBLOCK.
 int listenLoopback(int &port, int type = 0);
+// Reads an HTTP request from a connected socket up to its blank line (or the end); returns what came.
+std::string readRequest(int fd);
 // Frame of the first sample whose magnitude exceeds `threshold`; -1 when none.
 int firstAbove(const std::vector<float> &s, int channels, float threshold, int from = 0);
 

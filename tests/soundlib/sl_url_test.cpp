@@ -45,15 +45,7 @@ private:
         const int c = accept(mFd, nullptr, nullptr);
         if (c < 0)
             return;
-        char buf[4096];
-        std::string req;
-        while (req.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            req.append(buf, std::size_t(n));
-        }
-        mRequest = req;
+        mRequest = readRequest(c);
         std::string head = mStatus == 200 ? "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\nicy-name: Test Radio\r\n"
                                           : "HTTP/1.0 404 Not Found\r\n";
         if (mStatus == 200)
@@ -168,15 +160,9 @@ TEST(SoundlibUrl, ConnectionErrors)
         EXPECT_EQ(lastError(), Error::FileOpen);
     }
     // Nothing listens on that port.
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    close(fd);
-    EXPECT_EQ(streamCreateUrl("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", StreamFlag::Decode), 0u);
+    int port = 0;
+    close(listenLoopback(port));
+    EXPECT_EQ(streamCreateUrl("http://127.0.0.1:" + std::to_string(port) + "/", StreamFlag::Decode), 0u);
     EXPECT_EQ(lastError(), Error::FileOpen);
     // Only network protocols: a URL never reaches a local file.
     EXPECT_EQ(streamCreateUrl("file:///etc/passwd", StreamFlag::Decode), 0u);
