@@ -36,7 +36,16 @@ function(orvanta_pch target)
   if(P_TEST)
     list(APPEND headers ${ORVANTA_PCH_TEST})
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  # One precompiled header per set of headers, shared by every target that asks for the same set: each
+  # one is large, and building and mapping two dozen of them cost more than the sources they served.
+  string(MD5 key "${headers}")
+  get_property(owner GLOBAL PROPERTY ORVANTA_PCH_${key})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ORVANTA_PCH_${key} ${target})
+  endif()
 endfunction()
 
 # Compiler settings every target of ours shares: strict Qt (no keyword macros, no context-less connects, no
