@@ -25,6 +25,7 @@ deps:
 $(REL_DIR)/build.ninja: | deps
 	cmake -S . -B $(REL_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TESTS=OFF -DORVANTA_BENCH=ON
 
+# Line tables only (-g1): sanitizer reports keep file and line, and the objects and headers stay small.
 $(TEST_DIR)/build.ninja: | deps
 	cmake -S . -B $(TEST_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DORVANTA_SANITIZE=ON -DORVANTA_WERROR=ON -DORVANTA_TESTS=ON
 
