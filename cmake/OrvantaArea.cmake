@@ -23,29 +23,39 @@ set(ORVANTA_PCH_TEST <gtest/gtest.h>)
 
 #   orvanta_pch(<target> [STD_ONLY] [WIDGETS] [TEST])
 # STD_ONLY is for code that does not use Qt: Qt's headers define macros such as `slots`.
+#
+# One precompiled header per set of headers, shared by every target that asks for the same set: each is
+# large, and building and mapping two dozen of them cost more than the sources they served. It is made by a
+# holder library with only the definitions every user has too (GCC refuses a header made with a macro the
+# user lacks).
 function(orvanta_pch target)
   cmake_parse_arguments(P "STD_ONLY;WIDGETS;TEST" "" "" ${ARGN})
+  set(holder_libs orvanta_strict)
   if(P_STD_ONLY)
     set(headers ${ORVANTA_PCH_STD})
+    set(kind std)
   else()
     set(headers ${ORVANTA_PCH_CORE})
+    set(kind core)
+    list(APPEND holder_libs Qt6::Core)
   endif()
   if(P_WIDGETS)
     list(APPEND headers ${ORVANTA_PCH_WIDGETS})
+    string(APPEND kind _widgets)
+    list(APPEND holder_libs Qt6::Widgets)
   endif()
   if(P_TEST)
     list(APPEND headers ${ORVANTA_PCH_TEST})
+    string(APPEND kind _test)
+    list(APPEND holder_libs GTest::gtest)
   endif()
-  # One precompiled header per set of headers, shared by every target that asks for the same set: each
-  # one is large, and building and mapping two dozen of them cost more than the sources they served.
-  string(MD5 key "${headers}")
-  get_property(owner GLOBAL PROPERTY ORVANTA_PCH_${key})
-  if(owner)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-  else()
-    target_precompile_headers(${target} PRIVATE ${headers})
-    set_property(GLOBAL PROPERTY ORVANTA_PCH_${key} ${target})
+  set(holder orvanta_pch_${kind})
+  if(NOT TARGET ${holder})
+    add_library(${holder} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_holder.cpp)
+    target_link_libraries(${holder} PRIVATE ${holder_libs})
+    target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
+  target_precompile_headers(${target} REUSE_FROM ${holder})
 endfunction()
 
 # Compiler settings every target of ours shares: strict Qt (no keyword macros, no context-less connects, no

@@ -1,0 +1,1 @@
+// The object that carries a shared precompiled header (see orvanta_pch).
