@@ -1,6 +1,6 @@
 # Orvanta: `make run` installs what is missing, builds and starts the program; `make test` builds with
 # sanitizers and runs every test; `make bench` builds optimised and runs the benchmarks; `make fuzz` builds the
-# libFuzzer programs with clang and runs each for FUZZ_SECONDS (FUZZ_TARGETS: a subset, default all).
+# libFuzzer programs with clang and runs each for FUZZ_SECONDS of CPU time (FUZZ_TARGETS: a subset).
 JOBS   ?= $(shell nproc)
 # Paths inside the tree are hashed relative to it, so another clone or worktree reuses the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
