@@ -385,6 +385,34 @@ TEST_F(EngineTest, VoiceInsertAndBedMixedAtTheirOffsets)
     VoiceInsertsOn = true;
 }
 
+// A voice insert over the track starts and ends on its own samples, whatever the pull size and with no
+// engine message handled meanwhile (the music is not ducked here, so the insert shows alone).
+TEST_F(EngineTest, OverlayStartsAndEndsOnItsSamplesWhateverThePullSize)
+{
+    const QString f = constantWav(QStringLiteral("music.wav"), 2 * kRate, 0.25f);
+    const QString voDir = orvanta::test::makeScratchDir(QStringLiteral("vo-exact"));
+    sltest::writeWav(QDir(voDir).filePath(QStringLiteral("insert.wav")),
+                     std::vector<float>(size_t(kRate) * 3 / 10 * 2, 0.5f), kRate, 2);
+    FIni->MusicAttForVT = 0;
+    const int from = 510 * kRate / 1000, to = from + kRate * 3 / 10;
+    const auto ramp = int(sl::gainRampFrames(kRate));
+    for (const int pull : kPullSizes) {
+        SCOPED_TRACE(pull);
+        auto e = engine(f, 0, 2000);
+        TPlaylistEntry item;
+        item.VoiceIns = 510;
+        item.VoiceInsParams = voDir + QStringLiteral("|0|100");
+        e->SetItem(item);
+        e->Play();
+        const auto out = pumpPaced(FMixer, kRate, pull, kRate);
+        EXPECT_EQ(out[size_t(2 * (from - 1))], 0.25f);
+        EXPECT_NEAR(out[size_t(2 * (from + ramp))], 0.75f, 1e-6);
+        EXPECT_NEAR(out[size_t(2 * (to - 1))], 0.75f, 1e-6);
+        EXPECT_EQ(out[size_t(2 * to)], 0.25f);
+        e->Stop();
+    }
+}
+
 TEST_F(EngineTest, StartDelayPlaysSilenceFirst)
 {
     const QString f = constantWav(QStringLiteral("dc.wav"), 2 * kRate, 0.25f);
