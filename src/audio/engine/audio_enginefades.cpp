@@ -271,7 +271,8 @@ bool TSliderDSPData::Started() const
 void orvanta::TRampChain::Publish(const TSliderDSPData *ARunning)
 {
     const std::shared_ptr<TRampState> *state = ARunning ? &ARunning->State() : nullptr;
-    if (state && std::find(Keep.begin(), Keep.end(), *state) == Keep.end())
+    // The armed fade-out is not kept: it holds the chain, and nothing reads it through the chain but itself.
+    if (state && !(*state)->Chain && std::find(Keep.begin(), Keep.end(), *state) == Keep.end())
         Keep.push_back(*state);
     Running.store(state ? state->get() : nullptr, std::memory_order_release);
 }
