@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -132,6 +133,51 @@ TEST_F(EngineTest, FadeCurvesAtGivenSamples)
     }
 }
 
+// The fade-in from the start and the fade-out from its mark sit on their exact samples, whatever the pull
+// size and although no engine message is handled before the end (a busy main thread); straight into the
+// player mixer and through the engine's own mixer (a start delay).
+TEST_F(EngineTest, FadesRunFromTheirMarksWhateverThePullSize)
+{
+    FIni->CrossfadeCurve = csLine;
+    const QString f = constantWav(QStringLiteral("dc.wav"), kRate, 0.5f);
+    for (const int delayMs : {0, 100}) {
+        for (const int pull : kPullSizes) {
+            SCOPED_TRACE(testing::Message() << "delay " << delayMs << " ms, pull " << pull);
+            auto e = engine(f, 0, 1000, 0, 100);
+            e->SetTimeMark(tmFadeOut, 300);
+            e->SetTimeMark(tmFadeOutDuration, 200);
+            e->SetStartDelay(delayMs);
+            bool ended = false;
+            e->OnEndEvent = [&](TPlaybackEngine *) { ended = true; };
+            e->Play();
+            const int total = kRate + kRate / 4;
+            const auto out = pumpPaced(FMixer, total, pull, total);
+            const int start = delayMs * kRate / 1000;
+            const int fadeOutAt = start + 700 * kRate / 1000;
+            for (int n = 0; n < total; ++n) {
+                const double music = n >= start && n < start + kRate ? 0.5 : 0.0;
+                const double fadeOut = n < fadeOutAt ? 1.0 : lineGain(1, 0, 200, n - fadeOutAt);
+                ASSERT_NEAR(out[size_t(2 * n)], music * lineGain(0, 1, 100, n) * fadeOut, 1e-6) << n;
+            }
+            // The first and last samples of each fade.
+            if (start == 0) {
+                EXPECT_EQ(out[0], 0.0f);
+                EXPECT_GT(out[2], 0.0f);
+                EXPECT_LT(out[size_t(2 * 4410)], 0.5f);
+                EXPECT_EQ(out[size_t(2 * 4411)], 0.5f);
+            }
+            EXPECT_EQ(out[size_t(2 * (fadeOutAt - 1))], 0.5f);
+            EXPECT_EQ(out[size_t(2 * fadeOutAt)], 0.5f);
+            EXPECT_LT(out[size_t(2 * (fadeOutAt + 1))], 0.5f);
+            EXPECT_GT(out[size_t(2 * (fadeOutAt + 8820))], 0.0f);
+            EXPECT_EQ(out[size_t(2 * (fadeOutAt + 8821))], 0.0f);
+            // The events still come, after the fact.
+            EXPECT_TRUE(ended);
+            EXPECT_EQ(e->PlaybackState(), psEnd);
+        }
+    }
+}
+
 TEST_F(EngineTest, MixEventComesAheadWithTheExactFrameOfTheMixMark)
 {
     const QString f = constantWav(QStringLiteral("dc.wav"), 4 * kRate, 0.25f);
@@ -162,20 +208,32 @@ TEST_F(EngineTest, MixEventComesAheadWithTheExactFrameOfTheMixMark)
 }
 
 // The next engine queued at the outgoing one's mix frame sounds from exactly that sample, whether the
-// outgoing source plays straight into the player mixer or through a mixer of its own (start delay).
+// outgoing source plays straight into the player mixer or through a mixer of its own (start delay), and
+// when the player mixer resamples it (44.1 kHz into 48 kHz: the mark lands on the nearest frame), whatever
+// the pull size.
 TEST_F(EngineTest, NextEngineStartsOnTheMixMarkSample)
 {
     const QString a = constantWav(QStringLiteral("a.wav"), 3 * kRate, 0.25f);
-    const QString b = constantWav(QStringLiteral("b.wav"), 2 * kRate, 0.5f);
-    for (const int delayMs : {0, 100}) {
-        SCOPED_TRACE(delayMs);
-        const sl::Handle mixer = playerMixer();
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("mixrates"));
+    struct Case
+    {
+        int mixerRate, delayMs, pull, mixMs;
+    };
+    std::vector<Case> cases{{kRate, 0, 512, 1000}, {kRate, 100, 512, 1000}, {48000, 100, 4096, 997}};
+    for (const int pull : kPullSizes)
+        cases.push_back({48000, 0, pull, 997});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mixerRate << " Hz, delay " << c.delayMs << " ms, pull " << c.pull);
+        const QString b = QDir(dir).filePath(QStringLiteral("b%1.wav").arg(c.mixerRate));
+        sltest::writeWav(b, std::vector<float>(size_t(c.mixerRate) * 2 * 2, 0.5f), c.mixerRate, 2);
+        const sl::Handle mixer =
+            sl::mixerCreate(std::uint32_t(c.mixerRate), 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
         auto ea = std::make_unique<TPlaybackEngineFile>(a, mixer);
         ea->InitPlayback();
         ea->SetTimeMark(tmLen, ea->GetPlaybackLen());
         ea->SetTimeMark(tmCueOut, 3000);
-        ea->SetTimeMark(tmMix, 1000);
-        ea->SetStartDelay(delayMs);
+        ea->SetTimeMark(tmMix, c.mixMs);
+        ea->SetStartDelay(c.delayMs);
         std::unique_ptr<TPlaybackEngineFile> eb;
         ea->OnMixEvent = [&](TPlaybackEngine *s) {
             eb = std::make_unique<TPlaybackEngineFile>(b, mixer);
@@ -189,12 +247,20 @@ TEST_F(EngineTest, NextEngineStartsOnTheMixMarkSample)
         // main thread, as it is with a sound card.
         pump(mixer, 1000);
         ea->Play();
-        const auto out = pump(mixer, 4 * kRate, 512);
-        const int mix = 1000 + delayMs * kRate / 1000 + 2 * kRate;
+        const auto out = pumpPaced(mixer, c.mixerRate * 5 / 2, c.pull, 441);
+        // The mark in the source's frames (behind the start delay), then in the player mixer's.
+        const std::int64_t mark = (c.delayMs + 3000 - c.mixMs) * std::int64_t(kRate) / 1000;
+        const auto mix = size_t(std::llround(double(mark) * c.mixerRate / kRate));
         ASSERT_TRUE(eb);
         EXPECT_EQ(eb->PlaybackState(), psPlay);
-        EXPECT_EQ(out[size_t(2 * (mix - 1000 - 1))], 0.25f);
-        EXPECT_EQ(out[size_t(2 * (mix - 1000))], 0.75f);
+        EXPECT_NEAR(out[2 * (mix - 1)], 0.25f, 1e-4);
+        EXPECT_NEAR(out[2 * mix], 0.75f, 1e-4);
+        if (c.mixerRate == kRate) {
+            EXPECT_EQ(out[2 * (mix - 1)], 0.25f);
+            EXPECT_EQ(out[2 * mix], 0.75f);
+        }
+        ea.reset();
+        eb.reset();
         sl::channelFree(mixer);
     }
 }
@@ -317,6 +383,34 @@ TEST_F(EngineTest, VoiceInsertAndBedMixedAtTheirOffsets)
         e->Stop();
     }
     VoiceInsertsOn = true;
+}
+
+// A voice insert over the track starts and ends on its own samples, whatever the pull size and with no
+// engine message handled meanwhile (the music is not ducked here, so the insert shows alone).
+TEST_F(EngineTest, OverlayStartsAndEndsOnItsSamplesWhateverThePullSize)
+{
+    const QString f = constantWav(QStringLiteral("music.wav"), 2 * kRate, 0.25f);
+    const QString voDir = orvanta::test::makeScratchDir(QStringLiteral("vo-exact"));
+    sltest::writeWav(QDir(voDir).filePath(QStringLiteral("insert.wav")),
+                     std::vector<float>(size_t(kRate) * 3 / 10 * 2, 0.5f), kRate, 2);
+    FIni->MusicAttForVT = 0;
+    const int from = 510 * kRate / 1000, to = from + kRate * 3 / 10;
+    const auto ramp = int(sl::gainRampFrames(kRate));
+    for (const int pull : kPullSizes) {
+        SCOPED_TRACE(pull);
+        auto e = engine(f, 0, 2000);
+        TPlaylistEntry item;
+        item.VoiceIns = 510;
+        item.VoiceInsParams = voDir + QStringLiteral("|0|100");
+        e->SetItem(item);
+        e->Play();
+        const auto out = pumpPaced(FMixer, kRate, pull, kRate);
+        EXPECT_EQ(out[size_t(2 * (from - 1))], 0.25f);
+        EXPECT_NEAR(out[size_t(2 * (from + ramp))], 0.75f, 1e-6);
+        EXPECT_NEAR(out[size_t(2 * (to - 1))], 0.75f, 1e-6);
+        EXPECT_EQ(out[size_t(2 * to)], 0.25f);
+        e->Stop();
+    }
 }
 
 TEST_F(EngineTest, StartDelayPlaysSilenceFirst)

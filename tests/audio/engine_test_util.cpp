@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -75,6 +76,32 @@ std::vector<float> pump(sl::Handle mixer, int frames, int block, const std::func
         deliver();
     }
     return out;
+}
+
+std::vector<float> pumpPaced(sl::Handle mixer, int frames, int pull, int deliverEvery, const std::function<void(int)> &after)
+{
+    std::vector<float> out(size_t(frames) * 2);
+    for (int done = 0, since = 0; done < frames;) {
+        const int n = std::min(pull, frames - done);
+        sl::channelGetData(mixer, out.data() + size_t(done) * 2, std::uint32_t(n * 8));
+        done += n;
+        since += n;
+        if (since >= deliverEvery || done == frames) {
+            since = 0;
+            if (after)
+                after(done);
+            deliver();
+        }
+    }
+    return out;
+}
+
+double lineGain(double AFrom, double ATo, int AMs, std::int64_t f)
+{
+    const double n = double(std::llround(AMs / 1000.0 * kRate * 2));
+    if (f <= 0)
+        return AFrom;
+    return std::clamp(AFrom + (ATo - AFrom) * double(2 * f - 1) / n, 0.0, 1.0);
 }
 
 double toneLevel(const std::vector<float> &s, int from, int n, double hz, int channels)

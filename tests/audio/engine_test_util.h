@@ -75,6 +75,18 @@ void deliver();
 // then delivers the messages.
 std::vector<float> pump(sl::Handle mixer, int frames, int block = 441, const std::function<void(int)> &after = {});
 
+// Pulls `frames` stereo frames `pull` frames at a time, but calls `after(framesSoFar)` and delivers the
+// messages only once `deliverEvery` frames passed since the last delivery: a main thread busy in between.
+std::vector<float> pumpPaced(sl::Handle mixer, int frames, int pull, int deliverEvery,
+                             const std::function<void(int)> &after = {});
+
+// Gain on the left sample of frame f of a straight ramp from AFrom to ATo over AMs (44.1 kHz stereo): the
+// ramp steps per sample value, and each value is scaled before its own step.
+double lineGain(double AFrom, double ATo, int AMs, std::int64_t f);
+
+// The pull sizes that do not line up with marks on whole milliseconds, and some that do.
+inline constexpr int kPullSizes[] = {1, 441, 1024, 4096, 4410};
+
 // Magnitude of `hz` in the left channel of frames [from, from + n) (Goertzel), relative to full scale.
 double toneLevel(const std::vector<float> &stereo, int from, int n, double hz, int channels = 2);
 

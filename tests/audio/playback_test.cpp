@@ -107,13 +107,38 @@ protected:
         return pump(FMixer, AFrames, kBlock, [&](int) {
             if (ASleepMs > 0)
                 QThread::msleep(ASleepMs);
-            QElapsedTimer t;
-            t.start();
-            while (FPlayer && FPlayer->PreloadPending() && t.elapsed() < 5000) {
-                QCoreApplication::processEvents();
-                QThread::msleep(1);
-            }
+            waitForPreloads();
         });
+    }
+
+    void waitForPreloads()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (FPlayer && FPlayer->PreloadPending() && t.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+    }
+
+    // A new player and playlist, on a player mixer of ARate.
+    void renew(int ARate = kRate)
+    {
+        FPlaylist->SetPlayback(nullptr);
+        FPlayer.reset();
+        settle();
+        FPlaylist = std::make_unique<TPlaylist>();
+        sl::ChannelInfo mi;
+        if (!sl::channelInfo(FMixer, mi) || int(mi.rate) != ARate) {
+            sl::channelFree(FMixer);
+            FMixer = sl::mixerCreate(std::uint32_t(ARate), 2,
+                                     sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
+        }
+        FReports.clear();
+        FStops.clear();
+        FStarts.clear();
+        FCreated = 0;
+        makePlayer();
     }
 
     int errorReports() const
@@ -481,6 +506,100 @@ TEST_F(PlaybackTest, LatePreloadIsDroppedAndTheStartFallsBackToTheFile)
         deliver();
     EXPECT_FALSE(FPlayer->PreloadPending());
     EXPECT_EQ(FPlayer->Preloaded().E, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The outgoing item's fade-out from its mark, the next item from the mix mark with its fade-in: every one on
+// its exact sample, whatever the pull size, with the main thread handling messages only every 250 ms.
+TEST_F(PlaybackTest, FadesAndTheNextItemSitOnTheirMarksWhateverThePullSize)
+{
+    FIni->CrossfadeCurve = csLine;
+    const QString a = constantWav(QStringLiteral("ca.wav"), 2 * kRate, 0.25f);
+    const QString b = constantWav(QStringLiteral("cb.wav"), 2 * kRate, 0.5f);
+    for (const int pull : kPullSizes) {
+        SCOPED_TRACE(pull);
+        renew();
+        add(a, 500)->FadeOut = 500;
+        add(b)->FadeIn = 200;
+        start();
+        const int total = 2 * kRate + kRate / 2;
+        const auto out = pumpPaced(FMixer, total, pull, kRate / 4, [&](int) { waitForPreloads(); });
+        ASSERT_EQ(FStarts.size(), 2);
+        const int mark = 2 * kRate - kRate / 2;
+        for (int n = 0; n < total; ++n) {
+            const double outgoing = n < 2 * kRate ? 0.25 * (n < mark ? 1.0 : lineGain(1, 0, 500, n - mark)) : 0.0;
+            const double incoming = n >= mark ? 0.5 * lineGain(0, 1, 200, n - mark) : 0.0;
+            ASSERT_NEAR(out[size_t(2 * n)], outgoing + incoming, 1e-6) << n;
+        }
+        EXPECT_EQ(out[size_t(2 * (mark - 1))], 0.25f);
+        EXPECT_EQ(out[size_t(2 * mark)], 0.25f);
+        EXPECT_GT(out[size_t(2 * (2 * kRate - 1))], 0.5f);
+        EXPECT_EQ(out[size_t(2 * 2 * kRate)], 0.5f);
+        EXPECT_EQ(errorReports(), 0);
+    }
+}
+
+// Items that cannot be opened (missing, empty, not audio) between two good ones: the good one after them
+// still starts on the first one's mix mark.
+TEST_F(PlaybackTest, ItemAfterFailedItemsStartsOnTheMixMark)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("failing"));
+    const QString empty = QDir(dir).filePath(QStringLiteral("empty.wav"));
+    const QString text = QDir(dir).filePath(QStringLiteral("notes.wav"));
+    for (const auto &[path, bytes] : {std::pair{empty, QByteArray()}, std::pair{text, QByteArray("not a sound\n")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    add(constantWav(QStringLiteral("fa.wav"), 2 * kRate, 0.25f), 500);
+    add(QDir(dir).filePath(QStringLiteral("missing.wav")));
+    add(empty);
+    add(text);
+    add(constantWav(QStringLiteral("fb.wav"), kRate, 0.5f));
+    start();
+    // A main thread that keeps up: once an item failed, the run of failures is over before the next pull.
+    const auto out = pumpPaced(FMixer, 3 * kRate, 1024, 1024, [&](int) {
+        waitForPreloads();
+        QElapsedTimer t;
+        t.start();
+        while (errorReports() > 0 && FStarts.size() < 2 && t.elapsed() < 5000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+    });
+    EXPECT_EQ(errorReports(), 3);
+    ASSERT_EQ(FStarts.size(), 2);
+    const int mark = 2 * kRate - kRate / 2;
+    EXPECT_EQ(out[size_t(2 * (mark - 1))], 0.25f);
+    EXPECT_EQ(out[size_t(2 * mark)], 0.75f);
+    EXPECT_EQ(out[size_t(2 * 2 * kRate)], 0.5f);
+}
+
+// A 44.1 kHz item on a 48 kHz player mixer: the next item starts on the mixer frame nearest to the mark.
+TEST_F(PlaybackTest, NextItemStartsOnTheMarkOfAResampledItem)
+{
+    constexpr int kMixerRate = 48000;
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("rates"));
+    const QString b = QDir(dir).filePath(QStringLiteral("b48.wav"));
+    sltest::writeWav(b, std::vector<float>(size_t(kMixerRate) * 2, 0.5f), kMixerRate, 2);
+    const QString a = constantWav(QStringLiteral("a44.wav"), 2 * kRate, 0.25f);
+    for (const int pull : kPullSizes) {
+        SCOPED_TRACE(pull);
+        renew(kMixerRate);
+        add(a, 497);
+        add(b);
+        start();
+        const auto out = pumpPaced(FMixer, 2 * kMixerRate + kMixerRate / 2, pull, 441, [&](int) { waitForPreloads(); });
+        ASSERT_EQ(FStarts.size(), 2);
+        // 1503 ms of the source is frame 66 282; in the mixer's frames 72 143.67.
+        const std::int64_t mark = 1503 * std::int64_t(kRate) / 1000;
+        const auto at = size_t(std::llround(double(mark) * kMixerRate / kRate));
+        EXPECT_NEAR(out[2 * (at - 1)], 0.25f, 1e-4);
+        EXPECT_NEAR(out[2 * at], 0.75f, 1e-4);
+    }
 }
 
 } // namespace

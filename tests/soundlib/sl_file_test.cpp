@@ -2,6 +2,8 @@
 
 #include "test_env.h"
 
+#include <QElapsedTimer>
+
 #include <QFile>
 #include <QProcess>
 
@@ -181,6 +183,28 @@ TEST(SoundlibFile, WindowFormatLoopAndTags)
     EXPECT_EQ(loops.load(), 1);
     EXPECT_EQ(channelPosition(w), 500 * 8);
     channelFree(w);
+}
+
+// A looping file shorter than what the reader gathers before a stream counts as opened (a short bed) opens
+// at once and loops sample for sample.
+TEST(SoundlibFile, ShortLoopingFileOpensAtOnce)
+{
+    Fixture &fx = fixture();
+    constexpr int kLen = 4410;
+    std::vector<float> s(size_t(kLen) * 2);
+    for (int i = 0; i < kLen; ++i)
+        s[size_t(2 * i)] = s[size_t(2 * i + 1)] = float(i + 1) / 8192.0f;
+    const QString path = fx.dir + "/short-loop.wav";
+    writeWav(path, s, 44100, 2);
+    QElapsedTimer t;
+    t.start();
+    const Handle h = streamCreateFile(path.toStdString(), 0, 0, kDec | StreamFlag::Loop);
+    ASSERT_NE(h, 0u) << errorName(lastError());
+    EXPECT_LT(t.elapsed(), 3000);
+    const auto out = render(h, 3 * kLen + 7, 2);
+    for (int i = 0; i < 3 * kLen + 7; ++i)
+        ASSERT_EQ(out[size_t(2 * i)], s[size_t(2 * (i % kLen))]) << i;
+    channelFree(h);
 }
 
 // Broken input gives an error code, never a crash; a truncated file plays what it has.

@@ -339,3 +339,75 @@ TEST(SoundlibMixer, SourceQueuedAheadAtAbsolutePosition)
     ASSERT_TRUE(mixerAddChannel(m.h, c, o));
     EXPECT_FLOAT_EQ(render(m.h, 10, 1)[0], 1.5f);
 }
+
+// From a mix-time sync, the mixer position of a sample some frames after the sync's sample: exact through a
+// mixer of the source's own rate, and the nearest frame to where the sample plays when the outer mixer
+// resamples (44.1 kHz into 48 kHz), whatever the pull size. The source counts its frames, so the resampled
+// output tells where each source sample landed.
+TEST(SoundlibMixer, CallerPositionMapsSamplesAheadThroughResamplingMixers)
+{
+    constexpr float kStep = 1.0f / 131072;
+    constexpr std::int64_t kSync = 30011, kAhead = 22050;
+    for (const bool nested : {false, true}) {
+        for (const int pull : {1, 441, 1024, 4096, 4410}) {
+            SCOPED_TRACE(testing::Message() << (nested ? "nested" : "direct") << ", pull " << pull);
+            const Handle outer = mixerCreate(48000, 1, kDec);
+            const Handle inner = nested ? mixerCreate(44100, 1, kDec) : 0;
+            const Handle src = rampStream(44100, 1, kStep);
+            ASSERT_TRUE(mixerAddChannel(nested ? inner : outer, src, {SourceFlag::NoRampIn}));
+            if (nested) {
+                ASSERT_TRUE(mixerAddChannel(outer, inner, {SourceFlag::NoRampIn}));
+            }
+            std::atomic<std::int64_t> at{-2}, here{-2};
+            channelSetSync(src, SyncType::Position, kSync * 4, SyncFlag::MixTime | SyncFlag::OneTime,
+                           [&](Handle, Handle, std::uint32_t) {
+                               at = mixerCallerPosition(outer, kAhead);
+                               here = nested ? mixerCallerPosition(inner, kAhead) : -1;
+                           });
+            std::vector<float> out(60000);
+            for (std::size_t done = 0; done < out.size();) {
+                const std::size_t n = std::min<std::size_t>(std::size_t(pull), out.size() - done);
+                ASSERT_EQ(channelGetData(outer, out.data() + done, std::uint32_t(n * 4)), std::int64_t(n * 4));
+                done += n;
+            }
+            const std::int64_t target = kSync + kAhead;
+            ASSERT_GE(at.load(), 0);
+            const auto frame = std::size_t(at.load() / 4);
+            EXPECT_EQ(std::int64_t(frame), std::llround(double(target) * 48000 / 44100));
+            if (nested) {
+                EXPECT_EQ(here.load() / 4, target);
+            }
+            // Where the sample plays: no other frame is nearer to it.
+            auto off = [&](std::size_t f) { return std::fabs(double(out[f]) / kStep - double(target)); };
+            EXPECT_LT(off(frame), 0.6);
+            EXPECT_LE(off(frame), off(frame - 1));
+            EXPECT_LE(off(frame), off(frame + 1));
+            channelFree(outer);
+            if (inner)
+                channelFree(inner);
+            channelFree(src);
+        }
+    }
+    // Outside a sync there is no caller position.
+    Mixer m;
+    EXPECT_EQ(mixerCallerPosition(m.h, 10), -1);
+}
+
+// A DSP knows the position of the block it processes, so it can act from an exact sample on.
+TEST(SoundlibMixer, DspSeesThePositionOfItsBlock)
+{
+    const Handle s = constantStream(44100, 1, 0.5f);
+    std::vector<std::pair<std::int64_t, std::uint32_t>> blocks;
+    channelSetDsp(s, [&](Handle, Handle, float *, std::uint32_t frames, std::uint32_t) {
+        blocks.push_back({dspBlockFrame(), frames});
+    }, 0);
+    // A sync splits a pull into two blocks.
+    channelSetSync(s, SyncType::Position, 700 * 4, 0, [](Handle, Handle, std::uint32_t) {});
+    std::vector<float> buf(1000);
+    channelGetData(s, buf.data(), 1000 * 4);
+    channelGetData(s, buf.data(), 300 * 4);
+    const std::vector<std::pair<std::int64_t, std::uint32_t>> expected{{0, 700}, {700, 300}, {1000, 300}};
+    EXPECT_EQ(blocks, expected);
+    EXPECT_EQ(dspBlockFrame(), -1);
+    channelFree(s);
+}

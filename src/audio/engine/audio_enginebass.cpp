@@ -210,12 +210,15 @@ std::uint32_t TPlaybackEngineBass::AddPreampDsp(std::uint32_t AChan, const std::
         APriority);
 }
 
+// Every sync of an engine runs at its sample in the pull and only queues its message: the messages keep the
+// order of their samples, and what must happen on the sample is prepared ahead and only started there.
 std::uint32_t TPlaybackEngineBass::SetPosSync(std::int64_t AMs, std::uint32_t AMsg)
 {
     if (IsWithoutDuration() || !FStream)
         return 0;
     const orvanta::HWND wnd = IntWnd();
-    return sl::channelSetSync(FStream, sl::SyncType::Position, MsToStreamBytes(AMs), sl::SyncFlag::OneTime,
+    return sl::channelSetSync(FStream, sl::SyncType::Position, MsToStreamBytes(AMs),
+                              sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
                               [wnd, AMsg](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, AMsg, 0, 0); });
 }
 
@@ -232,15 +235,16 @@ std::uint32_t TPlaybackEngineBass::SetMixAheadSync(std::int64_t AMarkMs)
     if (syncFrame <= cur)
         syncFrame = std::min(cur + 1, markFrame);
     sl::ChannelInfo mi;
-    const bool known = sl::channelInfo(FPlaybackMixer, mi) && FChanInfo.rate > 0;
+    const bool known = sl::channelInfo(FPlaybackMixer, mi);
     const std::int64_t mixerFb = known ? std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels) : 1;
-    const std::int64_t ahead = known ? std::llround(double(markFrame - syncFrame) * mi.rate / FChanInfo.rate) : 0;
+    const std::int64_t ahead = markFrame - syncFrame;
     const orvanta::HWND wnd = IntWnd();
     const std::uint32_t mixer = known ? FPlaybackMixer : 0;
     return sl::channelSetSync(FStream, sl::SyncType::Position, syncFrame * fb, sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
                               [wnd, mixer, mixerFb, ahead](sl::Handle, sl::Handle, std::uint32_t) {
-                                  const std::int64_t pos = mixer ? sl::mixerCallerPosition(mixer) : -1;
-                                  PostEngineMessage(wnd, WM_APP + 0, pos >= 0 ? quintptr(pos / mixerFb + ahead + 1) : 0, 0);
+                                  // The library maps the mark through every mixer on the way, resampling included.
+                                  const std::int64_t pos = mixer ? sl::mixerCallerPosition(mixer, ahead) : -1;
+                                  PostEngineMessage(wnd, WM_APP + 0, pos >= 0 ? quintptr(pos / mixerFb + 1) : 0, 0);
                               });
 }
 
@@ -280,7 +284,7 @@ void TPlaybackEngineBass::SetEndSync()
     if (FNoDuration || !FStream)
         return;
     const orvanta::HWND wnd = IntWnd();
-    FSyncEnd = sl::channelSetSync(FStream, sl::SyncType::End, 0, sl::SyncFlag::OneTime,
+    FSyncEnd = sl::channelSetSync(FStream, sl::SyncType::End, 0, sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
                                   [wnd](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, WM_APP + 1, 0, 0); });
 }
 
@@ -297,7 +301,30 @@ void TPlaybackEngineBass::SetMixSync()
 void TPlaybackEngineBass::SetFadeOutSync()
 {
     RemoveSync(FSyncFadeOut);
-    FSyncFadeOut = SetPosSync(std::int64_t(FLength) - GetTimeMark(tmFadeOut) - GetPosAdjust(), WM_APP + 2);
+    const std::int64_t ms = std::int64_t(FLength) - GetTimeMark(tmFadeOut) - GetPosAdjust();
+    if (IsWithoutDuration() || !FStream)
+        return;
+    ArmFadeOut();
+    if (!FArmedFadeOut) {
+        FSyncFadeOut = SetPosSync(ms, WM_APP + 2);
+        return;
+    }
+    // The sync starts the armed ramp on the mark's sample: in the source's frames, or in the engine mixer's
+    // when the ramp sits on that.
+    const std::int64_t fb = std::int64_t(FChanInfo.bytesPerSample) * std::max<std::uint32_t>(1, FChanInfo.channels);
+    const std::int64_t frame = MsToStreamBytes(ms) / fb;
+    sl::ChannelInfo mi;
+    const std::uint32_t mixer = FMixer && sl::channelInfo(FMixer, mi) ? FMixer : 0;
+    const std::int64_t mixerFb = mixer ? std::int64_t(mi.bytesPerSample) * std::max<std::uint32_t>(1, mi.channels) : 1;
+    const std::shared_ptr<orvanta::TRampState> ramp = FArmedFadeOut->State();
+    const orvanta::HWND wnd = IntWnd();
+    FSyncFadeOut = sl::channelSetSync(FStream, sl::SyncType::Position, frame * fb,
+                                      sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
+                                      [ramp, wnd, mixer, mixerFb, frame](sl::Handle, sl::Handle, std::uint32_t) {
+                                          const std::int64_t pos = mixer ? sl::mixerCallerPosition(mixer) : frame;
+                                          orvanta::StartRampAt(*ramp, pos < 0 ? -1 : mixer ? pos / mixerFb : pos);
+                                          PostEngineMessage(wnd, WM_APP + 2, 0, 0);
+                                      });
 }
 
 void TPlaybackEngineBass::SetOutroSync()
@@ -335,6 +362,10 @@ void TPlaybackEngineBass::SetTimeMark(TTimeMarkType AIndex, int Value)
     case tmFadeOut:
         SetFadeOutSync();
         break;
+    case tmFadeOutDuration:
+        if (FArmedFadeOut)
+            FArmedFadeOut->SetArmedDuration(Value);
+        break;
     case tmMix:
         SetMixSync();
         break;
@@ -353,10 +384,15 @@ void TPlaybackEngineBass::ProcessTimeMarks()
 {
     if (GetKind() == pkNetworkStream || IsWithoutDuration())
         return;
+    // Marks at the start take effect with the first sample: the next item starts with this one (on its
+    // scheduled frame when it has one), the fade-out from the first block on.
     if (FLength - GetTimeMark(tmMix) < 1)
-        PostEngineMessage(IntWnd(), WM_APP + 0, 0, 0);
-    if (FLength - GetTimeMark(tmFadeOut) < 1)
+        PostEngineMessage(IntWnd(), WM_APP + 0, FScheduledStart >= 0 ? quintptr(FScheduledStart + 1) : 0, 0);
+    if (FLength - GetTimeMark(tmFadeOut) < 1) {
+        if (FArmedFadeOut)
+            orvanta::StartRampAt(*FArmedFadeOut->State(), -1);
         PostEngineMessage(IntWnd(), WM_APP + 2, 0, 0);
+    }
 }
 
 void TPlaybackEngineBass::Stop()
@@ -494,6 +530,9 @@ void TPlaybackEngineBass::FreeStreams()
     FPlaybackState = psEnd;
     for (auto &r : FSliders)
         r->ForgetChannel();
+    if (FArmedFadeOut)
+        FArmedFadeOut->ForgetChannel();
+    PublishRunningRamp();
     if (OnEngineStreamsFreed)
         OnEngineStreamsFreed();
 }
@@ -510,10 +549,7 @@ void TPlaybackEngineBass::WndProc(orvanta::TWndMessage &AMsg)
         DoEnd();
         break;
     case 2:
-        if (!FFadeOutSyncCalled) {
-            FFadeOutSyncCalled = true;
-            StartFadeOut(GetTimeMark(tmFadeOutDuration), true);
-        }
+        FadeOutAtMark();
         break;
     case 3:
         RampDone(reinterpret_cast<TSliderDSPData *>(AMsg.WParam));

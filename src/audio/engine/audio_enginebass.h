@@ -11,18 +11,35 @@
 #include <memory>
 #include <vector>
 
+class TSliderDSPData;
+
 namespace orvanta {
 struct TRampState;
 struct TCueGate;
 struct TDurationWatch;
+
+// Names the engine's running ramp to a fade-out armed at a mark, which starts from its value on the audio
+// thread. Every state it named stays alive with it, so that thread never reads a freed one.
+struct TRampChain
+{
+    std::atomic<TRampState *> Running{nullptr};
+    std::vector<std::shared_ptr<TRampState>> Keep; // main thread only
+    void Publish(const TSliderDSPData *ARunning);
+};
+
+// Starts an armed ramp from channel frame AFrame (negative: with the next block); false when it had
+// started already. Lock-free, for mix-time syncs.
+bool StartRampAt(TRampState &AState, std::int64_t AFrame);
 } // namespace orvanta
 
-// One volume ramp (fade) on one channel, run by a DSP.
+// One volume ramp (fade) on one channel, run by a DSP. An armed ramp (AArmedIn set) is a fade-out that waits
+// on its channel until it is started at a frame, then runs from the value of the chain's running ramp.
 class TSliderDSPData
 {
 public:
     TSliderDSPData(double AStart, int ADuration, bool AReverse, orvanta::HWND AWnd, std::uint32_t AChan,
-                   const sl::ChannelInfo &AChanInfo, TCrossfadeCurveShape ACurve);
+                   const sl::ChannelInfo &AChanInfo, TCrossfadeCurveShape ACurve, bool AStopOnFadeOutEnd = true,
+                   std::shared_ptr<orvanta::TRampChain> AArmedIn = nullptr);
     ~TSliderDSPData();
     TSliderDSPData(const TSliderDSPData &) = delete;
     TSliderDSPData &operator=(const TSliderDSPData &) = delete;
@@ -34,12 +51,19 @@ public:
     std::uint32_t Chan() const { return FChan; }
     double Value() const;
     bool Reverse() const;
-    bool StopOnFadeOutEnd = true;
+    bool StopOnFadeOutEnd() const { return FStopOnFadeOutEnd; }
+    const std::shared_ptr<orvanta::TRampState> &State() const { return FState; }
+    // Armed ramps: the length it will run once started; starting it with the next block from AStart (false
+    // when it had started already); whether it started.
+    void SetArmedDuration(int ADuration);
+    bool StartNow(double AStart);
+    bool Started() const;
 
 private:
     std::shared_ptr<orvanta::TRampState> FState;
     std::uint32_t FDSPHandle = 0;
     std::uint32_t FChan = 0;
+    bool FStopOnFadeOutEnd = true;
 };
 
 class TPlaybackEngineBass : public TPlaybackEngine
@@ -77,6 +101,8 @@ public:
     void StartFadeOut(int ADuration, bool AStopAtEnd);
     double CurrentRampValue(double ADefault) const;
     void CancelPauseRamps();
+    // The fade-out of the fade-out mark (message WM_APP+2): takes over the ramp armed at the mark.
+    void FadeOutAtMark();
 
     // True while engine messages are on their way to the main thread.
     static bool CheckQueuedEvents();
@@ -129,6 +155,10 @@ private:
     void ApplyDuckEnvelope();
     void PreampChanged();
     void RampDone(TSliderDSPData *ARamp);
+    void PublishRunningRamp();
+    bool NothingLeftToFade() const;
+    // The fade-out ramp of the fade-out mark, waiting on Stream() until its sync starts it on the mark's sample.
+    void ArmFadeOut();
     int PreloadTime() const;
     bool IsMixDown() const;
     std::int64_t MixerBytes(std::int64_t AMs) const;
@@ -138,6 +168,8 @@ private:
     bool FEndSyncCalled = false, FFadeOutSyncCalled = false, FOutroSyncCalled = false, FMixSyncCalled = false,
          FDurationEventCalled = false, FPreloadSyncCalled = false;
     std::vector<std::unique_ptr<TSliderDSPData>> FSliders;
+    std::shared_ptr<orvanta::TRampChain> FRampChain = std::make_shared<orvanta::TRampChain>();
+    std::unique_ptr<TSliderDSPData> FArmedFadeOut;
     std::uint32_t FVOChan = 0;
     std::shared_ptr<TPreampValues> FVOPreamp;
     std::uint32_t FAJChan = 0;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -25,6 +26,9 @@ namespace orvanta {
 // What the ramp DSP reads and writes; shared with the DSP so it outlives a removal in flight.
 struct TRampState
 {
+    static constexpr std::int64_t kHeld = std::numeric_limits<std::int64_t>::max();
+    static constexpr std::int64_t kNow = std::numeric_limits<std::int64_t>::min();
+
     double FStep = 0;
     std::int64_t FCurFrame = 0;
     std::int64_t FFrames = 1;
@@ -35,8 +39,72 @@ struct TRampState
     bool Reverse = false;
     HWND Wnd = 0;
     quintptr Id = 0;
+    std::uint32_t Rate = 0, Channels = 0;
+    // A fade-out that pauses its channel; set before the chain publishes the ramp.
+    bool PausesChannel = false;
+    // Channel frame of the first sample the ramp acts on (kNow: the next block; kHeld: not yet), and of the
+    // first sample it no longer acts on (kHeld: none; kNow: at once).
+    std::atomic<std::int64_t> StartAt{kNow};
+    std::atomic<std::int64_t> EndAt{kHeld};
+    bool FStarted = false; // the DSP's
+    // An armed fade-out: starts from the value of the chain's running ramp, over DurationMs.
+    std::shared_ptr<TRampChain> Chain;
+    std::atomic<int> DurationMs{0};
+    std::atomic<float> FromValue{-1}; // started from the main thread: its start value
 
-    void process(float *s, std::uint32_t n)
+    void Setup(double AStart, int ADuration)
+    {
+        FStartValue = AStart;
+        Value.store(float(AStart), std::memory_order_relaxed);
+        FFrames = std::max<std::int64_t>(1, std::llround(ADuration / 1000.0 * Rate * Channels));
+        if (FCurve == csLine)
+            FStep = Reverse ? -AStart / double(FFrames) : (1 - AStart) / double(FFrames);
+        else
+            FStep = 1.0 / double(FFrames);
+    }
+
+    // The armed fade-out starts at AFrame: from the running ramp's value, which it replaces when that is a
+    // pause ramp (as starting a fade-out on the main thread cancels the pause ramps).
+    void Begin(std::int64_t AFrame)
+    {
+        double start = FromValue.load(std::memory_order_relaxed);
+        TRampState *r = Chain->Running.load(std::memory_order_acquire);
+        if (start < 0)
+            start = r && r != this ? r->Value.load(std::memory_order_relaxed) : 1.0;
+        if (r && r != this) {
+            if (r->PausesChannel)
+                r->EndAt.store(AFrame, std::memory_order_relaxed);
+        }
+        Setup(start, DurationMs.load(std::memory_order_relaxed));
+    }
+
+    void process(float *AFrames, std::uint32_t AFrameCount, std::uint32_t ACh)
+    {
+        const std::int64_t block = sl::dspBlockFrame();
+        std::int64_t from = 0, to = AFrameCount;
+        if (!FStarted) {
+            const std::int64_t at = StartAt.load(std::memory_order_acquire);
+            if (at == kHeld)
+                return;
+            if (at != kNow && block >= 0) {
+                if (at >= block + to)
+                    return;
+                from = std::max<std::int64_t>(0, at - block);
+            }
+            FStarted = true;
+            if (Chain)
+                Begin(block >= 0 ? block + from : kNow);
+        }
+        const std::int64_t end = EndAt.load(std::memory_order_relaxed);
+        if (end != kHeld) {
+            if (block < 0 || end <= block + from)
+                return;
+            to = std::min<std::int64_t>(to, end - block);
+        }
+        run(AFrames + from * ACh, std::uint32_t((to - from) * ACh));
+    }
+
+    void run(float *s, std::uint32_t n)
     {
         if (FDone) {
             if (Reverse)
@@ -87,6 +155,13 @@ struct TRampState
     }
 };
 
+bool StartRampAt(TRampState &AState, std::int64_t AFrame)
+{
+    std::int64_t held = TRampState::kHeld;
+    return AState.StartAt.compare_exchange_strong(held, AFrame < 0 ? TRampState::kNow : AFrame,
+                                                  std::memory_order_acq_rel);
+}
+
 // Adds a block's duration to its event's total; raises the notice once the limit is passed.
 struct TDurationWatch
 {
@@ -125,27 +200,31 @@ double DurationLimitTotal(int AEventID)
 } // namespace orvanta
 
 TSliderDSPData::TSliderDSPData(double AStart, int ADuration, bool AReverse, orvanta::HWND AWnd, std::uint32_t AChan,
-                               const sl::ChannelInfo &AChanInfo, TCrossfadeCurveShape ACurve)
-    : FState(std::make_shared<orvanta::TRampState>())
+                               const sl::ChannelInfo &AChanInfo, TCrossfadeCurveShape ACurve, bool AStopOnFadeOutEnd,
+                               std::shared_ptr<orvanta::TRampChain> AArmedIn)
+    : FState(std::make_shared<orvanta::TRampState>()), FStopOnFadeOutEnd(AStopOnFadeOutEnd)
 {
-    FState->Value = float(AStart);
-    FState->Reverse = AReverse;
+    auto &st = *FState;
+    st.Value = float(AStart);
+    st.Reverse = AReverse;
+    st.PausesChannel = AReverse && !AStopOnFadeOutEnd;
     if (AChanInfo.rate == 0)
         return; // inert: no fade, no notice
-    auto &st = *FState;
-    st.FStartValue = AStart;
-    st.FFrames = std::max<std::int64_t>(1, std::llround(ADuration / 1000.0 * AChanInfo.rate * AChanInfo.channels));
+    st.Rate = AChanInfo.rate;
+    st.Channels = AChanInfo.channels;
     st.FCurve = ACurve;
-    if (ACurve == csLine)
-        st.FStep = AReverse ? -AStart / double(st.FFrames) : (1 - AStart) / double(st.FFrames);
-    else
-        st.FStep = 1.0 / double(st.FFrames);
+    st.Setup(AStart, ADuration);
+    if (AArmedIn) {
+        st.Chain = std::move(AArmedIn);
+        st.DurationMs = ADuration;
+        st.StartAt = orvanta::TRampState::kHeld;
+    }
     st.Wnd = AWnd;
     st.Id = quintptr(this);
     FChan = AChan;
     auto state = FState;
     FDSPHandle = sl::channelSetDsp(
-        AChan, [state](sl::Handle, sl::Handle, float *s, std::uint32_t f, std::uint32_t c) { state->process(s, f * c); },
+        AChan, [state](sl::Handle, sl::Handle, float *s, std::uint32_t f, std::uint32_t c) { state->process(s, f, c); },
         1);
 }
 
@@ -171,6 +250,33 @@ bool TSliderDSPData::Reverse() const
     return FState->Reverse;
 }
 
+void TSliderDSPData::SetArmedDuration(int ADuration)
+{
+    FState->DurationMs.store(ADuration);
+}
+
+bool TSliderDSPData::StartNow(double AStart)
+{
+    if (Started())
+        return false;
+    FState->FromValue.store(float(AStart), std::memory_order_relaxed);
+    return orvanta::StartRampAt(*FState, -1);
+}
+
+bool TSliderDSPData::Started() const
+{
+    return FState->StartAt.load() != orvanta::TRampState::kHeld;
+}
+
+void orvanta::TRampChain::Publish(const TSliderDSPData *ARunning)
+{
+    const std::shared_ptr<TRampState> *state = ARunning ? &ARunning->State() : nullptr;
+    // The armed fade-out is not kept: it holds the chain, and nothing reads it through the chain but itself.
+    if (state && !(*state)->Chain && std::find(Keep.begin(), Keep.end(), *state) == Keep.end())
+        Keep.push_back(*state);
+    Running.store(state ? state->get() : nullptr, std::memory_order_release);
+}
+
 double TPlaybackEngineBass::CurrentRampValue(double ADefault) const
 {
     if (!FSliders.empty() && FSliders.back()->Active())
@@ -178,11 +284,17 @@ double TPlaybackEngineBass::CurrentRampValue(double ADefault) const
     return ADefault;
 }
 
+void TPlaybackEngineBass::PublishRunningRamp()
+{
+    FRampChain->Publish(!FSliders.empty() && FSliders.back()->Active() ? FSliders.back().get() : nullptr);
+}
+
 void TPlaybackEngineBass::CancelPauseRamps()
 {
     for (int i = int(FSliders.size()) - 1; i >= 0; --i)
-        if (!FSliders[size_t(i)]->StopOnFadeOutEnd)
+        if (!FSliders[size_t(i)]->StopOnFadeOutEnd())
             FSliders.erase(FSliders.begin() + i);
+    PublishRunningRamp();
 }
 
 static TCrossfadeCurveShape crossfadeCurve()
@@ -198,30 +310,56 @@ void TPlaybackEngineBass::StartFadeIn(int ADuration)
         return;
     FSliders.push_back(
         std::make_unique<TSliderDSPData>(s, ADuration, false, IntWnd(), Stream(), FChanInfo, crossfadeCurve()));
+    PublishRunningRamp();
+}
+
+bool TPlaybackEngineBass::NothingLeftToFade() const
+{
+    if (FMixer && sl::mixerSourceCount(FMixer) == 0 && sl::lastError() == sl::Error::Ok)
+        return true;
+    sl::channelState(Stream());
+    return sl::lastError() == sl::Error::Handle;
 }
 
 void TPlaybackEngineBass::StartFadeOut(int ADuration, bool AStopAtEnd)
 {
     const double s = CurrentRampValue(1);
     CancelPauseRamps();
-    if (AStopAtEnd) {
-        bool nothingLeft = false;
-        if (FMixer) {
-            nothingLeft = sl::mixerSourceCount(FMixer) == 0 && sl::lastError() == sl::Error::Ok;
-        }
-        if (!nothingLeft) {
-            sl::channelState(Stream());
-            nothingLeft = sl::lastError() == sl::Error::Handle;
-        }
-        if (nothingLeft) {
-            PostEngineMessage(IntWnd(), WM_APP + 1, 0, 0);
-            return;
-        }
+    if (AStopAtEnd && NothingLeftToFade()) {
+        PostEngineMessage(IntWnd(), WM_APP + 1, 0, 0);
+        return;
     }
-    auto r = std::make_unique<TSliderDSPData>(s, std::max(ADuration, 0), true, IntWnd(), Stream(), FChanInfo,
-                                              crossfadeCurve());
-    r->StopOnFadeOutEnd = AStopAtEnd;
-    FSliders.push_back(std::move(r));
+    FSliders.push_back(std::make_unique<TSliderDSPData>(s, std::max(ADuration, 0), true, IntWnd(), Stream(), FChanInfo,
+                                                        crossfadeCurve(), AStopAtEnd));
+    PublishRunningRamp();
+}
+
+void TPlaybackEngineBass::ArmFadeOut()
+{
+    if (FArmedFadeOut || FFadeOutSyncCalled || !Stream())
+        return;
+    FArmedFadeOut = std::make_unique<TSliderDSPData>(1.0, GetTimeMark(tmFadeOutDuration), true, IntWnd(), Stream(),
+                                                     FChanInfo, crossfadeCurve(), true, FRampChain);
+}
+
+void TPlaybackEngineBass::FadeOutAtMark()
+{
+    if (FFadeOutSyncCalled)
+        return;
+    FFadeOutSyncCalled = true;
+    if (!FArmedFadeOut || !FArmedFadeOut->Active()) {
+        StartFadeOut(GetTimeMark(tmFadeOutDuration), true);
+        return;
+    }
+    // Normally the sync started it on the mark's sample already; this only catches a mark without one.
+    FArmedFadeOut->StartNow(CurrentRampValue(1));
+    CancelPauseRamps();
+    if (NothingLeftToFade()) {
+        PostEngineMessage(IntWnd(), WM_APP + 1, 0, 0);
+        return;
+    }
+    FSliders.push_back(std::move(FArmedFadeOut));
+    PublishRunningRamp();
 }
 
 void TPlaybackEngineBass::RampDone(TSliderDSPData *ARamp)
@@ -231,13 +369,14 @@ void TPlaybackEngineBass::RampDone(TSliderDSPData *ARamp)
         return;
     // Act before removing the DSP: until then the finished fade-out keeps the channel silent.
     if (ARamp->Reverse() && ARamp->Value() <= 0) {
-        if (ARamp->StopOnFadeOutEnd) {
+        if (ARamp->StopOnFadeOutEnd()) {
             DoEnd();
         } else if (ARamp->Chan()) {
             sl::mixerSourceFlags(ARamp->Chan(), sl::SourceFlag::Paused, sl::SourceFlag::Paused);
         }
     }
     ARamp->Stop();
+    PublishRunningRamp();
 }
 
 void TPlaybackEngineBass::PreampChanged()

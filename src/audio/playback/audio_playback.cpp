@@ -156,6 +156,9 @@ int TPlayback::FileTypeIndexOf(const QString &AFN, const QString &ATitle, const 
 
 void TPlayback::PostNextTrackMsg(int AWParam)
 {
+    // Inside a start on a mix mark: the item after this one takes over the mark.
+    if (FMixStartFrame >= 0)
+        FRetryMixFrame = FMixStartFrame;
     orvanta::PostWndMessage(FWnd.get(), WM_APP + 213, AWParam);
 }
 
@@ -455,8 +458,10 @@ void TPlayback::Play(int AFadeLen, bool AManual)
         AFadeLen = 0;
     if (AFadeLen >= 0)
         FadeOutAll(AFadeLen);
-    if (AManual)
+    if (AManual) {
         FDelayTrackStart = 0;
+        FRetryMixFrame = -1;
+    }
     FStopFlag = false;
     FExpectedPlaying = true;
     FNextTrackTimer->stop();
@@ -678,6 +683,7 @@ void TPlayback::Stop(int AFadeOutMs)
     PlaybackDebugLog("Stop");
     FExpectedPlaying = false;
     FDelayTrackStart = 0;
+    FRetryMixFrame = -1;
     if (FLastStarted.OriginalItem)
         FPrevTrack2.Assign(FLastStarted);
     FLastStarted.Reset();
@@ -725,6 +731,7 @@ void TPlayback::Next(int AFadeLen)
 {
     PlaybackDebugLog("Next");
     FDelayTrackStart = 0;
+    FRetryMixFrame = -1;
     FadeOutAll(AFadeLen);
     FOptions.FManualNext = true;
     EvalNextTrack();
@@ -735,6 +742,7 @@ void TPlayback::Prev(int AFadeLen)
 {
     PlaybackDebugLog("Prev");
     FDelayTrackStart = 0;
+    FRetryMixFrame = -1;
     FadeOutAll(AFadeLen);
     PlayPrevious();
 }

@@ -322,6 +322,9 @@ private:
     bool FStreamMute = false;
     // The mixer frame at which a start served from an engine's mix event begins (-1: at once).
     std::int64_t FMixStartFrame = -1;
+    // That frame, kept for the next-item path that follows an item which did not start (a failed or skipped
+    // item, a command), so the item after it still begins on the mark.
+    std::int64_t FRetryMixFrame = -1;
     // Preloads in flight: only the answer to the latest request is taken.
     std::unique_ptr<orvanta::TPreloadWorker> FPreloadWorker;
     std::uint64_t FPreloadGeneration = 0;

@@ -71,6 +71,10 @@ void TPlayback::ServeMixEvent(TPlaybackEngine *AEngine, bool AFromEngine)
         FPrevMixEventTS = now;
     if (AEngine && AEngine != MainStream())
         return;
+    // Started from the main engine's own mix event, or after items that did not start since, the next item
+    // begins at the exact frame of the mark.
+    const std::int64_t mark = AFromEngine && AEngine ? AEngine->MixTargetFrame() : FRetryMixFrame;
+    FRetryMixFrame = -1;
     if (FOptions.Break()) {
         FExpectedPlaying = false;
         if (!AEngine)
@@ -78,8 +82,7 @@ void TPlayback::ServeMixEvent(TPlaybackEngine *AEngine, bool AFromEngine)
         return;
     }
     if (FNextTrackCount < 3 || FMixDown) {
-        // Started from the main engine's own mix event, the next item begins at the exact frame of the mark.
-        FMixStartFrame = AFromEngine && AEngine ? AEngine->MixTargetFrame() : -1;
+        FMixStartFrame = mark;
         try {
             PlayNextTrack();
         } catch (...) {
@@ -88,6 +91,7 @@ void TPlayback::ServeMixEvent(TPlaybackEngine *AEngine, bool AFromEngine)
         }
         FMixStartFrame = -1;
     } else {
+        FRetryMixFrame = mark;
         PostNextTrackMsg(0);
     }
 }

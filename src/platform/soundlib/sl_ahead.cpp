@@ -113,8 +113,13 @@ bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tm
     const std::size_t have = ring.available() / mChannels;
     if (have + kChunkFrames / 2 > mAhead)
         return false; // full enough
-    if (lane.loopAt.load(std::memory_order_acquire) >= 0 && mDec->atEnd())
-        return false; // one loop point at a time in a lane
+    if (lane.loopAt.load(std::memory_order_acquire) >= 0 && mDec->atEnd()) {
+        // One loop point at a time in a lane: a loop shorter than the ready amount is all in, so the lane
+        // is as ready as it gets (else the opening waits for its time-out).
+        std::uint64_t w = word(gen, Filling);
+        lane.state.compare_exchange_strong(w, word(gen, Ready), std::memory_order_acq_rel);
+        return false;
+    }
     const std::uint32_t want = std::uint32_t(std::min<std::size_t>(kChunkFrames, mAhead - have));
     const std::uint32_t n = mDec->decode(tmp.data(), want);
     if (n > 0) {

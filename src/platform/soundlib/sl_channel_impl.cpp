@@ -11,6 +11,8 @@ DspNode::~DspNode() = default;
 namespace {
 thread_local int tlPullDepth = 0;
 thread_local bool tlRealtime = false;
+thread_local SyncCaller tlSyncCaller;
+thread_local std::int64_t tlDspBlock = -1;
 
 struct PullScope {
     PullScope() { ++tlPullDepth; }
@@ -31,6 +33,16 @@ bool realtimePuller()
 void setRealtimePullerFlag(bool on)
 {
     tlRealtime = on;
+}
+
+const SyncCaller &mixTimeSyncCaller()
+{
+    return tlSyncCaller;
+}
+
+std::int64_t dspBlockFrame()
+{
+    return tlDspBlock;
 }
 
 Channel::Channel(CodecType codec, std::uint32_t rate, std::uint32_t channels, std::uint32_t flags)
@@ -99,9 +111,12 @@ void Channel::fireNode(const std::shared_ptr<SyncNode> &node, std::uint32_t data
         if (!node->fired.compare_exchange_strong(expected, true))
             return; // the list drops it at its next control-side change
     }
-    if (node->flags & SyncFlag::MixTime)
+    if (node->flags & SyncFlag::MixTime) {
+        const SyncCaller outer = tlSyncCaller;
+        tlSyncCaller = {this, mPos.load(std::memory_order_relaxed)};
         node->proc(node->handle, handle, data);
-    else
+        tlSyncCaller = outer;
+    } else
         postSync(handle, node, data);
 }
 
@@ -129,17 +144,20 @@ void Channel::firePositionSyncs(std::int64_t pos)
             fireNode(s, 0);
 }
 
-void Channel::runDsps(float *buf, std::uint32_t frames)
+void Channel::runDsps(float *buf, std::uint32_t frames, std::int64_t pos)
 {
     const DspList *list = dsps.load(std::memory_order_acquire);
     if (!list)
         return;
+    const std::int64_t outer = tlDspBlock;
+    tlDspBlock = pos;
     for (const auto &d : *list) {
         if (d->fx)
             d->fx->process(buf, frames, info.channels, info.rate);
         else
             d->proc(d->handle, handle, buf, frames, info.channels);
     }
+    tlDspBlock = outer;
 }
 
 bool Channel::applyPendingSeek()
@@ -178,7 +196,7 @@ std::uint32_t Channel::read(float *out, std::uint32_t frames)
         const std::uint32_t got = produce(dst, chunk);
         if (got) {
             mStalled.store(false, std::memory_order_relaxed);
-            runDsps(dst, got);
+            runDsps(dst, got, pos);
             mPos.store(pos + got, std::memory_order_release);
             done += got;
         }

@@ -23,6 +23,17 @@ bool insidePull();
 bool realtimePuller();
 void setRealtimePullerFlag(bool on);
 
+class Channel;
+// The channel whose mix-time sync runs on this thread and its position (frames) at the sync's sample;
+// ch is null outside a mix-time sync.
+struct SyncCaller {
+    const Channel *ch = nullptr;
+    std::int64_t frame = 0;
+};
+const SyncCaller &mixTimeSyncCaller();
+// The channel position (frames) of the block the DSPs on this thread are processing; -1 outside a DSP.
+std::int64_t dspBlockFrame();
+
 struct SyncNode {
     Handle handle = 0;
     SyncType type = SyncType::End;
@@ -65,6 +76,8 @@ public:
     std::uint32_t read(float *out, std::uint32_t frames);
     // Frames until the next position sync (at most `limit`), so a consumer can split its block there.
     std::uint32_t framesToNextSync(std::uint32_t limit) const;
+    // Position (frames) at which the current read began; the reading thread only.
+    std::int64_t readStartFrame() const { return mReadStart; }
 
     // --- control side ---
     virtual std::int64_t lengthFrames() const { return -1; }
@@ -95,7 +108,7 @@ public:
     std::atomic<Handle> splitOf{0}; // source a split reads
 
     // Runs a caller's block through the DSP chain in place (dummy streams).
-    void processInPlace(float *buf, std::uint32_t frames) { runDsps(buf, frames); }
+    void processInPlace(float *buf, std::uint32_t frames) { runDsps(buf, frames, mPos.load(std::memory_order_relaxed)); }
 
     // Fires the syncs of `type` (meta, Ogg change, stall) from any thread.
     void fireSyncs(SyncType type, std::uint32_t data);
@@ -123,7 +136,7 @@ protected:
 
 private:
     bool applyPendingSeek();
-    void runDsps(float *buf, std::uint32_t frames);
+    void runDsps(float *buf, std::uint32_t frames, std::int64_t pos);
     void firePositionSyncs(std::int64_t pos);
     void fireNode(const std::shared_ptr<SyncNode> &node, std::uint32_t data);
     std::int64_t mFiredAt = -1;

@@ -10,6 +10,9 @@ namespace sl {
 
 Handle channelSetDsp(Handle ch, DspProc proc, int priority);
 bool channelRemoveDsp(Handle ch, Handle dsp);
+// Called from a DSP callback: the channel's position, in frames, of the block's first frame, so that a DSP
+// can act from an exact sample on; -1 outside a DSP callback.
+std::int64_t dspBlockFrame();
 
 enum class FxType { LowPass, HighPass, PeakEq, Compressor, Volume };
 

@@ -57,17 +57,36 @@ namespace {
 thread_local Mixer *tlInnermost = nullptr;
 } // namespace
 
-std::int64_t Mixer::callerFrame() const
+std::int64_t Mixer::frameOf(const Channel *ch, std::int64_t at) const
+{
+    const std::int64_t here = mBlockBase + std::max<std::int64_t>(0, mCurOffset.load(std::memory_order_relaxed));
+    const Source *s = mCur;
+    if (!s || !ch || s->ch != ch)
+        return here;
+    const std::int64_t into = at - ch->readStartFrame();
+    if (!s->swr)
+        return here + into;
+    // Output frame k of a resampler is input time k * in / out from its first input frame.
+    const auto k = std::int64_t(std::llround(double(std::int64_t(s->fed) + into) * info.rate / s->swrInRate));
+    return here + k - s->taken;
+}
+
+std::int64_t Mixer::callerFrame(std::int64_t ahead) const
 {
     if (mPuller.load(std::memory_order_acquire) != std::this_thread::get_id())
         return -1;
-    // Walk out from the innermost mixer: each inner one adds how far its pull has got since it began.
-    std::int64_t delta = 0;
+    // Walk out from the innermost mixer, carrying the position of the channel each one pulls.
+    const SyncCaller &caller = mixTimeSyncCaller();
+    const Channel *ch = caller.ch;
+    std::int64_t at = caller.frame + ahead;
     for (const Mixer *m = tlInnermost; m; m = m->mOuter) {
-        const std::int64_t off = std::max<std::int64_t>(0, m->mCurOffset.load(std::memory_order_relaxed));
+        std::int64_t f = m->frameOf(ch, at);
+        if (m == tlInnermost && (!m->mCur || m->mCur->ch != ch))
+            f += ahead; // not called from a sync of the pulled source: the caller's frames are taken as ours
         if (m == this)
-            return m->mBlockBase + off + delta;
-        delta += m->mBlockBase + off - m->mReadStart;
+            return f;
+        ch = m;
+        at = f;
     }
     return -1;
 }
@@ -175,6 +194,7 @@ bool Source::takeSpare(std::uint32_t inRate)
     resampledFrames = 0;
     flushed = false;
     fed = 0;
+    taken = 0;
     return true;
 }
 
@@ -228,6 +248,7 @@ std::uint32_t Mixer::pullResampled(Source &s, float *dst, std::uint32_t frames, 
     std::memmove(s.resampled.data(), s.resampled.data() + std::size_t(n) * sch,
                  std::size_t(s.resampledFrames - n) * sch * sizeof(float));
     s.resampledFrames -= n;
+    s.taken += n;
     return n;
 }
 
@@ -384,7 +405,9 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
         if (!s.swr && std::lround(s.ch->freq.current()) == long(s.ch->info.rate))
             want = s.ch->framesToNextSync(want);
         mCurOffset.store(offset, std::memory_order_relaxed);
+        mCur = &s;
         const std::uint32_t got = pullSource(s, mScratch.data(), want);
+        mCur = nullptr;
         if (got)
             accumulate(s, mScratch.data(), out + std::size_t(offset) * info.channels, got);
         offset += got;
@@ -613,13 +636,13 @@ std::int64_t mixerSourceFlags(Handle source, std::uint32_t flags, std::uint32_t 
     return next;
 }
 
-std::int64_t mixerCallerPosition(Handle mixer)
+std::int64_t mixerCallerPosition(Handle mixer, std::int64_t aheadFrames)
 {
     ReadGuard g;
     const Mixer *m = mixerOfHandle(mixer);
     if (!m)
         return -1;
-    const std::int64_t f = m->callerFrame();
+    const std::int64_t f = m->callerFrame(aheadFrames);
     return f < 0 ? -1 : f * m->frameBytes();
 }
 

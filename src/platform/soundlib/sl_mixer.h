@@ -29,10 +29,11 @@ bool mixerRemoveChannel(Handle source);
 Handle mixerOf(Handle source);
 // Changes the SourceFlag bits in `mask` to `flags`; returns the new flags, or -1 on error.
 std::int64_t mixerSourceFlags(Handle source, std::uint32_t flags, std::uint32_t mask);
-// Called from a mix-time sync inside a pull of `mixer` (directly or through nested mixers of the same
-// rate) on this thread: the absolute byte position of `mixer` at the sync's sample. -1 otherwise. Lock-free
-// and allocation-free, so it may run in the callback.
-std::int64_t mixerCallerPosition(Handle mixer);
+// Called from a mix-time sync inside a pull of `mixer` (directly or through nested mixers) on this thread:
+// the absolute byte position of `mixer` at which the sample `aheadFrames` frames after the sync's sample (in
+// frames of the sync's channel) plays; a resampled source maps through the rate ratio, rounded to the
+// nearest frame. -1 otherwise. Lock-free and allocation-free, so it may run in the callback.
+std::int64_t mixerCallerPosition(Handle mixer, std::int64_t aheadFrames = 0);
 // Number of sources of a mixer; -1 on error.
 int mixerSourceCount(Handle mixer);
 

@@ -45,6 +45,7 @@ struct Source {
     std::uint32_t resampledFrames = 0;
     bool flushed = false;
     std::uint64_t fed = 0;        // frames the resampler took since it was fresh
+    std::int64_t taken = 0;       // frames the resampler made since it was fresh that were mixed
 
     // Resamplers are made off the pull: a fresh one waits in `spare` (with its input rate), the pull
     // swaps it in after a seek or a rate change and leaves the old one in `spent` for the control side
@@ -76,9 +77,10 @@ public:
     // The frame of this mixer being mixed right now when called from inside its own pull, else -1:
     // a source added by a mix-time sync starts at that exact frame.
     std::int64_t addOffsetForCaller() const;
-    // The absolute frame this mixer is mixing when called from a mix-time sync anywhere below it in a
-    // pull on this thread (through nested mixers of the same rate); -1 when this thread is not pulling it.
-    std::int64_t callerFrame() const;
+    // The absolute frame this mixer plays the sample `ahead` frames after a mix-time sync's sample at, when
+    // called from that sync anywhere below it in a pull on this thread (through nested mixers; a resampled
+    // source maps through the rate ratio); -1 when this thread is not pulling it.
+    std::int64_t callerFrame(std::int64_t ahead) const;
 
     void shutdown() override;
 
@@ -98,12 +100,15 @@ private:
     std::uint32_t pullResampled(Source &s, float *dst, std::uint32_t frames, std::uint32_t inRate);
     void accumulate(Source &s, const float *src, float *out, std::uint32_t frames);
     void finish(Source &s);
+    // This mixer's frame at which position `at` of `ch` plays, while ch is the source being pulled.
+    std::int64_t frameOf(const Channel *ch, std::int64_t at) const;
 
     std::atomic<std::thread::id> mPuller{};
     std::atomic<std::int64_t> mCurOffset{-1}; // frames into the current block
     std::uint64_t mBlockNo = 0;
     std::int64_t mBlockBase = 0; // absolute frame of the current block (puller only)
     Mixer *mOuter = nullptr;     // the mixer pulling this one on the same thread (puller only)
+    const Source *mCur = nullptr; // the source being pulled (puller only)
     bool mExhausted = false;
     std::uint32_t mWritten = 0; // frames of the current block that some source wrote
     std::vector<float> mScratch, mScratchIn, mGain, mPan, mEnv;

@@ -157,6 +157,11 @@ bool channelRemoveDsp(Handle ch, Handle dsp)
     return removeDsp(ch, dsp);
 }
 
+std::int64_t dspBlockFrame()
+{
+    return detail::dspBlockFrame();
+}
+
 Handle channelSetFx(Handle ch, FxType type, int priority)
 {
     auto node = std::make_shared<DspNode>();
