@@ -1,5 +1,7 @@
 #include "audio/prelisten/prelisten.h"
 
+#include "audio/device/audio_device.h"
+
 #include "audio/engine/audio_engine.h"
 #include "audio/playback/audio_playback.h"
 #include "audio_test_util.h"
@@ -110,7 +112,7 @@ TEST_F(Prelisten, PlaysWalksTheListAndRestoresTheMute)
     TPrelistenFrm *f = PrelistenWindow();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->InitDone());
-    EXPECT_EQ(f->Caption, QStringLiteral("[2] p1.wav"));
+    EXPECT_EQ(f->Caption, QStringLiteral("[2] ") + QFileInfo(w.Files[1]).fileName());
     EXPECT_TRUE(f->PrevNextVisible);
     EXPECT_TRUE(f->MutePlaylistVisible);
     EXPECT_FALSE(f->MuteMonitorVisible);
@@ -119,7 +121,7 @@ TEST_F(Prelisten, PlaysWalksTheListAndRestoresTheMute)
     EXPECT_NEAR(enginetest::toneLevel(s, 4096 * 3, 4096, 600), 0.125, 0.01);
 
     f->PrevNextClick(1);
-    EXPECT_EQ(f->Caption, QStringLiteral("[3] p2.wav"));
+    EXPECT_EQ(f->Caption, QStringLiteral("[3] ") + QFileInfo(w.Files[2]).fileName());
     EXPECT_EQ(f->Idx(), 2);
     f->PrevNextClick(1);
     EXPECT_EQ(w.Asked, (std::vector<int>{2, 3}));

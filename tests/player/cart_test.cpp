@@ -195,6 +195,12 @@ TEST_F(CartWall, LayoutHotKeysModifiersAndDrops)
     p->DropFiles(4, {});
     p->DropFiles(4, {QStringLiteral("/a.mp3"), QStringLiteral("/b.mp3")});
     EXPECT_EQ(drops, 1);
+    // Only local files come through a desktop drop.
+    p->DropUrls(4, {QUrl(QStringLiteral("http://example.org/x.mp3")), QUrl::fromLocalFile(QStringLiteral("/a.mp3")),
+                    QUrl(QStringLiteral("smb://host/share/y.mp3")), QUrl::fromLocalFile(QStringLiteral("/b.mp3"))});
+    EXPECT_EQ(drops, 2);
+    p->DropUrls(4, {QUrl(QStringLiteral("https://example.org/x.mp3"))});
+    EXPECT_EQ(drops, 2);
 
     int rebuilds = 0;
     fillPanel(*p);

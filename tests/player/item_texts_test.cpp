@@ -1,9 +1,13 @@
 #include "player/items/item_texts.h"
+#include "player/items/preset_files.h"
 
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "player_env.h"
+#include "test_env.h"
+
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +217,30 @@ TEST(ItemTexts, EditSpecialItemPicksTheEditor)
     EXPECT_EQ(name, QStringLiteral("Back at 5"));
     EXPECT_EQ(EditSpecialItem(d, QStringLiteral("pause #5"), QStringLiteral("T"), name, title, true, false), 1);
     EXPECT_TRUE(name.isEmpty());
+}
+
+// Presets: saved as UTF-8 under their name, listed, loaded; a name that would leave the folder is refused
+// and writes nothing.
+TEST(ItemTexts, PresetFiles)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("presets")) + QStringLiteral("/Teasers/");
+    EXPECT_TRUE(GetPresetList(dir, QStringLiteral("prs")).isEmpty());
+    EXPECT_EQ(SavePresetText(dir, QStringLiteral("Morning ä"), QStringLiteral("prs"), QStringLiteral("TEASER=ä")),
+              QString());
+    const QStringList list = GetPresetList(dir, QStringLiteral("prs"));
+    ASSERT_EQ(list.size(), 1);
+    QString text, err;
+    ASSERT_TRUE(LoadPresetText(list[0], text, err));
+    EXPECT_EQ(text, QStringLiteral("TEASER=ä"));
+    for (const QString &bad : {QStringLiteral("../escape"), QStringLiteral("a/b"), QStringLiteral(".."), QString(),
+                               QStringLiteral("a:b"), QStringLiteral("x\\y")}) {
+        EXPECT_TRUE(SavePresetText(dir, bad, QStringLiteral("prs"), QStringLiteral("x"))
+                        .startsWith(QStringLiteral("Unable to save preset: ")))
+            << qPrintable(bad);
+        EXPECT_TRUE(PresetFileName(dir, bad, QStringLiteral("prs")).isEmpty());
+    }
+    EXPECT_EQ(GetPresetList(dir, QStringLiteral("prs")).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("../escape.prs")));
+    EXPECT_FALSE(LoadPresetText(dir + QStringLiteral("none.prs"), text, err));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Unable to load preset: ")));
 }

@@ -160,6 +160,15 @@ void TCartPanel::DropFiles(int AIdx, const QStringList &ANames)
         OnDropFiles(this, AIdx, ANames);
 }
 
+void TCartPanel::DropUrls(int AIdx, const QList<QUrl> &AUrls)
+{
+    QStringList names;
+    for (const QUrl &u : AUrls)
+        if (u.isLocalFile() && !u.toLocalFile().isEmpty())
+            names << u.toLocalFile();
+    DropFiles(AIdx, names);
+}
+
 void TCartPanel::ChangeFont(const TFont &AFont)
 {
     Q_EMIT FontChanged(AFont);

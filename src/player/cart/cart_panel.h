@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QRect>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -59,6 +60,8 @@ public:
     void ProcessHotKey(int Key);
     // Files dropped on cell AIdx (< 0: no cell): raises OnDropFiles when there are names.
     void DropFiles(int AIdx, const QStringList &ANames);
+    // A drop from the desktop: only local files are taken, in drop order.
+    void DropUrls(int AIdx, const QList<QUrl> &AUrls);
     void ChangeFont(const TFont &AFont);
 
     void DoCellClick(int Idx, Qt::MouseButton Button);
