@@ -7,6 +7,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,14 +49,7 @@ TEST(PrelistenForm, ShowsAndDrivesThePlayer)
         EXPECT_EQ(prof.RearVolume, 80);
         EXPECT_EQ(form->lbVolume->text(), QStringLiteral("80"));
 
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-        QDir().mkpath(dir);
-        for (int ratio : {1, 2}) {
-            QPixmap shot(form->size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            form->render(&shot);
-            EXPECT_TRUE(shot.toImage().save(dir + QStringLiteral("/prelisten@%1x.png").arg(ratio), "PNG"));
-        }
+        EXPECT_EQ(orvanta::test::saveScreenshots(*form, QStringLiteral("prelisten")).size(), 2);
         form->btnStop->click();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(PrelistenWindow(), nullptr);

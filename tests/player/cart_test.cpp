@@ -223,23 +223,12 @@ class CartPlay : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Mixer = enginetest::playerMixer();
-        Main = std::make_unique<TPlayback>(Mixer, nullptr, [] { return StationNow(); });
-        Main->PlayerSettings = PlayerIni;
-        Main->ProfileSettings = Profile;
-        SetSecondaryPlayerEnv({Main.get(), Mixer, Mixer});
         Profile->CPFadeIn = 0;
         Profile->CPFadeOut = 200;
         Panel.HandleNeeded();
         Panel.SetSize(3, 1);
     }
-    void TearDown() override
-    {
-        Panel.SetSize(0, 0);
-        SetSecondaryPlayerEnv({});
-        Main.reset();
-        sl::channelFree(Mixer);
-    }
+    void TearDown() override { Panel.SetSize(0, 0); }
     void setItem(int AIdx, const QString &AFN, int ALenMs)
     {
         TCartItem2 *it = Panel.Items()->Items(AIdx);
@@ -268,8 +257,8 @@ protected:
     }
 
     playertest::Env FEnv{QStringLiteral("cartplay")};
-    sl::Handle Mixer = 0;
-    std::unique_ptr<TPlayback> Main;
+    playertest::MainOnMixer FMain;
+    const sl::Handle Mixer = FMain.Mixer;
     TCartPanel Panel;
 };
 

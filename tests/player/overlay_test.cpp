@@ -43,12 +43,7 @@ class OverlayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Mixer = enginetest::playerMixer();
-        Main = std::make_unique<TPlayback>(Mixer, nullptr, [] { return StationNow(); });
-        Main->PlayerSettings = PlayerIni;
-        Main->ProfileSettings = Profile;
-        MainList.SetPlayback(Main.get());
-        SetSecondaryPlayerEnv({Main.get(), Mixer, Mixer});
+        MainList.SetPlayback(Main);
         Manager = std::make_unique<TOverlayManager>(&View);
         Manager->OnGetEvent = [this](int AIdx) { return AIdx == 0 ? &Event : nullptr; };
         Profile->ScheduleFadeTime = 300;
@@ -57,10 +52,7 @@ protected:
     void TearDown() override
     {
         Manager.reset();
-        SetSecondaryPlayerEnv({});
         MainList.SetPlayback(nullptr);
-        Main.reset();
-        sl::channelFree(Mixer);
     }
 
     void playMain(double ASeconds = 30)
@@ -102,8 +94,9 @@ protected:
     int logged(const QString &AText) const { return int(FEnv.Log.filter(AText).size()); }
 
     playertest::Env FEnv{QStringLiteral("overlay")};
-    sl::Handle Mixer = 0;
-    std::unique_ptr<TPlayback> Main;
+    playertest::MainOnMixer FMain;
+    const sl::Handle Mixer = FMain.Mixer;
+    TPlayback *const Main = FMain.Main.get();
     TPlaylist MainList;
     FakeTabs View;
     TSchedule Event;

@@ -1,11 +1,9 @@
 #include "player/ui/cart/cart_panel_view.h"
 
 #include "player/cart/cart_panel.h"
+#include "screenshots.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QImage>
-#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -31,14 +29,10 @@ TEST(CartPanelView, LaysOutAndPaintsTheCarts)
     panel.Items()->Items(4)->SetFN(QStringLiteral("/m/x.mp3"));
     panel.Button(4)->NotFoundVisible = true;
 
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-    QDir().mkpath(dir);
+    const QList<QImage> shots = orvanta::test::saveScreenshots(view, QStringLiteral("cart_wall"));
     for (int ratio : {1, 2}) {
-        QPixmap shot(view.size() * ratio);
-        shot.setDevicePixelRatio(ratio);
-        view.render(&shot);
-        const QImage img = shot.toImage();
-        EXPECT_TRUE(img.save(dir + QStringLiteral("/cart_wall@%1x.png").arg(ratio), "PNG"));
+        const QImage &img = shots[ratio - 1];
+        ASSERT_EQ(img.size(), view.size() * ratio);
         EXPECT_EQ(img.pixelColor(5 * ratio, 30 * ratio).red(), 255) << "cart 0 in its colour";
         EXPECT_EQ(img.pixelColor(99 * ratio + ratio / 2, 10 * ratio), QColor(0x7A, 0x7A, 0x7A)) << "grid line";
         EXPECT_EQ(img.pixelColor(150 * ratio, 30 * ratio), QColor(0xFF, 0xFC, 0xD7)) << "an empty cart is disabled";

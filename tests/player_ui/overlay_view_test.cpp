@@ -7,6 +7,7 @@
 #include "platform/soundlib/soundlib.h"
 #include "player/core/secondary_env.h"
 #include "player/ov_overlay_list.h"
+#include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,14 +58,7 @@ TEST(OverlayView, PagesFollowTheOverlays)
         EXPECT_EQ(page->ListView2->item(0)->text(), QStringLiteral("Station ID"));
 
         view.resize(367, 160);
-        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
-        QDir().mkpath(dir);
-        for (int ratio : {1, 2}) {
-            QPixmap shot(view.size() * ratio);
-            shot.setDevicePixelRatio(ratio);
-            view.render(&shot);
-            EXPECT_TRUE(shot.toImage().save(dir + QStringLiteral("/overlay_player@%1x.png").arg(ratio), "PNG"));
-        }
+        EXPECT_EQ(orvanta::test::saveScreenshots(view, QStringLiteral("overlay_player")).size(), 2);
 
         page->Button1->click();
         spinFor(200);

@@ -7,6 +7,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "screenshots.h"
 #include "test_env.h"
 
 #include <QCheckBox>
@@ -59,6 +60,8 @@ TEST_F(ItemDialogs, StreamDialog)
     EXPECT_EQ(d.edMinutes->value(), 2);
     EXPECT_EQ(d.edSeconds->value(), 5);
     EXPECT_EQ(d.cbURL->count(), 2);
+    d.adjustSize();
+    EXPECT_EQ(orvanta::test::saveScreenshots(d, QStringLiteral("item_stream_dialog")).size(), 2);
     d.OkButton()->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Name(), QStringLiteral("http://radio/live #3725"));
@@ -171,6 +174,8 @@ TEST_F(ItemDialogs, TeaserDialogAndPresets)
 
     const QString item = QStringLiteral("TEASER=/s.mp3|/t.mp3|/e.mp3|F|10|/music*|3|S|-7000|R");
     d.SetTeaserString(item);
+    d.adjustSize();
+    EXPECT_EQ(orvanta::test::saveScreenshots(d, QStringLiteral("teaser_dialog")).size(), 2);
     EXPECT_TRUE(d.chSubfolders->isChecked());
     EXPECT_EQ(d.edTrackFolder->text(), QStringLiteral("/music"));
     EXPECT_FALSE(d.uAutoHookLen->isEnabled());

@@ -8,6 +8,8 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
+#include "player/core/ov_wndproc.h"
+#include "player/core/player_globals.h"
 #include "player/core/secondary_env.h"
 #include "player/ov_overlay_list.h"
 #include "player/ov_relay.h"
@@ -28,11 +30,16 @@ TOverlayManager::TOverlayManager(IOverlayTabsView *AView, TOverlayList *AList)
     FUpdateTimer.setSingleShot(true);
     connect(&FUpdateTimer, &QTimer::timeout, this, [this] { UpdateOverlayTabs(); });
     FWinList->OnUpdateTabs = [this] { UpdateOverlayTabs(); };
+    // A relay that changed state asks for the tabs through the hidden window (its mute rule may change).
+    if (OVWndProc)
+        OVWndProc->OnUpdateOverlayTabs = [this] { UpdateOverlayTabs(); };
 }
 
 TOverlayManager::~TOverlayManager()
 {
     FWinList->OnUpdateTabs = nullptr;
+    if (OVWndProc)
+        OVWndProc->OnUpdateOverlayTabs = nullptr;
     // Overlay entries go with the manager; the other players keep theirs.
     for (int i = FWinList->Count() - 1; i >= 0; --i)
         if (!FWinList->Item(i)->IsCustomItem)

@@ -27,7 +27,7 @@
 
 namespace {
 
-QSpinBox *spin(const QString &AName, int AMin, int AMax, int AValue)
+QSpinBox *itemSpin(const QString &AName, int AMin, int AMax, int AValue)
 {
     auto *s = new QSpinBox;
     s->setObjectName(AName);
@@ -64,9 +64,9 @@ TStringQryFrm::TStringQryFrm(const QString &AHistory, bool AHideTitle, const QSt
     cbURL->addItems(UrlHistoryList(AHistory));
     FForm->addRow(new QLabel(QStringLiteral("Enter http, ftp or mms stream URL.")));
     FForm->addRow(cbURL);
-    edHours = spin(QStringLiteral("edHours"), 0, 6000, 0);
-    edMinutes = spin(QStringLiteral("edMinutes"), 0, 6000, 0);
-    edSeconds = spin(QStringLiteral("edSeconds"), 0, 6000, 0);
+    edHours = itemSpin(QStringLiteral("edHours"), 0, 6000, 0);
+    edMinutes = itemSpin(QStringLiteral("edMinutes"), 0, 6000, 0);
+    edSeconds = itemSpin(QStringLiteral("edSeconds"), 0, 6000, 0);
     FForm->addRow(QStringLiteral("Stream duration, 0=infinite"),
                   unitRow({{edHours, QStringLiteral("hour")}, {edMinutes, QStringLiteral("min")},
                            {edSeconds, QStringLiteral("sec")}}));
@@ -115,8 +115,8 @@ TFrmAddLineIn::TFrmAddLineIn(bool AHideTitle, const QString &AItem, const QStrin
     cbInput->setObjectName(QStringLiteral("cbInput"));
     cbInput->addItems({QStringLiteral("Input 1"), QStringLiteral("Input 2"), QStringLiteral("Input 3")});
     FForm->addRow(cbInput);
-    edMinutes = spin(QStringLiteral("edMinutes"), 0, 6000, 0);
-    edSeconds = spin(QStringLiteral("edSeconds"), 0, 6000, 0);
+    edMinutes = itemSpin(QStringLiteral("edMinutes"), 0, 6000, 0);
+    edSeconds = itemSpin(QStringLiteral("edSeconds"), 0, 6000, 0);
     FForm->addRow(QStringLiteral("Enter duration, 0 = infinite"),
                   unitRow({{edMinutes, QStringLiteral("min")}, {edSeconds, QStringLiteral("sec")}}));
     AddTitleRow(AHideTitle, AItemTitle);
@@ -253,7 +253,7 @@ TTimedPauseFrm::TTimedPauseFrm(const QString &AItem, const QString &AItemTitle, 
     : TItemDialog(QStringLiteral("TimedPauseFrm"), QStringLiteral("Timed pause"), QStringLiteral("AddPause.Captions"),
                   AParent)
 {
-    edSeconds = spin(QStringLiteral("edSeconds"), 1, 30000, AItem.isEmpty() ? 1 : PauseSecondsOf(AItem));
+    edSeconds = itemSpin(QStringLiteral("edSeconds"), 1, 30000, AItem.isEmpty() ? 1 : PauseSecondsOf(AItem));
     FForm->addRow(QStringLiteral("Enter duration"), unitRow({{edSeconds, QStringLiteral("sec")}}));
     AddTitleRow(false, AItemTitle);
 }

@@ -2,6 +2,7 @@
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
+#include "core/ui/com_translate.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ TOverlayPlaybackView::TOverlayPlaybackView(TOverlayPlaybackFr *AFrame, QWidget *
             FFrame->tbVolumeChange(V);
     });
     connect(AFrame, &TOverlayPlaybackFr::Changed, this, [this] { Refresh(); });
+    TranslateCaptions(this, QStringLiteral("OverlayPlayer"), false);
     Refresh();
 }
 
