@@ -31,6 +31,7 @@ public:
     bool GetPlaylistPause(const void *AExclude) const;
     bool GetOverrideRelayState(const void *AExclude) const;
     int Count() const { return int(FList.size()); }
+    TOverlayItem *Item(int AIndex) const { return FList.at(std::size_t(AIndex)).get(); }
 
     // Called after a removal with AUpdateTabs (the overlay windows refresh their tabs).
     std::function<void()> OnUpdateTabs;

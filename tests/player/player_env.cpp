@@ -15,6 +15,8 @@
 #include "engine_test_util.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
+#include "player/core/secondary_env.h"
+#include "platform/soundlib/soundlib.h"
 #include "player/core/player_globals.h"
 #include "player/tracklist_unit.h"
 #include "test_env.h"
@@ -128,6 +130,22 @@ void PlayerFixture::addTracks(Frame &AFrame, const QStringList &AFiles)
         it->TrackTitle = QFileInfo(fn).completeBaseName();
         AFrame.Playlist()->AddItem(std::move(it));
     }
+}
+
+MainOnMixer::MainOnMixer()
+    : Mixer(enginetest::playerMixer()),
+      Main(std::make_unique<TPlayback>(Mixer, nullptr, [] { return StationNow(); }))
+{
+    Main->PlayerSettings = PlayerIni;
+    Main->ProfileSettings = Profile;
+    SetSecondaryPlayerEnv({Main.get(), Mixer, Mixer});
+}
+
+MainOnMixer::~MainOnMixer()
+{
+    SetSecondaryPlayerEnv({});
+    Main.reset();
+    sl::channelFree(Mixer);
 }
 
 QString toneFile(const QString &AName, int AHz, double ASeconds)

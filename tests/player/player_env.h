@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class TdmPlayer;
+class TPlayback;
 class TPlayerIni;
 class TPlaylist;
 class TProfileStd;
@@ -90,6 +92,17 @@ protected:
     static void addTracks(Frame &AFrame, const QStringList &AFiles);
 
     Env FEnv{QStringLiteral("player")};
+};
+
+// A main player on a decoding mixer that the test pulls, set as the main player of overlays and carts, which
+// play into the same mixer.
+class MainOnMixer
+{
+public:
+    MainOnMixer();
+    ~MainOnMixer();
+    std::uint32_t Mixer = 0;
+    std::unique_ptr<TPlayback> Main;
 };
 
 // A stereo 44.1 kHz float WAV of a sine at AHz, amplitude 0.25, lasting ASeconds.
