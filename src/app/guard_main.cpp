@@ -4,6 +4,7 @@
 // only checked against it.
 
 #include "app/guard/guard_watch.h"
+#include "platform/wndmsg/wnd_record.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -50,8 +51,10 @@ int main(int argc, char *argv[])
                             << "; guarding " << options.Program << " only\n";
     if (restart)
         return orvanta::guard::RestartAfterExit(pid, options);
-    if (!orvanta::guard::RunsProgram(pid, options.Program)) {
-        QTextStream(stderr) << "orvanta_guard: process " << pid << " does not run " << options.Program << '\n';
+    // A process that ended before the guard got here is watched as one that ended: it is started again.
+    if (::kill(pid_t(pid), 0) == 0 && !orvanta::guard::RunsProgram(pid, options.Program)) {
+        QTextStream(stderr) << "orvanta_guard: process " << pid << " runs \"" << orvanta::ProcessExecutable(pid)
+                            << "\", not " << options.Program << '\n';
         return 1;
     }
     orvanta::guard::Watch(pid, options);

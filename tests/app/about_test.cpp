@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

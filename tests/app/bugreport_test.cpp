@@ -5,6 +5,8 @@
 #include "test_env.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +15,8 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <zip.h>
 
@@ -97,10 +101,11 @@ private:
         const QByteArray head = Request.left(end).toLower();
         const qsizetype cl = head.indexOf("content-length:");
         const qsizetype len = cl < 0 ? 0 : head.mid(cl + 15, head.indexOf("\r\n", cl) - cl - 15).trimmed().toLongLong();
-        if (Request.size() < end + 4 + len)
-            return;
-        if (head.contains("expect: 100-continue") && Body.isNull() && Request.size() == end + 4) {
-            S->write("HTTP/1.1 100 Continue\r\n\r\n");
+        if (Request.size() < end + 4 + len) {
+            if (head.contains("expect: 100-continue") && !FContinued) {
+                FContinued = true;
+                S->write("HTTP/1.1 100 Continue\r\n\r\n");
+            }
             return;
         }
         Body = Request.mid(end + 4, len);
@@ -109,6 +114,7 @@ private:
     }
     QTcpServer FServer;
     int FStatus;
+    bool FContinued = false;
 };
 
 class Boxes : public orvanta::IMessageBoxUi

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 #include <QtEndian>
 
@@ -105,8 +106,9 @@ protected:
         for (const char *name : {"orvanta", "orvanta_guard"}) {
             const QString from = QStringLiteral(ORVANTA_PROGRAM_DIR "/") + QLatin1String(name);
             const QString to = Prog + QLatin1String(name);
-            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
                 ASSERT_TRUE(QFile::copy(from, to)) << name;
+            }
         }
         const QString uid = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         QFile ini(Prog + QStringLiteral("uid.ini"));
@@ -264,7 +266,10 @@ TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
     EXPECT_EQ(args.at(2), QString::number(guards.first()));
 
     // The restarted instance plays the stored item again: its track start writes the resume point anew.
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(resumeFile).lastModified() != resumeBefore; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(resumeFile).lastModified() != resumeBefore; }, 60000))
+        << startupLog().join(QLatin1Char('\n')).toStdString() << "\n"
+        << QDir(Data).entryList().join(QLatin1Char(' ')).toStdString() << "\n"
+        << QDir(Data + QStringLiteral("Log")).entryList().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(LoadResumePoint(resumeFile).FileName, tone);
     EXPECT_EQ(processesOf(Prog + QStringLiteral("orvanta_guard")), guards) << "no second guard";
 }

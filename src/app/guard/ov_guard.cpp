@@ -62,7 +62,7 @@ void WatchdogSave(IPlayerForm *AForm)
     if (SystemIni)
         SystemIni->Save();
     if (PlayerIni) {
-        BroadcastLocker lock;
+        orvanta::BroadcastLocker lock;
         PlayerIni->Save();
     }
 }

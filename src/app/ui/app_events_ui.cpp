@@ -119,7 +119,7 @@ void TApplicationEvents::ApplicationEvents1Idle()
                     onAir->setFixedWidth(ScaleToDPI(84));
                 bool connected = false;
                 {
-                    BroadcastLocker lock;
+                    orvanta::BroadcastLocker lock;
                     for (int i = 0; i < PlayerIni->BOutputs->Count() && !connected; ++i) {
                         const TBroadcastOutput *o = PlayerIni->BOutputs->Items(i);
                         connected = o->bEnabled && o->ReaderThrd;

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <stdexcept>
+
 class QLabel;
 class QPushButton;
 class QTimer;

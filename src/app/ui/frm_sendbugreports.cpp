@@ -80,7 +80,7 @@ void TSendBugReportsFrm::StopSender()
     std::unique_ptr<QThread> sender(T);
     T = nullptr;
     sender->requestInterruption();
-    orvanta::FreeThreadInBackground(std::move(sender), 0);
+    FreeThreadInBackground(std::move(sender), 0);
 }
 
 void ShowSendBugReports(QWidget *AParent)

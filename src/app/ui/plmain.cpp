@@ -7,6 +7,9 @@
 #include "app/ui/app_events_ui.h"
 #include "app/ui/frm_about.h"
 #include "app/ui/frm_sendbugreports.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/ui/mz_forms.h"
 #include "core/util/startup_log.h"
@@ -17,6 +20,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QTimer>
@@ -60,6 +64,17 @@ TForm1::TForm1(orvanta::TMainWndProc *AWndProc, const QStringList &AArgs, QWidge
         dmPlayer->OnCloseMainWindow = [this] { close(); };
         dmPlayer->OnRestoreMainWindow = [this] { WMActivateInstance(); };
     }
+    // The current profile's name; its playlist copy is the main player's playlist until the pages exist.
+    if (ProfileFileName.isEmpty())
+        LoadLastProfileName();
+    if (!Profile) {
+        FProfile = std::make_unique<TProfileStd>();
+        if (QFileInfo::exists(ProfileFileName))
+            FProfile->Read(ProfileFileName);
+        if (FProfile->PlaylistTabs->Count() == 0)
+            FProfile->PlaylistTabs->Add();
+        Profile = FProfile.get();
+    }
     FPage = std::make_unique<TSinglePlaylistPage>();
     FPage->Install(ProfileFileName);
 }
@@ -71,6 +86,8 @@ TForm1::~TForm1()
         dmPlayer->OnRestoreMainWindow = nullptr;
     }
     FPage.reset();
+    if (Profile == FProfile.get())
+        Profile = nullptr;
     SetMainForm(nullptr);
 }
 

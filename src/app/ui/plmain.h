@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTimer;
+class TProfileStd;
 class TSinglePlaylistPage;
 
 namespace orvanta {
@@ -43,5 +44,7 @@ private:
     orvanta::TMainWndProc *FWndProc;
     QStringList FArgs;
     bool FShown = false;
+    // The current profile until the main window loads profiles itself.
+    std::unique_ptr<TProfileStd> FProfile;
     std::unique_ptr<TSinglePlaylistPage> FPage;
 };

@@ -2,11 +2,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtEndian>
 
 #include <cstring>
+#include <unistd.h>
 
 namespace orvanta {
 
@@ -63,7 +65,12 @@ QString ProcessExecutable(qint64 APid)
 {
     if (APid <= 0)
         return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(APid)).symLinkTarget();
+    char buf[4096];
+    const QByteArray link = "/proc/" + QByteArray::number(APid) + "/exe";
+    const ssize_t n = ::readlink(link.constData(), buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return {};
+    return QFile::decodeName(QByteArray(buf, int(n)));
 }
 
 } // namespace orvanta
