@@ -6,6 +6,7 @@
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
 #include "player/resume/resume_point.h"
+#include "audio_server.h"
 #include "test_env.h"
 
 #include <QCoreApplication>
@@ -174,7 +175,14 @@ class ProgramStart : public Installation
 
 TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
 {
-    writeSystemIni(false);
+    // An empty data folder: the default main output is the sound server's default device.
+    sltest::PulseServer pulse;
+    if (!pulse.start()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PulseAudio cannot start on CI: " << pulse.error();
+        GTEST_SKIP() << pulse.error();
+    }
+    ASSERT_FALSE(QFileInfo::exists(Data));
     QProcess *first = start();
     ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
 

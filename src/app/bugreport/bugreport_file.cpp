@@ -78,6 +78,16 @@ struct TOut
         while (n > 0 && Len < sizeof(Buf) - 1)
             Buf[Len++] = tmp[--n];
     }
+    // Year, month, day, hour, minute, second: the date parts joined by ADateSep, the time parts by
+    // ATimeSep, AMid between them.
+    void stamp(const int (&AParts)[6], const char *ADateSep, const char *AMid, const char *ATimeSep)
+    {
+        for (int i = 0; i < 6; ++i) {
+            if (i > 0)
+                put(i == 3 ? AMid : i < 3 ? ADateSep : ATimeSep);
+            num(unsigned(AParts[i]), i == 0 ? 4 : 2);
+        }
+    }
 };
 
 // Civil date of a day count since 1970-01-01 (proleptic Gregorian).
@@ -234,16 +244,11 @@ bool WriteCrashReport(int ASig, const void *AAddr)
     civil(days, y, m, d);
     const int hh = int(secs / 3600), nn = int(secs / 60 % 60), ss = int(secs % 60);
 
+    const int stampParts[6] = {y, m, d, hh, nn, ss};
     TOut name;
     name.put(s.Folder);
     name.put("bugreport_");
-    name.num(unsigned(y), 4);
-    name.num(unsigned(m), 2);
-    name.num(unsigned(d), 2);
-    name.put("-");
-    name.num(unsigned(hh), 2);
-    name.num(unsigned(nn), 2);
-    name.num(unsigned(ss), 2);
+    name.stamp(stampParts, "", "-", "");
     const size_t stem = name.Len;
     int fd = -1;
     for (int n = 1; n <= 99 && fd < 0; ++n) {
@@ -263,17 +268,7 @@ bool WriteCrashReport(int ASig, const void *AAddr)
 
     TOut t;
     t.put("date/time          : ");
-    t.num(unsigned(y), 4);
-    t.put("-");
-    t.num(unsigned(m), 2);
-    t.put("-");
-    t.num(unsigned(d), 2);
-    t.put(", ");
-    t.num(unsigned(hh), 2);
-    t.put(":");
-    t.num(unsigned(nn), 2);
-    t.put(":");
-    t.num(unsigned(ss), 2);
+    t.stamp(stampParts, "-", ", ", ":");
     t.put("\nexception class    : ");
     t.put(signalName(ASig));
     t.put("\n");

@@ -1,26 +1,13 @@
 #include "app/events/app_exceptions.h"
 
-#include "audio/playback/eventlog_hook.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
-#include "core/util/mz_utils_msgbox.h"
 #include "player/core/player_globals.h"
 
 #include <new>
 #include <stdexcept>
 
 namespace orvanta {
-
-namespace {
-void report(const QString &AText)
-{
-    try {
-        ReportPlaybackText(AText);
-    } catch (const std::runtime_error &) {
-        WriteLog(AText, rtError);
-    }
-}
-} // namespace
 
 bool IsFatalException(const std::exception &AError)
 {
@@ -34,10 +21,10 @@ void HandleApplicationException(std::exception_ptr AError, const std::function<v
         std::rethrow_exception(AError);
     } catch (const std::exception &e) {
         if (IsFatalException(e)) {
-            report(QString::fromLocal8Bit(e.what()));
+            ReportPlaybackSafe(QString::fromLocal8Bit(e.what()));
             if (SystemIni && SystemIni->IsWatchdog) {
                 GuardAliveReply = 0;
-                report(QString::fromLatin1(FatalRestartNotice));
+                ReportPlaybackSafe(QString::fromLatin1(FatalRestartNotice));
             }
             return;
         }
