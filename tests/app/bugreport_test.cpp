@@ -146,7 +146,7 @@ protected:
         }
     }
     // Shows the window until its memo holds ALast (or 20 s), and closes it.
-    QStringList run(const QString &AUrl, const QString &ALast)
+    QStringList run(const QString &AUrl, const QString &ALast, bool AWaitForBox = false)
     {
         TSendBugReportsFrm frm;
         frm.Folder = Dir;
@@ -158,8 +158,8 @@ protected:
         while (!frm.Memo1->toPlainText().contains(ALast) && t.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         // The error box follows its memo line.
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (AWaitForBox && FBoxes.Shown.isEmpty() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const QStringList lines = frm.Memo1->toPlainText().split(QLatin1Char('\n'));
         frm.accept();
         return lines;
@@ -208,7 +208,7 @@ TEST_F(SendBugReports, FailedUploadKeepsTheReports)
 {
     addReports(2);
     UploadServer server(500);
-    const QStringList lines = run(server.Url(), QStringLiteral("Error: "));
+    const QStringList lines = run(server.Url(), QStringLiteral("Error: "), true);
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.last(), QStringLiteral("Error: HTTP status 500"));
     EXPECT_EQ(reportsIn(Dir).size(), 2);
