@@ -77,12 +77,17 @@ endif()
 # to the area's own folder; the roots of the areas it links come with them. So "#include "player/x.h"" from
 # an area below the player does not compile.
 #
-#   orvanta_area(<name> [NO_QT] [LIBS <public deps>...] [UI_LIBS <deps of the ui library>...])
+#   orvanta_area(<name> [NO_QT] [LIBS <public deps>...] [UI_LIBS <deps of the ui library>...]
+#                [PROGRAMS <files>...])
 # NO_QT: the area's code does not use Qt (its precompiled header leaves Qt out).
+# PROGRAMS: files of the folder (the mains of executables) that stay out of the library.
 function(orvanta_area name)
-  cmake_parse_arguments(A "NO_QT" "" "LIBS;UI_LIBS" ${ARGN})
+  cmake_parse_arguments(A "NO_QT" "" "LIBS;UI_LIBS;PROGRAMS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(program IN LISTS A_PROGRAMS)
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${program})
+  endforeach()
   list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/ui/")
   # A services/ folder is an area of its own (interfaces a lower area calls), built from its own list.
   list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/services/")

@@ -107,9 +107,28 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     if (AOptions.MaxBytes > 0)
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(AOptions.MaxBytes));
+    curl_mime *mime = nullptr;
+    if (!AOptions.PostFileField.isEmpty()) {
+        mime = curl_mime_init(c);
+        curl_mimepart *part = curl_mime_addpart(mime);
+        const QByteArray field = AOptions.PostFileField.toUtf8();
+        const QByteArray path = AOptions.PostFilePath.toLocal8Bit();
+        const QByteArray type = AOptions.PostFileContentType.toUtf8();
+        curl_mime_name(part, field.constData());
+        if (curl_mime_filedata(part, path.constData()) != CURLE_OK) {
+            curl_mime_free(mime);
+            curl_easy_cleanup(c);
+            r.Error = QStringLiteral("cannot read %1").arg(AOptions.PostFilePath);
+            return r;
+        }
+        curl_mime_type(part, type.constData());
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+    }
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.Status);
     curl_easy_cleanup(c);
+    if (mime)
+        curl_mime_free(mime);
     if (t.NoLength) {
         r.Error = QStringLiteral("response without a declared length");
     } else if (t.Limited || rc == CURLE_FILESIZE_EXCEEDED) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Bounded HTTP(S) downloads for feeds and artwork, on the calling worker thread (never the main thread).
+// Bounded HTTP(S) downloads for feeds and artwork, and file uploads, on the calling worker thread (never the main thread).
 // TLS 1.2 or later with peer and host verification; only http and https, also on redirects.
 
 #include <QByteArray>
@@ -20,6 +20,10 @@ struct THttpFetchOptions
     int ReadTimeoutMs = 15000;        // no data for this long ends the transfer
     QString UserAgent;
     const std::atomic<bool> *Abort = nullptr; // set by another thread: the transfer stops soon after
+    // A multipart/form-data POST of one file part instead of a GET, when PostFileField is set.
+    QString PostFileField;
+    QString PostFilePath;
+    QString PostFileContentType = QStringLiteral("application/octet-stream");
 };
 
 struct THttpFetchResult

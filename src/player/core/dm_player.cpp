@@ -65,9 +65,8 @@ IPlayerForm *GetPlayerForm()
     return PlayerForm;
 }
 
-namespace {
 // Device and input errors may come before Init sets the report window; they must not be lost.
-void reportPlaybackSafe(const QString &AText)
+void ReportPlaybackSafe(const QString &AText)
 {
     try {
         ReportPlaybackText(AText);
@@ -75,6 +74,8 @@ void reportPlaybackSafe(const QString &AText)
         WriteLog(AText, rtError);
     }
 }
+
+namespace {
 
 TTrackListCommon *trackListSource()
 {
@@ -126,7 +127,7 @@ void TdmPlayer::Build()
         Microphone = FMicrophone.get();
     }
     std::unique_ptr<TAudio> audio =
-        CreateAudioEngine(SystemIni, reportPlaybackSafe, [this](TAudio &AAudio) {
+        CreateAudioEngine(SystemIni, ReportPlaybackSafe, [this](TAudio &AAudio) {
             // Audio is published only once the engine stands: a later step that fails frees it.
             MainPlayer = new TPlayback(AAudio.MusicMixer(), MainTrackList, [] { return StationNow(); });
             MainPlayer->PlayerSettings = PlayerIni;
@@ -174,7 +175,7 @@ void TdmPlayer::Init()
                              [](const QString &S) { WriteLog(S, rtSystem); }});
     if (PlayerIni && PlayerIni->PlaybackDebugLog)
         TPlayback::EnableDebugLog(DataFolder + QStringLiteral("Log"));
-    TMzInput::SetErrorReportCallback(reportPlaybackSafe);
+    TMzInput::SetErrorReportCallback(ReportPlaybackSafe);
     if (PlayerIni && !PlayerIni->ReadSuccessful())
         WriteLog(QStringLiteral("Unable to load player settings: %1. Please restart Orvanta.")
                      .arg(PlayerIni->ReadErrorText()),
@@ -265,7 +266,7 @@ void TdmPlayer::ReportStatsDatabaseError(const QString &AMsg)
     if (LastStatsErrorTick != 0 && now - LastStatsErrorTick <= 60000)
         return;
     LastStatsErrorTick = now;
-    reportPlaybackSafe(QStringLiteral("Stats database error: ") + AMsg);
+    ReportPlaybackSafe(QStringLiteral("Stats database error: ") + AMsg);
 }
 
 void TdmPlayer::ExitProgram()

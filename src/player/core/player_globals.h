@@ -44,4 +44,6 @@ extern QString LastCastTitle;
 extern int CastTitleFormatIndex;
 
 void SetPlayerForm(IPlayerForm *AForm);
+// ReportPlaybackText, or an error line of the event log while no report window exists.
+void ReportPlaybackSafe(const QString &AText);
 IPlayerForm *GetPlayerForm();

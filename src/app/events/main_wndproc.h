@@ -1,0 +1,63 @@
+#pragma once
+
+// The main window's procedure for the messages this subsystem answers: the hand-over of a second start,
+// the guard's liveness query, the ping, and the messages other parts of the program post to the window.
+// Messages reach it from other processes through the window-message socket of the data folder, and from
+// inside the program as posted events to the main window. Main thread only.
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+
+namespace orvanta {
+
+constexpr int WM_QUERYENDSESSION = 0x11;
+constexpr int WM_PING = 0x8000 + 0x6A;
+constexpr int WM_UPDATE_TAG_INFO = 0x8000 + 0xC9;
+constexpr int WM_UAC_CHANGED = 0x8000 + 0xCB;
+constexpr int WM_REQUIRE_LOGIN = 0x8000 + 0xCC;
+constexpr int WM_OPEN_DEVICE_SETTINGS = 0x8000 + 0xCD;
+constexpr int WM_AFTER_PROFILE_LOAD = 0x8000 + 0xD1;
+constexpr int WM_LEFT_PANEL_RESIZED = 0x8000 + 0xE2;
+constexpr int WM_UPDATE_NPBAR_MARKERS = 0x8000 + 0xE6;
+constexpr int WM_GUARD_QUERY = 0x8000 + 0x259;
+constexpr int PingAnswer = 10000;
+
+class TWndServer;
+
+class TMainWndProc : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TMainWndProc(QObject *AParent = nullptr);
+    ~TMainWndProc() override;
+
+    // Opens the socket that other processes of this user reach the window by.
+    bool Listen(const QString &AKey, QString *AError = nullptr);
+    // Posted window messages of the main window (TWndMessage events) go through WndProc from now on.
+    void Attach(QObject *AWindow);
+
+    // The answer of the window procedure. Messages from other processes are limited to those that other
+    // programs send (the ping, the hand-over, the guard's query and what a later part allows): the rest
+    // are the program's own and are ignored from outside.
+    qint64 WndProc(int AMsg, qint64 AWParam, qint64 ALParam, bool AFromOutside);
+
+    // The window's actions per message, set by the window parts as they exist; a message without one
+    // changes nothing.
+    void SetHandler(int AMsg, std::function<void(qint64 AWParam, qint64 ALParam)> AHandler, bool AFromOutside = false);
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    struct THandler
+    {
+        std::function<void(qint64, qint64)> Run;
+        bool FromOutside = false;
+    };
+    std::map<int, THandler> FHandlers;
+    TWndServer *FServer = nullptr;
+};
+
+} // namespace orvanta

@@ -1,0 +1,101 @@
+#include "app/ui/program_main.h"
+
+#include "app/bugreport/bugreport_file.h"
+#include "app/events/main_wndproc.h"
+#include "app/startup/ov_init.h"
+#include "app/startup/startup_devices.h"
+#include "app/startup/tag_edit_init.h"
+#include "app/ui/app_events_ui.h"
+#include "app/ui/plmain.h"
+#include "audio/device/audio_startup.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/ui/mz_msgbox_ui.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/startup_log.h"
+#include "player/core/dm_player.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <memory>
+
+namespace {
+
+// What the allocator can tell at the end of a run with "checkleaks": the bytes still held.
+void WriteLeakReport(const QString &AFileName)
+{
+    if (AFileName.isEmpty())
+        return;
+    const struct mallinfo2 mi = mallinfo2();
+    QFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QTextStream(&f) << "Memory still allocated at exit (the allocator's own count, not a list of leaks):\n"
+                    << "in use: " << qulonglong(mi.uordblks) << " bytes in the heap, " << qulonglong(mi.hblkhd)
+                    << " bytes in mapped blocks\n"
+                    << "free in the heap: " << qulonglong(mi.fordblks) << " bytes\n";
+}
+
+} // namespace
+
+int ProgramMain(int argc, char *argv[])
+{
+    orvanta::TOrvantaApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvanta"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
+    orvanta::TWidgetMessageBoxUi boxUi;
+    orvanta::SetMessageBoxUi(&boxUi);
+    LangFileName = QStringLiteral("lang.ini");
+    orvanta::InitSettingsUnit(QString(), &SetSoundLibUserAgent);
+
+    const QStringList args = QCoreApplication::arguments();
+    if (!PrepareStartup(args)) {
+        orvanta::FinalizeSettingsUnit();
+        orvanta::SetMessageBoxUi(nullptr);
+        return 0;
+    }
+    // Second starts and the guard reach this instance from here on, before any window exists.
+    orvanta::TMainWndProc wndProc;
+    QString listenError;
+    if (!wndProc.Listen(orvanta::InstanceKey(), &listenError))
+        QTextStream(stderr) << "Orvanta: no window messages from other programs: " << listenError << '\n';
+    // The local time's offset may change with daylight-saving time while the program runs for months.
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &app, [] { orvanta::RefreshCrashReportClock(); });
+    clock.start(600000);
+
+    SelectStartupSoundDevices();
+    int rc = 0;
+    {
+        std::unique_ptr<TdmPlayer> dm;
+        try {
+            dm = std::make_unique<TdmPlayer>();
+        } catch (const std::exception &e) {
+            ShowErrorBox(QString::fromLocal8Bit(e.what()));
+            ReleaseInstanceLock();
+            orvanta::FinalizeSettingsUnit();
+            orvanta::SetMessageBoxUi(nullptr);
+            return 1;
+        }
+        TForm1 form(&wndProc, args.mid(1));
+        InitTagEditing(2, true);
+        const bool delayed = std::any_of(args.begin(), args.end(),
+                                         [](const QString &A) { return A.startsWith(QLatin1String("--delay=")); });
+        if (delayed && PlayerIni && PlayerIni->StartMinimized)
+            form.showMinimized();
+        else
+            form.show();
+        rc = app.exec();
+        dm.reset();
+    }
+    ReleaseInstanceLock();
+    WriteLeakReport(orvanta::LeakReportFileName());
+    orvanta::FinalizeSettingsUnit();
+    orvanta::SetMessageBoxUi(nullptr);
+    return rc;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+// The guard process that GuardProcessId names: ended at a normal exit and before a restart from the
+// settings. Main thread only.
+
+#include <QString>
+
+// The guard program beside the executable.
+QString GuardProgramFileName();
+// Ends the guard (SIGTERM, which it answers by exiting with code 0) when GuardProcessId names a process
+// that runs the guard program; any other process is left alone. Does nothing for 0.
+void TerminateGuardProcess();

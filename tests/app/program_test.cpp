@@ -1,0 +1,285 @@
+// The program as an operator starts it: the real orvanta and orvanta_guard, from a program folder of their
+// own (hard links to the built programs and a "uid.ini"), with the data folder under this test's
+// XDG_DATA_HOME.
+
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_systemini.h"
+#include "player/resume/resume_point.h"
+#include "audio_server.h"
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUuid>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &ADone, int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ADone()) {
+        if (t.elapsed() > AMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+QByteArray readAll(const QString &AFile)
+{
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString exeOf(qint64 APid)
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(APid)).symLinkTarget()).canonicalFilePath();
+}
+
+QStringList cmdlineOf(qint64 APid)
+{
+    QStringList out;
+    for (const QByteArray &a : readAll(QStringLiteral("/proc/%1/cmdline").arg(APid)).split('\0'))
+        if (!a.isEmpty())
+            out << QString::fromLocal8Bit(a);
+    return out;
+}
+
+// The processes running AProgram.
+QList<qint64> processesOf(const QString &AProgram)
+{
+    QList<qint64> out;
+    const QString want = QFileInfo(AProgram).canonicalFilePath();
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (ok && exeOf(pid) == want)
+            out << pid;
+    }
+    return out;
+}
+
+void writeTone(const QString &AFile, double ASeconds)
+{
+    const int rate = 44100;
+    const int frames = int(rate * ASeconds);
+    QByteArray data(frames * 4, Qt::Uninitialized);
+    for (int i = 0; i < frames; ++i) {
+        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
+        qToLittleEndian<qint16>(v, data.data() + i * 4);
+        qToLittleEndian<qint16>(v, data.data() + i * 4 + 2);
+    }
+    QByteArray h("RIFF");
+    auto u32 = [&h](quint32 V) { char b[4]; qToLittleEndian(V, b); h.append(b, 4); };
+    auto u16 = [&h](quint16 V) { char b[2]; qToLittleEndian(V, b); h.append(b, 2); };
+    u32(quint32(36 + data.size()));
+    h += "WAVEfmt ";
+    u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
+    h += "data";
+    u32(quint32(data.size()));
+    QFile f(AFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(h + data);
+}
+
+class Installation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Prog = orvanta::test::makeScratchDir(QStringLiteral("prog")) + QLatin1Char('/');
+        for (const char *name : {"orvanta", "orvanta_guard"}) {
+            const QString from = QStringLiteral(ORVANTA_PROGRAM_DIR "/") + QLatin1String(name);
+            const QString to = Prog + QLatin1String(name);
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+                ASSERT_TRUE(QFile::copy(from, to)) << name;
+            }
+        }
+        const QString uid = QStringLiteral("t") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        QFile ini(Prog + QStringLiteral("uid.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
+        ini.close();
+        Data = orvanta::dataFolderFor(uid, false);
+    }
+    void TearDown() override
+    {
+        // Nothing of this installation outlives the test: the guard first, so it restarts nothing.
+        for (const char *name : {"orvanta_guard", "orvanta"})
+            for (qint64 pid : processesOf(Prog + QLatin1String(name)))
+                ::kill(pid_t(pid), SIGKILL);
+        for (auto &p : FStarted)
+            p->waitForFinished(10000);
+    }
+    // The main output without a sound card, and the guard as asked.
+    void writeSystemIni(bool AWatchdog)
+    {
+        QDir().mkpath(Data + QStringLiteral("Profile"));
+        TSystemIni ini;
+        ini.PadDeviceLists();
+        for (int i = 0; i < ini.OutputDevice->Count(); ++i) {
+            ini.OutputDevice->Items(i)->Method = 0;
+            ini.OutputDevice->Items(i)->DeviceID = QString::fromLatin1(kDeviceDecode);
+        }
+        for (int i = 0; i < ini.Inputs->Count(); ++i)
+            ini.Inputs->Items(i)->Method = -1;
+        ini.IsWatchdog = AWatchdog;
+        ASSERT_TRUE(ini.Save(Data + QStringLiteral("system.ini")));
+    }
+    QProcess *start(const QStringList &AArgs = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(Prog + QStringLiteral("orvanta"), AArgs);
+        EXPECT_TRUE(p->waitForStarted(10000));
+        FStarted.push_back(std::move(p));
+        return FStarted.back().get();
+    }
+    QStringList startupLog() const
+    {
+        return QString::fromUtf8(readAll(Data + QStringLiteral("startuplog.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    bool started() const
+    {
+        const QStringList log = startupLog();
+        return !log.isEmpty() && log.last().endsWith(QLatin1String("] All done"));
+    }
+
+    QString Prog;
+    QString Data;
+    std::vector<std::unique_ptr<QProcess>> FStarted;
+};
+
+class ProgramStart : public Installation
+{
+};
+
+TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
+{
+    // An empty data folder: the default main output is the sound server's default device.
+    sltest::PulseServer pulse;
+    if (!pulse.start()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PulseAudio cannot start on CI: " << pulse.error();
+        GTEST_SKIP() << pulse.error();
+    }
+    ASSERT_FALSE(QFileInfo::exists(Data));
+    QProcess *first = start();
+    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+
+    // Every line is "[seconds] step", the steps in the order of the start routine.
+    const QStringList log = startupLog();
+    const QRegularExpression line(QStringLiteral("^\\[\\s*\\d+\\.\\d\\d\\] (.+)$"));
+    QStringList steps;
+    for (const QString &l : log) {
+        const QRegularExpressionMatch m = line.match(l);
+        ASSERT_TRUE(m.hasMatch()) << l.toStdString();
+        steps << m.captured(1);
+    }
+    EXPECT_EQ(steps.first(), QStringLiteral("Starting up"));
+    EXPECT_EQ(steps.last(), QStringLiteral("All done"));
+    qsizetype at = 0;
+    for (const char *step : {"Starting up", "Loading played tracks", "TrackList state", "Init stats database", "All done"}) {
+        const qsizetype i = steps.indexOf(QLatin1String(step), at);
+        EXPECT_GE(i, at) << step << " in " << steps.join(QLatin1String(" | ")).toStdString();
+        at = qMax(at, i);
+    }
+
+    // A second start on the same data folder ends at once with 0 and leaves the first one's log alone.
+    const QByteArray before = readAll(Data + QStringLiteral("startuplog.txt"));
+    QProcess *second = start();
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(readAll(Data + QStringLiteral("startuplog.txt")), before);
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // A memory fault: a report, and the process ends.
+    ::kill(pid_t(first->processId()), SIGSEGV);
+    ASSERT_TRUE(first->waitForFinished(30000));
+    EXPECT_EQ(first->exitStatus(), QProcess::CrashExit);
+    const QStringList reports = QDir(Data).entryList({QStringLiteral("bugreport_*.txt")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList report = QString::fromUtf8(readAll(Data + reports.first())).split(QLatin1Char('\n'));
+    ASSERT_GE(report.size(), 3);
+    EXPECT_EQ(report.at(2), QStringLiteral("style name         : "));
+    EXPECT_TRUE(report.at(1).contains(QLatin1String("SIGSEGV")));
+
+    // After the crash the lock file is there but held by nobody: the next start runs.
+    QProcess *third = start();
+    ASSERT_TRUE(waitFor([this] { return started(); }, 60000));
+    EXPECT_EQ(third->state(), QProcess::Running);
+}
+
+class GuardProcess : public Installation
+{
+};
+
+TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
+{
+    writeSystemIni(true);
+    const QString tone = Data + QStringLiteral("tone.wav");
+    writeTone(tone, 30);
+    QFile copy(Data + QStringLiteral("Profile/Default_0.m3u"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(("#EXTM3U\r\n" + tone + "\r\n").toUtf8());
+    copy.close();
+    const QString resumeFile = Data + QStringLiteral("Profile/resumeplayback.ini");
+    ASSERT_TRUE(SaveResumePoint(resumeFile, TResumePoint{tone, 3000, 0}));
+
+    QProcess *first = start();
+    ASSERT_TRUE(waitFor([this] { return started(); }, 60000));
+    const qint64 firstPid = first->processId();
+    QList<qint64> guards;
+    ASSERT_TRUE(waitFor([&] { return !(guards = processesOf(Prog + QStringLiteral("orvanta_guard"))).isEmpty(); }, 20000));
+    ASSERT_EQ(guards.size(), 1);
+    const QStringList guardArgs = cmdlineOf(guards.first());
+    ASSERT_EQ(guardArgs.size(), 3);
+    EXPECT_EQ(guardArgs.at(1), QString::number(firstPid));
+    const QDateTime resumeBefore = QFileInfo(resumeFile).lastModified();
+
+    ::kill(pid_t(firstPid), SIGKILL);
+    ASSERT_TRUE(first->waitForFinished(10000));
+    qint64 restarted = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (qint64 pid : processesOf(Prog + QStringLiteral("orvanta")))
+                if (pid != firstPid)
+                    restarted = pid;
+            return restarted != 0;
+        },
+        30000));
+    const QStringList args = cmdlineOf(restarted);
+    ASSERT_EQ(args.size(), 3) << args.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(args.at(1), QStringLiteral("+?wdog_resume"));
+    EXPECT_EQ(args.at(2), QString::number(guards.first()));
+
+    // The restarted instance plays the stored item again: its track start writes the resume point anew.
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(resumeFile).lastModified() != resumeBefore; }, 60000))
+        << startupLog().join(QLatin1Char('\n')).toStdString() << "\n"
+        << QDir(Data).entryList().join(QLatin1Char(' ')).toStdString() << "\n"
+        << QDir(Data + QStringLiteral("Log")).entryList().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(LoadResumePoint(resumeFile).FileName, tone);
+    EXPECT_EQ(processesOf(Prog + QStringLiteral("orvanta_guard")), guards) << "no second guard";
+}
+
+} // namespace
