@@ -1,0 +1,37 @@
+// orvanta_helper --info <socket> | --picresize <socket>
+#include "helper_serve.h"
+#include "platform/taglib/taglib_bridge.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv); // image format plug-ins
+    if (argc != 3 || (std::strcmp(argv[1], "--info") != 0 && std::strcmp(argv[1], "--picresize") != 0)) {
+        std::fprintf(stderr, "usage: orvanta_helper --info|--picresize <socket>\n");
+        return 2;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (std::strlen(argv[2]) >= sizeof(addr.sun_path)) {
+        std::fprintf(stderr, "orvanta_helper: socket path too long\n");
+        return 2;
+    }
+    std::strcpy(addr.sun_path, argv[2]);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        std::perror("orvanta_helper: connect");
+        return 1;
+    }
+    const int rc = orvanta::helper::Serve(fd, std::strcmp(argv[1], "--picresize") == 0);
+    ::close(fd);
+    return rc;
+}
