@@ -3,6 +3,7 @@
 #include "core/util/mz_log.h"
 #include "library/db/dm_sqlite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
@@ -41,6 +42,12 @@ void InitAdditionalInfoStorage(TAddInfoStorageType Storage, const TDatabaseParam
     if (!dmSQLite) {
         g_database = std::make_unique<TdmSQLite>();
         dmSQLite = g_database.get();
+        // Closed while Qt's SQL layer still exists (static destruction comes too late).
+        qAddPostRoutine([] {
+            g_database.reset();
+            QMutexLocker lock(&g_lock);
+            g_databaseLog.reset();
+        });
     }
     dmSQLite->SetOnError(databaseError);
     dmSQLite->SetUserDir(Params.UsrDir);

@@ -4,6 +4,7 @@
 // ID3v1 tag, with the tag cache in front), additional information (track database or APEv2 items) and the
 // cover picture. One read or write runs at a time in the process.
 
+#include "audio/playlist/trackinfoloader.h"
 #include "core/items/basetype.h"
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ namespace orvanta::library {
 
 enum TReadFlag : int { rfAddInfo = 1, rfAddInfoOnly = 2, rfKeepEntry = 4, rfAddInfoFromDatabase = 0x20 };
 enum TWriteFlag : int { wfAddInfo = 1, wfAddInfoOnly = 2, wfDeleteAddInfo = 8, wfShowErrors = 0x10 };
-// Result bits (trTag 1, trAdd 2, trLength 4) as in audio/playlist/trackinfoloader.h.
+// Results are the bits trTag, trAdd and trLength of audio/playlist/trackinfoloader.h.
 
 struct TTagEditorParams
 {

@@ -195,12 +195,19 @@ int ReadTag(const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags)
     if (!tag)
         return -2;
     ATags = TTagLibTags();
-    ATags.Artist = qs(tag->artist());
-    ATags.Album = qs(tag->album());
-    ATags.Title = qs(tag->title());
-    ATags.Genre = qs(tag->genre());
-    ATags.Comment = qs(tag->comment());
-    ATags.Year = tag->year();
+    // A WAV file's own RIFF INFO fields count where its ID3v2 tag has none.
+    auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(f.file());
+    TagLib::Tag *info = wav && wav->hasInfoTag() ? wav->InfoTag() : nullptr;
+    auto pick = [&](TagLib::String (TagLib::Tag::*AGet)() const) {
+        const TagLib::String v = (tag->*AGet)();
+        return qs(v.isEmpty() && info ? (info->*AGet)() : v);
+    };
+    ATags.Artist = pick(&TagLib::Tag::artist);
+    ATags.Album = pick(&TagLib::Tag::album);
+    ATags.Title = pick(&TagLib::Tag::title);
+    ATags.Genre = pick(&TagLib::Tag::genre);
+    ATags.Comment = pick(&TagLib::Tag::comment);
+    ATags.Year = tag->year() == 0 && info ? info->year() : tag->year();
     const TagLib::PropertyMap props = f.file()->properties();
     ATags.ReplayGain_T = property(props, "REPLAYGAIN_TRACK_GAIN");
     ATags.ReplayGain_A = property(props, "REPLAYGAIN_ALBUM_GAIN");
@@ -234,6 +241,12 @@ int WriteTag(const QString &AFileName, const QString &AArtist, const QString &AA
             tags |= TagLib::MPEG::File::ID3v1;
         }
         return mp3->save(tags, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate) ? 0 : -4;
+    }
+    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(f.file())) {
+        // Both: other programs read one or the other.
+        fill(wav->ID3v2Tag());
+        fill(wav->InfoTag());
+        return wav->save() ? 0 : -4;
     }
     TagLib::Tag *tag = f.tag();
     if (!tag)
