@@ -185,5 +185,13 @@ int main(int argc, char **argv)
     std::printf("  orvanta        p50 %8.1f ms   p95 %8.1f ms\n", p50, p95);
     std::printf("  sqlite3 shell  p50 %8.1f ms   p95 %8.1f ms\n", r50, r95);
     std::printf("  ratio p50 %.2f   target p50 < 100 ms: %s\n", p50 / r50, p50 < 100.0 ? "met" : "NOT met");
+    static const char *const kinds[] = {"artist", "title", "artist or title", "album", "genre and year",
+                                        "file name", "duration", "two tags", "artist and tag"};
+    for (int k = 0; k < 9; ++k) {
+        std::vector<double> mine;
+        for (size_t i = static_cast<size_t>(k); i < ours.size(); i += 9)
+            mine.push_back(ours[i]);
+        std::printf("    %-16s p50 %8.1f ms\n", kinds[k], percentile(mine, 0.5));
+    }
     return 0;
 }

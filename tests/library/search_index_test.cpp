@@ -69,14 +69,16 @@ protected:
         int narrowed = 0;
         for (const char *raw : values) {
             const QString v = QString::fromUtf8(raw);
-            for (int field = 0; field < 9; ++field) {
+            for (int field = 0; field < 10; ++field) {
                 TLibraryBuildQueryParams p;
                 p.LibraryId = Lib;
                 QString *target[] = {&p.Artist, &p.Title, &p.ArtistTitle, &p.Album, &p.Year,
-                                     &p.Genre,  &p.Comment, &p.Filename, &p.TagsString};
+                                     &p.Genre,  &p.Comment, &p.Filename, &p.TagsString, &p.Artist};
                 *target[field] = v;
                 if (field == 4) // two filters narrowing together
                     p.Genre = v;
+                if (field == 9) // one narrows, the other is only checked
+                    p.TagsString = QStringLiteral("rock");
                 for (const char *tail : tails) {
                     SCOPED_TRACE(::testing::Message() << raw << " field " << field << tail);
                     if (orvanta::library::BuildLibraryQuery(p, false, {Lib}, true).contains(QLatin1String("search_")))

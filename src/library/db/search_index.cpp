@@ -67,6 +67,9 @@ void EnsureSearchIndex(TDbSession &S)
                   QLatin1String(TagValues));
         ensureOne(S, QStringLiteral("search_files"), QStringLiteral("tracks2"), QLatin1String(FileColumns),
                   QLatin1String(FileValues));
+        // Length and intro searches are ranges: an index finds them without reading every track.
+        S.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS search_length ON taginfo (length)"));
+        S.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS search_intro ON tracks2 (intro)"));
         S.Commit();
     } catch (...) {
         S.Rollback();
@@ -128,6 +131,10 @@ QStringList SearchIndexConditions(const TLibraryBuildQueryParams &P)
             tagConds << QStringLiteral("tagslist LIKE '%' || :%1 || '%'").arg(SearchIndexTagParam(i));
     if (!tagConds.isEmpty())
         conds << within({QStringLiteral("SELECT rowid FROM search_files WHERE ") + tagConds.join(QStringLiteral(" AND "))});
+    // Each lookup is computed whole: one list of candidates is enough, the LIKE conditions check the rest.
+    // Text filters come first, tags (shared by many tracks) last.
+    if (conds.size() > 1)
+        conds.erase(conds.begin() + 1, conds.end());
     return conds;
 }
 

@@ -19,7 +19,9 @@ void EnsureSearchIndex(TDbSession &S);
 // trigram lookup can use; shorter values scan like the plain condition does.
 bool SearchIndexCanNarrow(const QString &ALowerValue);
 
-// Conditions on L.track_id that every row matching the filters fulfils (empty when none can narrow).
+// A condition on L.track_id that every row matching the filters fulfils (empty when none can narrow): the
+// lookup of the first filter that can narrow, in the order artist, title, artist or title, the other tag
+// columns together, file name, tags.
 QStringList SearchIndexConditions(const TLibraryBuildQueryParams &P);
 
 // Bound name of the lower-cased tag number AIndex in the conditions above.
