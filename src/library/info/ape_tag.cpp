@@ -32,6 +32,18 @@ struct TFooter
 
 quint32 le32(const char *p) { return qFromLittleEndian<quint32>(p); }
 
+// The ID3v1 tag after the APEv2 tag, kept to be written back last.
+bool readId3Copy(QFile &AFile, const TFooter &F, QByteArray &AOut)
+{
+    AOut.clear();
+    if (F.DataShift != 128)
+        return true;
+    if (!AFile.seek(F.Size - 128))
+        return false;
+    AOut = AFile.read(128);
+    return AOut.size() == 128;
+}
+
 bool readFooter(QIODevice &D, TFooter &F)
 {
     F = TFooter();
@@ -214,11 +226,8 @@ bool TAPETag::WriteToFile(const QString &AFileName) const
             return false;
     }
     QByteArray id3;
-    if (f.DataShift == 128) {
-        if (!file.seek(f.Size - 128))
-            return false;
-        id3 = file.read(128);
-    }
+    if (!readId3Copy(file, f, id3))
+        return false;
     QByteArray tail = Build() + id3;
     if (QFileInfo(AFileName).suffix().compare(QLatin1String("wma"), Qt::CaseInsensitive) == 0 && keep > 0
         && file.seek(keep - 1) && file.read(1) == QByteArray(1, '\0'))
@@ -243,11 +252,8 @@ bool TAPETag::RemoveTagFromFile(const QString &AFileName)
     if (start < 0)
         return false;
     QByteArray id3;
-    if (f.DataShift == 128) {
-        if (!file.seek(f.Size - 128))
-            return false;
-        id3 = file.read(128);
-    }
+    if (!readId3Copy(file, f, id3))
+        return false;
     return RewriteFileTail(file, start, id3);
 }
 

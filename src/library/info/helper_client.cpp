@@ -32,6 +32,7 @@ constexpr int SendMs = 450;
 constexpr int ReplyMs = 500;
 constexpr int ConnectMs = 2100; // the idle wait and the window polls of a launch
 constexpr qint64 RelaunchMs = 5000;
+constexpr qint64 AnsweredRecentlyMs = 1000;
 
 qint64 nowMs()
 {
@@ -181,6 +182,9 @@ bool THelperProcess::Launch()
 
 bool THelperProcess::CheckProcess()
 {
+    // A helper that answered a moment ago needs no ping; one that died since fails its next exchange at once.
+    if (FConn >= 0 && FLastAnswer != 0 && nowMs() - FLastAnswer < AnsweredRecentlyMs && IsOpen(FConn))
+        return true;
     if (Ping())
         return true;
     if (FLaunched != 0 && nowMs() - FLaunched <= RelaunchMs)
@@ -204,6 +208,7 @@ bool THelperProcess::Exchange(quint32 ACode, const QByteArray &APayload, QByteAr
         if (f.Id != id)
             continue; // the reply of a request that gave up
         AReply = f.Payload;
+        FLastAnswer = nowMs();
         return true;
     }
     // A late reply comes whole and is dropped by its id; a closed or out-of-step connection is not used again.

@@ -1,9 +1,9 @@
 #pragma once
 
 // The tag-library operations served by our helper program in a process of its own: it is started on the
-// first request, pinged before each one (500 ms), killed and started again when it does not answer (at
-// most once per 5 s). Each exchange waits at most 450 ms to send and 500 ms for its reply; a reply that
-// belongs to an earlier, abandoned request is dropped.
+// first request and pinged (500 ms) before a request unless it answered within the last second; one that
+// does not answer is killed and started again (at most once per 5 s). Each exchange waits at most 450 ms
+// to send and 500 ms for its reply; a reply that belongs to an earlier, abandoned request is dropped.
 
 #include "library/info/tagger.h"
 #include "platform/taglib/helper_protocol.h"
@@ -42,7 +42,8 @@ private:
     int FListen = -1;
     int FConn = -1;
     pid_t FPid = -1;
-    qint64 FLaunched = 0; // ms on the monotonic clock; 0 = never
+    qint64 FLaunched = 0;   // ms on the monotonic clock; 0 = never
+    qint64 FLastAnswer = 0; // ms of the last reply to a request
     quint32 FNextId = 1;
 };
 
