@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 
 namespace orvanta::taglib {
 
@@ -22,7 +24,7 @@ void put32(QByteArray &AOut, quint32 AValue)
 int msLeft(TDeadline ADeadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(ADeadline - std::chrono::steady_clock::now());
-    return left.count() < 0 ? 0 : static_cast<int>(left.count());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, std::numeric_limits<int>::max()));
 }
 
 bool waitFor(int AFd, short AEvents, TDeadline ADeadline)
