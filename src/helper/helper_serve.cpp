@@ -1,6 +1,5 @@
-#include "helper_serve.h"
+#include "helper/helper_serve.h"
 
-#include "helper/ui/picture_resize.h"
 #include "platform/taglib/taglib_bridge.h"
 
 #include <QList>
@@ -73,7 +72,7 @@ QByteArray AnswerTagRequest(const THelperFrame &ARequest)
     }
 }
 
-int Serve(int AFd, bool APictures)
+int Serve(int AFd, const std::function<QByteArray(const QByteArray &)> &APictures)
 {
     for (;;) {
         THelperFrame req;
@@ -84,7 +83,7 @@ int Serve(int AFd, bool APictures)
         if (req.Code == hcPing)
             reply.Payload = QByteArray("\1\0\0\0", 4);
         else if (APictures)
-            reply.Payload = AnswerPictureRequest(req.Payload);
+            reply.Payload = APictures(req.Payload);
         else
             reply.Payload = AnswerTagRequest(req);
         if (!WriteFrame(AFd, reply, std::chrono::steady_clock::now() + std::chrono::seconds(10)))

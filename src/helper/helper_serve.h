@@ -4,12 +4,15 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 namespace orvanta::helper {
 
 // The reply payload of one request: the result as the first record, then the operation's records.
 QByteArray AnswerTagRequest(const orvanta::taglib::THelperFrame &ARequest);
 
-// Serves frames on AFd until the program closes its end; returns the exit code.
-int Serve(int AFd, bool APictures);
+// Serves frames on AFd until the program closes its end; returns the exit code. With APictures set every
+// request but the ping goes to it (the --picresize role), otherwise to AnswerTagRequest.
+int Serve(int AFd, const std::function<QByteArray(const QByteArray &)> &APictures);
 
 } // namespace orvanta::helper

@@ -1,6 +1,7 @@
-// orvanta_helper --info <socket> | --picresize <socket>
-#include "helper_serve.h"
-#include "platform/taglib/taglib_bridge.h"
+// orvanta_helper --info <socket> | --picresize <socket>. The program's entry is window-side: its picture role
+// uses QtGui.
+#include "helper/helper_serve.h"
+#include "helper/ui/picture_resize.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,7 +32,10 @@ int main(int argc, char **argv)
         std::perror("orvanta_helper: connect");
         return 1;
     }
-    const int rc = orvanta::helper::Serve(fd, std::strcmp(argv[1], "--picresize") == 0);
+    const bool pictures = std::strcmp(argv[1], "--picresize") == 0;
+    const int rc = orvanta::helper::Serve(fd, pictures ? std::function<QByteArray(const QByteArray &)>(
+                                                             orvanta::helper::AnswerPictureRequest)
+                                                       : nullptr);
     ::close(fd);
     return rc;
 }
