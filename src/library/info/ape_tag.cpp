@@ -121,6 +121,18 @@ bool readItems(QIODevice &D, const TFooter &F, QList<TApeField> &AOut)
     return true;
 }
 
+// The whole tag of a file or block; a footer claiming MaxItems or more items is no tag.
+bool readTag(QIODevice &D, QList<TApeField> &AOut, bool &AExists)
+{
+    TFooter f;
+    if (!readFooter(D, f))
+        return false;
+    if (!f.Valid || f.Count >= static_cast<quint32>(TAPETag::MaxItems))
+        return true;
+    AExists = true;
+    return readItems(D, f, AOut);
+}
+
 bool sameKey(const QByteArray &A, const QByteArray &B)
 {
     return QString::fromUtf8(A).compare(QString::fromUtf8(B), Qt::CaseInsensitive) == 0;
@@ -155,13 +167,7 @@ bool TAPETag::Parse(const QByteArray &ABlock)
     QByteArray copy = ABlock;
     QBuffer buf(&copy);
     buf.open(QIODevice::ReadOnly);
-    TFooter f;
-    if (!readFooter(buf, f))
-        return false;
-    if (!f.Valid || f.Count >= MaxItems)
-        return true;
-    FExists = true;
-    return readItems(buf, f, FFields);
+    return readTag(buf, FFields, FExists);
 }
 
 bool TAPETag::ReadFromFile(const QString &AFileName)
@@ -173,15 +179,7 @@ bool TAPETag::ReadFromFile(const QString &AFileName)
         return ReadInfoBlock(base, block) && Parse(block);
     }
     QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    TFooter f;
-    if (!readFooter(file, f))
-        return false;
-    if (!f.Valid || f.Count >= MaxItems)
-        return true;
-    FExists = true;
-    return readItems(file, f, FFields);
+    return file.open(QIODevice::ReadOnly) && readTag(file, FFields, FExists);
 }
 
 QByteArray TAPETag::Build() const

@@ -30,7 +30,8 @@ using orvanta::taglib::THelperFrame;
 constexpr int PingMs = 500;
 constexpr int SendMs = 450;
 constexpr int ReplyMs = 500;
-constexpr int ConnectMs = 2100; // the idle wait and the window polls of a launch
+// A launch waits until the new helper connects: a loaded machine can take seconds to start a process.
+constexpr int ConnectMs = 5000;
 constexpr qint64 RelaunchMs = 5000;
 constexpr qint64 AnsweredRecentlyMs = 1000;
 
