@@ -6,6 +6,7 @@
 
 #include "library/db/dm_sqlite.h"
 #include "library/db/library_query.h"
+#include "library/db/search_index.h"
 #include "library/db/sqlite_functions.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +39,13 @@ bool generate(const QString &AFile, int ALib)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("gen"));
         db.setDatabaseName(AFile);
-        ok = db.open() && db.transaction();
+        ok = db.open();
+        // The search tables' triggers call LCASE, so this connection registers it like the database's own.
+        QCollator collator = orvanta::library::MakeNoCaseCollator();
+        QString err;
+        const QVariant handle = db.driver()->handle();
+        auto *raw = ok && handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+        ok = raw && orvanta::library::RegisterSqliteExtras(raw, &collator, err) && db.transaction();
         QSqlQuery q(db);
         const QString numbers = QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i+1 FROM c WHERE i < %1) SELECT i FROM c")
                                     .arg(TrackCount - 1);
@@ -90,8 +100,10 @@ QString forShell(QString AQuery, const TLibraryBuildQueryParams &P)
     AQuery.replace(QStringLiteral("LCASE("), QStringLiteral("lower("));
     AQuery.replace(QStringLiteral("COLLATE MyNoCase"), QStringLiteral("COLLATE NOCASE"));
     const QStringList tags = orvanta::library::SplitSearchTags(P.TagsString);
-    for (int t = 0; t < tags.size(); ++t)
+    for (int t = 0; t < tags.size(); ++t) {
         AQuery.replace(QStringLiteral(":tag%1").arg(t), lit(orvanta::library::EscapeLikeTag(tags[t])));
+        AQuery.replace(QLatin1Char(':') + orvanta::library::SearchIndexTagParam(t), lit(orvanta::library::LowerText(tags[t])));
+    }
     const struct { const char *name; const QString *v; } binds[] = {
         {":artisttitle", &P.ArtistTitle}, {":artist", &P.Artist}, {":title", &P.Title}, {":album", &P.Album},
         {":year", &P.Year}, {":genre", &P.Genre}, {":comment", &P.Comment}, {":fn", &P.Filename}};
@@ -173,5 +185,13 @@ int main(int argc, char **argv)
     std::printf("  orvanta        p50 %8.1f ms   p95 %8.1f ms\n", p50, p95);
     std::printf("  sqlite3 shell  p50 %8.1f ms   p95 %8.1f ms\n", r50, r95);
     std::printf("  ratio p50 %.2f   target p50 < 100 ms: %s\n", p50 / r50, p50 < 100.0 ? "met" : "NOT met");
+    static const char *const kinds[] = {"artist", "title", "artist or title", "album", "genre and year",
+                                        "file name", "duration", "two tags", "artist and tag"};
+    for (int k = 0; k < 9; ++k) {
+        std::vector<double> mine;
+        for (size_t i = static_cast<size_t>(k); i < ours.size(); i += 9)
+            mine.push_back(ours[i]);
+        std::printf("    %-16s p50 %8.1f ms\n", kinds[k], percentile(mine, 0.5));
+    }
     return 0;
 }

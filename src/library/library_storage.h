@@ -6,7 +6,10 @@
 
 // Sets up the track database for the chosen storage: an SQLite file for aiAPE and aiSQLite, a MySQL server
 // for aiMySQL. Keeps the storage and parameters for the database module that opens it.
+// Creates the track database module when there is none; its errors go to "Log/databaselog.txt" in the user
+// data folder and to GetLastDatabaseError.
 void InitAdditionalInfoStorage(TAddInfoStorageType Storage, const TDatabaseParams &Params);
+QString GetLastDatabaseError();
 
 namespace orvanta::library {
 

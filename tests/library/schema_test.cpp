@@ -62,7 +62,19 @@ TEST_P(Schema, NewDatabaseReachesVersion8WithExactlyTheTables)
                                    : QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name");
     QStringList names = RawColumn(tables);
     names.sort();
+    // SQLite adds its trigram search tables (and their own storage tables) beside ours.
+    QStringList search;
+    for (const QString &n : std::as_const(names))
+        if (n.startsWith(QLatin1String("search_")))
+            search << n;
+    names.removeIf([](const QString &n) { return n.startsWith(QLatin1String("search_")); });
     EXPECT_EQ(names, (QStringList{"libraries", "taginfo", "tracks2", "version"}));
+    if (!MySql()) {
+        EXPECT_TRUE(search.contains(QLatin1String("search_tags")));
+        EXPECT_TRUE(search.contains(QLatin1String("search_files")));
+    } else {
+        EXPECT_TRUE(search.isEmpty());
+    }
     EXPECT_EQ(Db->ConnectId(), 1);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }

@@ -2,6 +2,7 @@
 
 #include "library/db/db_error.h"
 #include "library/db/db_session.h"
+#include "library/db/search_index.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -176,6 +177,7 @@ void CheckSchema(TDbSession &S)
                              0);
     if (version < CurrentSchemaVersion)
         UpgradeDatabaseSchema(S, version);
+    EnsureSearchIndex(S);
 }
 
 void UpgradeDatabaseSchema(TDbSession &S, int AVersion)

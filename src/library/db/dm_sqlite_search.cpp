@@ -1,6 +1,7 @@
 // Library searches: the query text and running it with its bound filter values.
 #include "library/db/dm_sqlite_exec.h"
 
+#include "library/db/search_index.h"
 #include "library/db/sqlite_functions.h"
 
 using namespace orvanta::library;
@@ -14,7 +15,7 @@ QString TdmSQLite::LibraryBuildQuery(const TLibraryBuildQueryParams &AParams)
         for (const TLibraryListItem &l : libs)
             ids << l.Id;
     }
-    return BuildLibraryQuery(AParams, IsMySql(), ids);
+    return BuildLibraryQuery(AParams, IsMySql(), ids, true);
 }
 
 bool TdmSQLite::LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList, const TLibraryBuildQueryParams &AParams,
@@ -34,8 +35,10 @@ bool TdmSQLite::LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList
         for (const auto &b : binds)
             q.bindValue(QLatin1String(b.name), LowerText(*b.value));
         const QStringList tags = SplitSearchTags(AParams.TagsString);
-        for (int i = 0; i < tags.size(); ++i)
+        for (int i = 0; i < tags.size(); ++i) {
             q.bindValue(QStringLiteral(":tag%1").arg(i), EscapeLikeTag(tags[i]));
+            q.bindValue(QLatin1Char(':') + SearchIndexTagParam(i), LowerText(tags[i]));
+        }
         TDbSession::ExecPrepared(q);
         while (q.next()) {
             rows.append({q.value(0).toLongLong(), q.value(1).toString()});

@@ -1,6 +1,7 @@
 #include "library/db/library_query.h"
 
 #include "library/db/db_schema.h"
+#include "library/db/search_index.h"
 
 void TLibraryBuildQueryParams::Init()
 {
@@ -70,7 +71,7 @@ QString EscapeLikeTag(const QString &ATag)
     return out;
 }
 
-QString BuildLibraryQuery(const TLibraryBuildQueryParams &P, bool AMySql, const QList<int> &ALibraryIds)
+QString BuildLibraryQuery(const TLibraryBuildQueryParams &P, bool AMySql, const QList<int> &ALibraryIds, bool ASearchIndex)
 {
     QString source;
     if (P.LibraryId == -2) {
@@ -129,6 +130,8 @@ QString BuildLibraryQuery(const TLibraryBuildQueryParams &P, bool AMySql, const 
                                     "ESCAPE '!'")
                          .arg(i);
     }
+    if (ASearchIndex && !AMySql)
+        conds << SearchIndexConditions(P);
     for (const QString &c : conds)
         text += QStringLiteral(" AND ") + c;
 

@@ -38,7 +38,9 @@ QStringList SplitSearchTags(const QString &ATagsString);
 QString EscapeLikeTag(const QString &ATag);
 
 // The search text for one back end. ALibraryIds: the libraries for LibraryId -2 (ordered by name).
-// Returns an empty text when the temporary table name is not a plain identifier.
-QString BuildLibraryQuery(const TLibraryBuildQueryParams &AParams, bool AMySql, const QList<int> &ALibraryIds);
+// Returns an empty text when the temporary table name is not a plain identifier. ASearchIndex (SQLite only)
+// appends the trigram-table conditions that narrow the scan; the rows stay those of the LIKE conditions.
+QString BuildLibraryQuery(const TLibraryBuildQueryParams &AParams, bool AMySql, const QList<int> &ALibraryIds,
+                          bool ASearchIndex = false);
 
 } // namespace orvanta::library

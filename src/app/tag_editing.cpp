@@ -1,0 +1,38 @@
+#include "tag_editing.h"
+
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "library/db/duration_hooks.h"
+#include "library/info/id3v1.h"
+#include "library/info/tag_manager.h"
+#include "library/info/tagger.h"
+#include "library/library_storage.h"
+
+std::atomic<bool> MainWindowDeinitialised{false};
+
+void InitTagEditing(int APhases, bool ATakeSettings)
+{
+    using namespace orvanta::library;
+    const TSystemIni &ini = *SystemIni;
+    if (APhases & tepLoader) {
+        if (ATakeSettings)
+            SetUseTagReadHelper(ini.TagReadHelper);
+        InitTagLibLoader();
+        TTagLibLoaderBase &loader = GetTagLibLoader();
+        const auto codePage = static_cast<unsigned>(ini.AnsiCodePage);
+        if (loader.SetCodePage)
+            loader.SetCodePage(codePage);
+        SetID3v1CodePage(codePage);
+        if (ini.DisableTags)
+            loader.ReadTag = ReadTagFromFileName;
+    }
+    if (APhases & tepStorage) {
+        installTrackDatabaseHandler();
+        ConfigureTrackDatabase(ini);
+        InstallDurationCacheHooks();
+        SetTagEditorParams(TTagEditorParams::Create(DataFolder + QStringLiteral("nocover.png"), ini.UseAPEv2TagForFlac,
+                                                    ini.ReadCoverArtFromFolder));
+        InstallTrackInfoReaders();
+    }
+}

@@ -1,0 +1,94 @@
+#include "helper/helper_serve.h"
+
+#include "platform/taglib/taglib_bridge.h"
+
+#include <QList>
+
+namespace orvanta::helper {
+
+using namespace orvanta::taglib;
+
+namespace {
+
+QByteArray failed(int ACode, int ARecords)
+{
+    QByteArray out;
+    AppendTextRecord(out, QString::number(ACode));
+    for (int i = 0; i < ARecords; ++i)
+        AppendRecord(out, {});
+    return out;
+}
+
+} // namespace
+
+QByteArray AnswerTagRequest(const THelperFrame &ARequest)
+{
+    QList<QByteArray> in;
+    if (!SplitRecords(ARequest.Payload, in))
+        in.clear();
+    switch (ARequest.Code) {
+    case hcReadTags:
+    case hcReadTagsAndPicture: {
+        if (in.size() != 1)
+            return failed(-1, 9);
+        TTagLibTags t;
+        const int rc = ReadTag(RecordText(in[0]), ARequest.Code == hcReadTagsAndPicture, t);
+        if (rc != 0)
+            return failed(rc, 9);
+        QByteArray out;
+        AppendTextRecord(out, QStringLiteral("0"));
+        for (const QString *s : {&t.Artist, &t.Album, &t.Title, &t.Genre, &t.Comment})
+            AppendTextRecord(out, *s);
+        AppendTextRecord(out, QString::number(t.Year));
+        AppendTextRecord(out, t.ReplayGain_T);
+        AppendTextRecord(out, t.ReplayGain_A);
+        AppendRecord(out, t.Picture);
+        return out;
+    }
+    case hcWriteTags: {
+        if (in.size() != 7)
+            return failed(-1, 1);
+        QStringList f;
+        for (const QByteArray &r : in)
+            f << RecordText(r);
+        const int rc = WriteTag(f[0], f[1], f[2], f[3], f[4], f[5], f[6].toInt());
+        return failed(rc, 1);
+    }
+    case hcAudioProperties: {
+        if (in.size() != 1)
+            return failed(-1, 4);
+        TAudioProperties p;
+        const int rc = ReadAudioProperties(RecordText(in[0]), p);
+        if (rc != 0)
+            return failed(rc, 4);
+        QByteArray out;
+        AppendTextRecord(out, QStringLiteral("0"));
+        for (const int v : {p.LengthMs, p.Bitrate, p.SampleRate, p.Channels})
+            AppendTextRecord(out, QString::number(v));
+        return out;
+    }
+    default:
+        return failed(-1, 0);
+    }
+}
+
+int Serve(int AFd, const std::function<QByteArray(const QByteArray &)> &APictures)
+{
+    for (;;) {
+        THelperFrame req;
+        // The program keeps the connection while it runs; its end closing ends the helper.
+        if (!ReadFrame(AFd, req, std::chrono::steady_clock::now() + std::chrono::hours(24 * 365)))
+            return 0;
+        THelperFrame reply{req.Id, req.Code, {}};
+        if (req.Code == hcPing)
+            reply.Payload = QByteArray("\1\0\0\0", 4);
+        else if (APictures)
+            reply.Payload = APictures(req.Payload);
+        else
+            reply.Payload = AnswerTagRequest(req);
+        if (!WriteFrame(AFd, reply, std::chrono::steady_clock::now() + std::chrono::seconds(10)))
+            return 0;
+    }
+}
+
+} // namespace orvanta::helper

@@ -1,0 +1,285 @@
+#include "library/info/helper_client.h"
+
+#include "core/util/mz_log.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char **environ;
+
+namespace orvanta::library {
+
+namespace {
+
+using namespace std::chrono;
+using orvanta::taglib::THelperFrame;
+
+constexpr int PingMs = 500;
+constexpr int SendMs = 450;
+constexpr int ReplyMs = 500;
+// A launch waits until the new helper connects: a loaded machine can take seconds to start a process.
+constexpr int ConnectMs = 5000;
+constexpr qint64 RelaunchMs = 5000;
+constexpr qint64 AnsweredRecentlyMs = 1000;
+
+qint64 nowMs()
+{
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+taglib::TDeadline after(int AMs) { return steady_clock::now() + milliseconds(AMs); }
+
+// False once the peer has closed its end (or the descriptor failed).
+bool IsOpen(int AFd)
+{
+    pollfd p{AFd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return true;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+        return false;
+    char c;
+    return ::recv(AFd, &c, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
+}
+
+QString runtimeBase()
+{
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    return xdg.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(xdg);
+}
+
+} // namespace
+
+THelperProcess::THelperProcess(const QString &AProgram, const QString &ARole)
+    : FProgram(AProgram)
+    , FRole(ARole)
+{
+    // A folder only we can enter, holding the socket; it listens before any helper starts.
+    QByteArray tmpl = QFile::encodeName(runtimeBase() + QStringLiteral("/orvanta-helper-XXXXXX"));
+    if (!mkdtemp(tmpl.data())) {
+        FLastError = QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    FDir = QFile::decodeName(tmpl);
+    FSocketPath = FDir + QStringLiteral("/tags.sock");
+    const QByteArray path = QFile::encodeName(FSocketPath);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (static_cast<size_t>(path.size()) >= sizeof(addr.sun_path)) {
+        FLastError = QStringLiteral("Socket path too long: %1").arg(FSocketPath);
+        return;
+    }
+    std::memcpy(addr.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    FListen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0
+        || ::listen(FListen, 4) != 0) {
+        FLastError = QString::fromLocal8Bit(std::strerror(errno));
+        if (FListen >= 0)
+            ::close(FListen);
+        FListen = -1;
+    }
+}
+
+THelperProcess::~THelperProcess()
+{
+    Stop();
+    if (FListen >= 0)
+        ::close(FListen);
+    if (!FSocketPath.isEmpty())
+        QFile::remove(FSocketPath);
+    if (!FDir.isEmpty())
+        QDir().rmdir(FDir);
+}
+
+void THelperProcess::Drop()
+{
+    if (FConn >= 0)
+        ::close(FConn);
+    FConn = -1;
+}
+
+void THelperProcess::Stop()
+{
+    Drop();
+    if (FPid > 0) {
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+    }
+    FPid = -1;
+}
+
+bool THelperProcess::Ping()
+{
+    QByteArray reply;
+    if (FConn < 0)
+        return false;
+    const quint32 id = FNextId++;
+    if (!taglib::WriteFrame(FConn, {id, taglib::hcPing, {}}, after(PingMs))) {
+        Drop();
+        return false;
+    }
+    const auto deadline = after(PingMs);
+    THelperFrame f;
+    bool partial = false;
+    while (taglib::ReadFrame(FConn, f, deadline, &partial)) {
+        if (f.Id == id)
+            return f.Payload == QByteArray("\1\0\0\0", 4);
+    }
+    if (partial || !IsOpen(FConn))
+        Drop();
+    return false;
+}
+
+bool THelperProcess::Launch()
+{
+    Stop();
+    FLaunched = nowMs();
+    if (FListen < 0)
+        return false;
+    const QByteArray prog = QFile::encodeName(FProgram);
+    const QByteArray role = FRole.toLocal8Bit();
+    const QByteArray sock = QFile::encodeName(FSocketPath);
+    char *argv[] = {const_cast<char *>(prog.constData()), const_cast<char *>(role.constData()),
+                    const_cast<char *>(sock.constData()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, prog.constData(), nullptr, nullptr, argv, environ) != 0) {
+        FLastError = QStringLiteral("Cannot start %1").arg(FProgram);
+        return false;
+    }
+    FPid = pid;
+    const auto deadline = after(ConnectMs);
+    while (steady_clock::now() < deadline) {
+        pollfd p{FListen, POLLIN, 0};
+        const int left = static_cast<int>(duration_cast<milliseconds>(deadline - steady_clock::now()).count());
+        if (::poll(&p, 1, qMax(left, 0)) <= 0)
+            continue;
+        const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            continue;
+        // Only the process we started, under our own user, may serve us.
+        ucred cred{};
+        socklen_t len = sizeof(cred);
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.pid == FPid && cred.uid == ::getuid()) {
+            FConn = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    FLastError = QStringLiteral("The helper did not connect");
+    return false;
+}
+
+bool THelperProcess::CheckProcess()
+{
+    // A helper that answered a moment ago needs no ping; one that died since fails its next exchange at once.
+    if (FConn >= 0 && FLastAnswer != 0 && nowMs() - FLastAnswer < AnsweredRecentlyMs && IsOpen(FConn))
+        return true;
+    if (Ping())
+        return true;
+    if (FLaunched != 0 && nowMs() - FLaunched <= RelaunchMs)
+        return false;
+    return Launch();
+}
+
+bool THelperProcess::Exchange(quint32 ACode, const QByteArray &APayload, QByteArray &AReply)
+{
+    if (FConn < 0)
+        return false;
+    const quint32 id = FNextId++;
+    if (!taglib::WriteFrame(FConn, {id, ACode, APayload}, after(SendMs))) {
+        Drop();
+        return false;
+    }
+    const auto deadline = after(ReplyMs);
+    THelperFrame f;
+    bool partial = false;
+    while (taglib::ReadFrame(FConn, f, deadline, &partial)) {
+        if (f.Id != id)
+            continue; // the reply of a request that gave up
+        AReply = f.Payload;
+        FLastAnswer = nowMs();
+        return true;
+    }
+    // A late reply comes whole and is dropped by its id; a closed or out-of-step connection is not used again.
+    if (partial || !IsOpen(FConn))
+        Drop();
+    return false;
+}
+
+TTagLibExternal::TTagLibExternal(const QString &AProgram)
+    : FHelper(AProgram, QStringLiteral("--info"))
+{
+    ReadTag = [this](const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags) {
+        QByteArray payload;
+        taglib::AppendTextRecord(payload, AFileName);
+        QList<QByteArray> r;
+        const int rc = Request(ANeedPicture ? taglib::hcReadTagsAndPicture : taglib::hcReadTags, payload, 9, r);
+        if (rc != 0)
+            return rc;
+        ATags = TTagLibTags();
+        ATags.Artist = taglib::RecordText(r[0]);
+        ATags.Album = taglib::RecordText(r[1]);
+        ATags.Title = taglib::RecordText(r[2]);
+        ATags.Genre = taglib::RecordText(r[3]);
+        ATags.Comment = taglib::RecordText(r[4]);
+        ATags.Year = taglib::RecordText(r[5]).toUInt();
+        ATags.ReplayGain_T = taglib::RecordText(r[6]);
+        ATags.ReplayGain_A = taglib::RecordText(r[7]);
+        ATags.Picture = r[8];
+        return 0;
+    };
+    WriteTag = [this](const QString &AFileName, const QString &AArtist, const QString &AAlbum, const QString &ATitle,
+                      const QString &AGenre, const QString &AComment, int AYear) {
+        QByteArray payload;
+        for (const QString &s : {AFileName, AArtist, AAlbum, ATitle, AGenre, AComment, QString::number(AYear)})
+            taglib::AppendTextRecord(payload, s);
+        QList<QByteArray> r;
+        return Request(taglib::hcWriteTags, payload, 1, r);
+    };
+    ReadAudioProperties = [this](const QString &AFileName, TAudioProperties &AProps) {
+        AProps = TAudioProperties();
+        QByteArray payload;
+        taglib::AppendTextRecord(payload, AFileName);
+        QList<QByteArray> r;
+        const int rc = Request(taglib::hcAudioProperties, payload, 4, r);
+        if (rc != 0)
+            return rc;
+        AProps.LengthMs = taglib::RecordText(r[0]).toInt();
+        AProps.Bitrate = taglib::RecordText(r[1]).toInt();
+        AProps.SampleRate = taglib::RecordText(r[2]).toInt();
+        AProps.Channels = taglib::RecordText(r[3]).toInt();
+        return 0;
+    };
+    SetCodePage = [](unsigned) {};
+}
+
+int TTagLibExternal::Request(quint32 ACode, const QByteArray &APayload, int AExpectedRecords, QList<QByteArray> &ARecords)
+{
+    QMutexLocker lock(&FRequestLock);
+    QByteArray reply;
+    if (!FHelper.CheckProcess() || !FHelper.Exchange(ACode, APayload, reply) || reply.isEmpty())
+        return -1;
+    // The helper's own result comes first, then the records of the operation.
+    QList<QByteArray> all;
+    if (!taglib::SplitRecords(reply, all) || all.size() != AExpectedRecords + 1)
+        return -1;
+    const int rc = taglib::RecordText(all.takeFirst()).toInt();
+    if (rc != 0)
+        return rc;
+    ARecords = all;
+    return 0;
+}
+
+} // namespace orvanta::library

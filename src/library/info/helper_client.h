@@ -1,0 +1,63 @@
+#pragma once
+
+// The tag-library operations served by our helper program in a process of its own: it is started on the
+// first request and pinged (500 ms) before a request unless it answered within the last second; one that
+// does not answer is killed and started again (at most once per 5 s). Each exchange waits at most 450 ms
+// to send and 500 ms for its reply; a reply that belongs to an earlier, abandoned request is dropped.
+
+#include "library/info/tagger.h"
+#include "platform/taglib/helper_protocol.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace orvanta::library {
+
+class THelperProcess
+{
+public:
+    // ARole: "--info" or "--picresize".
+    THelperProcess(const QString &AProgram, const QString &ARole);
+    ~THelperProcess();
+    THelperProcess(const THelperProcess &) = delete;
+    THelperProcess &operator=(const THelperProcess &) = delete;
+
+    // True when a helper answers (a ping, or a launch that connected); launches as needed.
+    bool CheckProcess();
+    // One request and its reply; false on any failure (no helper, time-out, closed connection).
+    bool Exchange(quint32 ACode, const QByteArray &APayload, QByteArray &AReply);
+    pid_t Pid() const { return FPid; }
+    QString SocketPath() const { return FSocketPath; }
+    QString LastError() const { return FLastError; }
+
+private:
+    bool Ping();
+    bool Launch();
+    void Stop();
+    void Drop();
+
+    QString FProgram, FRole, FDir, FSocketPath, FLastError;
+    int FListen = -1;
+    int FConn = -1;
+    pid_t FPid = -1;
+    qint64 FLaunched = 0;   // ms on the monotonic clock; 0 = never
+    qint64 FLastAnswer = 0; // ms of the last reply to a request
+    quint32 FNextId = 1;
+};
+
+class TTagLibExternal : public TTagLibLoaderBase
+{
+public:
+    explicit TTagLibExternal(const QString &AProgram);
+    THelperProcess &Helper() { return FHelper; }
+
+private:
+    int Request(quint32 ACode, const QByteArray &APayload, int AExpectedRecords, QList<QByteArray> &ARecords);
+
+    THelperProcess FHelper;
+    QMutex FRequestLock;
+};
+
+} // namespace orvanta::library

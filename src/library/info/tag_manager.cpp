@@ -1,0 +1,443 @@
+#include "library/info/tag_manager.h"
+
+#include "audio/device/audio_devlists.h"
+#include "audio/playlist/trackinfoloader.h"
+#include "core/items/ov_filetypes.h"
+#include "core/items/ov_specialitems.h"
+#include "core/settings/com_datafolder.h"
+#include "core/util/mz_utils_thread.h"
+#include "library/db/dm_sqlite.h"
+#include "library/info/add_info.h"
+#include "library/info/ape_tag.h"
+#include "library/info/id3v1.h"
+#include "library/info/tag_text.h"
+#include "library/info/tagger.h"
+#include "library/library_storage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <stdexcept>
+
+namespace orvanta::library {
+
+namespace {
+
+QMutex g_tagEditLock;
+QMutex g_editorParamsLock;
+TTagEditorParams g_editorParams;
+
+const char *const TagLibSet[] = {".mp3", ".tta", ".wav", ".wave", ".wma", ".flac", ".m4a",
+                                 ".m4b", ".m4p", ".mp4", ".dff", ".dsf", ".opus"};
+const char *const ApeSet[] = {".ape", ".mpc", ".mp+", ".mpp"};
+
+enum class TReader { TagLib, Ogg, Ape, LineIn, None };
+
+QString extOf(const QString &AFileName)
+{
+    const QString name = AFileName.mid(AFileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+bool inSet(const QString &AExt, std::initializer_list<const char *> ASet)
+{
+    for (const char *e : ASet)
+        if (AExt == QLatin1String(e))
+            return true;
+    return false;
+}
+
+bool isTagLibExt(const QString &E)
+{
+    for (const char *e : TagLibSet)
+        if (E == QLatin1String(e))
+            return true;
+    return false;
+}
+
+bool isApeExt(const QString &E)
+{
+    for (const char *e : ApeSet)
+        if (E == QLatin1String(e))
+            return true;
+    return false;
+}
+
+TReader readerFor(const QString &AFileName)
+{
+    const QString e = extOf(AFileName);
+    if (isTagLibExt(e))
+        return TReader::TagLib;
+    if (e == QLatin1String(".ogg"))
+        return TReader::Ogg;
+    if (isApeExt(e))
+        return TReader::Ape;
+    if (GetLineInIndex(AFileName) >= 1 && GetLineInIndex(AFileName) <= 3)
+        return TReader::LineIn;
+    return TReader::None;
+}
+
+std::unique_ptr<TTagger> makeTagger(TReader AReader)
+{
+    if (AReader == TReader::Ogg)
+        return std::make_unique<TOggVorbis>();
+    return std::make_unique<TTagLibTagger>();
+}
+
+TAddInfoStorageType checkedStorage()
+{
+    const TAddInfoStorageType s = configuredStorage();
+    if (s == aiNotSet)
+        throw std::runtime_error("AdditionalInfoStorage is not set.");
+    return s;
+}
+
+bool taggerRead(TReader AReader, TPlaylistEntry &T, QByteArray *APicture)
+{
+    std::unique_ptr<TTagger> t = makeTagger(AReader);
+    t->NeedPicture = APicture != nullptr;
+    const bool read = t->ReadFromFile(T.Filename);
+    if (t->Exists) {
+        T.Title = TrimTagText(t->Title);
+        T.Artist = TrimTagText(t->Artist);
+        T.Album = TrimTagText(t->Album);
+        T.Year = TrimTagText(t->Year);
+        T.Genre = TrimTagText(t->Genre);
+        T.Comment = TrimTagText(t->Comment);
+        T.ReplayGain_T = t->ReplayGain_T;
+        T.ReplayGain_A = t->ReplayGain_A;
+        if (APicture && t->Picture)
+            APicture->append(*t->Picture);
+    }
+    return read;
+}
+
+// The folder's picture for a track: its own name.jpg, albumartsmall.jpg, the folder's name, folder.jpg, then
+// a picture whose name holds "cover" or "front"; the no-cover picture last.
+void folderCover(const QString &AFileName, QByteArray &APicture)
+{
+    const TTagEditorParams params = GetTagEditorParams();
+    const QFileInfo fi(AFileName);
+    const QString folder = fi.path() + QLatin1Char('/');
+    const QString own = GetTitleFromFileName(AFileName) + QStringLiteral(".jpg");
+    const QString folderName = QFileInfo(fi.path()).fileName();
+    QString found;
+    int priority = 0;
+    if (params.ReadCoverFromFolder && !IsURL(AFileName)) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+        for (const QString &n : names) {
+            if (n.compare(own, Qt::CaseInsensitive) == 0) {
+                found = n;
+                break;
+            }
+            if (n.compare(QLatin1String("albumartsmall.jpg"), Qt::CaseInsensitive) == 0) {
+                found = n;
+                priority = 6;
+            } else if (n.compare(folderName, Qt::CaseInsensitive) == 0 && priority < 5) {
+                found = n;
+                priority = 5;
+            } else if (n.compare(QLatin1String("folder.jpg"), Qt::CaseInsensitive) == 0 && priority < 4) {
+                found = n;
+                priority = 4;
+            } else if ((n.contains(QLatin1String("cover")) || n.contains(QLatin1String("front"))) && priority < 3
+                       && inSet(extOf(n), {".jpg", ".png", ".gif"})) {
+                found = n;
+                priority = 3;
+            }
+        }
+    }
+    QString file;
+    if (!found.isEmpty())
+        file = folder + found;
+    else if (!params.NoCoverFN.isEmpty() && QFile::exists(params.NoCoverFN))
+        file = params.NoCoverFN;
+    if (file.isEmpty())
+        return;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = f.readAll();
+    if (f.error() == QFileDevice::NoError)
+        APicture = data;
+}
+
+bool readAddInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, bool AFromDatabase)
+{
+    if (IsLineIn(AFileName))
+        return false;
+    const TAddInfoStorageType storage = checkedStorage();
+    if (storage != aiAPE || AFromDatabase) {
+        bool valid = false;
+        return dmSQLite && dmSQLite->GetTrackParams(ATrackId, T, valid);
+    }
+    if (IsVideoFile(AFileName))
+        return false;
+    if (!ReadAddInfoFromApe(AFileName, T))
+        return false;
+    if (dmSQLite)
+        dmSQLite->SetTrackParams(ATrackId, T);
+    return true;
+}
+
+bool writeAddInfo(const QString &AFileName, qint64 ATrackId, const TPlaylistEntry &T)
+{
+    if (IsLineIn(AFileName) || !QFile::exists(AFileName))
+        return false;
+    if (checkedStorage() == aiAPE && !IsVideoFile(AFileName)) {
+        TAPETag tag;
+        const QString where = AddInfoStreamName(AFileName);
+        if (!tag.ReadFromFile(where))
+            return false;
+        WriteAddInfoToApe(tag, T);
+        // A failed file write fails the whole write: the database must not claim what the file lacks.
+        if (!tag.WriteToFile(where))
+            return false;
+    }
+    return dmSQLite && dmSQLite->SetTrackParams(ATrackId, T);
+}
+
+bool deleteAddInfo(const QString &AFileName)
+{
+    if (IsLineIn(AFileName))
+        return false;
+    if (checkedStorage() == aiAPE) {
+        if (IsVideoFile(AFileName))
+            return false;
+        TAPETag tag;
+        const QString where = AddInfoStreamName(AFileName);
+        if (!tag.ReadFromFile(where))
+            return false;
+        DeleteAddInfoFromApe(tag);
+        return tag.WriteToFile(where);
+    }
+    return dmSQLite && dmSQLite->DelTrackParams(AFileName);
+}
+
+qint64 trackIdOf(const QString &AFileName, qint64 ATrackId)
+{
+    if (ATrackId != -1)
+        return ATrackId;
+    return dmSQLite ? dmSQLite->GetTrackId(AFileName, true) : -1;
+}
+
+// The main thread never waits behind another thread's slow file: while a read runs elsewhere it gets what
+// the cache and the database hold.
+int readCachedOnly(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int AFlags)
+{
+    int result = 0;
+    if (!dmSQLite)
+        return result;
+    const qint64 id = trackIdOf(AFileName, ATrackId);
+    T.TrackId = id;
+    if (!(AFlags & rfAddInfoOnly)) {
+        const TCacheItem c = dmSQLite->CacheGet(AFileName, id, T);
+        if (c & crTag)
+            result |= trTag;
+        if (c & crLength)
+            result |= trLength;
+    }
+    if ((AFlags & (rfAddInfo | rfAddInfoOnly)) && !IsLineIn(AFileName)) {
+        bool valid = false;
+        if (dmSQLite->GetTrackParams(id, T, valid))
+            result |= trAdd;
+    }
+    return result;
+}
+
+int readLocked(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
+{
+    int result = 0;
+    const bool lineIn = IsLineIn(AFileName);
+    if (!(dmSQLite && dmSQLite->SkipCacheValidation()) && !lineIn && !QFile::exists(AFileName))
+        return result;
+    const qint64 id = trackIdOf(AFileName, ATrackId);
+    T.TrackId = id;
+    bool cached = false, read = false;
+    if (!(AFlags & rfAddInfoOnly)) {
+        if (dmSQLite && !APicture) {
+            const TCacheItem c = dmSQLite->CacheGet(AFileName, id, T);
+            cached = c & crTag;
+            if (c & crLength)
+                result |= trLength;
+        }
+        const TReader reader = readerFor(AFileName);
+        if (reader == TReader::LineIn) {
+            TID3v1Block tag;
+            if (ReadID3v1Tag(LineInTagFile(AFileName), tag)) {
+                ID3v1ToEntry(tag, T);
+                read = true;
+            }
+        } else if (cached && reader != TReader::None) {
+            read = true;
+        } else if (reader == TReader::TagLib || reader == TReader::Ogg) {
+            read = taggerRead(reader, T, APicture);
+        } else if (reader == TReader::Ape) {
+            read = ReadApeTags(AFileName, T, APicture);
+        }
+        if (read)
+            result |= trTag;
+        if (dmSQLite && !cached && read)
+            dmSQLite->CacheSet(AFileName, id, T, crTag);
+    }
+    if (APicture && APicture->isEmpty() && !IsURL(AFileName))
+        folderCover(AFileName, *APicture);
+    if ((AFlags & (rfAddInfo | rfAddInfoOnly)) && readAddInfo(AFileName, id, T, AFlags & rfAddInfoFromDatabase))
+        result |= trAdd;
+    return result;
+}
+
+int readInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
+{
+    checkedStorage();
+    if (!(AFlags & rfKeepEntry))
+        T.Reset();
+    T.Filename = AFileName;
+    if (IsMainThread() && !APicture) {
+        if (!g_tagEditLock.tryLock())
+            return readCachedOnly(AFileName, ATrackId, T, AFlags);
+    } else {
+        g_tagEditLock.lock();
+    }
+    try {
+        const int r = readLocked(AFileName, ATrackId, T, AFlags, APicture);
+        g_tagEditLock.unlock();
+        return r;
+    } catch (...) {
+        g_tagEditLock.unlock();
+        throw;
+    }
+}
+
+} // namespace
+
+TTagEditorParams TTagEditorParams::Create(const QString &ANoCoverFN, bool AApeForFlac, bool AReadCoverFromFolder)
+{
+    return {ANoCoverFN, AApeForFlac, AReadCoverFromFolder};
+}
+
+void SetTagEditorParams(const TTagEditorParams &AParams)
+{
+    QMutexLocker lock(&g_editorParamsLock);
+    g_editorParams = AParams;
+    SetApeForFlac(AParams.ApeForFlac);
+}
+
+TTagEditorParams GetTagEditorParams()
+{
+    QMutexLocker lock(&g_editorParamsLock);
+    return g_editorParams;
+}
+
+QString LineInTagFile(const QString &AItem)
+{
+    static const char *const names[] = {"line.in", "line2.in", "line3.in"};
+    const int index = GetLineInIndex(AItem);
+    const QString name = QLatin1String(names[qBound(1, index, 3) - 1]);
+    const qsizetype slash = AItem.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QDir(DataFolder).filePath(name);
+    return AItem.left(slash + 1) + name;
+}
+
+int ReadTrackInfo(const QString &AFileName, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
+{
+    if (IsNonFileItem(AFileName) && !IsLineIn(AFileName)) {
+        if (!(AFlags & rfKeepEntry))
+            T.Reset();
+        T.Filename = AFileName;
+        return 0;
+    }
+    return readInfo(AFileName, -1, T, AFlags, APicture);
+}
+
+int ReadTrackInfoById(qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
+{
+    return readInfo(T.Filename, ATrackId, T, AFlags, APicture);
+}
+
+int WriteTrackInfo(const QString &AFileName, const TPlaylistEntry &T, int AFlags, QString *AError)
+{
+    checkedStorage();
+    QMutexLocker lock(&g_tagEditLock);
+    const TReader reader = readerFor(AFileName);
+    const bool savable = reader == TReader::TagLib || reader == TReader::Ogg || reader == TReader::LineIn;
+    const qint64 id = trackIdOf(AFileName, -1);
+    int result = 0;
+    if (!(AFlags & (wfAddInfoOnly | wfDeleteAddInfo))) {
+        bool written = false;
+        QString err;
+        if (reader == TReader::TagLib || reader == TReader::Ogg) {
+            std::unique_ptr<TTagger> t = makeTagger(reader);
+            t->Title = T.Title;
+            t->Artist = T.Artist;
+            t->Album = T.Album;
+            t->Year = T.Year;
+            t->Genre = T.Genre;
+            t->Comment = T.Comment;
+            written = t->SaveToFile(AFileName);
+        } else if (reader == TReader::LineIn) {
+            written = SaveID3v1Tag(LineInTagFile(AFileName), MakeID3v1Record(T), &err);
+        }
+        if (written) {
+            if (dmSQLite)
+                dmSQLite->CacheSet(AFileName, id, T, crTag);
+            result |= trTag;
+        }
+        if ((AFlags & wfShowErrors) && AError) {
+            if (!savable)
+                *AError = QStringLiteral("Saving tags for this type of file is not supported.");
+            else if (!written)
+                *AError = err.isEmpty() ? QStringLiteral("An error occured while saving tag information.") : err;
+        }
+    }
+    if (AFlags & (wfAddInfo | wfAddInfoOnly)) {
+        if (writeAddInfo(AFileName, id, T))
+            result |= trAdd;
+    } else if (AFlags & wfDeleteAddInfo) {
+        if (deleteAddInfo(AFileName))
+            result |= trAdd;
+    }
+    return result;
+}
+
+QString GetAudioInfo(const QString &AFileName)
+{
+    checkedStorage();
+    QMutexLocker lock(&g_tagEditLock);
+    if (!QFile::exists(AFileName) && !IsLineIn(AFileName))
+        return {};
+    const TReader r = readerFor(AFileName);
+    if (r == TReader::TagLib || r == TReader::Ogg || r == TReader::Ape)
+        return GetAudioPropertiesText(AFileName);
+    return {};
+}
+
+bool LoadNoCoverImage(QByteArray &AOut)
+{
+    const QString fn = GetTagEditorParams().NoCoverFN;
+    if (fn.isEmpty())
+        return false;
+    QFile f(fn);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    AOut = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+void InstallTrackInfoReaders()
+{
+    orvanta::setTrackInfoReaders(
+        [](const QString &AFileName, TPlaylistEntry &AEntry) { return ReadTrackInfo(AFileName, AEntry, rfAddInfo); },
+        [](const QString &AFileName, int64_t ATrackId) {
+            qint64 id = ATrackId;
+            return static_cast<int64_t>(GetTrackDuration(AFileName, ATrackId >= 0 ? &id : nullptr));
+        });
+    orvanta::setTrackInfoWriter([](const QString &AFileName, const TPlaylistEntry &AEntry) {
+        return (WriteTrackInfo(AFileName, AEntry, wfAddInfoOnly) & trAdd) != 0;
+    });
+}
+
+} // namespace orvanta::library

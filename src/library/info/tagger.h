@@ -1,0 +1,89 @@
+#pragma once
+
+// The tag-library operations as a table (in this process, or through the helper program), the lock that
+// lets one call run at a time, and the reader classes the track-information layer creates per file.
+
+#include "platform/taglib/taglib_bridge.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace orvanta::library {
+
+using taglib::TAudioProperties;
+using taglib::TTagLibTags;
+
+class TTagLibLoaderBase
+{
+public:
+    virtual ~TTagLibLoaderBase() = default;
+    std::function<int(const QString &, bool, TTagLibTags &)> ReadTag;
+    std::function<int(const QString &AFileName, const QString &AArtist, const QString &AAlbum, const QString &ATitle,
+                      const QString &AGenre, const QString &AComment, int AYear)>
+        WriteTag;
+    std::function<int(const QString &, TAudioProperties &)> ReadAudioProperties;
+    std::function<void(unsigned)> SetCodePage;
+};
+
+// TagLib in this process.
+class TTagLibLoader : public TTagLibLoaderBase
+{
+public:
+    TTagLibLoader();
+};
+
+void SetUseTagReadHelper(bool AValue);
+bool UseTagReadHelper();
+// The helper's program file (default: orvanta_helper beside the running program).
+void SetTagHelperProgram(const QString &AProgram);
+QString TagHelperProgram();
+
+// Replaces the loader: the helper loader when UseTagReadHelper, else the in-process one.
+void InitTagLibLoader();
+// Throws std::runtime_error "Tag loader not initialized." when there is none.
+TTagLibLoaderBase &GetTagLibLoader();
+QMutex &TagLibLock();
+
+// Artist and title from the file's name, nothing else; always 0.
+int ReadTagFromFileName(const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags);
+// -5 without the operation.
+int ReadAudioPropertiesLocked(const QString &AFileName, TAudioProperties &AProps);
+QString GetChannelsText(int AChannels);
+QString GetAudioPropertiesText(const QString &AFileName);
+
+class TTagger
+{
+public:
+    virtual ~TTagger() = default;
+    virtual bool ReadFromFile(const QString &AFileName) = 0;
+    virtual bool SaveToFile(const QString &AFileName) = 0;
+
+    QString Base64Picture;
+    std::unique_ptr<QByteArray> Picture; // null until a picture was read
+    bool NeedPicture = false;
+    QString ReplayGain_T, ReplayGain_A, Year, Genre, Comment;
+    bool Exists = false;
+    QString Title, Artist, Album;
+};
+
+class TTagLibTagger : public TTagger
+{
+public:
+    bool ReadFromFile(const QString &AFileName) override;
+    bool SaveToFile(const QString &AFileName) override;
+};
+
+class TOggVorbis : public TTagLibTagger
+{
+public:
+    bool ReadFromFile(const QString &AFileName) override;
+};
+
+// The picture bytes of a FLAC picture block (METADATA_BLOCK_PICTURE); empty when the block is too short.
+QByteArray PictureFromFlacBlock(const QByteArray &ABlock);
+
+} // namespace orvanta::library

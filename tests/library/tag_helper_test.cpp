@@ -1,0 +1,203 @@
+// The tag helper as a real child process: served requests, a helper killed in the middle of one, a reply
+// that comes too late, and track information written and read back through it and in this process.
+#include "media_fixture.h"
+#include "test_env.h"
+
+#include "library/db/dm_sqlite.h"
+#include "library/info/helper_client.h"
+#include "library/info/tag_manager.h"
+#include "library/info/tagger.h"
+#include "library/library_storage.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
+
+using namespace orvanta::library;
+
+namespace {
+
+class TagHelper : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Dir = orvanta::test::makeScratchDir(QStringLiteral("taghelper"));
+        SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
+        UseHelper(true);
+        Mp3 = MakeAudioFile(Dir, QStringLiteral("one.mp3"), QStringLiteral("First title"), QStringLiteral("First artist"));
+        Flac = MakeAudioFile(Dir, QStringLiteral("two.flac"), QStringLiteral("Second title"), QStringLiteral("Second artist"));
+        ASSERT_FALSE(Mp3.isEmpty());
+        ASSERT_FALSE(Flac.isEmpty());
+    }
+    void TearDown() override { UseHelper(false); }
+
+    static void UseHelper(bool AOn)
+    {
+        SetUseTagReadHelper(AOn);
+        InitTagLibLoader();
+    }
+    static THelperProcess &Helper() { return dynamic_cast<TTagLibExternal &>(GetTagLibLoader()).Helper(); }
+
+    static int Read(const QString &AFile, QString &ATitle)
+    {
+        TTagLibTags t;
+        QMutexLocker lock(&TagLibLock());
+        const int rc = GetTagLibLoader().ReadTag(AFile, false, t);
+        ATitle = t.Title;
+        return rc;
+    }
+
+    QString Fifo(const char *AName)
+    {
+        const QString fn = Dir + QLatin1Char('/') + QLatin1String(AName);
+        EXPECT_EQ(mkfifo(QFile::encodeName(fn).constData(), 0600), 0);
+        return fn;
+    }
+
+    QString Dir, Mp3, Flac;
+};
+
+} // namespace
+
+TEST_F(TagHelper, ServesTheSameAnswersAsTheLibraryInProcess)
+{
+    QString title;
+    ASSERT_EQ(Read(Mp3, title), 0) << Helper().LastError().toStdString();
+    EXPECT_EQ(title, QStringLiteral("First title"));
+    const pid_t pid = Helper().Pid();
+    EXPECT_GT(pid, 0);
+    ASSERT_EQ(Read(Flac, title), 0);
+    EXPECT_EQ(title, QStringLiteral("Second title"));
+    EXPECT_EQ(Helper().Pid(), pid); // one helper serves them all
+    const QString viaHelper = GetAudioPropertiesText(Mp3);
+    TTagLibTagger w;
+    w.Title = QStringLiteral("Written by the helper é");
+    w.Artist = QStringLiteral("A");
+    w.Year = QStringLiteral("2001");
+    ASSERT_TRUE(w.SaveToFile(Flac));
+    UseHelper(false);
+    EXPECT_EQ(GetAudioPropertiesText(Mp3), viaHelper);
+    TTagLibTagger r;
+    ASSERT_TRUE(r.ReadFromFile(Flac));
+    EXPECT_EQ(r.Title, QStringLiteral("Written by the helper é"));
+    EXPECT_EQ(r.Year, QStringLiteral("2001"));
+    EXPECT_EQ(Read(Dir + QStringLiteral("/missing.mp3"), title), -1);
+}
+
+TEST_F(TagHelper, AKilledHelperFailsItsRequestAndComesBack)
+{
+    QString title;
+    ASSERT_EQ(Read(Mp3, title), 0);
+    const pid_t first = Helper().Pid();
+    const QString stuck = Fifo("stuck.mp3"); // the helper blocks opening it, like a hung network file
+    QElapsedTimer timer;
+    timer.start();
+    auto pending = std::async(std::launch::async, [&] {
+        QString t;
+        return Read(stuck, t);
+    });
+    QThread::msleep(150);
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    EXPECT_EQ(pending.get(), -1);
+    EXPECT_LT(timer.elapsed(), 150 + 500); // within the reply wait
+    // Within 5 s of the launch no new helper is started: the request fails at once.
+    timer.restart();
+    EXPECT_EQ(Read(Mp3, title), -1);
+    EXPECT_LT(timer.elapsed(), 1000);
+    QThread::msleep(5100);
+    ASSERT_EQ(Read(Flac, title), 0) << Helper().LastError().toStdString();
+    EXPECT_EQ(title, QStringLiteral("Second title"));
+    EXPECT_NE(Helper().Pid(), first);
+}
+
+// A stand-in helper (same protocol) that answers its first read after 700 ms and every other one at once,
+// each with the file name it was asked for as the title.
+const char SlowHelper[] = R"(#!/usr/bin/python3
+import socket, struct, sys, time
+s = socket.socket(socket.AF_UNIX); s.connect(sys.argv[2])
+def recv(n):
+    b = b''
+    while len(b) < n:
+        c = s.recv(n - len(b))
+        if not c: sys.exit(0)
+        b += c
+    return b
+def rec(b): return struct.pack('<i', len(b)) + b
+def txt(t): return rec(t.encode('utf-16-le'))
+first = True
+while True:
+    n, i, code = struct.unpack('<III', recv(12)); body = recv(n - 8)
+    if code == 32874: out = struct.pack('<i', 1)
+    else:
+        name = body[4:].decode('utf-16-le')
+        if first: time.sleep(0.7); first = False
+        out = txt('0') + txt('artist') + txt('') + txt(name) + txt('') * 2 + txt('0') + txt('') * 2 + rec(b'')
+    s.sendall(struct.pack('<III', 8 + len(out), i, code) + out)
+)";
+
+TEST_F(TagHelper, ALateReplyNeverReachesTheNextFile)
+{
+    const QString script = Dir + QStringLiteral("/slow_helper.py");
+    WriteAll(script, SlowHelper);
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetTagHelperProgram(script);
+    UseHelper(true);
+    QString title;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Read(QStringLiteral("/music/a.mp3"), title), -1); // no reply within 500 ms
+    EXPECT_GE(timer.elapsed(), 450);
+    const pid_t pid = Helper().Pid();
+    QThread::msleep(400); // the late reply is now waiting in the connection
+    ASSERT_EQ(Read(QStringLiteral("/music/b.mp3"), title), 0);
+    EXPECT_EQ(title, QStringLiteral("/music/b.mp3"));
+    ASSERT_EQ(Read(QStringLiteral("/music/c.mp3"), title), 0);
+    EXPECT_EQ(title, QStringLiteral("/music/c.mp3"));
+    EXPECT_EQ(Helper().Pid(), pid);
+    SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
+}
+
+TEST_F(TagHelper, TrackInformationRoundTripsThroughTheHelperAndInProcess)
+{
+    for (const TAddInfoStorageType storage : {aiAPE, aiSQLite}) {
+        TDatabaseParams p;
+        p.DBPath = Dir + (storage == aiAPE ? QStringLiteral("/ape.db") : QStringLiteral("/sql.db"));
+        p.UsrDir = Dir + QLatin1Char('/');
+        InitAdditionalInfoStorage(storage, p);
+        ASSERT_TRUE(dmSQLite && dmSQLite->PingResult());
+        for (const bool writeThroughHelper : {true, false}) {
+            for (const QString &fn : {Mp3, Flac}) {
+                SCOPED_TRACE(::testing::Message() << fn.toStdString() << " storage " << int(storage) << " helper writes "
+                                                  << writeThroughHelper);
+                UseHelper(writeThroughHelper);
+                TPlaylistEntry t;
+                t.Title = QStringLiteral("Round trip %1").arg(writeThroughHelper);
+                t.Artist = QStringLiteral("Artist");
+                t.CueIn = 1200;
+                t.CueOut = 50000;
+                t.Level = -2.25;
+                t.TagsList = QStringLiteral("morning\tnews");
+                EXPECT_EQ(WriteTrackInfo(fn, t, wfAddInfo), trTag | trAdd);
+                UseHelper(!writeThroughHelper);
+                dmSQLite->CachePurge(); // the tags come from the file
+                TPlaylistEntry back;
+                EXPECT_EQ(ReadTrackInfo(fn, back, rfAddInfo) & (trTag | trAdd), trTag | trAdd);
+                EXPECT_EQ(back.Title, t.Title);
+                EXPECT_EQ(back.CueIn, 1200);
+                EXPECT_EQ(back.CueOut, 50000);
+                EXPECT_EQ(back.Level, -2.25);
+                EXPECT_EQ(back.TagsList, t.TagsList);
+            }
+        }
+    }
+}
