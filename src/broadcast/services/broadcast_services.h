@@ -46,8 +46,13 @@ public:
                                   const TPlaylistEntry *APrev) = 0;
     virtual int GetTotalListeners() = 0;
     virtual int GetPeakListeners() = 0;
-    // Stops one streaming output (0-based).
+    // One streaming output (0-based); callers hold the broadcast settings lock.
+    virtual void StartEncoder(int AOutput) = 0;
     virtual void StopEncoder(int AOutput) = 0;
+    // Rebuilds the output's audio feed from the broadcast source.
+    virtual void ResetEncoderFeed(int AOutput) = 0;
+    // Installs the broadcast source chosen by PlayerIni.BroadcastSource.
+    virtual void ApplyBroadcastSource() = 0;
 
     // The listener-statistics database.
     virtual void StartStats() = 0;
