@@ -5,6 +5,7 @@
 // the player runs on its own. Main thread only.
 
 #include "core/items/basetype.h"
+#include "core/util/service_slot.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -61,6 +62,12 @@ public:
 
 namespace orvanta {
 // Not owned; nullptr removes them.
-void SetBroadcastServices(IBroadcastServices *AServices);
-IBroadcastServices *BroadcastServices();
+inline void SetBroadcastServices(IBroadcastServices *AServices)
+{
+    ServiceSlot<IBroadcastServices>() = AServices;
+}
+inline IBroadcastServices *BroadcastServices()
+{
+    return ServiceSlot<IBroadcastServices>();
+}
 } // namespace orvanta

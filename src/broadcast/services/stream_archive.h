@@ -3,6 +3,8 @@
 // The stream archive (recording of the station output) as the command language drives it. Broadcasting
 // installs the one archive; until then the executor answers its command with an error. Main thread only.
 
+#include "core/util/service_slot.h"
+
 #include <QString>
 
 class IStreamArchive
@@ -17,6 +19,12 @@ public:
 
 namespace orvanta {
 // Not owned; nullptr removes it.
-void SetStreamArchive(IStreamArchive *AArchive);
-IStreamArchive *StreamArchive();
+inline void SetStreamArchive(IStreamArchive *AArchive)
+{
+    ServiceSlot<IStreamArchive>() = AArchive;
+}
+inline IStreamArchive *StreamArchive()
+{
+    return ServiceSlot<IStreamArchive>();
+}
 } // namespace orvanta

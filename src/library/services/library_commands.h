@@ -3,6 +3,8 @@
 // What the command language asks of the track library: building libraries and copying the track database.
 // The library installs it; until then the executor answers these commands with an error. Main thread only.
 
+#include "core/util/service_slot.h"
+
 #include <QString>
 
 class ILibraryCommands
@@ -17,6 +19,12 @@ public:
 
 namespace orvanta {
 // Not owned; nullptr removes them.
-void SetLibraryCommands(ILibraryCommands *ACommands);
-ILibraryCommands *LibraryCommands();
+inline void SetLibraryCommands(ILibraryCommands *ACommands)
+{
+    ServiceSlot<ILibraryCommands>() = ACommands;
+}
+inline ILibraryCommands *LibraryCommands()
+{
+    return ServiceSlot<ILibraryCommands>();
+}
 } // namespace orvanta

@@ -56,6 +56,11 @@ void TCommandExecutor::TCmd::Unavailable()
     Res.ErrMsg = Keyword() + QStringLiteral(": not available");
 }
 
+void TCommandExecutor::TCmd::NoPlayer()
+{
+    Res.ErrMsg = Keyword() + QStringLiteral(": the player is not running");
+}
+
 TCommandExecutor::TCommandExecutor()
     : PowerOff([](bool AReboot, QString *AError) {
           return AReboot ? RebootComputer(AError) : PowerOffComputer(AError);

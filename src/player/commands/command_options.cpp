@@ -34,36 +34,31 @@ void TCommandExecutor::RunOptionSwitch(TCmd &X)
             X.Unavailable();
         return;
     }
-    auto needPlayer = [&X] {
-        if (!MainPlayer)
-            X.Res.ErrMsg = X.Keyword() + QStringLiteral(": the player is not running");
-        return MainPlayer != nullptr;
+    // Options that exclude each other: switching one on switches its partner off.
+    using TSetter = void (TPlaybackOptions::*)(bool);
+    const struct
+    {
+        const char *Option;
+        TSetter Set, ClearPartner;
+    } playerOptions[] = {
+        {"shuffle", &TPlaybackOptions::SetShuffle, &TPlaybackOptions::SetRepeatList},
+        {"repeat_list", &TPlaybackOptions::SetRepeatList, &TPlaybackOptions::SetShuffle},
+        {"repeat_track", &TPlaybackOptions::SetRepeatTrack, &TPlaybackOptions::SetBreak},
+        {"break", &TPlaybackOptions::SetBreak, &TPlaybackOptions::SetRepeatTrack},
     };
-    if (starts("shuffle")) {
-        if (!needPlayer())
+    for (const auto &o : playerOptions) {
+        if (!starts(o.Option))
+            continue;
+        if (!MainPlayer) {
+            X.NoPlayer();
             return;
-        MainPlayer->Options().SetShuffle(on);
+        }
+        (MainPlayer->Options().*o.Set)(on);
         if (on)
-            MainPlayer->Options().SetRepeatList(false);
-    } else if (starts("repeat_list")) {
-        if (!needPlayer())
-            return;
-        MainPlayer->Options().SetRepeatList(on);
-        if (on)
-            MainPlayer->Options().SetShuffle(false);
-    } else if (starts("repeat_track")) {
-        if (!needPlayer())
-            return;
-        MainPlayer->Options().SetRepeatTrack(on);
-        if (on)
-            MainPlayer->Options().SetBreak(false);
-    } else if (starts("break")) {
-        if (!needPlayer())
-            return;
-        MainPlayer->Options().SetBreak(on);
-        if (on)
-            MainPlayer->Options().SetRepeatTrack(false);
-    } else if (starts("autoamp")) {
+            (MainPlayer->Options().*o.ClearPartner)(false);
+        return;
+    }
+    if (starts("autoamp")) {
         AutoAmpParams.AutoAmpOn = on;
         if (dmPlayer)
             dmPlayer->DoUpdateAutoAmp();

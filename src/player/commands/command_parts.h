@@ -21,6 +21,8 @@ struct TCommandExecutor::TCmd
     QString Keyword() const;
     // ErrMsg := "<keyword>: not available" (the unit that carries the command out is not installed).
     void Unavailable();
+    // ErrMsg := "<keyword>: the player is not running" (the main player is gone during shutdown).
+    void NoPlayer();
 };
 
 namespace orvanta::cmd {

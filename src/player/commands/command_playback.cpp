@@ -50,7 +50,7 @@ void TCommandExecutor::RunPlayback(TCmd &X)
     }
     // The rest act on the main player; it is gone while the program shuts down.
     if (!PlaybackControl || !MainPlayer) {
-        X.Res.ErrMsg = X.Keyword() + QStringLiteral(": the player is not running");
+        X.NoPlayer();
         return;
     }
     TPlaylist *pl = MainPlayer->CurrentPlaylist();

@@ -3,6 +3,8 @@
 // The scheduler's state and the command handlers the command executor hands its arguments to. The
 // scheduler installs them; until then the executor answers these commands with an error. Main thread only.
 
+#include "core/util/service_slot.h"
+
 #include <QString>
 
 // The scheduler switch: on, off, or suspended (only events whose command begins with "scheduler" start).
@@ -51,6 +53,12 @@ public:
 
 namespace orvanta {
 // Not owned; nullptr removes them.
-void SetSchedulerServices(ISchedulerServices *AServices);
-ISchedulerServices *SchedulerServices();
+inline void SetSchedulerServices(ISchedulerServices *AServices)
+{
+    ServiceSlot<ISchedulerServices>() = AServices;
+}
+inline ISchedulerServices *SchedulerServices()
+{
+    return ServiceSlot<ISchedulerServices>();
+}
 } // namespace orvanta
