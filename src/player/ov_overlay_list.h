@@ -35,6 +35,8 @@ public:
 
     // Called after a removal with AUpdateTabs (the overlay windows refresh their tabs).
     std::function<void()> OnUpdateTabs;
+    // The overlay manager's CloseAll (stops and closes every overlay player), installed while it exists.
+    std::function<void()> OnCloseAll;
 
 private:
     std::vector<std::unique_ptr<TOverlayItem>> FList;

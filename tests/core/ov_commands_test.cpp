@@ -74,7 +74,7 @@ TEST(CommandParser, SystemCommandsNeedTheSettingFromOutside)
         {"run /bin/true", true}, {"'RUN rm -rf /'", true}, {"adsupdate", true}, {"adsremote", true},
         {"send com1 hello", true}, {"set com2:dtr", true}, {"clr COM1:txd on", true},
         {"getfile /music /delete", true}, {"getfile /music /random /DELETE", true},
-        {"poweroff", true}, {"reboot now", true},
+        {"poweroff", true}, {"reboot now", true}, {"generate morning", true},
         {"getfile /music /newest", false}, {"set shuffle on", false}, {"clr shuffle", false},
         {"next 3000", false}, {"load news.m3u8", false}, {"stop", false}, {"runner", false},
         {" run /bin/true", false}, {"createbackup /tmp/x.zip", false}, {"", false},

@@ -229,6 +229,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"WeatherValidPeriod", "12"},
     {"TTSTextFolder", "\\TTS\\"},
     {"AllowPlaylistSystemCommands", "False"},
+    {"AllowRemoteSystemCommands", "False"},
 };
 
 const KeyDefault kSystemIniKeys[] = {

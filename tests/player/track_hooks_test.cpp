@@ -51,7 +51,10 @@ public:
     }
     int GetTotalListeners() override { return 5; }
     int GetPeakListeners() override { return 9; }
+    void StartEncoder(int AOutput) override { Calls << QStringLiteral("start %1").arg(AOutput); }
     void StopEncoder(int AOutput) override { Calls << QStringLiteral("stop %1").arg(AOutput); }
+    void ResetEncoderFeed(int AOutput) override { Calls << QStringLiteral("feed %1").arg(AOutput); }
+    void ApplyBroadcastSource() override { Calls << QStringLiteral("source"); }
     void StartStats() override { Calls << QStringLiteral("stats on"); }
     void StopStats() override { Calls << QStringLiteral("stats off"); }
 

@@ -1,21 +1,3 @@
 #include "broadcast/services/broadcast_services.h"
 
 IBroadcastServices::~IBroadcastServices() = default;
-
-namespace orvanta {
-
-namespace {
-IBroadcastServices *gServices = nullptr;
-} // namespace
-
-void SetBroadcastServices(IBroadcastServices *AServices)
-{
-    gServices = AServices;
-}
-
-IBroadcastServices *BroadcastServices()
-{
-    return gServices;
-}
-
-} // namespace orvanta

@@ -5,6 +5,7 @@
 // the player runs on its own. Main thread only.
 
 #include "core/items/basetype.h"
+#include "core/util/service_slot.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -46,8 +47,13 @@ public:
                                   const TPlaylistEntry *APrev) = 0;
     virtual int GetTotalListeners() = 0;
     virtual int GetPeakListeners() = 0;
-    // Stops one streaming output (0-based).
+    // One streaming output (0-based); callers hold the broadcast settings lock.
+    virtual void StartEncoder(int AOutput) = 0;
     virtual void StopEncoder(int AOutput) = 0;
+    // Rebuilds the output's audio feed from the broadcast source.
+    virtual void ResetEncoderFeed(int AOutput) = 0;
+    // Installs the broadcast source chosen by PlayerIni.BroadcastSource.
+    virtual void ApplyBroadcastSource() = 0;
 
     // The listener-statistics database.
     virtual void StartStats() = 0;
@@ -56,6 +62,12 @@ public:
 
 namespace orvanta {
 // Not owned; nullptr removes them.
-void SetBroadcastServices(IBroadcastServices *AServices);
-IBroadcastServices *BroadcastServices();
+inline void SetBroadcastServices(IBroadcastServices *AServices)
+{
+    ServiceSlot<IBroadcastServices>() = AServices;
+}
+inline IBroadcastServices *BroadcastServices()
+{
+    return ServiceSlot<IBroadcastServices>();
+}
 } // namespace orvanta

@@ -120,6 +120,7 @@ bool IsSystemCommand(const QString &Cmd)
     switch (code) {
     case 9:  // poweroff
     case 10: // reboot
+    case 16: // generate: starts the playlist generator
     case 21: // run
     case 24: // adsupdate
     case 33: // send

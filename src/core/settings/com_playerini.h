@@ -10,7 +10,7 @@ class TPlayerIni : public TPlayerSettings
 {
     Q_OBJECT
     // Written only when switched on, so files of other programs' readers keep their key set.
-    Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands")
+    Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands,AllowRemoteSystemCommands")
     Q_CLASSINFO("SecretKeys",
                 "sFTPPassword,RemotePassword,EmailPassword,EmailServiceKey,OpenWeatherMapApiKey,AccuWeatherApiKey")
     Q_PROPERTY(int PauseFadeOut MEMBER PauseFadeOut)
@@ -171,6 +171,7 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(int WeatherValidPeriod MEMBER WeatherValidPeriod)
     Q_PROPERTY(QString TTSTextFolder MEMBER TTSTextFolder)
     Q_PROPERTY(bool AllowPlaylistSystemCommands MEMBER AllowPlaylistSystemCommands)
+    Q_PROPERTY(bool AllowRemoteSystemCommands MEMBER AllowRemoteSystemCommands)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -352,6 +353,8 @@ public:
     // Playlist command items may start programs, write to devices, delete files or power off (see
     // OutsideCommandAllowed).
     bool AllowPlaylistSystemCommands = false;
+    // The same for commands from the remote interface and from other programs' messages.
+    bool AllowRemoteSystemCommands = false;
 
 private:
     int FTrackListSelectTimeout = 3000;

@@ -33,7 +33,8 @@ public:
     virtual void RepaintTree() = 0;
     // Writes the playlist as UTF-8 M3U with its state file; false when it could not be written.
     virtual bool SavePlaylist(const QString &AFileName) = 0;
-    // Replaces the playlist by the file's items (no state, no report, no direct input); the item count.
+    // Replaces the playlist by the file's items (no state, no report, no direct input); the item count, or
+    // -1 when the file cannot be loaded.
     virtual int LoadFromPlaylist(const QString &AFileName, bool AShuffle) = 0;
 
     // Set by the main player controller for frames it registered.

@@ -23,7 +23,7 @@
 #include "frames/services/playlist_frame.h"
 #include "audio/playback/eventlog_hook.h"
 #include "player/control/ov_mainplayer.h"
-#include "player/core/command_executor.h"
+#include "player/commands/command_exec.h"
 #include "player/core/ov_wndproc.h"
 #include "player/core/player_globals.h"
 #include "player/core/tray_host.h"
@@ -105,6 +105,8 @@ TdmPlayer::TdmPlayer(QObject *AOwner) : QObject(AOwner)
     connect(tmrEncoderSetTitle, &QTimer::timeout, this, &TdmPlayer::EncoderSetTitleTimer);
     connect(tmrUpdateTrackInfo, &QTimer::timeout, this, &TdmPlayer::UpdateTrackInfoTimer);
     FResumePlaylistSaved = true;
+    FOwnExecutor = std::make_unique<TCommandExecutor>();
+    FExecutor = FOwnExecutor.get();
     dmPlayer = this;
     try {
         Build();
@@ -135,7 +137,7 @@ void TdmPlayer::Build()
             MainPlayer->FInputManager = &AAudio;
             PlaybackControl->SetMainPlayback(MainPlayer);
             MainPlayer->ExternalProcs().Init(
-                [this](const QString &ACmd, int AIdx) { return ExecCmd(ACmd, AIdx); },
+                [this](const QString &ACmd, int AIdx) { return ExecCmd(ACmd, AIdx, coPlaylist); },
                 [this](const QString &AFN) {
                     if (MarkGetfilePlayed)
                         MarkGetfilePlayed(AFN);
@@ -237,13 +239,14 @@ void TdmPlayer::Destroy()
     FMicrophone.reset();
 }
 
-TScheduleCmdRes TdmPlayer::ExecCmd(const QString &ACmd, int AEventIdx)
+TScheduleCmdRes TdmPlayer::ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin)
 {
-    if (FExecutor)
-        return FExecutor->ExecCmd(ACmd, AEventIdx);
-    TScheduleCmdRes res;
-    res.StrRes = QStringLiteral("No command executor");
-    return res;
+    return FExecutor->ExecCmd(ACmd, AEventIdx, AOrigin);
+}
+
+void TdmPlayer::SetCommandExecutor(ICommandExecutor *AExecutor)
+{
+    FExecutor = AExecutor ? AExecutor : FOwnExecutor.get();
 }
 
 void TdmPlayer::DoUpdateAutoAmp()

@@ -6,6 +6,7 @@
 // window goes. It owns the player timers, the tray icon and the hidden message window.
 
 #include "core/items/basetype.h"
+#include "player/core/command_executor.h"
 
 #include <QObject>
 #include <QString>
@@ -13,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class ICommandExecutor;
+class TCommandExecutor;
 class ITrayIcon;
 class QTimer;
 class TMicrophone;
@@ -36,8 +37,10 @@ public:
     void Destroy();
     bool Deinitialized() const { return FDeinit; }
 
-    TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx);
-    void SetCommandExecutor(ICommandExecutor *AExecutor) { FExecutor = AExecutor; }
+    TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin = coOperator);
+    // The data module's own executor runs commands unless another is set (nullptr restores it). Not owned.
+    void SetCommandExecutor(ICommandExecutor *AExecutor);
+    TCommandExecutor *CommandExecutor() const { return FOwnExecutor.get(); }
     // The file-may-be-deleted callback and the after-stop clean-up of the getfile command (the scheduler).
     std::function<void(const QString &)> MarkGetfilePlayed;
 
@@ -92,6 +95,7 @@ private:
     bool FResumePlaylistSaved = true;
     bool FInCheckQueueTimer = false;
     int FScheduleCheckPos = 0;
+    std::unique_ptr<TCommandExecutor> FOwnExecutor;
     ICommandExecutor *FExecutor = nullptr;
     std::unique_ptr<ITrayIcon> FTray;
     std::unique_ptr<TMicrophone> FMicrophone;

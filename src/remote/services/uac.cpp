@@ -11,6 +11,11 @@ orvanta::TNotificationSender &notificationSender()
     static orvanta::TNotificationSender sender;
     return sender;
 }
+orvanta::TRequestedSongSource &requestedSongSource()
+{
+    static orvanta::TRequestedSongSource source;
+    return source;
+}
 } // namespace
 
 namespace orvanta {
@@ -25,6 +30,11 @@ void SetNotificationSender(TNotificationSender ASender)
     notificationSender() = std::move(ASender);
 }
 
+void SetRequestedSongSource(TRequestedSongSource ASource)
+{
+    requestedSongSource() = std::move(ASource);
+}
+
 } // namespace orvanta
 
 bool UACHasPerm(TUserCap ACap, bool AShowMsg)
@@ -37,4 +47,10 @@ void SendNotification(TNotificationType AType, const QString &AText)
 {
     if (const auto &send = notificationSender())
         send(AType, AText);
+}
+
+QString TakeNextRequestedSong(qint64 ADelayMs)
+{
+    const auto &source = requestedSongSource();
+    return source ? source(ADelayMs) : QString();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// User permissions and notifications as the player core asks for them. The user-account unit installs the
-// check; until then every action is allowed (a station without user accounts).
+// User permissions, notifications and listener song requests as the player core asks for them. The
+// user-account unit installs the check; until then every action is allowed (a station without user accounts).
 
 #include <QString>
 
@@ -18,10 +18,14 @@ namespace orvanta {
 // AShowMsg: a refusal shows the permission message to the user.
 using TPermissionCheck = std::function<bool(TUserCap ACap, bool AShowMsg)>;
 using TNotificationSender = std::function<void(TNotificationType AType, const QString &AText)>;
+// ADelayMs: the file of the first unplayed listener request at least that old, marked as played; empty
+// when none.
+using TRequestedSongSource = std::function<QString(qint64 ADelayMs)>;
 
 // An empty function removes the installed one.
 void SetPermissionCheck(TPermissionCheck ACheck);
 void SetNotificationSender(TNotificationSender ASender);
+void SetRequestedSongSource(TRequestedSongSource ASource);
 
 } // namespace orvanta
 
@@ -29,3 +33,5 @@ void SetNotificationSender(TNotificationSender ASender);
 bool UACHasPerm(TUserCap ACap, bool AShowMsg);
 // Sends a notification; nothing without a sender.
 void SendNotification(TNotificationType AType, const QString &AText);
+// The listener requests' next song; empty without a request source (no requests).
+QString TakeNextRequestedSong(qint64 ADelayMs);

@@ -1,0 +1,3 @@
+#include "broadcast/services/stream_archive.h"
+
+IStreamArchive::~IStreamArchive() = default;

@@ -1,0 +1,3 @@
+#include "library/services/library_commands.h"
+
+ILibraryCommands::~ILibraryCommands() = default;

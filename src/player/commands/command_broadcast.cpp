@@ -1,0 +1,188 @@
+#include "player/commands/command_parts.h"
+
+#include "audio/playback/eventlog_hook.h"
+#include "broadcast/services/broadcast_services.h"
+#include "broadcast/services/stream_archive.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "player/control/ov_mainplayer.h"
+#include "player/core/player_globals.h"
+#include "remote/services/uac.h"
+
+#include <QStringList>
+
+#include <climits>
+
+using orvanta::cmd::StrToIntDef;
+
+namespace {
+
+int outputCount()
+{
+    return PlayerIni ? PlayerIni->BOutputs->Count() : 0;
+}
+
+TBroadcastOutput *output(int AIdx)
+{
+    return PlayerIni->BOutputs->Items(AIdx);
+}
+
+// Whether a trimmed element of the comma-separated list names output AIdx (counted from 1).
+bool listNames(const QStringList &AList, int AIdx)
+{
+    const QString n = QString::number(AIdx + 1);
+    for (const QString &e : AList)
+        if (e.trimmed() == n)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TCommandExecutor::RunBroadcast(TCmd &X)
+{
+    switch (X.Res.Code) {
+    case 18:
+    case 19:
+        if (!PlayerIni || !orvanta::BroadcastServices()) {
+            X.Unavailable();
+            return;
+        }
+        if (X.Res.Code == 18)
+            ConnectEncoders(X.L);
+        else
+            DisconnectEncoders(X.L);
+        break;
+    case 22:
+        StreamArchiveCmd(X);
+        break;
+    case 27:
+        SetEncoderSource(X);
+        break;
+    case 28:
+        SilenceDetectorCmd(X);
+        break;
+    case 29:
+        X.Res.StrRes = TakeNextRequestedSong(qint64(StrToIntDef(X.LMinus(18), 0)) * 60000);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCommandExecutor::ConnectEncoders(const QString &L)
+{
+    const QString list = L.mid(8);
+    IBroadcastServices *b = orvanta::BroadcastServices();
+    orvanta::BroadcastLocker lock;
+    PlayerIni->bEnableBroadcast = true;
+    const QStringList items = list.split(u',');
+    for (int i = 0; i < outputCount(); ++i) {
+        TBroadcastOutput *o = output(i);
+        if (o->hEncoder != 0)
+            continue;
+        if (list.isEmpty()) {
+            b->StartEncoder(i);
+        } else if (listNames(items, i)) {
+            o->bEnabled = true;
+            b->StartEncoder(i);
+        }
+    }
+}
+
+void TCommandExecutor::DisconnectEncoders(const QString &L)
+{
+    const QString list = L.mid(11);
+    IBroadcastServices *b = orvanta::BroadcastServices();
+    if (!list.isEmpty()) {
+        orvanta::BroadcastLocker lock;
+        const QStringList items = list.split(u',');
+        for (int i = 0; i < outputCount(); ++i) {
+            if (listNames(items, i)) {
+                b->StopEncoder(i);
+                output(i)->bEnabled = false;
+            }
+        }
+        return;
+    }
+    PlayerIni->bEnableBroadcast = false;
+    WriteLog(QStringLiteral("Broadcasting turned off"), rtSystem);
+    {
+        orvanta::BroadcastLocker lock;
+        for (int i = 0; i < outputCount(); ++i)
+            b->StopEncoder(i);
+    }
+    StartOnConnectArmed = true;
+}
+
+void TCommandExecutor::SetEncoderSource(TCmd &X)
+{
+    const int n = StrToIntDef(X.CMinus(17), -1);
+    if (n < 0 || n > 3) {
+        orvanta::cmd::Report(QStringLiteral("setencodersource: invalid parameter"));
+        return;
+    }
+    IBroadcastServices *b = orvanta::BroadcastServices();
+    if (!PlayerIni || !b) {
+        X.Unavailable();
+        return;
+    }
+    PlayerIni->BroadcastSource = n;
+    b->ApplyBroadcastSource();
+    orvanta::BroadcastLocker lock;
+    for (int i = 0; i < outputCount(); ++i)
+        b->ResetEncoderFeed(i);
+}
+
+void TCommandExecutor::StreamArchiveCmd(TCmd &X)
+{
+    QString a = X.CMinus(14);
+    if (a.isEmpty())
+        return;
+    IStreamArchive *archive = orvanta::StreamArchive();
+    if (!archive || !PlayerIni) {
+        X.Unavailable();
+        return;
+    }
+    if (a.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0 ||
+        a.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0) {
+        const bool on = a.size() == 2;
+        PlayerIni->StreamArchiveOn = on;
+        archive->SetArchiveMode(on, true, false);
+        return;
+    }
+    // "<seconds> <file>" or "<file>". The first word is cut off only when it is a number: a file name with
+    // a blank keeps its first word.
+    int duration = -1;
+    const int blank = int(a.indexOf(u' '));
+    if (blank >= 0) {
+        bool ok = false;
+        const qint64 secs = a.left(blank).trimmed().toLongLong(&ok);
+        if (ok) {
+            a = a.mid(blank + 1);
+            if (secs > 0)
+                duration = int(std::min<qint64>(secs * 1000, INT_MAX));
+        }
+    }
+    archive->SetStreamArchiveParams(a.trimmed(), duration);
+    archive->SetArchiveMode(true, true, false);
+}
+
+void TCommandExecutor::SilenceDetectorCmd(TCmd &X)
+{
+    if (!Profile) {
+        X.Unavailable();
+        return;
+    }
+    const QString a = X.LMinus(16);
+    if (a == QLatin1String("on") || a == QLatin1String("off")) {
+        Profile->QOn = a == QLatin1String("on");
+        UpdateSilenceDetector();
+    } else if (a.startsWith(QLatin1String("timeout"))) {
+        Profile->QInterval = StrToIntDef(a.mid(8), 1);
+    } else if (a.startsWith(QLatin1String("playlist"))) {
+        // From the command as written: file names differ by case here.
+        Profile->QList = X.CMinus(16 + 9);
+    }
+}

@@ -1,0 +1,135 @@
+#include "player/commands/command_parts.h"
+
+#include "audio/device/audio_device.h"
+#include "audio/device/mz_input.h"
+#include "audio/engine/audio_engine.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playback/eventlog_hook.h"
+#include "audio/playlist/playlist.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "frames/services/playlist_frame.h"
+#include "platform/soundlib/sl_types.h"
+#include "player/control/ov_mainplayer.h"
+#include "player/core/player_globals.h"
+#include "player/ov_overlay_list.h"
+#include "player/ov_relay.h"
+
+#include <QFileInfo>
+
+using orvanta::cmd::StrToIntDef;
+
+namespace {
+int fadeDefault()
+{
+    return Profile ? Profile->NextTrackFadeOut : 0;
+}
+} // namespace
+
+void TCommandExecutor::RunPlayback(TCmd &X)
+{
+    const int code = X.Res.Code;
+    switch (code) {
+    case 38:
+    case 39:
+        VoiceInsertsOn = code == 38;
+        return;
+    case 41:
+        RelayStart(X);
+        return;
+    case 42:
+        StopRelay(true);
+        return;
+    case 35:
+        if (OverlayList().OnCloseAll)
+            OverlayList().OnCloseAll();
+        return;
+    default:
+        break;
+    }
+    // The rest act on the main player; it is gone while the program shuts down.
+    if (!PlaybackControl || !MainPlayer) {
+        X.NoPlayer();
+        return;
+    }
+    TPlaylist *pl = MainPlayer->CurrentPlaylist();
+    switch (code) {
+    case 1:
+        PlaybackControl->DoStop(msAlways, -1);
+        break;
+    case 2:
+    case 49: {
+        const int fade = StrToIntDef(X.CMinus(5), fadeDefault());
+        WriteLog(code == 2 ? QStringLiteral("Next track") : QStringLiteral("Prev track"), rtPlayback);
+        if (code == 2)
+            MainPlayer->Next(fade);
+        else
+            MainPlayer->Prev(fade);
+        break;
+    }
+    case 6: {
+        const int n = StrToIntDef(X.CMinus(5).trimmed(), 1);
+        if (pl && n >= 1 && n <= pl->Count()) {
+            WriteLog(QStringLiteral("Play track #%1").arg(n), rtPlayback);
+            PlaybackControl->DoStartPlayback(n - 1, fadeDefault());
+        }
+        break;
+    }
+    case 8:
+        LoadPlaylist(X);
+        break;
+    case 12: {
+        const QString where = X.CMinus(14);
+        const TPlaylistClearFlag flag = where.compare(QLatin1String("up"), Qt::CaseInsensitive) == 0     ? cfAbove
+                                        : where.compare(QLatin1String("down"), Qt::CaseInsensitive) == 0 ? cfBelow
+                                                                                                         : cfAll;
+        if (pl)
+            pl->ClearPlaylist(flag);
+        break;
+    }
+    case 14:
+        PlaybackControl->DoStop(msNone, StrToIntDef(X.CMinus(8).trimmed(), 0));
+        break;
+    case 17:
+        PlaybackControl->DoPause(-1);
+        break;
+    case 45:
+        if (pl)
+            for (int i = 0; i < pl->Count(); ++i)
+                pl->GetPlaylistItem(i)->Played = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void TCommandExecutor::LoadPlaylist(TCmd &X)
+{
+    QString fn = X.CMinus(5);
+    const QString ext = QFileInfo(fn).suffix().toLower();
+    if (!IsPathAllowed(fn, 0) || (ext != QLatin1String("m3u") && ext != QLatin1String("m3u8")))
+        return;
+    if (!fn.contains(u'/') && !fn.contains(u'\\'))
+        fn = DataFolder + QStringLiteral("Playlist/") + fn;
+    IPlaylistFrame *frame = PlaybackControl->CurPlaylistFr();
+    if (!frame || frame->LoadFromPlaylist(fn, false) < 0)
+        orvanta::cmd::Report(QStringLiteral("Unable to load playlist ") + fn);
+}
+
+void TCommandExecutor::RelayStart(TCmd &X)
+{
+    const QString arg = X.CMinus(11);
+    if (arg != QLatin1String("1") && arg != QLatin1String("2") && arg != QLatin1String("3")) {
+        StartRelay(0, arg);
+        return;
+    }
+    TMzInput *input = Audio ? Audio->GetLineInput(arg.toInt() - 1) : nullptr;
+    const quint32 chan = input ? input->CreateChan(sl::StreamFlag::Decode | sl::StreamFlag::Float) : 0;
+    // Without a channel the relay would take the digit for a stream address.
+    if (!chan) {
+        X.Res.ErrMsg = QStringLiteral("relaystart: line input %1 is not available").arg(arg);
+        return;
+    }
+    StartRelay(chan, QString());
+}

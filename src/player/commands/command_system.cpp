@@ -1,0 +1,129 @@
+#include "player/commands/command_parts.h"
+
+#include "core/items/ov_macros.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "library/services/library_commands.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <deque>
+
+namespace {
+
+// Generator playlists handed out lately: two runs close together never share a file.
+std::deque<int> &recentGeneratorNumbers()
+{
+    static std::deque<int> numbers;
+    return numbers;
+}
+
+int newGeneratorNumber()
+{
+    auto &recent = recentGeneratorNumbers();
+    int n = 0;
+    do {
+        n = QRandomGenerator::global()->bounded(1, 1000000);
+    } while (std::find(recent.begin(), recent.end(), n) != recent.end() ||
+             QFile::exists(GetGeneratorPlaylistFileName(n)));
+    recent.push_back(n);
+    if (recent.size() > 1000)
+        recent.pop_front();
+    return n;
+}
+
+} // namespace
+
+void TCommandExecutor::RunSystem(TCmd &X)
+{
+    switch (X.Res.Code) {
+    case 9:
+    case 10: {
+        QString error;
+        if (!PowerOff(X.Res.Code == 10, &error))
+            X.Res.ErrMsg = X.Keyword() + QStringLiteral(" failed: ") + error;
+        break;
+    }
+    case 16:
+        Generate(X);
+        break;
+    case 23:
+        if (ILibraryCommands *lib = orvanta::LibraryCommands())
+            lib->ProcessMakeLibraryCommand(X.CMinus(12));
+        else
+            X.Unavailable();
+        break;
+    case 24:
+    case 46:
+        StartSiblingTool(X, X.Res.Code == 46);
+        break;
+    case 25:
+        CreateBackup(X);
+        break;
+    case 26:
+        if (StartDownload)
+            StartDownload(X.C);
+        else
+            X.Unavailable();
+        break;
+    default:
+        break;
+    }
+}
+
+void TCommandExecutor::StartSiblingTool(TCmd &X, bool ARemote)
+{
+    const QString program = ProgramFolder + QStringLiteral("SpotPlanner");
+    QStringList args{QStringLiteral("-player=") + MainWindowHandle, QStringLiteral("-hidden")};
+    if (ARemote)
+        args << QStringLiteral("-remote");
+    const QString error = RunProgram(program, args);
+    if (!error.isEmpty())
+        X.Res.ErrMsg = QStringLiteral("Cannot start %1: %2").arg(program, error);
+}
+
+void TCommandExecutor::Generate(TCmd &X)
+{
+    if (!StartPlaylistGenerator) {
+        X.Unavailable();
+        return;
+    }
+    TPlaylistGeneratorJob job;
+    job.Preset = X.CMinus(9);
+    if (job.Preset.toLower().startsWith(QLatin1String("[pro] ")))
+        job.Preset = job.Preset.mid(6);
+    job.Number = newGeneratorNumber();
+    job.OutFile = GetGeneratorPlaylistFileName(job.Number);
+    job.Program = ProgramFolder + QStringLiteral("ListWeaverPro");
+    // The preset is one argument whatever it holds.
+    job.Args = {QStringLiteral("-preset=") + job.Preset.trimmed(), QStringLiteral("-out=") + job.OutFile,
+                QStringLiteral("-player=") + MainWindowHandle};
+    job.EventIdx = X.Idx;
+    StartPlaylistGenerator(job);
+}
+
+void TCommandExecutor::CreateBackup(TCmd &X)
+{
+    if (!CreateSettingsBackup) {
+        X.Unavailable();
+        return;
+    }
+    QString fn = ExpandDateMacros(X.CMinus(13), false, false);
+    if (!fn.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+        fn = orvanta::cmd::ChangeFileExt(fn, QStringLiteral(".zip"));
+    QString error;
+    if (!CreateSettingsBackup(fn, error)) {
+        X.Res.ErrMsg = QStringLiteral("createbackup failed: ") + error;
+        return;
+    }
+    if (!SystemIni || (SystemIni->AdditionalInfoStorage != aiAPE && SystemIni->AdditionalInfoStorage != aiSQLite))
+        return;
+    ILibraryCommands *lib = orvanta::LibraryCommands();
+    const QString db = orvanta::cmd::ChangeFileExt(fn, QStringLiteral(".db"));
+    if (!lib)
+        X.Res.ErrMsg = QStringLiteral("createbackup: the track database is not available");
+    else if (!lib->DatabaseBackup(db, error))
+        X.Res.ErrMsg = QStringLiteral("createbackup failed: ") + error;
+}

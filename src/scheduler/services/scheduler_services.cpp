@@ -1,0 +1,3 @@
+#include "scheduler/services/scheduler_services.h"
+
+ISchedulerServices::~ISchedulerServices() = default;
