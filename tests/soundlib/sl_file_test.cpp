@@ -3,7 +3,6 @@
 #include "test_env.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -139,10 +138,7 @@ TEST(SoundlibFile, WindowFormatLoopAndTags)
 {
     Fixture &fx = fixture();
     const QString flac = fx.dir + "/tagged.flac";
-    QProcess p;
-    p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", fx.wav, "-t", "1", "-metadata", "TITLE=Zebra",
-                       "-c:a", "flac", flac});
-    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+    ASSERT_TRUE(runFfmpeg({"-i", fx.wav, "-t", "1", "-metadata", "TITLE=Zebra", "-c:a", "flac", flac}));
     const Handle h = streamCreateFile(flac.toStdString(), 0, 0, StreamFlag::Decode | StreamFlag::Mono);
     ASSERT_NE(h, 0u);
     ChannelInfo info;
@@ -250,10 +246,7 @@ TEST(SoundlibFile, ChainedOggReportsTheNextStream)
     QByteArray chained;
     for (const char *title : {"One", "Two"}) {
         const QString out = fx.dir + "/" + title + ".ogg";
-        QProcess p;
-        p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", fx.wav, "-t", "1", "-metadata",
-                           QString("TITLE=") + title, "-c:a", "libvorbis", out});
-        ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+        ASSERT_TRUE(runFfmpeg({"-i", fx.wav, "-t", "1", "-metadata", QString("TITLE=") + title, "-c:a", "libvorbis", out}));
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         chained += f.readAll();
