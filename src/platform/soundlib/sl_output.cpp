@@ -84,7 +84,6 @@ struct Output {
     std::atomic<bool> failed{false};
     std::atomic<bool> reported{false};
     std::atomic<bool> closing{false};
-    std::uint32_t reportedRate = 0; // watcher only
 };
 
 thread_local Output *tCurrent = nullptr;
@@ -268,20 +267,12 @@ std::vector<DeviceEvent> inspect(const std::shared_ptr<Output> &op)
         return events;
     const std::int64_t now = nowMs();
     bool open = true;
-    unsigned int rate = o.rate;
     {
         std::unique_lock<std::mutex> lock(o.ctl, std::try_to_lock);
         if (!lock.owns_lock())
             return events; // a close is under way
-        if (o.rt) {
+        if (o.rt)
             open = o.rt->isStreamOpen();
-            if (open) {
-                try {
-                    rate = o.rt->getStreamSampleRate();
-                } catch (const std::exception &) {
-                }
-            }
-        }
     }
     const std::int64_t stallMs = std::max<std::int64_t>(2000, 4 * std::int64_t(o.bufferMs));
     const bool playing = !o.paused.load(std::memory_order_acquire);
@@ -309,10 +300,6 @@ std::vector<DeviceEvent> inspect(const std::shared_ptr<Output> &op)
             closeInBackground(op); // a closed stream was closed by its driver, on the driver's thread
         events.push_back(eventOf(o, kind, std::move(text)));
         return events;
-    }
-    if (rate != 0 && rate != o.rate && rate != o.reportedRate) {
-        o.reportedRate = rate;
-        events.push_back(eventOf(o, DeviceEventKind::RateChanged, "the device now runs at " + std::to_string(rate) + " Hz"));
     }
     return events;
 }
