@@ -309,7 +309,9 @@ void watchLoop()
     while (!reg().watcherStop.load(std::memory_order_acquire)) {
         {
             std::unique_lock<std::mutex> lock(reg().watchLock);
-            reg().watchWake.wait_for(lock, std::chrono::milliseconds(25));
+            // Stalls count in seconds and a lost device is reopened after a delay: four looks a second
+            // are enough and cost next to nothing.
+            reg().watchWake.wait_for(lock, std::chrono::milliseconds(250));
         }
         for (auto &o : reg().outputs.all())
             for (const DeviceEvent &ev : inspect(o))
