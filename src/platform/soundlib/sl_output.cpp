@@ -65,6 +65,9 @@ struct Output {
     GainRamp gain{1.0f};              // callback only
 
     std::thread updater;
+    std::mutex sleepLock;            // the update thread's sleep; never taken by the callback
+    std::condition_variable sleepCv; // control calls cut that sleep short
+    std::atomic<std::uint32_t> nudges{0};
     std::atomic<bool> quit{false};
     std::atomic<bool> paused{true};
     std::atomic<bool> stopped{true};
@@ -182,15 +185,32 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
     return 0;
 }
 
+// The update thread tops the ring up to its target in blocks of one update period, then sleeps until the
+// ring has played down to half its target (at most this long, so two cards sharing a split stay close):
+// a few wake-ups a second instead of one per period. A control call that empties the ring or starts
+// playing wakes it at once.
+constexpr std::int64_t kMaxUpdateSleepMs = 200;
+
+void nudgeUpdater(Output &o)
+{
+    o.nudges.fetch_add(1, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(o.sleepLock);
+    }
+    o.sleepCv.notify_all();
+}
+
 void updateLoop(Output *o)
 {
     pthread_setname_np(pthread_self(), "sl-output");
     setRealtimePuller(true); // feeds a card: a dry stream plays silence, nothing waits for a reader
     std::vector<float> block;
     while (!o->quit.load(std::memory_order_acquire)) {
+        const std::uint32_t seen = o->nudges.load(std::memory_order_acquire);
         std::int64_t period = detail::configValue(Option::UpdatePeriod);
         if (period <= 0)
             period = 20;
+        bool dry = false;
         const std::uint32_t chunk = std::max<std::uint32_t>(64, std::uint32_t(o->rate * period / 1000));
         block.resize(std::size_t(chunk) * o->srcChannels);
         while (!o->failed.load(std::memory_order_acquire) && !o->sourceEnded.load(std::memory_order_acquire)
@@ -203,10 +223,21 @@ void updateLoop(Output *o)
             }
             gLastRequest.store(nowMs(), std::memory_order_relaxed);
             o->ring->write(block.data(), std::size_t(n) / sizeof(float));
-            if (std::size_t(n) < block.size() * sizeof(float))
-                break; // the source ran dry (stalled): try again next period
+            if (std::size_t(n) < block.size() * sizeof(float)) {
+                dry = true; // the source ran dry (stalled): try again next period
+                break;
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(period));
+        std::int64_t sleepMs = period;
+        const std::size_t have = o->ring->available(), half = o->target / 2;
+        if (!dry && have > half && !o->priming.load(std::memory_order_acquire)
+            && !o->resetRequest.load(std::memory_order_acquire))
+            sleepMs = std::clamp<std::int64_t>(std::int64_t((have - half) / o->srcChannels) * 1000 / o->rate, period,
+                                               std::max(period, kMaxUpdateSleepMs));
+        std::unique_lock<std::mutex> lock(o->sleepLock);
+        o->sleepCv.wait_for(lock, std::chrono::milliseconds(sleepMs), [&] {
+            return o->quit.load(std::memory_order_acquire) || o->nudges.load(std::memory_order_acquire) != seen;
+        });
     }
 }
 
@@ -335,6 +366,7 @@ void ensureWatcher()
 void shutdown(const std::shared_ptr<Output> &o)
 {
     o->quit.store(true, std::memory_order_release);
+    nudgeUpdater(*o);
     if (o->updater.joinable())
         o->updater.join();
     // A device that failed, or whose callback has gone quiet, may hang a close: never wait for it here.
@@ -489,6 +521,7 @@ bool outputPlay(OutputHandle h)
     o->stopped.store(false);
     if (o->paused.exchange(false))
         o->playSinceMs.store(nowMs());
+    nudgeUpdater(*o);
     setError(Error::Ok);
     return true;
 }
@@ -511,6 +544,7 @@ bool outputStop(OutputHandle h)
     o->paused.store(true);
     o->stopped.store(true);
     o->resetRequest.store(true);
+    nudgeUpdater(*o);
     setError(Error::Ok);
     return true;
 }
@@ -521,6 +555,7 @@ bool outputReset(OutputHandle h)
     if (!o)
         return fail(Error::Handle, false);
     o->resetRequest.store(true);
+    nudgeUpdater(*o);
     setError(Error::Ok);
     return true;
 }
