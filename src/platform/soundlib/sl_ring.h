@@ -21,7 +21,7 @@ public:
         while (cap < samples)
             cap <<= 1;
         mCap = cap;
-        mData = std::make_unique<float[]>(cap);
+        mData = std::make_unique_for_overwrite<float[]>(cap); // never read before written: no zeroing
     }
 
     std::size_t capacity() const { return mCap; }
