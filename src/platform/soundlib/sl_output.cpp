@@ -129,6 +129,7 @@ void rtError(RtAudioError::Type type, const std::string &text)
         return;
     std::snprintf(o->errorText, sizeof o->errorText, "%s", text.c_str());
     o->errorFlag.store(true, std::memory_order_release);
+    reg().watchWake.notify_all(); // an error path, not the audio path: the watcher reports it now
 }
 
 int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStreamStatus status, void *user)
@@ -185,6 +186,25 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
     return 0;
 }
 
+// Whether an output has gone bad: its stream closed by the driver (Disabled), a driver error or a card that
+// stopped taking data (Failed). False while a close is under way. Never waits.
+bool assess(Output &o, DeviceEventKind &kind, bool &open)
+{
+    open = true;
+    {
+        std::unique_lock<std::mutex> lock(o.ctl, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false; // a close is under way
+        if (o.rt)
+            open = o.rt->isStreamOpen();
+    }
+    const std::int64_t stallMs = std::max<std::int64_t>(2000, 4 * std::int64_t(o.bufferMs));
+    const bool playing = !o.paused.load(std::memory_order_acquire);
+    const std::int64_t last = std::max(o.lastCallbackMs.load(), o.playSinceMs.load());
+    kind = open ? DeviceEventKind::Failed : DeviceEventKind::Disabled;
+    return !open || o.errorFlag.load(std::memory_order_acquire) || (playing && last > 0 && nowMs() - last > stallMs);
+}
+
 // The update thread tops the ring up to its target in blocks of one update period, then sleeps until the
 // ring has played down to half its target (at most this long, so two cards sharing a split stay close):
 // a few wake-ups a second instead of one per period. A control call that empties the ring or starts
@@ -228,6 +248,11 @@ void updateLoop(Output *o)
                 break;
             }
         }
+        // The device watcher sleeps long; this thread wakes anyway and tells it when something went wrong.
+        DeviceEventKind kind;
+        bool open;
+        if (!o->reported.load(std::memory_order_acquire) && assess(*o, kind, open))
+            reg().watchWake.notify_all();
         std::int64_t sleepMs = period;
         const std::size_t have = o->ring->available(), half = o->target / 2;
         if (!dry && have > half && !o->priming.load(std::memory_order_acquire)
@@ -294,44 +319,18 @@ std::vector<DeviceEvent> inspect(const std::shared_ptr<Output> &op)
 {
     Output &o = *op;
     std::vector<DeviceEvent> events;
-    if (o.reported.load(std::memory_order_acquire))
-        return events;
-    const std::int64_t now = nowMs();
-    bool open = true;
-    {
-        std::unique_lock<std::mutex> lock(o.ctl, std::try_to_lock);
-        if (!lock.owns_lock())
-            return events; // a close is under way
-        if (o.rt)
-            open = o.rt->isStreamOpen();
-    }
-    const std::int64_t stallMs = std::max<std::int64_t>(2000, 4 * std::int64_t(o.bufferMs));
-    const bool playing = !o.paused.load(std::memory_order_acquire);
-    const std::int64_t last = std::max(o.lastCallbackMs.load(), o.playSinceMs.load());
     DeviceEventKind kind{};
-    std::string text;
-    bool bad = false;
-    if (!open) {
-        bad = true;
-        kind = DeviceEventKind::Disabled;
-        text = "the sound server closed the device";
-    } else if (o.errorFlag.load(std::memory_order_acquire)) {
-        bad = true;
-        kind = DeviceEventKind::Failed;
-        text = o.errorText;
-    } else if (playing && last > 0 && now - last > stallMs) {
-        bad = true;
-        kind = DeviceEventKind::Failed;
-        text = "the device stopped taking data";
-    }
-    if (bad) {
-        o.failed.store(true, std::memory_order_release);
-        o.reported.store(true, std::memory_order_release);
-        if (open)
-            closeInBackground(op); // a closed stream was closed by its driver, on the driver's thread
-        events.push_back(eventOf(o, kind, std::move(text)));
+    bool open = true;
+    if (o.reported.load(std::memory_order_acquire) || !assess(o, kind, open))
         return events;
-    }
+    o.failed.store(true, std::memory_order_release);
+    o.reported.store(true, std::memory_order_release);
+    if (open)
+        closeInBackground(op); // a closed stream was closed by its driver, on the driver's thread
+    const char *text = !open                      ? "the sound server closed the device"
+                       : o.errorFlag.load(std::memory_order_acquire) ? o.errorText
+                                                                     : "the device stopped taking data";
+    events.push_back(eventOf(o, kind, text));
     return events;
 }
 
@@ -340,9 +339,9 @@ void watchLoop()
     while (!reg().watcherStop.load(std::memory_order_acquire)) {
         {
             std::unique_lock<std::mutex> lock(reg().watchLock);
-            // Stalls count in seconds and a lost device is reopened after a delay: four looks a second
-            // are enough and cost next to nothing.
-            reg().watchWake.wait_for(lock, std::chrono::milliseconds(250));
+            // Woken by a driver error (rtError) or by an output's update thread that found its device
+            // gone bad; the look every few seconds is only a safety net.
+            reg().watchWake.wait_for(lock, std::chrono::seconds(5));
         }
         for (auto &o : reg().outputs.all())
             for (const DeviceEvent &ev : inspect(o))
