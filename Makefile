@@ -30,7 +30,7 @@ $(REL_DIR)/build.ninja: | deps
 $(TEST_DIR)/build.ninja: | deps
 	cmake -S . -B $(TEST_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold -DORVANTA_SANITIZE=ON -DORVANTA_WERROR=ON -DORVANTA_TESTS=ON
 
-# The sound library's threads under ThreadSanitizer: that library and its tests only (a few CPU-minutes).
+# The sound library's threads under ThreadSanitizer: that library and its tests only.
 $(TSAN_DIR)/build.ninja: | deps
 	cmake -S . -B $(TSAN_DIR) $(GEN) $(LAUNCH) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANTA_TSAN=ON -DORVANTA_WERROR=ON -DORVANTA_TESTS=ON
 
@@ -40,13 +40,19 @@ build: deps $(REL_DIR)/build.ninja
 run: build
 	$(REL_DIR)/src/app/orvanta
 
-test: deps $(TEST_DIR)/build.ninja
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
-
-tsan: deps $(TSAN_DIR)/build.ninja
+define run_tsan
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target orvanta_soundlib_tests
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^soundlib\.'
+endef
+
+# The sound library's suites also run under ThreadSanitizer (its own small build, about a CPU-minute).
+test: deps $(TEST_DIR)/build.ninja $(TSAN_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(run_tsan)
+
+tsan: deps $(TSAN_DIR)/build.ninja
+	$(run_tsan)
 
 # Pictures of the controls (not tests) under build/test/screenshots/.
 screenshots: deps $(TEST_DIR)/build.ninja

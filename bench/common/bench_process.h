@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,23 +24,97 @@ inline double rusageSeconds(const struct rusage &ru)
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs a program (no shell) and waits; its exit code, or -1. *cpu gets the child's user + system time.
-inline int run(const std::vector<std::string> &args, double *cpu = nullptr)
+// What a whole process cost, from wait4: user + system CPU over all its threads (start-up included) and
+// its peak resident memory.
+struct ProcessCost {
+    int exitCode = -1;
+    double cpu = 0;
+    double peakMb = 0;
+};
+
+// Runs a program (no shell) and waits for it with wait4.
+inline ProcessCost measure(const std::vector<std::string> &args)
 {
+    std::fflush(stdout); // the child writes to the same stdout
     std::vector<char *> argv;
     for (const auto &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    ProcessCost cost;
     pid_t pid;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+        return cost;
     int status = 0;
     struct rusage ru {};
     if (wait4(pid, &status, 0, &ru) < 0)
-        return -1;
+        return cost;
+    cost.cpu = rusageSeconds(ru);
+    cost.peakMb = double(ru.ru_maxrss) / 1024.0;
+    cost.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return cost;
+}
+
+// Runs a program (no shell) and waits; its exit code, or -1. *cpu gets the child's user + system time.
+inline int run(const std::vector<std::string> &args, double *cpu = nullptr)
+{
+    const ProcessCost c = measure(args);
     if (cpu)
-        *cpu = rusageSeconds(ru);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        *cpu = c.cpu;
+    return c.exitCode;
+}
+
+// The running program's own path: a benchmark runs its own work as a child process ("--work"), so that it
+// is measured exactly as the reference program is.
+inline std::string selfPath()
+{
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? std::size_t(n) : 0);
+    return self;
+}
+
+// Runs `args` `rounds` times; the median cost (CPU and memory each), or exitCode != 0 when a run failed.
+inline ProcessCost medianOf(int rounds, const std::vector<std::string> &args)
+{
+    std::vector<double> cpu, mem;
+    ProcessCost out;
+    for (int i = 0; i < rounds; ++i) {
+        const ProcessCost c = measure(args);
+        if (c.exitCode != 0) {
+            out.exitCode = c.exitCode;
+            return out;
+        }
+        cpu.push_back(c.cpu);
+        mem.push_back(c.peakMb);
+    }
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(mem.begin(), mem.end());
+    out.exitCode = 0;
+    out.cpu = cpu[cpu.size() / 2];
+    out.peakMb = mem[mem.size() / 2];
+    return out;
+}
+
+// ffmpeg decoding `files` one after another in one process to its null muxer, with nothing else: the
+// limit any player of these files has to pay. The list is written beside the first file.
+inline std::vector<std::string> ffmpegDecodeInSequence(const std::vector<std::string> &files)
+{
+    const std::string list = files.front().substr(0, files.front().rfind('/')) + "/sequence-"
+                             + std::to_string(files.size()) + ".txt";
+    if (FILE *f = std::fopen(list.c_str(), "w")) {
+        for (const auto &file : files)
+            std::fprintf(f, "file '%s'\n", file.c_str());
+        std::fclose(f);
+    }
+    return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", list, "-f", "null", "-"};
+}
+
+// The machine's load when the figures were taken (they are shared and noisy).
+inline void printLoad()
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average: %.2f %.2f %.2f on %ld CPUs\n", load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 // User + system CPU time of this process so far.
@@ -53,9 +128,7 @@ inline double selfCpu()
 // The folder of the running program (generated fixtures are kept beside it, so a second run only measures).
 inline std::string programFolder()
 {
-    std::string self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    self.resize(n > 0 ? std::size_t(n) : 0);
+    const std::string self = selfPath();
     return self.empty() ? std::string(".") : self.substr(0, self.rfind('/'));
 }
 

@@ -1,7 +1,7 @@
 // Player benchmark: a one-hour playlist of MP3s played by one player with cross-fades (3 s mix and fade-out
 // on every track), rendered through a decoding player mixer pulled here as fast as it goes (the no-device
-// mode), against ffmpeg decoding the same files to its null muxer. Prints both CPU times, their ratio (best
-// of two each) and the peak memory of this process.
+// mode), against one ffmpeg process decoding the same files in sequence to its null muxer. Both are measured
+// as whole processes (this program run again with "--work"); medians of three, CPU time and peak memory.
 
 #include "../common/bench_process.h"
 #include "audio/playback/audio_playback.h"
@@ -14,18 +14,11 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-using orvanta::bench::run;
-using orvanta::bench::selfCpu;
 
 constexpr int kRate = 44100;
 constexpr int kTracks = 15;
@@ -94,52 +87,41 @@ std::int64_t renderOurs(const std::vector<std::string> &files, TProfileSettings 
     }
 }
 
-long peakRssKb()
-{
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const auto files = orvanta::bench::makeToneMp3s(argc > 1 ? argv[1] : orvanta::bench::programFolder() + "/bench-data",
-                                                    kTracks, kTrackSeconds);
-
-    TPlayerIni ini;
-    ini.ReplayGainType = 0;
-    TProfileSettings profile;
-    profile.CutSilence = false;
-    PlayerIni = &ini;
-
-    double ours = 1e9, ffmpeg = 1e9;
-    std::int64_t frames = 0;
-    int starts = 0, errors = 0;
-    for (int round = 0; round < 2; ++round) {
-        const double c0 = selfCpu();
-        frames = renderOurs(files, &profile, starts, errors);
-        ours = std::min(ours, selfCpu() - c0);
-        double f = 0;
-        for (const auto &file : files) {
-            double one = 0;
-            if (run({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-i", file, "-f", "null", "-"}, &one) != 0) {
-                std::fprintf(stderr, "ffmpeg failed\n");
-                return 1;
-            }
-            f += one;
-        }
-        ffmpeg = std::min(ffmpeg, f);
+    const bool work = argc > 1 && std::string(argv[1]) == "--work";
+    const std::string dir = argc > 1 + int(work) ? argv[1 + int(work)] : orvanta::bench::programFolder() + "/bench-data";
+    const auto files = orvanta::bench::makeToneMp3s(dir, kTracks, kTrackSeconds);
+    if (work) {
+        QCoreApplication app(argc, argv);
+        TPlayerIni ini;
+        ini.ReplayGainType = 0;
+        TProfileSettings profile;
+        profile.CutSilence = false;
+        PlayerIni = &ini;
+        int starts = 0, errors = 0;
+        const std::int64_t frames = renderOurs(files, &profile, starts, errors);
+        std::printf("  player rendered %.1f min of audio, %d tracks started, %d errors\n", double(frames) / kRate / 60,
+                    starts, errors);
+        return errors == 0 && starts == kTracks ? 0 : 1;
     }
-    const double ratio = ours / ffmpeg;
-    const double peakMb = double(peakRssKb()) / 1024.0;
-    std::printf("rendered %.1f min of audio, %d tracks started, %d errors\n", double(frames) / kRate / 60, starts, errors);
-    std::printf("player CPU: %.2f s\nffmpeg CPU: %.2f s (every file to the null muxer)\nratio: %.2f x ffmpeg (target <= 1.15)\n",
-                ours, ffmpeg, ratio);
-    std::printf("peak memory: %.1f MB (target <= 80)\n", peakMb);
-    const bool ok = ratio <= 1.15 && peakMb <= 80 && errors == 0 && starts == kTracks;
+
+    using orvanta::bench::medianOf;
+    const auto ours = medianOf(3, {orvanta::bench::selfPath(), "--work", dir});
+    const auto ffmpeg = medianOf(3, orvanta::bench::ffmpegDecodeInSequence(files));
+    if (ours.exitCode != 0 || ffmpeg.exitCode != 0) {
+        std::fprintf(stderr, "a run failed (ours %d, ffmpeg %d)\n", ours.exitCode, ffmpeg.exitCode);
+        return 1;
+    }
+    const double ratio = ours.cpu / ffmpeg.cpu;
+    std::printf("one hour of playlist with 3 s cross-fades; whole processes, medians of 3\n");
+    orvanta::bench::printLoad();
+    std::printf("player CPU: %.2f s  peak %.1f MB\nffmpeg CPU: %.2f s  peak %.1f MB (one process, the files in sequence)\n"
+                "ratio: %.2f x ffmpeg (target <= 1.10)\npeak memory: %.1f MB (target <= 80)\n",
+                ours.cpu, ours.peakMb, ffmpeg.cpu, ffmpeg.peakMb, ratio, ours.peakMb);
+    const bool ok = ratio <= 1.10 && ours.peakMb <= 80;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

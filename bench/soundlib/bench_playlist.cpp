@@ -1,17 +1,12 @@
 // Playlist render benchmark: ten 3-minute MP3 files, each cross-fading into the next over 5 s, rendered
-// through a decoding mixer to memory, against ffmpeg decoding and cross-fading the same files
-// (acrossfade) to its null muxer. Prints both CPU times, their ratio and our peak memory.
+// through a decoding mixer to memory. Measured as a whole process (this program run again with "--work"),
+// as are the references: ffmpeg decoding the same files in sequence to its null muxer with nothing else
+// (the limit, the target's reference), and ffmpeg decoding and cross-fading them (acrossfade). Medians of
+// three runs each: CPU time and peak memory.
 
 #include "../common/bench_process.h"
 #include "platform/soundlib/soundlib.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <spawn.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +16,6 @@
 
 namespace {
 
-using orvanta::bench::run;
-using orvanta::bench::selfCpu;
 
 constexpr int kFiles = 10;
 constexpr int kRate = 44100;
@@ -74,18 +67,17 @@ std::int64_t renderOurs(const std::vector<std::string> &files)
 
 int main(int argc, char **argv)
 {
-    const auto files =
-        orvanta::bench::makeToneMp3s(argc > 1 ? argv[1] : orvanta::bench::programFolder() + "/bench-data", kFiles, 180);
+    const bool work = argc > 1 && std::string(argv[1]) == "--work";
+    const std::string dir = argc > 1 + int(work) ? argv[1 + int(work)] : orvanta::bench::programFolder() + "/bench-data";
+    const auto files = orvanta::bench::makeToneMp3s(dir, kFiles, 180);
+    if (work) {
+        const std::int64_t frames = renderOurs(files);
+        return frames > std::int64_t(kFiles) * 170 * kRate ? 0 : 1;
+    }
 
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = selfCpu();
-    const std::int64_t frames = renderOurs(files);
-    const double ours = selfCpu() - c0;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    const double peakMb = double(ru.ru_maxrss) / 1024.0;
-
+    using orvanta::bench::medianOf;
+    const auto ours = medianOf(3, {orvanta::bench::selfPath(), "--work", dir});
+    const auto limit = medianOf(3, orvanta::bench::ffmpegDecodeInSequence(files));
     std::vector<std::string> args{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error"};
     for (const auto &f : files) {
         args.push_back("-i");
@@ -99,17 +91,22 @@ int main(int argc, char **argv)
             graph += "[a" + std::to_string(i) + "];";
     }
     args.insert(args.end(), {"-filter_complex", graph, "-f", "null", "-"});
-    double ffmpeg = 0;
-    if (run(args, &ffmpeg) != 0) {
-        std::fprintf(stderr, "ffmpeg failed\n");
+    const auto xfade = medianOf(3, args);
+    if (ours.exitCode != 0 || limit.exitCode != 0 || xfade.exitCode != 0) {
+        std::fprintf(stderr, "a run failed (ours %d, ffmpeg decode %d, ffmpeg acrossfade %d)\n", ours.exitCode,
+                     limit.exitCode, xfade.exitCode);
         return 1;
     }
 
-    const double ratio = ours / ffmpeg;
-    std::printf("rendered %.1f s of audio (%lld frames) in %.2f s wall\n", double(frames) / kRate, (long long)frames, wall);
-    std::printf("soundlib CPU: %.3f s\nffmpeg   CPU: %.3f s\nratio: %.2f x ffmpeg (target <= 1.00)\n", ours, ffmpeg, ratio);
-    std::printf("peak memory: %.1f MB (target <= 60)\n", peakMb);
-    const bool ok = ratio <= 1.0 && peakMb <= 60.0;
+    const double ratio = ours.cpu / limit.cpu;
+    std::printf("ten 3-minute MP3s, 5 s cross-fades, whole processes, medians of 3\n");
+    orvanta::bench::printLoad();
+    std::printf("soundlib render:          %.3f CPU-s  peak %.1f MB\n", ours.cpu, ours.peakMb);
+    std::printf("ffmpeg decode only:       %.3f CPU-s  peak %.1f MB\n", limit.cpu, limit.peakMb);
+    std::printf("ffmpeg acrossfade chain:  %.3f CPU-s  peak %.1f MB\n", xfade.cpu, xfade.peakMb);
+    std::printf("ratio: %.2f x ffmpeg decode only (target <= 1.10); %.2f x ffmpeg acrossfade\n", ratio, ours.cpu / xfade.cpu);
+    std::printf("peak memory: %.1f MB (target <= 60)\n", ours.peakMb);
+    const bool ok = ratio <= 1.10 && ours.peakMb <= 60.0;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

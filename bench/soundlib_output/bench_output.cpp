@@ -1,7 +1,7 @@
-// Steady playback benchmark: two MP3 streams cross-fading in a mixer, played for 30 s to a PulseAudio
-// null sink (a private server started here), against Liquidsoap mixing the same two files to the same
-// sink in the same run. Prints both CPU times over the 30 s, their ratio and our underruns. Liquidsoap's
-// CPU is counted from its first block on the sink, not from its (costly) start-up.
+// Steady playback benchmark: two MP3 streams cross-fading in a mixer, played to a PulseAudio null sink (a
+// private server started here), against Liquidsoap mixing the same two files to the same sink in the same
+// run. Each side is measured over three consecutive 20 s windows after it settled (Liquidsoap from its
+// first block on the sink, not its costly start-up); prints the medians, their ratio and our underruns.
 
 #include "../common/bench_process.h"
 #include "platform/soundlib/soundlib.h"
@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,9 @@ namespace {
 
 using orvanta::bench::selfCpu;
 
-constexpr int kSeconds = 30;
+constexpr int kSeconds = 20; // one window
+constexpr int kWindows = 3;
+constexpr int kSettleSeconds = 2;
 constexpr int kRate = 44100;
 
 pid_t spawn(const std::vector<std::string> &args, const std::vector<std::string> &env = {})
@@ -100,6 +103,20 @@ int sinkInputs()
     return n;
 }
 
+// CPU used over each of kWindows consecutive windows of kSeconds, by a clock read by `cpu`; the median.
+template <typename Cpu>
+double medianWindow(Cpu cpu)
+{
+    std::vector<double> used;
+    for (int i = 0; i < kWindows; ++i) {
+        const double c0 = cpu();
+        std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
+        used.push_back(cpu() - c0);
+    }
+    std::sort(used.begin(), used.end());
+    return used[used.size() / 2];
+}
+
 } // namespace
 
 int main()
@@ -122,9 +139,10 @@ int main()
     }
     const std::string a = dir + "/a.mp3", b = dir + "/b.mp3";
     for (const auto &[f, hz] : {std::pair{a, 330}, std::pair{b, 550}}) {
-        const std::string src = "sine=f=" + std::to_string(hz) + ":d=" + std::to_string(kSeconds + 15) + ":r=44100";
+        const std::string d = std::to_string(kSeconds * kWindows + 15);
+        const std::string src = "sine=f=" + std::to_string(hz) + ":d=" + d + ":r=44100";
         if (run({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", src, "-f", "lavfi", "-i",
-                 "anoisesrc=d=" + std::to_string(kSeconds + 15) + ":c=pink:a=0.2:r=44100", "-filter_complex",
+                 "anoisesrc=d=" + d + ":c=pink:a=0.2:r=44100", "-filter_complex",
                  "[0][1]amix=inputs=2,aformat=channel_layouts=stereo", "-c:a", "libmp3lame", "-b:a", "192k", f}) != 0) {
             std::fprintf(stderr, "cannot make %s\n", f.c_str());
             return 1;
@@ -137,7 +155,7 @@ int main()
     const sl::Handle sa = sl::streamCreateFile(a, 0, 0, fileFlags), sb = sl::streamCreateFile(b, 0, 0, fileFlags);
     sl::mixerAddChannel(mixer, sa);
     sl::mixerAddChannel(mixer, sb);
-    const std::int64_t span = std::int64_t(kRate) * 8 * kSeconds;
+    const std::int64_t span = std::int64_t(kRate) * 8 * (kSeconds * kWindows + kSettleSeconds);
     sl::mixerSetEnvelope(sa, {{0, 1.0f}, {span, 0.0f}});
     sl::mixerSetEnvelope(sb, {{0, 0.0f}, {span, 1.0f}});
     const int dev = sl::deviceFind(sl::Method::Pulse, false, ":auto", "");
@@ -147,12 +165,10 @@ int main()
         return 1;
     }
     sl::outputPlay(out);
-    std::this_thread::sleep_for(std::chrono::seconds(2)); // the stream settles
+    std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
     sl::OutputStats before{}, after{};
     sl::outputStats(out, before);
-    const double c0 = selfCpu();
-    std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-    const double ours = selfCpu() - c0;
+    const double ours = medianWindow([] { return selfCpu(); });
     sl::outputStats(out, after);
     sl::outputFree(out);
     sl::channelFree(mixer);
@@ -180,10 +196,8 @@ int main()
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (started) {
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            const double l0 = pidCpu(liq);
-            std::this_thread::sleep_for(std::chrono::seconds(kSeconds));
-            theirs = pidCpu(liq) - l0;
+            std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
+            theirs = medianWindow([liq] { return pidCpu(liq); });
         }
         kill(liq, SIGTERM);
         waitpid(liq, nullptr, 0);
@@ -191,15 +205,20 @@ int main()
     kill(pulse, SIGTERM);
     waitpid(pulse, nullptr, 0);
 
-    std::printf("steady playback, two cross-fading MP3 streams to a PulseAudio null sink for %d s\n", kSeconds);
+    std::printf("steady playback, two cross-fading MP3 streams to a PulseAudio null sink; CPU per %d s window, "
+                "median of %d\n", kSeconds, kWindows);
+    orvanta::bench::printLoad();
     std::printf("  ours:       %.3f CPU-s  frames played %llu  underruns %llu  driver xruns %llu\n", ours,
                 (unsigned long long)(after.framesPlayed - before.framesPlayed),
                 (unsigned long long)(after.underruns - before.underruns),
                 (unsigned long long)(after.deviceXruns - before.deviceXruns));
-    if (theirs > 0)
-        std::printf("  liquidsoap: %.3f CPU-s\n  ratio:      %.2f x liquidsoap (target <= 1.0, zero underruns)\n", theirs,
-                    ours / theirs);
-    else
-        std::printf("  liquidsoap: did not play (is the liquidsoap package installed?)\n");
+    if (theirs > 0) {
+        const double ratio = ours / theirs;
+        const bool ok = ratio <= 0.3 && after.underruns == before.underruns;
+        std::printf("  liquidsoap: %.3f CPU-s\n  ratio:      %.2f x liquidsoap (target <= 0.30, zero underruns)\n%s\n",
+                    theirs, ratio, ok ? "PASS" : "FAIL");
+        return ok ? 0 : 1;
+    }
+    std::printf("  liquidsoap: did not play (is the liquidsoap package installed?)\n");
     return 0;
 }

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -141,10 +140,7 @@ TEST(SoundlibFile, WindowFormatLoopAndTags)
 {
     Fixture &fx = fixture();
     const QString flac = fx.dir + "/tagged.flac";
-    QProcess p;
-    p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", fx.wav, "-t", "1", "-metadata", "TITLE=Zebra",
-                       "-c:a", "flac", flac});
-    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+    ASSERT_TRUE(runFfmpeg({"-i", fx.wav, "-t", "1", "-metadata", "TITLE=Zebra", "-c:a", "flac", flac}));
     const Handle h = streamCreateFile(flac.toStdString(), 0, 0, StreamFlag::Decode | StreamFlag::Mono);
     ASSERT_NE(h, 0u);
     ChannelInfo info;
@@ -274,10 +270,7 @@ TEST(SoundlibFile, ChainedOggReportsTheNextStream)
     QByteArray chained;
     for (const char *title : {"One", "Two"}) {
         const QString out = fx.dir + "/" + title + ".ogg";
-        QProcess p;
-        p.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", fx.wav, "-t", "1", "-metadata",
-                           QString("TITLE=") + title, "-c:a", "libvorbis", out});
-        ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+        ASSERT_TRUE(runFfmpeg({"-i", fx.wav, "-t", "1", "-metadata", QString("TITLE=") + title, "-c:a", "libvorbis", out}));
         QFile f(out);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         chained += f.readAll();

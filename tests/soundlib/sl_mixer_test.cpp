@@ -127,6 +127,49 @@ TEST(SoundlibMixer, EnvelopeAndSlideGains)
     }
 }
 
+// A stereo envelope with level stretches (at 1 and at 0.5), ramps and a hold after its last node gives the
+// straight-line gain at every frame, whatever the block size (stretches and ramps cross block edges).
+TEST(SoundlibMixer, EnvelopeExactAtEveryFrameInAnyBlockSize)
+{
+    const std::vector<std::pair<int, float>> nodes{{100, 0.0f}, {541, 1.0f}, {3000, 1.0f}, {3001, 0.5f},
+                                                   {5000, 0.5f}, {9000, 0.0f}, {9100, 0.25f}};
+    auto expected = [&](int f) {
+        if (f < nodes.front().first)
+            return nodes.front().second;
+        for (std::size_t i = 1; i < nodes.size(); ++i)
+            if (f < nodes[i].first) {
+                const auto [p0, v0] = nodes[i - 1];
+                const auto [p1, v1] = nodes[i];
+                return float(v0 + (v1 - v0) * double(f - p0) / double(p1 - p0));
+            }
+        return nodes.back().second;
+    };
+    for (int block : {1, 441, 4096}) {
+        SCOPED_TRACE(block);
+        const Handle mixer = mixerCreate(kRate, 2, kDec);
+        const Handle s = constantStream(kRate, 2, 0.8f);
+        ASSERT_TRUE(mixerAddChannel(mixer, s, {SourceFlag::NoRampIn}));
+        std::vector<EnvelopeNode> env;
+        for (auto [at, v] : nodes)
+            env.push_back({std::int64_t(at) * 8, v});
+        ASSERT_TRUE(mixerSetEnvelope(s, env));
+        std::vector<float> out;
+        while (out.size() < 10000 * 2) {
+            const auto part = render(mixer, block, 2);
+            ASSERT_EQ(part.size(), std::size_t(block) * 2);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        int wrong = 0;
+        for (int f = 0; f < 10000; ++f)
+            for (int c = 0; c < 2; ++c)
+                if (std::fabs(out[std::size_t(f) * 2 + c] - 0.8f * expected(f)) > 1e-6f && wrong++ < 5)
+                    ADD_FAILURE() << "frame " << f << " channel " << c << ": " << out[std::size_t(f) * 2 + c]
+                                  << " instead of " << 0.8f * expected(f);
+        EXPECT_EQ(wrong, 0);
+        channelFree(mixer);
+    }
+}
+
 // Sources begin at their start offset, stop after their length, and ramp in unless told not to.
 TEST(SoundlibMixer, StartOffsetLengthAndRampIn)
 {

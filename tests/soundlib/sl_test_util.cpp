@@ -1,12 +1,15 @@
 #include "sl_test_util.h"
 
 #include <QFile>
-#include <QProcess>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -35,13 +38,31 @@ void writeWav(const QString &path, const std::vector<float> &s, int rate, int ch
     f.write(reinterpret_cast<const char *>(s.data()), qint64(data));
 }
 
+bool runFfmpeg(const QStringList &args)
+{
+    // posix_spawn rather than QProcess: Qt starts its child inside the test's own memory (vfork-like) and runs
+    // intercepted calls there, which leaves ThreadSanitizer ignoring the parent's main thread afterwards.
+    QList<QByteArray> owned{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    for (const QString &a : args)
+        owned << a.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool encode(const QString &wav, const QString &out, const QStringList &codecArgs)
 {
-    QProcess p;
-    QStringList args{"-hide_banner", "-loglevel", "error", "-y", "-i", wav};
-    args << codecArgs << out;
-    p.start("ffmpeg", args);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return runFfmpeg(QStringList{"-i", wav} + codecArgs + QStringList{out});
 }
 
 std::vector<float> clicks(int frames, int channels, const std::vector<int> &at, float level)

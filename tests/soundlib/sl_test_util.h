@@ -14,6 +14,8 @@ namespace sltest {
 
 // Writes interleaved float samples as a 32-bit float WAV file.
 void writeWav(const QString &path, const std::vector<float> &samples, int rate, int channels);
+// Runs the ffmpeg program quietly with these arguments (after "-y"); true when it succeeded.
+bool runFfmpeg(const QStringList &args);
 // Encodes `wav` with the ffmpeg program into `out`; codecArgs such as {"-c:a", "libmp3lame", "-b:a", "192k"}.
 bool encode(const QString &wav, const QString &out, const QStringList &codecArgs);
 // Mono or stereo silence with single full-scale clicks at the given frames.

@@ -10,7 +10,9 @@ namespace sl::detail {
 
 namespace {
 constexpr std::uint32_t kChunkFrames = 4096;
-constexpr std::uint32_t kIdleMs = 20; // a full lane is looked at again after this long (it holds 1.5 s)
+// A full lane is looked at again when it may have played down to two thirds (a refill is then one burst,
+// not a chunk every few milliseconds), but at least this often and at most this seldom.
+constexpr std::uint32_t kIdleMs = 20, kIdleMaxMs = 500;
 } // namespace
 
 DecodeAhead::DecodeAhead(std::unique_ptr<Decoder> dec, std::uint32_t aheadFrames, std::uint32_t readyFrames, bool loop)
@@ -121,18 +123,35 @@ bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tm
         return false;
     }
     const std::uint32_t want = std::uint32_t(std::min<std::size_t>(kChunkFrames, mAhead - have));
-    const std::uint32_t n = mDec->decode(tmp.data(), want);
-    if (n > 0) {
-        if (mDec->metadataChanged.exchange(false, std::memory_order_acq_rel)) {
-            {
-                std::lock_guard<std::mutex> l(mTagsLock);
-                mTags = mDec->metadata();
+    // Decoded straight into the lane where whole frames fit before the wrap (channel counts that divide
+    // the ring's power-of-two size), else through `tmp`.
+    const bool inPlace = ring.capacity() % mChannels == 0;
+    std::uint32_t n = 0;
+    while (n < want) {
+        std::size_t run = 0;
+        float *dst = inPlace ? ring.writeRun(std::size_t(want - n) * mChannels, run) : tmp.data();
+        const std::uint32_t part = inPlace ? std::uint32_t(run / mChannels) : want - n;
+        if (part == 0)
+            break;
+        const std::uint32_t got = mDec->decode(dst, part);
+        if (got > 0) {
+            if (mDec->metadataChanged.exchange(false, std::memory_order_acq_rel)) {
+                {
+                    std::lock_guard<std::mutex> l(mTagsLock);
+                    mTags = mDec->metadata();
+                }
+                lane.metaAt.store(std::int64_t(ring.written()), std::memory_order_release);
             }
-            lane.metaAt.store(std::int64_t(ring.written()), std::memory_order_release);
+            if (inPlace)
+                ring.commit(std::size_t(got) * mChannels);
+            else
+                ring.write(tmp.data(), std::size_t(got) * mChannels);
+            n += got;
         }
-        ring.write(tmp.data(), std::size_t(n) * mChannels);
-        mSinceLoop += n;
+        if (got < part)
+            break;
     }
+    mSinceLoop += n;
     if (n < want && mDec->atEnd()) {
         if (mLoop && mSinceLoop > 0 && lane.loopAt.load(std::memory_order_acquire) < 0 && mDec->seek(0)) {
             lane.loopAt.store(std::int64_t(ring.written()), std::memory_order_release);
@@ -152,6 +171,8 @@ void DecodeAhead::run()
     std::vector<float> tmp(std::size_t(kChunkFrames) * mChannels);
     std::uint32_t served = 1;
     int lane = 0;
+    bool changed = false; // a new lane was started since the last hand-over
+    std::uint32_t nudged = mNudges.load(std::memory_order_acquire);
     while (!mStop.load(std::memory_order_acquire)) {
         const std::uint32_t req = mReqGen.load(std::memory_order_acquire);
         if (req != served) {
@@ -177,17 +198,33 @@ void DecodeAhead::run()
             mSinceLoop = 0;
             served = req;
             lane = l;
+            changed = true;
         }
+        const std::uint64_t before = mLanes[lane].state.load(std::memory_order_acquire);
         const bool worked = fillOnce(mLanes[lane], served, tmp);
-        {
-            std::lock_guard<std::mutex> lock(mWakeLock);
+        // Each hand-over to a waiting offline consumer costs two context switches: while one waits, it
+        // is told only once the stretch it asked for is there (or the lane changed, or the reader stops).
+        const std::uint32_t demand = mDemand.load(std::memory_order_acquire);
+        if (demand == 0 || !worked || changed || mLanes[lane].state.load(std::memory_order_acquire) != before
+            || mLanes[lane].ring->available() / mChannels >= demand) {
+            {
+                std::lock_guard<std::mutex> lock(mWakeLock);
+                ++mHandOvers;
+            }
+            mProgress.notify_all();
+            changed = false;
         }
-        mProgress.notify_all();
         if (!worked) {
+            const std::size_t have = mLanes[lane].ring->available() / mChannels, low = std::size_t(mAhead) * 2 / 3;
+            const std::uint32_t idleMs = std::clamp<std::uint32_t>(
+                have > low ? std::uint32_t((have - low) * 1000 / std::max<std::uint32_t>(mDec->rate(), 1)) : 0, kIdleMs,
+                kIdleMaxMs);
             std::unique_lock<std::mutex> lock(mWakeLock);
-            mWake.wait_for(lock, std::chrono::milliseconds(kIdleMs), [&] {
-                return mStop.load(std::memory_order_acquire) || mReqGen.load(std::memory_order_acquire) != served;
+            mWake.wait_for(lock, std::chrono::milliseconds(idleMs), [&] {
+                return mStop.load(std::memory_order_acquire) || mReqGen.load(std::memory_order_acquire) != served
+                       || mNudges.load(std::memory_order_acquire) != nudged;
             });
+            nudged = mNudges.load(std::memory_order_acquire);
         }
     }
 }
@@ -261,11 +298,16 @@ bool DecodeAhead::drained() const
     return l.eof.load(std::memory_order_acquire) && l.ring->available() == 0;
 }
 
-void DecodeAhead::waitForReader(std::uint32_t ms)
+void DecodeAhead::waitForReader(std::uint32_t ms, std::uint32_t need)
 {
-    mWake.notify_all();
+    mDemand.store(std::clamp(need, mAhead / 4, mAhead / 2), std::memory_order_release);
     std::unique_lock<std::mutex> lock(mWakeLock);
-    mProgress.wait_for(lock, std::chrono::milliseconds(ms));
+    const std::uint64_t seen = mHandOvers;
+    mNudges.fetch_add(1, std::memory_order_release);
+    mWake.notify_all();
+    mProgress.wait_for(lock, std::chrono::milliseconds(ms),
+                       [&] { return mHandOvers != seen || mStop.load(std::memory_order_acquire); });
+    mDemand.store(0, std::memory_order_release);
 }
 
 } // namespace sl::detail

@@ -61,9 +61,14 @@ public:
     bool passLoopPoint();
     // The followed lane holds nothing more and never will (end of data, or a read error).
     bool drained() const;
-    // Offline consumers: waits up to `ms` for the reader to make progress, and wakes it.
-    void waitForReader(std::uint32_t ms);
-    void wakeReader() { mWake.notify_all(); }
+    // Offline consumers: wakes the reader and waits up to `ms` until it has decoded a good stretch (at least
+    // `need` frames, within a quarter to half a lane), stopped, or changed lanes.
+    void waitForReader(std::uint32_t ms, std::uint32_t need);
+    void wakeReader()
+    {
+        mNudges.fetch_add(1, std::memory_order_release);
+        mWake.notify_all();
+    }
 
 private:
     mutable std::mutex mTagsLock;
@@ -97,6 +102,9 @@ private:
     std::mutex mWakeLock;
     std::condition_variable mWake;     // reader sleeps on it when its lane is full
     std::condition_variable mProgress; // control and offline consumers wait on it
+    std::uint64_t mHandOvers = 0;      // under mWakeLock: counts the reader's notifications on mProgress
+    std::atomic<std::uint32_t> mDemand{0}; // frames an offline consumer waits for (0: none waits)
+    std::atomic<std::uint32_t> mNudges{0}; // consumers asking the reader to look at its lane now
     std::atomic<bool> mStop{false};
     std::uint64_t mSinceLoop = 0; // reader only: frames decoded since the last loop point
 

@@ -7,7 +7,7 @@ namespace sl::detail {
 namespace {
 constexpr std::uint32_t kPrepareWaitMs = 10000; // a control call waits this long for a seek at most
 constexpr std::uint32_t kOfflineWaitMs = 10000; // an offline pull waits this long for the reader at most
-constexpr std::uint32_t kWaitStepMs = 2;
+constexpr std::uint32_t kWaitStepMs = 20; // the reader tells a waiting pull when it has enough
 } // namespace
 
 AheadChannel::AheadChannel(std::shared_ptr<DecodeAhead> ahead, std::uint32_t flags, bool seekable, bool offlineWaits)
@@ -56,7 +56,7 @@ bool AheadChannel::doSeek(std::int64_t)
     mWant = mAhead->latestRequest();
     std::uint32_t waited = 0;
     while (!mAhead->follow(mWant) && mayWait() && waited < kOfflineWaitMs) {
-        mAhead->waitForReader(kWaitStepMs);
+        mAhead->waitForReader(kWaitStepMs, 1);
         waited += kWaitStepMs;
     }
     return true; // until the lane is there, the pull plays silence (a stall) from the new position
@@ -78,7 +78,7 @@ std::uint32_t AheadChannel::produce(float *out, std::uint32_t frames)
         }
         if (done == frames || exhausted() || !mayWait() || waited >= kOfflineWaitMs)
             break;
-        mAhead->waitForReader(kWaitStepMs);
+        mAhead->waitForReader(kWaitStepMs, frames - done);
         waited += kWaitStepMs;
     }
     if (mayWait())

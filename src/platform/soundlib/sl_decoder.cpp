@@ -121,6 +121,15 @@ void convertFrames(const std::uint8_t *const *planes, bool planar, int inCh, int
             std::fill_n(out + std::size_t(i) * outCh, outCh, toFloat<T>(p[i]));
         return;
     }
+    if (planar && inCh == 2 && outCh == 2) { // the usual decoder output: one pass, both planes
+        const T *l = reinterpret_cast<const T *>(planes[0]) + from;
+        const T *r = reinterpret_cast<const T *>(planes[1]) + from;
+        for (int i = 0; i < count; ++i) {
+            out[2 * i] = toFloat<T>(l[i]);
+            out[2 * i + 1] = toFloat<T>(r[i]);
+        }
+        return;
+    }
     if (planar) {
         for (int c = 0; c < outCh; ++c) {
             const T *p = reinterpret_cast<const T *>(planes[c]) + from;

@@ -88,7 +88,9 @@ private:
     alignas(64) std::atomic<std::size_t> mHead{0};
 };
 
-constexpr auto kIdleWait = std::chrono::milliseconds(20);
+// Posts wake the thread; the idle wait only covers a wake-up lost to a race (rare) and the freeing of
+// retired objects, so it can be long enough not to cost anything in steady playback.
+constexpr auto kIdleWait = std::chrono::milliseconds(100);
 
 struct Delivery {
     EventQueue queue;

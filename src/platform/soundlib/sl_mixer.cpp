@@ -263,48 +263,110 @@ std::uint32_t Mixer::pullSource(Source &s, float *dst, std::uint32_t frames)
     return pullResampled(s, dst, frames, inRate);
 }
 
+namespace {
+
+// Number of envelope nodes at or before mixer frame p.
+std::size_t nodesUpTo(const Envelope &env, std::int64_t p)
+{
+    return std::size_t(std::upper_bound(env.pos.begin(), env.pos.end(), p) - env.pos.begin());
+}
+
+// True when the envelope keeps one value over [p, p + frames), given in `value`: before the first node,
+// after the last, or on a level stretch.
+bool envelopeFlat(const Envelope &env, std::int64_t p, std::uint32_t frames, float &value)
+{
+    const std::size_t e = nodesUpTo(env, p);
+    if (nodesUpTo(env, p + frames - 1) != e)
+        return false;
+    if (e == 0 || e == env.pos.size()) {
+        value = e == 0 ? env.value.front() : env.value.back();
+        return true;
+    }
+    value = env.value[e - 1];
+    return env.value[e] == value;
+}
+
+// Multiplies per-frame gains by the envelope over [p, p + frames), one segment at a time (one division
+// per segment, none per frame).
+void applyEnvelope(const Envelope &env, std::int64_t p, std::uint32_t frames, float *gains)
+{
+    std::size_t e = nodesUpTo(env, p);
+    for (std::uint32_t i = 0; i < frames;) {
+        const std::int64_t at = p + i;
+        while (e < env.pos.size() && env.pos[e] <= at)
+            ++e;
+        const std::uint32_t n = e < env.pos.size() ? std::uint32_t(std::min<std::int64_t>(frames - i, env.pos[e] - at))
+                                                   : frames - i;
+        if (e == 0 || e == env.pos.size() || env.value[e - 1] == env.value[e]) {
+            const float v = e == 0 ? env.value.front() : env.value[e - 1];
+            for (std::uint32_t k = 0; k < n; ++k)
+                gains[i + k] *= v;
+        } else {
+            const double v0 = env.value[e - 1];
+            const double slope = (double(env.value[e]) - v0) / double(env.pos[e] - env.pos[e - 1]);
+            const std::int64_t from = at - env.pos[e - 1];
+            for (std::uint32_t k = 0; k < n; ++k)
+                gains[i + k] *= float(v0 + slope * double(from + k));
+        }
+        i += n;
+    }
+}
+
+} // namespace
+
 void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t frames)
 {
+    if (frames == 0)
+        return;
     const std::uint32_t sch = s.ch->info.channels, mch = info.channels;
-    // Gain per frame: volume (with its slide), envelope and ramp-in.
+    // Gain per frame: volume (with its slide), envelope and ramp-in. Where each is steady over the block,
+    // the block takes one gain.
     float vol;
     const bool volSteady = s.ch->volume.advance(info.rate, frames, mGain.data(), vol);
     float panSteadyV;
     const bool panSteady = s.ch->pan.advance(info.rate, frames, mPan.data(), panSteadyV);
     const Envelope *env = s.envelope.load(std::memory_order_acquire);
+    if (env && env->pos.empty())
+        env = nullptr;
+    float envValue = 1.0f;
+    const bool envVaries = env && !envelopeFlat(*env, s.played, frames, envValue);
     const bool logCurve = configValue(Option::VolumeCurveLog) != 0;
-    auto curve = [logCurve](float v) {
-        if (!logCurve)
-            return v;
-        return v <= 0.0f ? 0.0f : std::pow(10.0f, 3.0f * (std::min(v, 1.0f) - 1.0f)) * std::max(v, 1.0f);
-    };
-    const bool perFrame = !volSteady || env || !s.pauseGain.unity() || logCurve;
+    const bool perFrame = !volSteady || envVaries || !s.pauseGain.unity() || logCurve;
     if (perFrame) {
         if (volSteady)
             std::fill_n(mGain.data(), frames, vol);
-        std::size_t e = 0;
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            float g = curve(mGain[i]);
-            if (env && !env->pos.empty()) {
-                const std::int64_t p = s.played + i;
-                while (e < env->pos.size() && env->pos[e] <= p)
-                    ++e;
-                if (e == 0)
-                    g *= env->value.front();
-                else if (e >= env->pos.size())
-                    g *= env->value.back();
-                else {
-                    const double t = double(p - env->pos[e - 1]) / double(env->pos[e] - env->pos[e - 1]);
-                    g *= float(env->value[e - 1] + (env->value[e] - env->value[e - 1]) * t);
-                }
+        if (logCurve) {
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                const float v = mGain[i];
+                mGain[i] = v <= 0.0f ? 0.0f : std::pow(10.0f, 3.0f * (std::min(v, 1.0f) - 1.0f)) * std::max(v, 1.0f);
             }
-            mGain[i] = g * s.pauseGain.next();
         }
+        if (envVaries)
+            applyEnvelope(*env, s.played, frames, mGain.data());
+        else if (envValue != 1.0f)
+            for (std::uint32_t i = 0; i < frames; ++i)
+                mGain[i] *= envValue;
+        s.pauseGain.scale(mGain.data(), frames);
+    } else {
+        vol *= envValue;
     }
     const bool usePan = mch == 2 && !(panSteady && panSteadyV == 0.0f);
     if (usePan && panSteady)
         std::fill_n(mPan.data(), frames, panSteadyV);
 
+    if (sch == mch && !usePan) { // the common case: same layout, no pan
+        const std::size_t n = std::size_t(frames) * mch;
+        if (!perFrame) {
+            for (std::size_t k = 0; k < n; ++k)
+                out[k] += src[k] * vol;
+        } else {
+            for (std::uint32_t i = 0; i < frames; ++i)
+                for (std::uint32_t c = 0; c < mch; ++c)
+                    out[std::size_t(i) * mch + c] += src[std::size_t(i) * mch + c] * mGain[i];
+        }
+        s.played += frames;
+        return;
+    }
     const bool downmix = s.flags.load(std::memory_order_relaxed) & SourceFlag::Downmix;
     for (std::uint32_t i = 0; i < frames; ++i) {
         const float g = perFrame ? mGain[i] : vol;

@@ -65,6 +65,9 @@ struct Output {
     GainRamp gain{1.0f};              // callback only
 
     std::thread updater;
+    std::mutex sleepLock;            // the update thread's sleep; never taken by the callback
+    std::condition_variable sleepCv; // control calls cut that sleep short
+    std::atomic<std::uint32_t> nudges{0};
     std::atomic<bool> quit{false};
     std::atomic<bool> paused{true};
     std::atomic<bool> stopped{true};
@@ -84,7 +87,6 @@ struct Output {
     std::atomic<bool> failed{false};
     std::atomic<bool> reported{false};
     std::atomic<bool> closing{false};
-    std::uint32_t reportedRate = 0; // watcher only
 };
 
 thread_local Output *tCurrent = nullptr;
@@ -127,6 +129,7 @@ void rtError(RtAudioError::Type type, const std::string &text)
         return;
     std::snprintf(o->errorText, sizeof o->errorText, "%s", text.c_str());
     o->errorFlag.store(true, std::memory_order_release);
+    reg().watchWake.notify_all(); // an error path, not the audio path: the watcher reports it now
 }
 
 int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStreamStatus status, void *user)
@@ -183,15 +186,51 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
     return 0;
 }
 
+// Whether an output has gone bad: its stream closed by the driver (Disabled), a driver error or a card that
+// stopped taking data (Failed). False while a close is under way. Never waits.
+bool assess(Output &o, DeviceEventKind &kind, bool &open)
+{
+    open = true;
+    {
+        std::unique_lock<std::mutex> lock(o.ctl, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false; // a close is under way
+        if (o.rt)
+            open = o.rt->isStreamOpen();
+    }
+    const std::int64_t stallMs = std::max<std::int64_t>(2000, 4 * std::int64_t(o.bufferMs));
+    const bool playing = !o.paused.load(std::memory_order_acquire);
+    const std::int64_t last = std::max(o.lastCallbackMs.load(), o.playSinceMs.load());
+    kind = open ? DeviceEventKind::Failed : DeviceEventKind::Disabled;
+    return !open || o.errorFlag.load(std::memory_order_acquire) || (playing && last > 0 && nowMs() - last > stallMs);
+}
+
+// The update thread tops the ring up to its target in blocks of one update period, then sleeps until the
+// ring has played down to half its target (at most this long, so two cards sharing a split stay close):
+// a few wake-ups a second instead of one per period. A control call that empties the ring or starts
+// playing wakes it at once.
+constexpr std::int64_t kMaxUpdateSleepMs = 200;
+
+void nudgeUpdater(Output &o)
+{
+    o.nudges.fetch_add(1, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(o.sleepLock);
+    }
+    o.sleepCv.notify_all();
+}
+
 void updateLoop(Output *o)
 {
     pthread_setname_np(pthread_self(), "sl-output");
     setRealtimePuller(true); // feeds a card: a dry stream plays silence, nothing waits for a reader
     std::vector<float> block;
     while (!o->quit.load(std::memory_order_acquire)) {
+        const std::uint32_t seen = o->nudges.load(std::memory_order_acquire);
         std::int64_t period = detail::configValue(Option::UpdatePeriod);
         if (period <= 0)
             period = 20;
+        bool dry = false;
         const std::uint32_t chunk = std::max<std::uint32_t>(64, std::uint32_t(o->rate * period / 1000));
         block.resize(std::size_t(chunk) * o->srcChannels);
         while (!o->failed.load(std::memory_order_acquire) && !o->sourceEnded.load(std::memory_order_acquire)
@@ -204,10 +243,26 @@ void updateLoop(Output *o)
             }
             gLastRequest.store(nowMs(), std::memory_order_relaxed);
             o->ring->write(block.data(), std::size_t(n) / sizeof(float));
-            if (std::size_t(n) < block.size() * sizeof(float))
-                break; // the source ran dry (stalled): try again next period
+            if (std::size_t(n) < block.size() * sizeof(float)) {
+                dry = true; // the source ran dry (stalled): try again next period
+                break;
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(period));
+        // The device watcher sleeps long; this thread wakes anyway and tells it when something went wrong.
+        DeviceEventKind kind;
+        bool open;
+        if (!o->reported.load(std::memory_order_acquire) && assess(*o, kind, open))
+            reg().watchWake.notify_all();
+        std::int64_t sleepMs = period;
+        const std::size_t have = o->ring->available(), half = o->target / 2;
+        if (!dry && have > half && !o->priming.load(std::memory_order_acquire)
+            && !o->resetRequest.load(std::memory_order_acquire))
+            sleepMs = std::clamp<std::int64_t>(std::int64_t((have - half) / o->srcChannels) * 1000 / o->rate, period,
+                                               std::max(period, kMaxUpdateSleepMs));
+        std::unique_lock<std::mutex> lock(o->sleepLock);
+        o->sleepCv.wait_for(lock, std::chrono::milliseconds(sleepMs), [&] {
+            return o->quit.load(std::memory_order_acquire) || o->nudges.load(std::memory_order_acquire) != seen;
+        });
     }
 }
 
@@ -264,56 +319,18 @@ std::vector<DeviceEvent> inspect(const std::shared_ptr<Output> &op)
 {
     Output &o = *op;
     std::vector<DeviceEvent> events;
-    if (o.reported.load(std::memory_order_acquire))
-        return events;
-    const std::int64_t now = nowMs();
-    bool open = true;
-    unsigned int rate = o.rate;
-    {
-        std::unique_lock<std::mutex> lock(o.ctl, std::try_to_lock);
-        if (!lock.owns_lock())
-            return events; // a close is under way
-        if (o.rt) {
-            open = o.rt->isStreamOpen();
-            if (open) {
-                try {
-                    rate = o.rt->getStreamSampleRate();
-                } catch (const std::exception &) {
-                }
-            }
-        }
-    }
-    const std::int64_t stallMs = std::max<std::int64_t>(2000, 4 * std::int64_t(o.bufferMs));
-    const bool playing = !o.paused.load(std::memory_order_acquire);
-    const std::int64_t last = std::max(o.lastCallbackMs.load(), o.playSinceMs.load());
     DeviceEventKind kind{};
-    std::string text;
-    bool bad = false;
-    if (!open) {
-        bad = true;
-        kind = DeviceEventKind::Disabled;
-        text = "the sound server closed the device";
-    } else if (o.errorFlag.load(std::memory_order_acquire)) {
-        bad = true;
-        kind = DeviceEventKind::Failed;
-        text = o.errorText;
-    } else if (playing && last > 0 && now - last > stallMs) {
-        bad = true;
-        kind = DeviceEventKind::Failed;
-        text = "the device stopped taking data";
-    }
-    if (bad) {
-        o.failed.store(true, std::memory_order_release);
-        o.reported.store(true, std::memory_order_release);
-        if (open)
-            closeInBackground(op); // a closed stream was closed by its driver, on the driver's thread
-        events.push_back(eventOf(o, kind, std::move(text)));
+    bool open = true;
+    if (o.reported.load(std::memory_order_acquire) || !assess(o, kind, open))
         return events;
-    }
-    if (rate != 0 && rate != o.rate && rate != o.reportedRate) {
-        o.reportedRate = rate;
-        events.push_back(eventOf(o, DeviceEventKind::RateChanged, "the device now runs at " + std::to_string(rate) + " Hz"));
-    }
+    o.failed.store(true, std::memory_order_release);
+    o.reported.store(true, std::memory_order_release);
+    if (open)
+        closeInBackground(op); // a closed stream was closed by its driver, on the driver's thread
+    const char *text = !open                      ? "the sound server closed the device"
+                       : o.errorFlag.load(std::memory_order_acquire) ? o.errorText
+                                                                     : "the device stopped taking data";
+    events.push_back(eventOf(o, kind, text));
     return events;
 }
 
@@ -322,7 +339,9 @@ void watchLoop()
     while (!reg().watcherStop.load(std::memory_order_acquire)) {
         {
             std::unique_lock<std::mutex> lock(reg().watchLock);
-            reg().watchWake.wait_for(lock, std::chrono::milliseconds(25));
+            // Woken by a driver error (rtError) or by an output's update thread that found its device
+            // gone bad; the look every few seconds is only a safety net.
+            reg().watchWake.wait_for(lock, std::chrono::seconds(5));
         }
         for (auto &o : reg().outputs.all())
             for (const DeviceEvent &ev : inspect(o))
@@ -346,6 +365,7 @@ void ensureWatcher()
 void shutdown(const std::shared_ptr<Output> &o)
 {
     o->quit.store(true, std::memory_order_release);
+    nudgeUpdater(*o);
     if (o->updater.joinable())
         o->updater.join();
     // A device that failed, or whose callback has gone quiet, may hang a close: never wait for it here.
@@ -500,6 +520,7 @@ bool outputPlay(OutputHandle h)
     o->stopped.store(false);
     if (o->paused.exchange(false))
         o->playSinceMs.store(nowMs());
+    nudgeUpdater(*o);
     setError(Error::Ok);
     return true;
 }
@@ -522,6 +543,7 @@ bool outputStop(OutputHandle h)
     o->paused.store(true);
     o->stopped.store(true);
     o->resetRequest.store(true);
+    nudgeUpdater(*o);
     setError(Error::Ok);
     return true;
 }
@@ -532,6 +554,7 @@ bool outputReset(OutputHandle h)
     if (!o)
         return fail(Error::Handle, false);
     o->resetRequest.store(true);
+    nudgeUpdater(*o);
     setError(Error::Ok);
     return true;
 }

@@ -65,7 +65,10 @@ std::int64_t outputClockMs();
 enum class DeviceEventKind {
     Disabled,    // the device or its server went away
     Failed,      // the device stopped taking data (error or stall)
-    RateChanged, // the device now runs at another rate
+    // The device now runs at another rate. Not raised by ALSA, PulseAudio or JACK: an open stream keeps
+    // its rate there (PulseAudio converts, ALSA holds the rate while open, and a JACK server changes rate
+    // only by restarting, which ends the stream and is reported as Disabled).
+    RateChanged,
 };
 
 struct DeviceEvent {

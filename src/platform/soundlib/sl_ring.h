@@ -21,7 +21,7 @@ public:
         while (cap < samples)
             cap <<= 1;
         mCap = cap;
-        mData = std::make_unique<float[]>(cap);
+        mData = std::make_unique_for_overwrite<float[]>(cap); // never read before written: no zeroing
     }
 
     std::size_t capacity() const { return mCap; }
@@ -40,6 +40,17 @@ public:
         mWrite.store(w + n, std::memory_order_release);
         return n;
     }
+
+    // Producer: where the next samples go, for writing in place: one contiguous run of `run` samples (at
+    // most n; it ends at the wrap). commit() publishes what was written there.
+    float *writeRun(std::size_t n, std::size_t &run) const
+    {
+        const std::size_t w = mWrite.load(std::memory_order_relaxed);
+        const std::size_t at = w & (mCap - 1);
+        run = std::min({n, mCap - (w - mRead.load(std::memory_order_acquire)), mCap - at});
+        return mData.get() + at;
+    }
+    void commit(std::size_t n) { mWrite.store(mWrite.load(std::memory_order_relaxed) + n, std::memory_order_release); }
 
     // Consumer: takes up to n samples; returns how many were there.
     std::size_t read(float *dst, std::size_t n)
