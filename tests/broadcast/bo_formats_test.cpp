@@ -129,7 +129,7 @@ TEST(EncoderFormats, ServerTexts)
         bool internal, wma, statsOnly;
     } cases[] = {
         {"", srvShoutcast, false, false, true},
-        {"  ", srvShoutcast, false, false, true},
+        {"  ", srvIcecast, false, false, true}, // not empty: no colon makes it Icecast
         {"radio.example.org:8000", srvShoutcast, false, false, false},
         {"radio.example.org:8000,1", srvShoutcast2, false, false, false},
         {"radio.example.org:8000/live", srvIcecast, false, false, false},

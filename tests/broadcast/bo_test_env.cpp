@@ -10,6 +10,7 @@
 #include "stream_test_server.h"
 #include "test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -124,9 +125,11 @@ World::World(const QString &AName)
 World::~World()
 {
     DoneBroadcasting();
+    DoneTitleUpdates();
     Prog.reset();
     // Queued reconnect timers and self-freeing threads end before the next test.
-    streamtest::waitFor([] { return false; }, 100);
+    streamtest::waitFor([] { return false; }, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TBroadcastOutput *World::AddOutput(const QString &AServer, const QString &APassword, int AFormat, int ABitrate)

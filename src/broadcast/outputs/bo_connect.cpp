@@ -14,6 +14,7 @@
 #include "platform/soundlib/soundlib.h"
 #include "player/core/player_messages.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QTimer>
 
@@ -100,6 +101,7 @@ TBroadcastInitThrd::TBroadcastInitThrd(const QByteArray &AContent, int AIndex, Q
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     orvanta::BroadcastLocker lock;
     FId = OutputId(OutputAt(AIndex));
+    FEncoder = OutputAt(AIndex)->hEncoder;
     const TBroadcastSettings *s = Module().Settings;
     GTitle = s->sStreamTitle;
     GStreamURL = s->sStreamUrl;
@@ -114,7 +116,7 @@ void TBroadcastInitThrd::run()
     {
         orvanta::BroadcastLocker lock;
         outIdx = IndexOfId(FId);
-        if (outIdx < 0)
+        if (outIdx < 0 || OutputAt(outIdx)->hEncoder != FEncoder)
             return;
         const TBroadcastOutput *o = OutputAt(outIdx);
         const TBroadcastSettings *s = Module().Settings;
@@ -189,6 +191,8 @@ void TBroadcastInitThrd::run()
         if (connected) {
             o->ConnectError.clear();
             auto *feed = new TBroadcastFeedEncoderThrd(o->MixChan, o->SplitChan, o->EncNotifyObj.get());
+            // It frees itself through the main thread's event loop, not this thread's, which ends now.
+            feed->moveToThread(QCoreApplication::instance()->thread());
             o->ReaderThrd = feed;
             if (!c.StatsOnly)
                 feed->start();

@@ -27,6 +27,7 @@ private:
     int outIdx;
     QPointer<QObject> hwndPlayer;
     int FId;
+    quint32 FEncoder; // the encoder this attempt is for; a restarted output makes it stale
     QString GTitle, GStreamURL, GGenre, GDescription;
 };
 

@@ -107,6 +107,8 @@ void TBroadcastFeedEncoderThrd::Stop()
 {
     FTerminated.store(true, std::memory_order_release);
     Wake();
+    if (!isRunning() && !isFinished()) // never started (statistics only): nothing will emit finished
+        deleteLater();
 }
 
 void TBroadcastFeedEncoderThrd::Wake()

@@ -257,6 +257,7 @@ public:
         return true;
     }
     // Never waits for the server's thread: a listener procedure may be waiting for a lock its caller holds.
+    // Its run ends once every socket's handler has completed (aborted), so none keeps the state alive.
     void close() override
     {
         if (!FThread.joinable())
@@ -269,7 +270,6 @@ public:
                 l->socket.close(ig);
             s->listeners.clear();
             s->history.clear();
-            s->io.stop();
         });
         FGuard.reset();
         std::thread([t = std::move(FThread), s = FState]() mutable { t.join(); }).detach();
