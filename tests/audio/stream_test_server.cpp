@@ -377,6 +377,13 @@ void IcecastServer::stopSources()
 void IcecastServer::stop()
 {
     stopSources();
+    // Under runuser the server is runuser's child: killing runuser alone would leave it running.
+    if (mPid > 0) {
+        std::ifstream children("/proc/" + std::to_string(mPid) + "/task/" + std::to_string(mPid) + "/children");
+        pid_t child;
+        while (children >> child)
+            ::kill(child, SIGKILL);
+    }
     killProcess(mPid);
     mPid = -1;
 }

@@ -1,5 +1,5 @@
-// Connections to streaming servers: libshout for MP3 and Ogg on Icecast and MP3 on SHOUTcast v1; our own
-// source client for every other content type (AAC above all); SHOUTcast v2 in sl_cast_sc2.cpp. Titles go
+// Connections to streaming servers: libshout for MP3 and Ogg on Icecast; our own source client for every
+// other content type (AAC above all) and for SHOUTcast v1; SHOUTcast v2 in sl_cast_sc2.cpp. Titles go
 // through the server's admin request, never through the stream connection.
 
 #include "platform/soundlib/sl_cast.h"
@@ -171,15 +171,12 @@ std::unique_ptr<EncodeSink> openShout(const CastInfo &info, const CastAddress &a
     shout_t *s = shout_new();
     if (!s)
         return fail(Error::Memory, nullptr);
-    const bool icy = a.kind == CastKind::Shoutcast1;
     shout_set_host(s, a.host.c_str());
     shout_set_port(s, static_cast<unsigned short>(a.port));
     shout_set_password(s, password.c_str());
-    if (!icy) {
-        shout_set_user(s, user.empty() ? "source" : user.c_str());
-        shout_set_mount(s, a.mount.c_str());
-    }
-    shout_set_protocol(s, icy ? SHOUT_PROTOCOL_ICY : SHOUT_PROTOCOL_HTTP);
+    shout_set_user(s, user.empty() ? "source" : user.c_str());
+    shout_set_mount(s, a.mount.c_str());
+    shout_set_protocol(s, SHOUT_PROTOCOL_HTTP);
     shout_set_content_format(s, format, SHOUT_USAGE_AUDIO, nullptr);
     shout_set_public(s, info.isPublic ? 1 : 0);
     shout_set_meta(s, SHOUT_META_NAME, info.name.c_str());
@@ -258,7 +255,9 @@ std::unique_ptr<EncodeSink> openCast(const CastInfo &info)
     if (a.kind == CastKind::Shoutcast2)
         return openShoutcast2(info, a, user, password);
     const std::string type = castLower(info.contentType);
-    if (type == "audio/mpeg")
+    // SHOUTcast v1 always goes through our own client: libshout 2.4.6 reads past the end of the server's
+    // ICY login answer (strstr on an unterminated buffer).
+    if (a.kind == CastKind::Icecast && type == "audio/mpeg")
         return openShout(info, a, user, password, SHOUT_FORMAT_MP3);
     if (a.kind == CastKind::Icecast && (type == "audio/ogg" || type == "application/ogg"))
         return openShout(info, a, user, password, SHOUT_FORMAT_OGG);

@@ -115,6 +115,7 @@ public:
 
     std::mutex notifyLock;
     std::shared_ptr<EncodeNotifyProc> notify; // called without any lock held
+    std::uint32_t pending = 0;                  // raised while no procedure was set
     bool castLost = false;
 
     std::mutex procLock;
@@ -162,6 +163,8 @@ public:
             {
                 std::lock_guard<std::mutex> g(self->notifyLock);
                 proc = self->notify;
+                if (!proc)
+                    self->pending = status; // delivered once a procedure is set
             }
             if (proc && *proc)
                 (*proc)(self->handle, status);
@@ -381,8 +384,15 @@ bool encodeSetNotify(Handle encoder, EncodeNotifyProc proc)
     if (!e)
         return fail(Error::Handle, false);
     auto p = proc ? std::make_shared<EncodeNotifyProc>(std::move(proc)) : nullptr;
-    std::lock_guard<std::mutex> g(e->notifyLock);
-    e->notify = std::move(p);
+    std::uint32_t pending = 0;
+    {
+        std::lock_guard<std::mutex> g(e->notifyLock);
+        e->notify = std::move(p);
+        if (e->notify)
+            std::swap(pending, e->pending);
+    }
+    if (pending) // the encoder ended before anyone listened
+        e->raise(pending);
     setError(Error::Ok);
     return true;
 }
