@@ -93,20 +93,6 @@ TEST_F(IcecastOutputs, ThreeFormatsCarryTitlesOncePerTrack)
     for (const auto &m : mounts)
         ASSERT_TRUE(FIcecast.waitMount(m, 10000)) << m;
 
-    for (int track = 1; track <= 3; ++track) {
-        const QString title = QStringLiteral("Test Artist - Track %1").arg(track);
-        w.Prog->Play(ToneFile(300 + 100 * track, 3));
-        SetCastTitle(title, nullptr);
-        SetCastTitle(title, nullptr); // the same title again is not sent again
-        // icecast2 shows a new title of an oggenc stream in its status only later; its log shows it at once.
-        for (const auto &m : {"/mp3", "/aac"})
-            EXPECT_TRUE(WaitTitle(m, title, 8000)) << m << " " << MountTitle(m).toStdString();
-        EXPECT_TRUE(streamtest::waitFor([&] { return TitleChanges("/ogg", title) == 1; }, 8000)) << w.Log.All().join('\n').toStdString();
-    }
-    for (const auto &m : mounts)
-        for (int track = 1; track <= 3; ++track)
-            EXPECT_EQ(TitleChanges(m, QStringLiteral("Test Artist - Track %1").arg(track)), 1) << m << " " << track;
-
     w.Prog->Play(ToneFile(600, 20)); // Vorbis of silence is too thin for a probe
     streamtest::waitFor([] { return false; }, 2000);
     struct {
@@ -125,6 +111,21 @@ TEST_F(IcecastOutputs, ThreeFormatsCarryTitlesOncePerTrack)
         EXPECT_GE(br, p.minRate) << p.mount << " " << rate.first().toStdString();
         EXPECT_LE(br, p.maxRate) << p.mount << " " << rate.first().toStdString();
     }
+
+    for (int track = 1; track <= 3; ++track) {
+        const QString title = QStringLiteral("Test Artist - Track %1").arg(track);
+        w.Prog->Play(ToneFile(300 + 100 * track, 3));
+        SetCastTitle(title, nullptr);
+        SetCastTitle(title, nullptr); // the same title again is not sent again
+        // icecast2 shows a new title of an oggenc stream in its status only later; its log shows it at once.
+        for (const auto &m : {"/mp3", "/aac"})
+            EXPECT_TRUE(WaitTitle(m, title, 8000)) << m << " " << MountTitle(m).toStdString();
+        EXPECT_TRUE(streamtest::waitFor([&] { return TitleChanges("/ogg", title) == 1; }, 8000)) << FIcecast.errorLog();
+    }
+    for (const auto &m : mounts)
+        for (int track = 1; track <= 3; ++track)
+            EXPECT_EQ(TitleChanges(m, QStringLiteral("Test Artist - Track %1").arg(track)), 1) << m << " " << track;
+
     for (int i = 0; i < 3; ++i)
         StopEncoder(i);
 }

@@ -1,13 +1,12 @@
-// Connections to streaming servers: libshout for MP3 and Ogg on Icecast; our own source client for every
-// other content type (AAC above all) and for SHOUTcast v1; SHOUTcast v2 in sl_cast_sc2.cpp. Titles go
+// Connections to streaming servers: our own source client for Icecast (HTTP SOURCE) and SHOUTcast v1 (ICY
+// login on port + 1), every content type; SHOUTcast v2 in sl_cast_sc2.cpp. Debian's libshout 2.4.6 is not
+// used: its shout_free() leaks every connection and its ICY login reads past its buffer. Titles go
 // through the server's admin request, never through the stream connection.
 
 #include "platform/soundlib/sl_cast.h"
 
 #include "platform/soundlib/sl_core.h"
 #include "platform/soundlib/sl_encode_impl.h"
-
-#include <shout/shout.h>
 
 #include <unistd.h>
 
@@ -69,13 +68,6 @@ void splitPassword(const std::string &text, std::string &user, std::string &pass
 
 namespace {
 
-std::string castLower(std::string s)
-{
-    for (auto &c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Title updates through the server's admin interface, shared by every client of Icecast and SHOUTcast v1.
 class AdminTitles
 {
@@ -105,36 +97,6 @@ private:
     std::string FUser, FPassword;
 };
 
-class ShoutSink final : public EncodeSink
-{
-public:
-    ShoutSink(shout_t *s, const CastAddress &a, const std::string &user, const std::string &password)
-        : FShout(s), FTitles(a, user, password)
-    {
-    }
-    ~ShoutSink() override { close(); }
-    bool send(const char *data, std::size_t bytes) override
-    {
-        std::lock_guard<std::mutex> g(FLock);
-        return FShout && shout_send(FShout, reinterpret_cast<const unsigned char *>(data), bytes) == SHOUTERR_SUCCESS;
-    }
-    bool setTitle(const std::string &title) override { return FTitles.setTitle(title); }
-    void close() override
-    {
-        std::lock_guard<std::mutex> g(FLock);
-        if (FShout) {
-            shout_close(FShout);
-            shout_free(FShout);
-            FShout = nullptr;
-        }
-    }
-
-private:
-    std::mutex FLock;
-    shout_t *FShout;
-    AdminTitles FTitles;
-};
-
 class SourceSink final : public EncodeSink
 {
 public:
@@ -162,37 +124,6 @@ private:
     int FFd;
     AdminTitles FTitles;
 };
-
-std::unique_ptr<EncodeSink> openShout(const CastInfo &info, const CastAddress &a, const std::string &user,
-                                      const std::string &password, unsigned format)
-{
-    static std::once_flag once;
-    std::call_once(once, [] { shout_init(); });
-    shout_t *s = shout_new();
-    if (!s)
-        return fail(Error::Memory, nullptr);
-    shout_set_host(s, a.host.c_str());
-    shout_set_port(s, static_cast<unsigned short>(a.port));
-    shout_set_password(s, password.c_str());
-    shout_set_user(s, user.empty() ? "source" : user.c_str());
-    shout_set_mount(s, a.mount.c_str());
-    shout_set_protocol(s, SHOUT_PROTOCOL_HTTP);
-    shout_set_content_format(s, format, SHOUT_USAGE_AUDIO, nullptr);
-    shout_set_public(s, info.isPublic ? 1 : 0);
-    shout_set_meta(s, SHOUT_META_NAME, info.name.c_str());
-    shout_set_meta(s, SHOUT_META_URL, info.url.c_str());
-    shout_set_meta(s, SHOUT_META_GENRE, info.genre.c_str());
-    shout_set_meta(s, SHOUT_META_DESCRIPTION, info.description.c_str());
-    if (info.bitrate > 0)
-        shout_set_audio_info(s, SHOUT_AI_BITRATE, std::to_string(info.bitrate).c_str());
-    shout_set_agent(s, "Orvanta");
-    const int r = shout_open(s);
-    if (r != SHOUTERR_SUCCESS && r != SHOUTERR_CONNECTED) {
-        shout_free(s);
-        return fail(r == SHOUTERR_NOLOGIN ? Error::Denied : Error::FileOpen, nullptr);
-    }
-    return std::make_unique<ShoutSink>(s, a, user, password);
-}
 
 std::unique_ptr<EncodeSink> openSource(const CastInfo &info, const CastAddress &a, const std::string &user,
                                        const std::string &password)
@@ -254,13 +185,6 @@ std::unique_ptr<EncodeSink> openCast(const CastInfo &info)
     splitPassword(info.password, user, password);
     if (a.kind == CastKind::Shoutcast2)
         return openShoutcast2(info, a, user, password);
-    const std::string type = castLower(info.contentType);
-    // SHOUTcast v1 always goes through our own client: libshout 2.4.6 reads past the end of the server's
-    // ICY login answer (strstr on an unterminated buffer).
-    if (a.kind == CastKind::Icecast && type == "audio/mpeg")
-        return openShout(info, a, user, password, SHOUT_FORMAT_MP3);
-    if (a.kind == CastKind::Icecast && (type == "audio/ogg" || type == "application/ogg"))
-        return openShout(info, a, user, password, SHOUT_FORMAT_OGG);
     return openSource(info, a, user, password);
 }
 
