@@ -195,7 +195,7 @@ TEST(CastTitles, FormatsAndLastTrack)
     TBroadcastOutput *plain = w.AddOutput(QStringLiteral("[IL]:%1").arg(FreePort()), {}, fmtMP3, 64);
     TBroadcastOutput *custom = w.AddOutput(QStringLiteral("[IL]:%1").arg(FreePort()), {}, fmtMP3, 64);
     custom->bUseCustomTitleFormat = true;
-    custom->sCustomTitleFormat = QStringLiteral("$title$");
+    custom->sCustomTitleFormat = QStringLiteral("%title by %artist");
     TBroadcastOutput *silent = w.AddOutput(QStringLiteral("[IL]:%1").arg(FreePort()), {}, fmtMP3, 64);
     silent->bDoNotSendMetadata = true;
     for (int i = 0; i < 3; ++i)
@@ -210,7 +210,7 @@ TEST(CastTitles, FormatsAndLastTrack)
     {
         BroadcastLocker l;
         EXPECT_EQ(plain->LastCastTitle, QStringLiteral("The Band - The Song"));
-        EXPECT_NE(custom->NewTitle, QStringLiteral("The Band - The Song"));
+        EXPECT_EQ(custom->LastCastTitle, QStringLiteral("The Song by The Band"));
         EXPECT_EQ(silent->NewTitle, QStringLiteral("The Band - The Song"));
         EXPECT_TRUE(silent->LastCastTitle.isEmpty());
     }
@@ -223,6 +223,44 @@ TEST(CastTitles, FormatsAndLastTrack)
     EXPECT_EQ(w.Log.Count(QStringLiteral("Title update failed")), 0) << w.Log.All().join('\n').toStdString();
     for (int i = 0; i < 3; ++i)
         StopEncoder(i);
+}
+
+} // namespace
+
+namespace {
+
+// A server too slow for the stream: the audio side never waits, the backlog grows; above 30 s, 20 s are
+// dropped with one message.
+TEST(OutputBacklog, SlowConsumerDropsTwentySeconds)
+{
+    World w(QStringLiteral("backlog"));
+    // An encoder that reads nothing for a while, as a stalled upload would.
+    TCustomEncoder *slow = w.Settings.CustomEncoders->Add();
+    slow->CommandLine = QStringLiteral("sh -c \"sleep 3; exec cat > /dev/null\"");
+    slow->ContentType = QStringLiteral("audio/mpeg");
+    w.AddOutput(QStringLiteral("[IL]:%1").arg(FreePort()), {}, fmtCustom);
+    // The source is pulled here, faster than real time.
+    const sl::Handle fast = sl::mixerCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
+    SetBroadcastSourceDSP(fast, 0);
+    StartEncoder(0);
+    ASSERT_TRUE(w.WaitConnected(1, 5000));
+    streamtest::waitFor([] { return false; }, 1000); // the feed thread takes its place
+    std::vector<float> block(4096 * 2);
+    const auto pull = [&](double ASeconds) {
+        for (int done = 0; done < int(ASeconds * 44100); done += 4096) {
+            const qint64 t0 = NowMs();
+            sl::channelGetData(fast, block.data(), std::uint32_t(block.size() * sizeof(float)));
+            EXPECT_LT(NowMs() - t0, 50) << "the copying DSP waited";
+        }
+    };
+    pull(31.5);
+    const QString slowText = QStringLiteral("Sending data to a server is slow. Please check network upload speed (Output 1)");
+    EXPECT_TRUE(w.Log.Wait(slowText, 1, 8000)) << w.Log.All().join('\n').toStdString();
+    streamtest::waitFor([] { return false; }, 1000);
+    EXPECT_EQ(w.Log.Count(slowText), 1);
+    StopEncoder(0);
+    SetBroadcastSourceDSP(0, 0);
+    sl::channelFree(fast);
 }
 
 } // namespace

@@ -147,38 +147,45 @@ void TBroadcastFeedEncoderThrd::Unpublish()
     FRing.reset();
 }
 
-bool TBroadcastFeedEncoderThrd::Pump()
+// The backlog (ring and push stream) is capped: the oldest 20 s go at once, from the ring, where the
+// backlog waits (the push stream holds a quarter of a second at most).
+void TBroadcastFeedEncoderThrd::CapBacklog(quint32 ASrc, std::uint32_t ARate)
 {
-    // The ring into the push stream.
+    const std::size_t chans = FRing->Channels();
+    const std::int64_t queued = std::max<std::int64_t>(sl::streamQueued(ASrc), 0);
+    const double backlog = double(FRing->Available() / chans) / ARate + sl::channelBytesToSeconds(ASrc, queued);
+    if (backlog <= kMaxBacklogSec)
+        return;
+    std::size_t drop = std::size_t(kDropSec * ARate) * chans;
+    while (drop > 0) {
+        const std::size_t got = FRing->Read(FBuf.data(), std::min(drop, FBuf.size() / chans * chans));
+        if (got == 0)
+            break;
+        drop -= got;
+    }
+    Report(QStringLiteral("Sending data to a server is slow. Please check network upload speed (Output %1)")
+               .arg(FNotify ? FNotify->FiOutIdx + 1 : 0));
+}
+
+void TBroadcastFeedEncoderThrd::Pump()
+{
     const quint32 src = FSrcChan.load(std::memory_order_acquire);
-    if (FRing) {
-        FBuf.resize(16384);
-        for (;;) {
-            const std::size_t n = FRing->Read(FBuf.data(), FBuf.size() / FRing->Channels() * FRing->Channels());
-            if (n == 0)
-                break;
-            sl::streamPutData(src, FBuf.data(), std::uint32_t(n * sizeof(float)));
-        }
-    }
-    // The backlog cap.
-    const std::int64_t queued = sl::streamQueued(src);
-    if (queued > 0 && sl::channelBytesToSeconds(src, queued) > kMaxBacklogSec) {
-        std::int64_t drop = sl::channelSecondsToBytes(src, kDropSec);
-        std::vector<char> sink(65536);
-        while (drop > 0) {
-            const std::int64_t got = sl::channelGetData(src, sink.data(), std::uint32_t(std::min<std::int64_t>(drop, std::int64_t(sink.size()))));
-            if (got <= 0)
-                return false;
-            drop -= got;
-        }
-        Report(QStringLiteral("Sending data to a server is slow. Please check network upload speed (Output %1)")
-                   .arg(FNotify ? FNotify->FiOutIdx + 1 : 0));
-    }
-    // Pull the mixer: the encoder consumes what is read.
+    sl::ChannelInfo info;
+    if (!FRing || !sl::channelInfo(src, info) || info.rate == 0)
+        return;
+    // Pull the mixer: the encoder consumes what is read. The push stream gets the ring's data in small steps.
+    const std::size_t step = std::size_t(info.rate / 4) * FRing->Channels();
+    FBuf.resize(std::max<std::size_t>(step, 16384));
     FMixBuf.resize(51200);
     int reads = 0;
     while (!FTerminated.load(std::memory_order_acquire)) {
-        const std::int64_t q = sl::streamQueued(src);
+        CapBacklog(src, info.rate);
+        std::int64_t q = sl::streamQueued(src);
+        if (q < std::int64_t(step * sizeof(float))) {
+            const std::size_t n = FRing->Read(FBuf.data(), step);
+            if (n > 0)
+                q = sl::streamPutData(src, FBuf.data(), std::uint32_t(n * sizeof(float)));
+        }
         const std::int64_t bytes = q > 0 ? sl::channelSecondsToBytes(FMixChan, sl::channelBytesToSeconds(src, q)) : 0;
         if (bytes <= 0)
             break;
@@ -188,10 +195,12 @@ bool TBroadcastFeedEncoderThrd::Pump()
         ++reads;
         if (reads % 10 == 0)
             QThread::msleep(1);
-        if (reads % 50 == 0)
+        if (reads % 50 == 0) {
+            if (FRing->Available() > 0)
+                FEvent.fetch_add(1, std::memory_order_release); // more to do: the next wait returns at once
             break;
+        }
     }
-    return true;
 }
 
 void TBroadcastFeedEncoderThrd::run()
@@ -207,8 +216,7 @@ void TBroadcastFeedEncoderThrd::run()
             FSrcChan.store(n);
             Publish(n);
         }
-        if (!Pump())
-            break;
+        Pump();
     }
     Unpublish();
     BroadcastLocker lock;

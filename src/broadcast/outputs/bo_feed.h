@@ -65,7 +65,8 @@ protected:
 private:
     void Publish(quint32 ASrcChan);
     void Unpublish();
-    bool Pump();
+    void Pump();
+    void CapBacklog(quint32 ASrc, std::uint32_t ARate);
 
     const quint32 FMixChan;
     std::atomic<quint32> FSrcChan;
