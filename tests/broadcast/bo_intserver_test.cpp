@@ -10,6 +10,9 @@
 
 #include <QFile>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -261,6 +264,60 @@ TEST(OutputBacklog, SlowConsumerDropsTwentySeconds)
     StopEncoder(0);
     SetBroadcastSourceDSP(0, 0);
     sl::channelFree(fast);
+}
+
+} // namespace
+
+namespace {
+
+// A new broadcast source in another format: every output gets a new push stream in that format and keeps
+// its encoder; the stream goes on.
+TEST(BroadcastSource, NewSourceKeepsTheEncoder)
+{
+    World w(QStringLiteral("source"));
+    const int port = FreePort();
+    TBroadcastOutput *o = w.AddOutput(QStringLiteral("[IL]:%1").arg(port), {}, fmtMP3, 64);
+    StartEncoder(0);
+    ASSERT_TRUE(w.WaitConnected(1, 5000));
+    sl::Handle oldPush, enc;
+    {
+        BroadcastLocker l;
+        oldPush = o->SplitChan;
+        enc = o->hEncoder;
+    }
+    const int listener = Listen(port, "GET / HTTP/1.0\r\n\r\n");
+    ASSERT_GT(Receive(listener, 1500).size(), 1000u);
+
+    // Stands in for a line input: 48 kHz mono.
+    const sl::Handle mono = sl::mixerCreate(48000, 1, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
+    SetBroadcastSourceDSP(mono, 0);
+    ResetEncoderFeed(0);
+    std::atomic<bool> stop{false};
+    std::thread puller([&] {
+        std::vector<float> buf(480);
+        while (!stop) {
+            sl::channelGetData(mono, buf.data(), std::uint32_t(buf.size() * sizeof(float)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    {
+        BroadcastLocker l;
+        EXPECT_NE(o->SplitChan, oldPush);
+        EXPECT_EQ(o->hEncoder, enc);
+        sl::ChannelInfo info;
+        ASSERT_TRUE(sl::channelInfo(o->SplitChan, info));
+        EXPECT_EQ(info.rate, 48000u);
+        EXPECT_EQ(info.channels, 1u);
+    }
+    const std::uint64_t before = sl::encodeBytesOut(enc);
+    EXPECT_GT(Receive(listener, 1500).size(), 1000u);
+    EXPECT_GT(sl::encodeBytesOut(enc), before);
+    stop = true;
+    puller.join();
+    ::close(listener);
+    StopEncoder(0);
+    SetBroadcastSourceDSP(w.Prog->Mixer, 0);
+    sl::channelFree(mono);
 }
 
 } // namespace
