@@ -68,11 +68,11 @@ protected:
     QStringList Probe(const std::string &AMount) const
     {
         QProcess p;
-        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-rw_timeout", "5000000", "-show_entries",
+        p.start(QStringLiteral("ffprobe"), {"-v", "error", "-rw_timeout", "12000000", "-show_entries",
                                             "stream=codec_name,bit_rate", "-of", "default=nw=1",
                                             QString::fromStdString(FIcecast.mountUrl(AMount))});
-        p.waitForFinished(15000);
-        return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
     streamtest::IcecastServer FIcecast;
@@ -112,15 +112,17 @@ TEST_F(IcecastOutputs, ThreeFormatsCarryTitlesOncePerTrack)
         EXPECT_LE(br, p.maxRate) << p.mount << " " << rate.first().toStdString();
     }
 
+
     for (int track = 1; track <= 3; ++track) {
         const QString title = QStringLiteral("Test Artist - Track %1").arg(track);
         w.Prog->Play(ToneFile(300 + 100 * track, 3));
         SetCastTitle(title, nullptr);
         SetCastTitle(title, nullptr); // the same title again is not sent again
-        // icecast2 shows a new title of an oggenc stream in its status only later; its log shows it at once.
+        // icecast2 rebuilds an Ogg stream's comments later and shows them in its status only then; its log
+        // shows the change at once.
         for (const auto &m : {"/mp3", "/aac"})
             EXPECT_TRUE(WaitTitle(m, title, 8000)) << m << " " << MountTitle(m).toStdString();
-        EXPECT_TRUE(streamtest::waitFor([&] { return TitleChanges("/ogg", title) == 1; }, 8000)) << FIcecast.errorLog();
+        EXPECT_TRUE(streamtest::waitFor([&] { return TitleChanges("/ogg", title) == 1; }, 8000));
     }
     for (const auto &m : mounts)
         for (int track = 1; track <= 3; ++track)

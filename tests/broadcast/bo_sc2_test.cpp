@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
 using namespace botest;
 using namespace orvanta;
@@ -154,17 +155,22 @@ TEST(Shoutcast2, LoginDataTitlesAndArtwork)
     const QByteArray picture = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(100, 'p');
     UpdateCastArtwork(&picture);
     SetCastTitle(QStringLiteral("Night & Day"), nullptr);
+    // A title frame of the suite's earlier cast title may come first (sent again on connection).
+    const auto titleFrame = [](const Sc2Peer &p, const std::string &text) -> std::optional<Frame> {
+        for (const Frame &f : p.Of(0x3902))
+            if (f.payload.find("<TIT2>" + text + "</TIT2>") != std::string::npos)
+                return f;
+        return std::nullopt;
+    };
     for (Sc2Peer *p : {&a, &b}) {
-        ASSERT_TRUE(streamtest::waitFor([&] { return !p->Of(0x3902).empty() && !p->Of(0x4101).empty(); }, 5000));
-        const Frame title = p->Of(0x3902).front();
-        EXPECT_EQ(title.payload.substr(2, 4), std::string("\x00\x01\x00\x01", 4)); // span 1, index 1
-        EXPECT_NE(title.payload.find("<TIT2>Night &amp; Day</TIT2>"), std::string::npos) << title.payload;
+        ASSERT_TRUE(streamtest::waitFor([&] { return titleFrame(*p, "Night &amp; Day") && !p->Of(0x4101).empty(); }, 5000));
+        EXPECT_EQ(titleFrame(*p, "Night &amp; Day")->payload.substr(2, 4), std::string("\x00\x01\x00\x01", 4)); // span 1, index 1
         EXPECT_EQ(p->Of(0x4101).front().payload.substr(6), picture.toStdString());
         ASSERT_TRUE(streamtest::waitFor([&] { return p->Of(0x4000).size() == 1; }, 3000));
         EXPECT_EQ(p->Of(0x4000).front().payload.substr(6), std::string("\xFF\xD8\xFF\xE0 logo bytes"));
     }
     SetCastTitle(QStringLiteral("Second"), nullptr);
-    ASSERT_TRUE(streamtest::waitFor([&] { return a.Of(0x3902).size() == 2 && b.Of(0x3902).size() == 2; }, 5000));
+    ASSERT_TRUE(streamtest::waitFor([&] { return titleFrame(a, "Second") && titleFrame(b, "Second"); }, 5000));
     streamtest::waitFor([] { return false; }, 300);
     EXPECT_EQ(a.Of(0x4000).size(), 1u); // the logo once per connection
     EXPECT_EQ(a.Of(0x4101).size(), 1u); // the picture once

@@ -153,8 +153,16 @@ QString ToneFile(int AHz, int ASeconds)
 {
     const QString dir = orvanta::test::makeScratchDir(QStringLiteral("tone%1_%2").arg(AHz).arg(ASeconds));
     const QString path = dir + QStringLiteral("/t.wav");
-    if (!QFile::exists(path))
-        sltest::writeWav(path, sltest::sine(ASeconds * 44100, 2, 44100, AHz, 0.3f), 44100, 2);
+    if (!QFile::exists(path)) {
+        // A tone with a little noise: encoders give a pure tone too few bytes for a listener to start soon.
+        std::vector<float> s = sltest::sine(ASeconds * 44100, 2, 44100, AHz, 0.3f);
+        std::uint32_t seed = 12345;
+        for (float &v : s) {
+            seed = seed * 1664525u + 1013904223u;
+            v += (float(seed >> 8) / float(1u << 24) - 0.5f) * 0.1f;
+        }
+        sltest::writeWav(path, s, 44100, 2);
+    }
     return path;
 }
 

@@ -112,6 +112,10 @@ public:
     std::mutex sinkLock;
     std::shared_ptr<EncodeSink> cast;
     std::shared_ptr<ServerSink> server;
+    // What the program wrote before anything was attached: an Ogg encoder's header pages, which every
+    // server and listener needs first.
+    std::string head;
+    static constexpr std::size_t kMaxHead = 1 << 20;
 
     std::mutex notifyLock;
     std::shared_ptr<EncodeNotifyProc> notify; // called without any lock held
@@ -188,6 +192,8 @@ public:
                 std::lock_guard<std::mutex> g(sinkLock);
                 c = cast;
                 s = server;
+                if (!c && !s && head.size() + std::size_t(n) <= kMaxHead)
+                    head.append(buf.data(), std::size_t(n));
             }
             if (s)
                 s->send(buf.data(), std::size_t(n));
@@ -443,6 +449,10 @@ bool castInit(Handle encoder, const CastInfo &info)
         sink->close();
         return fail(Error::Handle, false);
     }
+    if (!e->head.empty() && !sink->send(e->head.data(), e->head.size())) {
+        sink->close();
+        return fail(Error::FileOpen, false);
+    }
     e->cast = std::move(sink);
     e->castLost = false;
     setError(Error::Ok);
@@ -502,6 +512,10 @@ int serverInit(Handle encoder, const std::string &bindAddress, int port, std::ui
     auto s = openServer(encoder, bindAddress, port, buffer, burst, flags, std::move(client));
     if (!s)
         return 0;
+    {
+        std::lock_guard<std::mutex> g(e->sinkLock);
+        s->setHeader(e->head);
+    }
     const int p = s->port();
     std::lock_guard<std::mutex> g(e->sinkLock);
     if (e->stopping) {

@@ -31,6 +31,8 @@ class ServerSink : public EncodeSink
 public:
     virtual int port() const = 0;
     virtual int clients() const = 0;
+    // Sent to every listener before the burst (an Ogg stream's header pages).
+    virtual void setHeader(const std::string &header) = 0;
 };
 std::unique_ptr<ServerSink> openServer(Handle encoder, const std::string &bindAddress, int port,
                                        std::uint32_t buffer, std::uint32_t burst, std::uint32_t flags,

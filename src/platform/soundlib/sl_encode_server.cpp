@@ -102,6 +102,8 @@ public:
             l->gone = true; // closed once the reply is written
             return;
         }
+        if (!header.empty())
+            send(l, header);
         if (burst > 0 && !history.empty()) {
             std::string b;
             for (const auto &c : history)
@@ -218,6 +220,7 @@ public:
     std::deque<std::shared_ptr<const std::string>> history;
     std::size_t historyBytes = 0;
     std::string title;
+    std::string header;
 };
 
 class AsioServer final : public ServerSink
@@ -255,6 +258,10 @@ public:
     {
         asio::post(FState->io, [s = FState, title] { s->title = title; });
         return true;
+    }
+    void setHeader(const std::string &header) override
+    {
+        asio::post(FState->io, [s = FState, header] { s->header = header; });
     }
     // Never waits for the server's thread: a listener procedure may be waiting for a lock its caller holds.
     // Its run ends once every socket's handler has completed (aborted), so none keeps the state alive.
