@@ -377,6 +377,13 @@ void IcecastServer::stopSources()
 void IcecastServer::stop()
 {
     stopSources();
+    // Under runuser the server is runuser's child: killing runuser alone would leave it running.
+    if (mPid > 0) {
+        std::ifstream children("/proc/" + std::to_string(mPid) + "/task/" + std::to_string(mPid) + "/children");
+        pid_t child;
+        while (children >> child)
+            ::kill(child, SIGKILL);
+    }
     killProcess(mPid);
     mPid = -1;
 }
@@ -393,17 +400,19 @@ bool IcecastServer::start()
         return false;
     }
     // icecast2 refuses to run as root: it runs as "nobody", which must reach its files.
-    char tmpl[] = "/tmp/orvanta-icecast-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        mError = "no temporary folder";
-        return false;
+    if (mDir.empty()) {
+        char tmpl[] = "/tmp/orvanta-icecast-XXXXXX";
+        if (!mkdtemp(tmpl)) {
+            mError = "no temporary folder";
+            return false;
+        }
+        mDir = tmpl;
+        mPort = freePort();
     }
-    mDir = tmpl;
     chmod(mDir.c_str(), 0755);
     const std::string logDir = mDir + "/log";
     mkdir(logDir.c_str(), 0777);
     chmod(logDir.c_str(), 0777);
-    mPort = freePort();
     const std::string cfg = mDir + "/icecast.xml";
     std::ofstream(cfg) << "<icecast><location>test</location><admin>test@localhost</admin>"
                           "<limits><clients>20</clients><sources>4</sources><source-timeout>10</source-timeout>"
@@ -412,7 +421,9 @@ bool IcecastServer::start()
                           "<relay-password>relpass</relay-password><admin-user>admin</admin-user>"
                           "<admin-password>admpass</admin-password></authentication>"
                           "<hostname>127.0.0.1</hostname>"
-                          "<listen-socket><port>" << mPort << "</port><bind-address>127.0.0.1</bind-address></listen-socket>"
+                          "<listen-socket><port>" << mPort << "</port><bind-address>127.0.0.1</bind-address>"
+                       << (mShoutcastMount.empty() ? std::string() : "<shoutcast-mount>" + mShoutcastMount + "</shoutcast-mount>")
+                       << "</listen-socket>"
                           "<fileserve>1</fileserve><paths><basedir>/usr/share/icecast2</basedir>"
                           "<logdir>" << logDir << "</logdir><webroot>/usr/share/icecast2/web</webroot>"
                           "<adminroot>/usr/share/icecast2/admin</adminroot></paths>"
@@ -468,6 +479,12 @@ bool IcecastServer::waitMount(const std::string &mount, int timeoutMs)
         QThread::msleep(100);
     }
     return false;
+}
+
+std::string IcecastServer::errorLog() const
+{
+    std::ifstream log(mDir + "/log/error.log");
+    return std::string(std::istreambuf_iterator<char>(log), {});
 }
 
 bool IcecastServer::setTitle(const std::string &mount, const std::string &title)

@@ -79,8 +79,10 @@ class IcecastServer
 {
 public:
     ~IcecastServer();
-    // False with error() set when it cannot start.
+    // False with error() set when it cannot start. Started again after stop(), it keeps its port and files.
     bool start();
+    // Before start(): also take SHOUTcast v1 sources for `mount` (on port + 1).
+    void setShoutcastMount(const std::string &mount) { mShoutcastMount = mount; }
     void stop();
     int port() const { return mPort; }
     const std::string &error() const { return mError; }
@@ -93,10 +95,13 @@ public:
     bool setTitle(const std::string &mount, const std::string &title);
     // True once the mount is listed with a source.
     bool waitMount(const std::string &mount, int timeoutMs);
+    // The server's error log (metadata changes are logged there).
+    std::string errorLog() const;
 
 private:
     std::string mDir;
     std::string mError;
+    std::string mShoutcastMount;
     int mPort = 0;
     pid_t mPid = -1;
     std::vector<pid_t> mSources;

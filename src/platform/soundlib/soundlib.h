@@ -25,6 +25,7 @@
 #include "platform/soundlib/sl_delivery.h"
 #include "platform/soundlib/sl_device.h"
 #include "platform/soundlib/sl_dsp.h"
+#include "platform/soundlib/sl_encode.h"
 #include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw.h"
 #include "platform/soundlib/sl_input.h"
