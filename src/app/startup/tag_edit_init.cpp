@@ -1,20 +1,40 @@
 #include "app/startup/tag_edit_init.h"
 
+#include "core/settings/com_datafolder.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "library/db/duration_hooks.h"
+#include "library/info/id3v1.h"
+#include "library/info/tag_manager.h"
+#include "library/info/tagger.h"
 #include "library/library_storage.h"
+
+std::atomic<bool> MainWindowDeinitialised{false};
 
 void InitTagEditing(int APhase, bool ACopyHelperSetting)
 {
-    if (APhase != 0 && APhase != 1 && APhase != 2)
+    using namespace orvanta::library;
+    if ((APhase != 0 && APhase != 1 && APhase != 2) || !SystemIni)
         return;
-    // Phase 1 belongs to the tag library, which reads tags on demand through its own bridge; it keeps no
-    // loader to set up here.
-    (void)ACopyHelperSetting;
-    if (APhase == 1 || !SystemIni)
-        return;
-    orvanta::library::installTrackDatabaseHandler();
-    ConfigureTrackDatabase(*SystemIni);
-    orvanta::library::InstallDurationCacheHooks();
+    const TSystemIni &ini = *SystemIni;
+    if (APhase == 0 || APhase == 1) {
+        if (ACopyHelperSetting)
+            SetUseTagReadHelper(ini.TagReadHelper);
+        InitTagLibLoader();
+        TTagLibLoaderBase &loader = GetTagLibLoader();
+        const auto codePage = static_cast<unsigned>(ini.AnsiCodePage);
+        if (loader.SetCodePage)
+            loader.SetCodePage(codePage);
+        SetID3v1CodePage(codePage);
+        if (ini.DisableTags)
+            loader.ReadTag = ReadTagFromFileName;
+    }
+    if (APhase == 0 || APhase == 2) {
+        installTrackDatabaseHandler();
+        ConfigureTrackDatabase(ini);
+        InstallDurationCacheHooks();
+        SetTagEditorParams(TTagEditorParams::Create(DataFolder + QStringLiteral("nocover.png"), ini.UseAPEv2TagForFlac,
+                                                    ini.ReadCoverArtFromFolder));
+        InstallTrackInfoReaders();
+    }
 }
