@@ -394,7 +394,11 @@ private:
                 }
                 out = bits;
             } else if (v.kind == Value::Int) {
-                if (v.i < INT32_MIN || v.i > INT32_MAX)
+                // A number must name one of the enum's values: anything else is no value of the type.
+                bool known = false;
+                for (int k = 0; k < me.keyCount() && !known; ++k)
+                    known = me.value(k) == v.i;
+                if (!known)
                     return error(root, prop.Name, QStringLiteral("value %1 out of range").arg(v.i));
                 out = int(v.i);
             } else {
