@@ -69,6 +69,9 @@ void ReconnectTimerProc(QTimer *ATimer)
 void StartReconnectTimer(int AMs, int AId)
 {
     KillReconnectTimer(AId);
+    // A notification queued before broadcasting ended must not start a timer that nothing stops any more.
+    if (!Module().Settings)
+        return;
     auto *t = new QTimer;
     t->setSingleShot(true);
     QObject::connect(t, &QTimer::timeout, t, [t] { ReconnectTimerProc(t); });
