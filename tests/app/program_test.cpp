@@ -61,7 +61,8 @@ QStringList cmdlineOf(qint64 APid)
     return out;
 }
 
-// The processes running AProgram.
+// The processes running AProgram. A process in the middle of exec already shows the new
+// executable but not yet its arguments; it is counted only once they are there.
 QList<qint64> processesOf(const QString &AProgram)
 {
     QList<qint64> out;
@@ -69,7 +70,7 @@ QList<qint64> processesOf(const QString &AProgram)
     for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok);
-        if (ok && exeOf(pid) == want)
+        if (ok && exeOf(pid) == want && !cmdlineOf(pid).isEmpty())
             out << pid;
     }
     return out;
