@@ -2,7 +2,10 @@
 
 #include "fuzz_targets.h"
 
+#include "platform/soundlib/sl_threads.h"
 #include "platform/soundlib/soundlib.h"
+
+#include <cstdlib>
 
 #include <vector>
 
@@ -41,6 +44,10 @@ void runSoundFile(const std::uint8_t *Data, std::size_t Size)
         sl::channelTags(h, sl::TagKind::Tags);
         sl::channelFree(h);
     }
+    // A freed stream's reader ends on its own; it is waited for here so that its buffers do not count as
+    // this input's leak, and a reader that never ends is a finding.
+    if (!sl::detail::joinThreads(10000))
+        std::abort();
 }
 
 QList<QByteArray> seedsSoundFile()
