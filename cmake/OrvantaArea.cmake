@@ -148,6 +148,11 @@ function(orvanta_tests area)
     orvanta_pch(${target} TEST)
   endif()
   target_compile_definitions(${target} PRIVATE ORVANTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Test files are compiled in batches (each unit maps a large precompiled header, which cost more than the
+  # tests themselves), so a name at file scope, also in an anonymous namespace, is unique in its folder and
+  # a using-directive reaches the files after it: shared helpers live in tests/support/test_files.h or the
+  # folder's own *_util.h. A fixture in an anonymous namespace is fine.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
   set(suites "")
   set(instantiated "")

@@ -2,10 +2,13 @@
 
 #include "fuzz_targets.h"
 
+#include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_threads.h"
 #include "platform/soundlib/soundlib.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include <vector>
 
@@ -46,6 +49,10 @@ void runSoundFile(const std::uint8_t *Data, std::size_t Size)
     }
     // A freed stream's reader ends on its own; it is waited for here so that its buffers do not count as
     // this input's leak, and a reader that never ends is a finding.
+    for (int i = 0; i < 10000 && sl::detail::retiredCount() > 0; ++i) {
+        sl::detail::collect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!sl::detail::joinThreads(10000))
         std::abort();
 }

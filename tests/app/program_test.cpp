@@ -3,6 +3,7 @@
 // XDG_DATA_HOME.
 
 #include "core/settings/com_datafolder.h"
+#include "test_files.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
 #include "player/resume/resume_point.h"
@@ -39,12 +40,6 @@ bool waitFor(const std::function<bool()> &ADone, int AMs)
         QThread::msleep(50);
     }
     return true;
-}
-
-QByteArray readAll(const QString &AFile)
-{
-    QFile f(AFile);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString exeOf(qint64 APid)

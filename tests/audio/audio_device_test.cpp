@@ -207,12 +207,12 @@ TEST(AudioDevice, PumpAdvancesTheMusicMixerInRealTime)
         sl::mixerAddChannel(a.MusicMixer(), tone);
     });
     ASSERT_NE(StreamReadTimer(), nullptr) << "no real device on Main or Monitor: the pump must run";
-    EXPECT_EQ(StreamReadTimer()->BytesPerSec(), kRate * 8);
+    EXPECT_EQ(StreamReadTimer()->BytesPerSec(), kDeviceRate * 8);
     const auto t0 = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double played = double(StreamReadTimer()->BytesConsumed()) / (kRate * 8);
+    const double played = double(StreamReadTimer()->BytesConsumed()) / (kDeviceRate * 8);
     // Real-time pace: within a block or two of the clock, never running ahead by more than one block.
     EXPECT_NEAR(played, elapsed, 0.25);
     EXPECT_LE(played, elapsed + 0.2);
@@ -220,7 +220,7 @@ TEST(AudioDevice, PumpAdvancesTheMusicMixerInRealTime)
     StopStreamReadTimer();
     EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::milliseconds(1100));
     // The music mixer (and so the engines in it) advanced with the main mixer.
-    EXPECT_NEAR(double(frames->load()) / kRate, played, 0.25);
+    EXPECT_NEAR(double(frames->load()) / kDeviceRate, played, 0.25);
     audio.reset();
 
     CloseStartupLog();

@@ -34,7 +34,7 @@ protected:
             d->DevType = TSoundDevice::odMixer;
             d->DeviceID = sinkId;
             d->DeviceName2 = sinkName;
-            d->SampleFreq = kRate;
+            d->SampleFreq = kDeviceRate;
             d->BufSize = 200;
         }
     }
@@ -47,12 +47,12 @@ protected:
         EXPECT_TRUE(waitUntil(
             [&] {
                 sl::OutputStats st{};
-                return sl::outputStats(out, st) && st.framesPlayed > st0.framesPlayed + kRate / 4;
+                return sl::outputStats(out, st) && st.framesPlayed > st0.framesPlayed + kDeviceRate / 4;
             },
             5000))
             << "the output does not flow";
-        const auto rec = server.recordMonitor(0.8, kRate);
-        return sltest::rms(rec, 0, kRate / 5);
+        const auto rec = server.recordMonitor(0.8, kDeviceRate);
+        return sltest::rms(rec, 0, kDeviceRate / 5);
     }
 
     // A tone played on Main, and microphone 0 on the plain API's default recording device, which is the
@@ -102,7 +102,7 @@ TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
         EXPECT_TRUE(waitUntil(
             [&] {
                 sl::OutputStats st{};
-                return sl::outputStats(out, st) && st.framesPlayed > kRate / 2 && !st.failed;
+                return sl::outputStats(out, st) && st.framesPlayed > kDeviceRate / 2 && !st.failed;
             },
             5000))
             << "slot " << slot << " does not play";
@@ -147,8 +147,8 @@ TEST_F(AudioPulse, MicrophoneRecordsThroughThePlainApiAndStopsWithItsLastStream)
     EXPECT_TRUE(src->DeviceOpen());
     EXPECT_EQ(src->ChanCount(), 2);
     // Both consumers get the programme back.
-    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(b) > kRate * 8; }, 6000));
-    std::vector<float> rec(std::size_t(kRate) * 2);
+    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(b) > kDeviceRate * 8; }, 6000));
+    std::vector<float> rec(std::size_t(kDeviceRate) * 2);
     const auto got = sl::channelGetData(b, rec.data(), std::uint32_t(rec.size() * sizeof(float)));
     ASSERT_GT(got, 0);
     rec.resize(std::size_t(got) / sizeof(float));
@@ -220,11 +220,11 @@ TEST_F(AudioPulse, DummyChannelEffectsChangeTheBlockForTheChannelsMadeAfterIt)
     const quint32 after = in->CreateChan(sl::StreamFlag::Decode);
     ASSERT_NE(after, 0u);
 
-    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(after) > kRate * 8 && sl::streamQueued(before) > kRate * 8; },
+    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(after) > kDeviceRate * 8 && sl::streamQueued(before) > kDeviceRate * 8; },
                           6000));
     EXPECT_GT(blocks.load(), 0) << "the dummy channel's effects never ran";
     const auto recorded = [](quint32 s) {
-        std::vector<float> rec(std::size_t(kRate) * 2);
+        std::vector<float> rec(std::size_t(kDeviceRate) * 2);
         const auto got = sl::channelGetData(s, rec.data(), std::uint32_t(rec.size() * sizeof(float)));
         rec.resize(got > 0 ? std::size_t(got) / sizeof(float) : 0);
         return rec;
@@ -232,7 +232,7 @@ TEST_F(AudioPulse, DummyChannelEffectsChangeTheBlockForTheChannelsMadeAfterIt)
     // Both hold the same recording from the moment the later one was made: compare their last halves
     // (frames of two channels).
     const auto a = recorded(before), b = recorded(after);
-    ASSERT_GT(b.size(), std::size_t(kRate) / 2);
+    ASSERT_GT(b.size(), std::size_t(kDeviceRate) / 2);
     const double rmsBefore = sltest::rms(a, 0, (a.size() - b.size() / 2) / 2);
     const double rmsAfter = sltest::rms(b, 0, b.size() / 4);
     ASSERT_GT(rmsBefore, 0.05);

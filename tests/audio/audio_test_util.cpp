@@ -16,13 +16,13 @@ namespace audiotest {
 sl::Handle toneStream(double hz, float amp, std::shared_ptr<std::atomic<std::int64_t>> frames)
 {
     auto phase = std::make_shared<double>(0.0);
-    return sl::streamCreate(kRate, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float,
+    return sl::streamCreate(kDeviceRate, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float,
                             [phase, hz, amp, frames](void *buf, std::uint32_t bytes) {
                                 auto *f = static_cast<float *>(buf);
                                 const std::uint32_t n = bytes / 8;
                                 for (std::uint32_t i = 0; i < n; ++i) {
                                     f[2 * i] = f[2 * i + 1] = amp * float(std::sin(*phase));
-                                    *phase += 2 * M_PI * hz / kRate;
+                                    *phase += 2 * M_PI * hz / kDeviceRate;
                                 }
                                 *phase = std::fmod(*phase, 2 * M_PI);
                                 if (frames)
@@ -35,7 +35,7 @@ std::unique_ptr<TSystemIni> decodeIni()
 {
     auto ini = std::make_unique<TSystemIni>();
     ini->PadDeviceLists();
-    ini->MixerFreq = kRate;
+    ini->MixerFreq = kDeviceRate;
     for (int i = 0; i < ini->OutputDevice->Count(); ++i) {
         TOutputDevice *d = ini->OutputDevice->Items(i);
         d->Method = 0;

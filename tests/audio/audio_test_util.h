@@ -14,7 +14,7 @@ class TPlayerIni;
 
 namespace audiotest {
 
-constexpr int kRate = 48000;
+constexpr int kDeviceRate = 48000;
 
 // A stereo sine generator (decode, float); `frames` counts the frames it produced.
 sl::Handle toneStream(double hz, float amp, std::shared_ptr<std::atomic<std::int64_t>> frames = nullptr);

@@ -1,4 +1,5 @@
 #include "audio/playback/nexttrack.h"
+#include "test_files.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
 
@@ -12,14 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct Fixture
 {

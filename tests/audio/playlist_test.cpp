@@ -1,4 +1,5 @@
 #include "audio/playback/playbackqueue.h"
+#include "test_files.h"
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/playlist_m3u.h"
 #include "audio/playlist/trackinfoloader.h"
@@ -35,15 +36,7 @@ void fill(TPlaylist &p, const QStringList &fns)
         p.AddTrack(f, a);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-struct FakePlayer : TPlaylistPlayer
+struct FakePlaylistPlayer : TPlaylistPlayer
 {
     TPlaylist *current = nullptr;
     TPlaylistItem *next = nullptr;
@@ -208,7 +201,7 @@ TEST(Playlist, UndoRelocateAndClear)
 TEST(Playlist, ScheduledItemsAndPlayedRemoval)
 {
     TPlaylist p;
-    FakePlayer player;
+    FakePlaylistPlayer player;
     player.current = &p;
     p.SetPlayback(&player);
     fill(p, {"m0", "e1a", "e1b", "e1c.comment", "e2a", "e2b", "m1"});
@@ -272,7 +265,7 @@ TEST(Playlist, ScheduledItemsAndPlayedRemoval)
 TEST(Playlist, ChangesAreCoalesced)
 {
     TPlaylist p;
-    FakePlayer player;
+    FakePlaylistPlayer player;
     p.SetPlayback(&player);
     int changes = 0, loads = 0;
     p.OnPlaylistChange = [&] { ++changes; };
@@ -363,7 +356,7 @@ TEST(TrackInfoLoader, FillsItemsOnceAndResolvesTrackLists)
         [](const QString &, int64_t) -> int64_t { return 1234; });
 
     TPlaylist p;
-    FakePlayer player;
+    FakePlaylistPlayer player;
     TTrackList tl;
     player.trackList = &tl;
     player.current = &p;

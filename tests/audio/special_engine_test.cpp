@@ -422,7 +422,7 @@ TEST(SpecialLineInPulse, LineInputPlaysItsDurationAndTheMicrophoneUntilStopped)
         d->DevType = TSoundDevice::odMixer;
         d->DeviceID = QString::fromStdString(e.id);
         d->DeviceName2 = QString::fromStdString(e.name);
-        d->SampleFreq = audiotest::kRate;
+        d->SampleFreq = audiotest::kDeviceRate;
         d->BufSize = 200;
     }
     // Microphone 0 (entry 0) and line input 2 (entry 2) record the same device.

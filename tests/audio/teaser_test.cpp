@@ -25,7 +25,7 @@ namespace {
 using namespace enginetest;
 
 template <int Hz>
-float tone(int i)
+float teaserTone(int i)
 {
     return 0.5f * float(std::sin(2 * std::numbers::pi * Hz * i / kRate));
 }
@@ -95,12 +95,12 @@ double level(const std::vector<float> &s, double fromSec, double toSec, double h
 
 TEST_F(TeaserTest, ElementsFollowInOrderOverlappingByTheMixTime)
 {
-    const QString start = wavOf(QStringLiteral("start.wav"), kRate, tone<300>);
-    const QString trans = wavOf(QStringLiteral("trans.wav"), kRate / 2, tone<1500>);
-    const QString end = wavOf(QStringLiteral("end.wav"), kRate, tone<2500>);
-    const QString bad = wavOf(QStringLiteral("bad.wav"), 3 * kRate, tone<4000>);
-    const QString a = wavOf(QStringLiteral("a.wav"), 3 * kRate, tone<600>);
-    const QString b = wavOf(QStringLiteral("b.wav"), 3 * kRate, tone<900>);
+    const QString start = wavOf(QStringLiteral("start.wav"), kRate, teaserTone<300>);
+    const QString trans = wavOf(QStringLiteral("trans.wav"), kRate / 2, teaserTone<1500>);
+    const QString end = wavOf(QStringLiteral("end.wav"), kRate, teaserTone<2500>);
+    const QString bad = wavOf(QStringLiteral("bad.wav"), 3 * kRate, teaserTone<4000>);
+    const QString a = wavOf(QStringLiteral("a.wav"), 3 * kRate, teaserTone<600>);
+    const QString b = wavOf(QStringLiteral("b.wav"), 3 * kRate, teaserTone<900>);
     Hooks[bad] = {0, 25000}; // 25 s: refused, the slot takes the next track
     Hooks[a] = {1000, 2000};
     Hooks[b] = {500, 1500};
@@ -168,9 +168,9 @@ TEST_F(TeaserTest, ElementsFollowInOrderOverlappingByTheMixTime)
 
 TEST_F(TeaserTest, LateElementStartsWhenHandedOverAndTheMixerWaitsForIt)
 {
-    const QString start = wavOf(QStringLiteral("ls.wav"), int(0.3 * kRate), tone<300>);
-    const QString hook = wavOf(QStringLiteral("lh.wav"), 3 * kRate, tone<600>);
-    const QString end = wavOf(QStringLiteral("le.wav"), int(0.5 * kRate), tone<2500>);
+    const QString start = wavOf(QStringLiteral("ls.wav"), int(0.3 * kRate), teaserTone<300>);
+    const QString hook = wavOf(QStringLiteral("lh.wav"), 3 * kRate, teaserTone<600>);
+    const QString end = wavOf(QStringLiteral("le.wav"), int(0.5 * kRate), teaserTone<2500>);
     Hooks[hook] = {1000, 2000};
     SlowFile = hook;
     const sl::Handle teaser = CreateTeaserStream(QStringLiteral("teaser=%1||%2|P|5||1|O|0").arg(start, end),
@@ -232,9 +232,9 @@ TEST_F(TeaserTest, FolderSourceSearchIsBoundedToOnePass)
     const QString shortDir = orvanta::test::makeScratchDir(QStringLiteral("short"));
     const QString goodDir = orvanta::test::makeScratchDir(QStringLiteral("good"));
     for (const QString &n : {QStringLiteral("s1.wav"), QStringLiteral("s2.wav")})
-        QFile::copy(wavOf(n, kRate / 2, tone<600>), QDir(shortDir).filePath(n));
+        QFile::copy(wavOf(n, kRate / 2, teaserTone<600>), QDir(shortDir).filePath(n));
     const QString good = QDir(goodDir).filePath(QStringLiteral("g.wav"));
-    QFile::copy(wavOf(QStringLiteral("g.wav"), 3 * kRate, tone<900>), good);
+    QFile::copy(wavOf(QStringLiteral("g.wav"), 3 * kRate, teaserTone<900>), good);
     Hooks[good] = {1000, 1500};
     const std::uint32_t flags = sl::StreamFlag::Decode | sl::StreamFlag::Float;
 
@@ -282,10 +282,10 @@ TEST_F(TeaserTest, HookValidity)
 TEST_F(TeaserTest, AutoHookLiesInTheMiddleOfTheAudiblePart)
 {
     // 5 s of tone: the middle 80 % is 0.5-4.5 s.
-    const QString f = wavOf(QStringLiteral("hook.wav"), 5 * kRate, tone<440>);
+    const QString f = wavOf(QStringLiteral("hook.wav"), 5 * kRate, teaserTone<440>);
     // Loud only at both ends: every window of the middle is silent and the marks stay unset.
     const QString ends = wavOf(QStringLiteral("ends.wav"), 5 * kRate, [](int i) {
-        return i < kRate / 4 || i >= 5 * kRate - kRate / 4 ? tone<440>(i) : 0.0f;
+        return i < kRate / 4 || i >= 5 * kRate - kRate / 4 ? teaserTone<440>(i) : 0.0f;
     });
     const std::uint32_t flags = sl::StreamFlag::Decode | sl::StreamFlag::Float;
     const sl::Handle ch = sl::streamCreateFile(f.toStdString(), 0, 0, flags);
@@ -370,9 +370,9 @@ void playRealTime(sl::Handle APlayer, int AMaxMs, const std::function<bool()> &A
 
 TEST_F(TeaserTest, EngineMixesAndEndsWithTheLastElement)
 {
-    const QString start = wavOf(QStringLiteral("es.wav"), kRate / 2, tone<300>);
-    const QString hook = wavOf(QStringLiteral("eh.wav"), 2 * kRate, tone<600>);
-    const QString end = wavOf(QStringLiteral("ee.wav"), kRate / 2, tone<2500>);
+    const QString start = wavOf(QStringLiteral("es.wav"), kRate / 2, teaserTone<300>);
+    const QString hook = wavOf(QStringLiteral("eh.wav"), 2 * kRate, teaserTone<600>);
+    const QString end = wavOf(QStringLiteral("ee.wav"), kRate / 2, teaserTone<2500>);
     Hooks[hook] = {500, 1000};
     TPlaylist pl;
     pl.AddTrack(QStringLiteral("/m/cur.wav"), TPlaylistAddParams());

@@ -13,7 +13,7 @@ namespace {
 constexpr TDateTime Now = 46000.5; // a fixed station time
 constexpr double Minute = 1.0 / 1440.0;
 
-struct History : orvanta::TPlayedHistoryReader
+struct RepeatHistory : orvanta::TPlayedHistoryReader
 {
     struct Played
     {
@@ -49,7 +49,7 @@ TEST(RepeatRules, Table)
         const char *what;
         int rules;
         TRepeatTrack candidate;
-        std::vector<History::Played> history;
+        std::vector<RepeatHistory::Played> history;
         bool passes;
     };
     const TRepeatTrack song = track("Alpha", "Song", "Disc", "/m/Alpha - Song.mp3");
@@ -94,7 +94,7 @@ TEST(RepeatRules, Table)
         s.SeparateArtists = c.rules & Separate;
         s.TrackListCheckLastPlayed = c.rules & LastPlayed;
         s.ArtistSeparator = Words;
-        History h;
+        RepeatHistory h;
         h.entries = c.history;
         EXPECT_EQ(orvanta::PassesRepeatRules(c.candidate, h, s, Now), c.passes) << c.what;
     }

@@ -12,7 +12,7 @@
 namespace {
 
 // 2 s of silence, 3 s of a 440 Hz tone at half scale, 1.5 s of silence.
-float gapped(int i)
+float gappedTone(int i)
 {
     using enginetest::kRate;
     return i >= 2 * kRate && i < 5 * kRate ? 0.5f * float(std::sin(2 * 3.14159265 * 440 * i / kRate)) : 0.0f;
@@ -172,7 +172,7 @@ TEST(TrackMarks, MixScanThresholdAndReplayGain)
 
 TEST(TrackMarks, ScanTrackDataChoosesCuePointsAndScanKinds)
 {
-    const QString f = enginetest::wavOf(QStringLiteral("scan_gapped.wav"), int(6.5 * enginetest::kRate), gapped);
+    const QString f = enginetest::wavOf(QStringLiteral("scan_gapped.wav"), int(6.5 * enginetest::kRate), gappedTone);
     TPlayerSettings settings;
     TProfileSettings profile;
     struct Case

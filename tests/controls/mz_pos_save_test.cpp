@@ -1,4 +1,5 @@
 #include "controls/mz_pos_save.h"
+#include "test_files.h"
 
 #include "test_env.h"
 
@@ -10,12 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &data)
 {

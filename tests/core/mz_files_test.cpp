@@ -1,4 +1,5 @@
 #include "core/util/mz_files.h"
+#include "test_files.h"
 
 #include "test_env.h"
 
@@ -10,14 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -1,4 +1,5 @@
 #include "core/util/mz_log.h"
+#include "test_files.h"
 
 #include "test_env.h"
 
@@ -22,12 +23,6 @@
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-
-QByteArray readAll(const QString &AFileName)
-{
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 bool waitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 10000)
 {

@@ -1,4 +1,5 @@
 #include "core/util/mz_text.h"
+#include "test_files.h"
 
 #include "test_env.h"
 
@@ -8,13 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 TEST(MzText, EscapeXml)
 {

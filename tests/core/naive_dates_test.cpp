@@ -2,6 +2,7 @@
 // time in the hour a clock change skips or repeats keeps its text and a day offset is a calendar day.
 
 #include "core/items/basetype.h"
+#include "test_files.h"
 #include "core/items/ov_macros.h"
 #include "core/util/mz_datetime.h"
 
@@ -13,8 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString q(const char *s) { return QString::fromUtf8(s); }
 
 TDateTime parsed(const char *Text)
 {

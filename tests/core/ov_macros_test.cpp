@@ -1,4 +1,5 @@
 #include "core/items/ov_macros.h"
+#include "test_files.h"
 
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString q(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 QString writeFile(const QString &Dir, const char *Name, const QByteArray &Content)
 {

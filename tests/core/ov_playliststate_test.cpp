@@ -1,4 +1,5 @@
 #include "core/items/ov_playliststate.h"
+#include "test_files.h"
 
 #include "qstring_print.h"
 #include "test_env.h"
@@ -14,12 +15,6 @@ namespace {
 QByteArray shortString(const char *S)
 {
     return QByteArray(1, char(qstrlen(S))) + S;
-}
-
-QByteArray readAll(const QString &FileName)
-{
-    QFile f(FileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Three saved items: one at defaults, one with its own cue-in, one already played.

@@ -1,4 +1,5 @@
 #include "core/items/ov_specialitems.h"
+#include "test_files.h"
 
 #include "core/items/basetype.h"
 #include "core/settings/com_datafolder.h"
@@ -16,11 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString q(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "core/items/ov_macros.h"
+#include "test_files.h"
 
 #include "core/items/basetype.h"
 #include "core/settings/com_datafolder.h"
@@ -13,11 +14,6 @@
 
 namespace {
 
-QString q(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 TPlaylistEntry track(const char *Artist, const char *Title, qint64 Duration = 0, const char *File = "")
 {
     TPlaylistEntry e;
@@ -28,7 +24,7 @@ TPlaylistEntry track(const char *Artist, const char *Title, qint64 Duration = 0,
     return e;
 }
 
-orvanta::TitleMacroContext at(int h, int n, int s = 0)
+orvanta::TitleMacroContext titleAt(int h, int n, int s = 0)
 {
     orvanta::TitleMacroContext c;
     c.Now = QDateTime(QDate(2024, 1, 5), QTime(h, n, s));
@@ -36,7 +32,7 @@ orvanta::TitleMacroContext at(int h, int n, int s = 0)
 }
 
 QString expand(const char *Format, const TPlaylistEntry &E, int Flags = 0,
-               const orvanta::TitleMacroContext &Ctx = at(10, 30))
+               const orvanta::TitleMacroContext &Ctx = titleAt(10, 30))
 {
     return orvanta::expandTitleMacrosWith(q(Format), E, Flags, Ctx);
 }
@@ -77,10 +73,10 @@ TEST(TitleMacros, ArtistAndTitleFromFileName)
 TEST(TitleMacros, StationTime)
 {
     const TPlaylistEntry e = track("a", "b");
-    EXPECT_EQ(expand("%yyyy-%mm-%dd %hh:%nn:%ss %yy %m %d %h", e, 0, at(9, 5, 7)), q("2024-01-05 09:05:07 24 1 5 9"));
-    EXPECT_EQ(expand("%h:%nn %ampm", e, 0, at(0, 30)), q("12:30 AM"));
-    EXPECT_EQ(expand("%h:%nn %ampm", e, 0, at(13, 5)), q("1:05 PM"));
-    EXPECT_EQ(expand("%hh", e, 0, at(13, 5)), q("13"));
+    EXPECT_EQ(expand("%yyyy-%mm-%dd %hh:%nn:%ss %yy %m %d %h", e, 0, titleAt(9, 5, 7)), q("2024-01-05 09:05:07 24 1 5 9"));
+    EXPECT_EQ(expand("%h:%nn %ampm", e, 0, titleAt(0, 30)), q("12:30 AM"));
+    EXPECT_EQ(expand("%h:%nn %ampm", e, 0, titleAt(13, 5)), q("1:05 PM"));
+    EXPECT_EQ(expand("%hh", e, 0, titleAt(13, 5)), q("13"));
     EXPECT_EQ(expand("%YYYY %Artist", e), q("%YYYY %Artist"));
 }
 
@@ -93,7 +89,7 @@ TEST(TitleMacros, ValuesAreNeverExpandedAgain)
     EXPECT_EQ(expand("%showname", track("a", "b")), q("%artist live"));
     SetShowName(QString());
 
-    auto ctx = at(10, 30);
+    auto ctx = titleAt(10, 30);
     ctx.NextTrack = [] { return q("Next %len"); };
     EXPECT_EQ(expand("Up next: %nextsong", track("a", "b", 1000), 0, ctx), q("Up next: Next %len"));
     EXPECT_EQ(expand("Up next: %nextsong", track("a", "b")), q("Up next: %nextsong"));
@@ -115,7 +111,7 @@ TEST(TitleMacros, WeatherWithPercentMarker)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("?temp=21\r\n?humidity=%title\r\n");
     f.close();
-    auto ctx = at(10, 30);
+    auto ctx = titleAt(10, 30);
     ctx.WeatherIni = f.fileName();
     const TPlaylistEntry e = track("a", "b");
     EXPECT_EQ(expand("%temp / %humidity", e, orvanta::tmfWeather, ctx), q("21 / %title"));
@@ -128,7 +124,7 @@ TEST(TitleMacros, UnreadableWeatherFileLeavesOnlyItsPlaceholders)
     const QString dir = orvanta::test::makeScratchDir(QStringLiteral("titleweatherbad"));
     // A weather file that exists but cannot be read: a folder of that name.
     ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/Temp/weather.ini")));
-    auto ctx = at(10, 30);
+    auto ctx = titleAt(10, 30);
     ctx.WeatherIni = dir + QStringLiteral("/Temp/weather.ini");
     const TPlaylistEntry e = track("Nova", "Blue Hour");
     EXPECT_EQ(expand("%artist - %title %temp°C %humidity% %hh:%nn", e, orvanta::tmfWeather, ctx),

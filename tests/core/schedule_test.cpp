@@ -1,4 +1,5 @@
 #include "core/schedule/schedule.h"
+#include "test_files.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -6,8 +7,6 @@
 #include <functional>
 
 namespace {
-
-QString q(const char *s) { return QString::fromUtf8(s); }
 
 struct DefaultRow
 {

@@ -17,7 +17,7 @@ namespace {
 
 using orvanta::TStreamResult;
 
-QByteArray readAll(const QString &path)
+QByteArray readOrMissing(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -50,9 +50,9 @@ QString savedFile(const QString &dirName)
 TEST(SettingsFile, SaveWritesTheFileAndAnIdenticalBackup)
 {
     const QString path = savedFile(QStringLiteral("save"));
-    const QByteArray text = readAll(path);
+    const QByteArray text = readOrMissing(path);
     EXPECT_TRUE(text.startsWith("object TTestSettings\r\n"));
-    EXPECT_EQ(readAll(path + ".bak"), text);
+    EXPECT_EQ(readOrMissing(path + ".bak"), text);
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 2);
 
     TTestSettings back;
@@ -77,7 +77,7 @@ TEST(SettingsFile, EmptyOrDamagedFileIsRestoredFromBackupAndReported)
     };
     for (const Case &c : cases) {
         const QString path = savedFile(QString::fromLatin1(c.name));
-        const QByteArray good = readAll(path);
+        const QByteArray good = readOrMissing(path);
         writeRaw(path, c.content);
 
         TTestSettings s;
@@ -86,9 +86,9 @@ TEST(SettingsFile, EmptyOrDamagedFileIsRestoredFromBackupAndReported)
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.Error.contains(path)) << r.Error.toStdString();
         EXPECT_EQ(s.Count, 42) << c.name;
-        EXPECT_EQ(readAll(path), good) << c.name;
+        EXPECT_EQ(readOrMissing(path), good) << c.name;
         if (!c.content.isEmpty()) {
-            EXPECT_EQ(readAll(path + ".damaged"), c.content);
+            EXPECT_EQ(readOrMissing(path + ".damaged"), c.content);
         }
     }
 }
@@ -108,11 +108,11 @@ TEST(SettingsFile, DamagedFileWithoutUsableBackupKeepsDefaultsAndSaysSo)
         EXPECT_TRUE(r.Error.endsWith(
             QStringLiteral(". Failed to restore file from backup. Loading default settings.")));
         EXPECT_EQ(s.Count, 5);
-        EXPECT_EQ(readAll(path), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
+        EXPECT_EQ(readOrMissing(path), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
         // The only copy is kept, also across the save that follows with the defaults.
-        EXPECT_EQ(readAll(path + ".damaged"), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
+        EXPECT_EQ(readOrMissing(path + ".damaged"), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
         ASSERT_TRUE(SaveSettingsFile(&s, path).ok());
-        EXPECT_EQ(readAll(path + ".damaged"), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
+        EXPECT_EQ(readOrMissing(path + ".damaged"), QByteArray("object TTestSettings\r\n  Count = 7\r\n"));
     }
 }
 
@@ -137,7 +137,7 @@ TEST(SettingsFile, SaveRemovesTemporaryFilesOfInterruptedSaves)
     TTestSettings back;
     EXPECT_TRUE(LoadSettingsFile(&back, path).ok());
     EXPECT_EQ(back.Count, 43);
-    EXPECT_EQ(readAll(path + ".bak"), readAll(path));
+    EXPECT_EQ(readOrMissing(path + ".bak"), readOrMissing(path));
 }
 
 // At start-up the data folder (and below) loses what interrupted saves left, once they are old enough not to
@@ -191,7 +191,7 @@ TEST(SettingsFile, RestoreThatCannotWriteReportsTheMessage)
 TEST(SettingsFile, FailedSaveLeavesFileAndBackupIntact)
 {
     const QString path = savedFile(QStringLiteral("failsave"));
-    const QByteArray before = readAll(path);
+    const QByteArray before = readOrMissing(path);
     ASSERT_GT(before.size(), 100);
 
     TTestSettings big;
@@ -208,8 +208,8 @@ TEST(SettingsFile, FailedSaveLeavesFileAndBackupIntact)
 
     EXPECT_EQ(r.Status, TStreamResult::Failed);
     EXPECT_TRUE(r.Error.contains(path)) << r.Error.toStdString();
-    EXPECT_EQ(readAll(path), before);
-    EXPECT_EQ(readAll(path + ".bak"), before);
+    EXPECT_EQ(readOrMissing(path), before);
+    EXPECT_EQ(readOrMissing(path + ".bak"), before);
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files).size(), 2) << "temporary file left behind";
 }
 
@@ -235,7 +235,7 @@ TEST(SettingsFile, LinkedFileStaysALink)
     TTestSettings s;
     ASSERT_TRUE(SaveComponentToTextFile(&s, dir + "/player.ini").ok());
     EXPECT_TRUE(QFileInfo(dir + "/player.ini").isSymLink());
-    EXPECT_TRUE(readAll(real).startsWith("object TTestSettings"));
+    EXPECT_TRUE(readOrMissing(real).startsWith("object TTestSettings"));
 }
 
 TEST(SettingsFile, BinaryFileRoundTrips)
@@ -246,14 +246,14 @@ TEST(SettingsFile, BinaryFileRoundTrips)
     s.Comment = QStringLiteral("Ünïcode");
     s.Bands()->Add()->CenterFreq = 60;
     ASSERT_TRUE(SaveComponentToBinaryFile(&s, path).ok());
-    EXPECT_TRUE(readAll(path).startsWith("TPF0"));
+    EXPECT_TRUE(readOrMissing(path).startsWith("TPF0"));
     TTestSettings back;
     ASSERT_TRUE(LoadComponentFromBinaryFile(&back, path).ok());
     EXPECT_EQ(back.Count, 77);
     EXPECT_EQ(back.Comment, s.Comment);
     EXPECT_EQ(back.Bands()->Count(), 1);
 
-    writeRaw(path, readAll(path).left(30));
+    writeRaw(path, readOrMissing(path).left(30));
     TTestSettings damaged;
     const TStreamResult r = LoadComponentFromBinaryFile(&damaged, path);
     EXPECT_EQ(r.Status, TStreamResult::Failed);

@@ -1,6 +1,7 @@
 // Loading and saving of the settings objects: round trips, mended empty values, damaged files, permissions,
 // and the rules applied while reading.
 #include "settings_test_util.h"
+#include "test_files.h"
 
 #include "core/settings/com_baseini.h"
 #include "core/settings/com_colors.h"
@@ -35,12 +36,6 @@ orvanta::ScreenMetrics testScreen() { return {g_ppi, g_screenW, g_screenH}; }
 
 QStringList g_reported;
 void recordError(const QString &caption, const QString &text) { g_reported << caption + QLatin1Char('|') + text; }
-
-QByteArray readAll(const QString &fn)
-{
-    QFile f(fn);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString &fn, const QByteArray &data)
 {

@@ -15,18 +15,18 @@
 namespace {
 
 std::mutex gLock;
-std::vector<std::pair<QString, bool>> gCalls;
+std::vector<std::pair<QString, bool>> gWatches;
 
 void onChange(const QString &Path, bool Recurse)
 {
     std::lock_guard<std::mutex> g(gLock);
-    gCalls.emplace_back(Path, Recurse);
+    gWatches.emplace_back(Path, Recurse);
 }
 
 std::vector<std::pair<QString, bool>> calls()
 {
     std::lock_guard<std::mutex> g(gLock);
-    return gCalls;
+    return gWatches;
 }
 
 // Waits for the calls to settle: at least AMin, and nothing new for 300 ms.
@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         std::lock_guard<std::mutex> g(gLock);
-        gCalls.clear();
+        gWatches.clear();
         Dir = orvanta::test::makeScratchDir(QStringLiteral("foldermon"));
     }
     void TearDown() override { StopAllFolderMonitors(); }

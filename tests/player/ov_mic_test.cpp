@@ -31,7 +31,7 @@ constexpr int kBlock = 441;
 constexpr double kVoiceHz = 3000;
 constexpr double kMusicHz = 440;
 
-class Form : public IPlayerForm
+class MicForm : public IPlayerForm
 {
 public:
     bool GetMicButtonState() override { return MicOn; }
@@ -139,7 +139,7 @@ struct MicWorld {
     std::unique_ptr<TAudio> AudioObj;
     std::unique_ptr<TPlayback> Player;
     TOVWndProc Wnd;
-    Form PlayerFormObj;
+    MicForm PlayerFormObj;
     TMicrophone Mic;
     TPlaylist Playlist;
     std::atomic<std::int64_t> VoiceFrames{0};

@@ -26,7 +26,7 @@ using namespace playertest;
 
 namespace {
 
-class Broadcast : public IBroadcastServices
+class HookBroadcast : public IBroadcastServices
 {
 public:
     void LoadPlayedTracks() override { Calls << QStringLiteral("load"); }
@@ -87,7 +87,7 @@ protected:
         orvanta::SetBroadcastServices(nullptr);
         PlayerFixture::TearDown();
     }
-    Broadcast FBroadcast;
+    HookBroadcast FBroadcast;
 };
 
 } // namespace

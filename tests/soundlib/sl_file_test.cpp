@@ -15,8 +15,6 @@ using namespace sltest;
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr std::uint32_t kDec = StreamFlag::Decode | StreamFlag::Float;
 
 // 12 s of stereo: a quiet tone (so codecs keep it) with loud clicks at known frames.
 struct Fixture {

@@ -16,8 +16,6 @@ using namespace sltest;
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr std::uint32_t kDec = StreamFlag::Decode | StreamFlag::Float;
 
 float largestStep(const std::vector<float> &s, std::size_t from = 1)
 {

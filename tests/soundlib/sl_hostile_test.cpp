@@ -32,8 +32,6 @@ using namespace sltest;
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr std::uint32_t kDec = StreamFlag::Decode | StreamFlag::Float;
 using Clock = std::chrono::steady_clock;
 
 QString scratch()

@@ -14,11 +14,9 @@ using namespace sltest;
 
 namespace {
 
-constexpr int kRate = 8000;
-constexpr std::uint32_t kDec = StreamFlag::Decode | StreamFlag::Float;
 
 struct Mixer {
-    Handle h = mixerCreate(kRate, 1, kDec);
+    Handle h = mixerCreate(kLowRate, 1, kDec);
     ~Mixer() { channelFree(h); }
 };
 
@@ -29,11 +27,11 @@ struct Mixer {
 TEST(SoundlibMixer, MixTimeSyncAddsPreparedSourceAtExactSample)
 {
     Mixer m;
-    const Handle a = constantStream(kRate, 1, 0.25f);
+    const Handle a = constantStream(kLowRate, 1, 0.25f);
     ASSERT_TRUE(mixerAddChannel(m.h, a, {SourceFlag::NoRampIn}));
     for (int at : {1237, 3001}) {
         SCOPED_TRACE(at);
-        const Handle click = streamCreatePush(kRate, 1, kDec);
+        const Handle click = streamCreatePush(kLowRate, 1, kDec);
         const float one = 1.0f;
         streamPutData(click, &one, 4, true);
         std::atomic<int> fired{0};
@@ -65,7 +63,7 @@ TEST(SoundlibMixer, MixTimeSyncAddsPreparedSourceAtExactSample)
 TEST(SoundlibMixer, DeliveredSyncsRunOffThePullAndOneTimeFiresOnce)
 {
     Mixer m;
-    const Handle src = constantStream(kRate, 1, 0.1f);
+    const Handle src = constantStream(kLowRate, 1, 0.1f);
     mixerAddChannel(m.h, src, {});
     std::vector<int> order;
     std::mutex lock;
@@ -93,7 +91,7 @@ TEST(SoundlibMixer, EnvelopeAndSlideGains)
 {
     {
         Mixer m;
-        const Handle s = constantStream(kRate, 1, 1.0f);
+        const Handle s = constantStream(kLowRate, 1, 1.0f);
         ASSERT_TRUE(mixerAddChannel(m.h, s, {SourceFlag::NoRampIn}));
         ASSERT_TRUE(mixerSetEnvelope(s, {{0, 0.0f}, {1000 * 4, 1.0f}, {2000 * 4, 1.0f}, {3000 * 4, 0.0f}}));
         const auto out = render(m.h, 4000, 1);
@@ -104,7 +102,7 @@ TEST(SoundlibMixer, EnvelopeAndSlideGains)
     }
     {
         Mixer m;
-        const Handle s = constantStream(kRate, 1, 1.0f);
+        const Handle s = constantStream(kLowRate, 1, 1.0f);
         ASSERT_TRUE(mixerAddChannel(m.h, s, {SourceFlag::NoRampIn}));
         render(m.h, 100, 1);
         // From 1.0 to 0.0 over 1 s (8000 frames), starting at the next pulled sample.
@@ -146,8 +144,8 @@ TEST(SoundlibMixer, EnvelopeExactAtEveryFrameInAnyBlockSize)
     };
     for (int block : {1, 441, 4096}) {
         SCOPED_TRACE(block);
-        const Handle mixer = mixerCreate(kRate, 2, kDec);
-        const Handle s = constantStream(kRate, 2, 0.8f);
+        const Handle mixer = mixerCreate(kLowRate, 2, kDec);
+        const Handle s = constantStream(kLowRate, 2, 0.8f);
         ASSERT_TRUE(mixerAddChannel(mixer, s, {SourceFlag::NoRampIn}));
         std::vector<EnvelopeNode> env;
         for (auto [at, v] : nodes)
@@ -174,8 +172,8 @@ TEST(SoundlibMixer, EnvelopeExactAtEveryFrameInAnyBlockSize)
 TEST(SoundlibMixer, StartOffsetLengthAndRampIn)
 {
     Mixer m;
-    const Handle a = constantStream(kRate, 1, 0.5f);
-    const Handle b = constantStream(kRate, 1, 0.25f);
+    const Handle a = constantStream(kLowRate, 1, 0.5f);
+    const Handle b = constantStream(kLowRate, 1, 0.25f);
     ASSERT_TRUE(mixerAddChannel(m.h, a, {SourceFlag::NoRampIn, 1234 * 4, 500 * 4}));
     ASSERT_TRUE(mixerAddChannel(m.h, b, {0, 3000 * 4, 0}));
     const auto out = render(m.h, 4000, 1);
@@ -196,8 +194,8 @@ TEST(SoundlibMixer, StartOffsetLengthAndRampIn)
 // A mixer that ends when empty reports its end, and plays again once set back to 0 with a new source.
 TEST(SoundlibMixer, EndedMixerRestartsAtPositionZero)
 {
-    const Handle m = mixerCreate(kRate, 1, kDec | StreamFlag::MixerEnd);
-    const Handle p = streamCreatePush(kRate, 1, kDec);
+    const Handle m = mixerCreate(kLowRate, 1, kDec | StreamFlag::MixerEnd);
+    const Handle p = streamCreatePush(kLowRate, 1, kDec);
     std::vector<float> data(300, 0.5f);
     streamPutData(p, data.data(), 300 * 4, true);
     ASSERT_TRUE(mixerAddChannel(m, p, {SourceFlag::NoRampIn | SourceFlag::AutoFree}));
@@ -211,7 +209,7 @@ TEST(SoundlibMixer, EndedMixerRestartsAtPositionZero)
     EXPECT_EQ(channelGetData(m, buf, sizeof buf), -1);
     EXPECT_EQ(lastError(), Error::Ended);
 
-    const Handle q = constantStream(kRate, 1, 0.125f);
+    const Handle q = constantStream(kLowRate, 1, 0.125f);
     ASSERT_TRUE(mixerAddChannel(m, q, {SourceFlag::NoRampIn, 0, 200 * 4}));
     ASSERT_TRUE(channelSetPosition(m, 0));
     out = render(m, 1000, 1);
@@ -221,12 +219,12 @@ TEST(SoundlibMixer, EndedMixerRestartsAtPositionZero)
 
     // The teaser's way: the End sync itself hands over the next element and sets the mixer back to 0;
     // the mix goes on in the same pull, with no gap.
-    const Handle next = constantStream(kRate, 1, 0.75f);
+    const Handle next = constantStream(kLowRate, 1, 0.75f);
     channelSetSync(m, SyncType::End, 0, SyncFlag::MixTime | SyncFlag::OneTime, [&](Handle, Handle mix, std::uint32_t) {
         mixerAddChannel(mix, next, {SourceFlag::NoRampIn, 0, 100 * 4});
         channelSetPosition(mix, 0);
     });
-    const Handle first = constantStream(kRate, 1, 0.5f);
+    const Handle first = constantStream(kLowRate, 1, 0.5f);
     ASSERT_TRUE(mixerAddChannel(m, first, {SourceFlag::NoRampIn, 0, 50 * 4}));
     ASSERT_TRUE(channelSetPosition(m, 0));
     out = render(m, 1000, 1);
@@ -244,7 +242,7 @@ TEST(SoundlibMixer, EndedMixerRestartsAtPositionZero)
 TEST(SoundlibMixer, SourceFlagsPauseAndRemoval)
 {
     Mixer m;
-    const Handle s = constantStream(kRate, 1, 0.5f);
+    const Handle s = constantStream(kLowRate, 1, 0.5f);
     ASSERT_TRUE(mixerAddChannel(m.h, s, {SourceFlag::NoRampIn}));
     EXPECT_FALSE(mixerAddChannel(m.h, s, {}));
     EXPECT_EQ(lastError(), Error::Already);
@@ -258,7 +256,7 @@ TEST(SoundlibMixer, SourceFlagsPauseAndRemoval)
     float buf[4];
     EXPECT_EQ(channelGetData(s, buf, sizeof buf), -1); // its mixer consumes it
     // Without NoRampIn, pausing and resuming ramp over 5 ms (40 frames at 8 kHz): no click.
-    const Handle r = constantStream(kRate, 1, 1.0f);
+    const Handle r = constantStream(kLowRate, 1, 1.0f);
     ASSERT_TRUE(mixerAddChannel(m.h, r, {}));
     render(m.h, 100, 1);
     mixerSourceFlags(r, SourceFlag::Paused, SourceFlag::Paused);
@@ -312,7 +310,7 @@ TEST(SoundlibMixer, ErrorsCarryTheLibraryCodes)
     EXPECT_EQ(int(lastError()), 5);
     EXPECT_FALSE(channelSetAttribute(12345, Attribute::Volume, 1));
     EXPECT_EQ(lastError(), Error::Handle);
-    const Handle s = constantStream(kRate, 1, 0);
+    const Handle s = constantStream(kLowRate, 1, 0);
     EXPECT_FALSE(channelSetAttribute(s, Attribute::Pan, 2.0f));
     EXPECT_EQ(int(lastError()), 20);
     EXPECT_FALSE(channelPlay(s));
@@ -328,7 +326,7 @@ TEST(SoundlibMixer, ErrorsCarryTheLibraryCodes)
 TEST(SoundlibMixer, EndedSourceRevivesOnSeekAndMixerFreesAutoFreeSources)
 {
     const QString wav = orvanta::test::makeScratchDir("slmix") + "/short.wav";
-    writeWav(wav, std::vector<float>(1000, 0.5f), kRate, 1);
+    writeWav(wav, std::vector<float>(1000, 0.5f), kLowRate, 1);
     Mixer m;
     const Handle s = streamCreateFile(wav.toStdString(), 0, 0, kDec);
     ASSERT_NE(s, 0u) << errorName(lastError());
@@ -346,9 +344,9 @@ TEST(SoundlibMixer, EndedSourceRevivesOnSeekAndMixerFreesAutoFreeSources)
     EXPECT_FLOAT_EQ(out[0], 0.5f);
     EXPECT_EQ(mixerSourceCount(m.h), 1);
 
-    const Handle sub = mixerCreate(kRate, 1, kDec);
-    const Handle a = constantStream(kRate, 1, 0.1f);
-    const Handle b = constantStream(kRate, 1, 0.1f);
+    const Handle sub = mixerCreate(kLowRate, 1, kDec);
+    const Handle a = constantStream(kLowRate, 1, 0.1f);
+    const Handle b = constantStream(kLowRate, 1, 0.1f);
     mixerAddChannel(sub, a, {SourceFlag::AutoFree});
     mixerAddChannel(sub, b, {});
     ASSERT_TRUE(channelFree(sub));
@@ -364,10 +362,10 @@ TEST(SoundlibMixer, EndedSourceRevivesOnSeekAndMixerFreesAutoFreeSources)
 TEST(SoundlibMixer, SourceQueuedAheadAtAbsolutePosition)
 {
     Mixer m;
-    const Handle a = constantStream(kRate, 1, 0.25f);
+    const Handle a = constantStream(kLowRate, 1, 0.25f);
     ASSERT_TRUE(mixerAddChannel(m.h, a, {SourceFlag::NoRampIn, 0, 3000 * 4}));
     render(m.h, 1000, 1);
-    const Handle b = constantStream(kRate, 1, 0.5f);
+    const Handle b = constantStream(kLowRate, 1, 0.5f);
     SourceOptions o;
     o.flags = SourceFlag::NoRampIn;
     o.startAtBytes = 2500 * 4; // overlaps the end of a by 500 frames
@@ -377,7 +375,7 @@ TEST(SoundlibMixer, SourceQueuedAheadAtAbsolutePosition)
     EXPECT_FLOAT_EQ(out[1500], 0.75f); // frame 2500: both
     EXPECT_FLOAT_EQ(out[2000], 0.5f);  // frame 3000: a has ended
     // A position already passed starts at once.
-    const Handle c = constantStream(kRate, 1, 1.0f);
+    const Handle c = constantStream(kLowRate, 1, 1.0f);
     o.startAtBytes = 0;
     ASSERT_TRUE(mixerAddChannel(m.h, c, o));
     EXPECT_FLOAT_EQ(render(m.h, 10, 1)[0], 1.5f);

@@ -19,8 +19,6 @@ using namespace sltest;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr std::uint32_t kDec = StreamFlag::Decode | StreamFlag::Float;
-constexpr int kRate = 8000;
 constexpr double kStep = 1e-6; // sample n of the fixture carries n * kStep: every frame names itself
 
 // A disk that takes `delayMs` for every read.
@@ -45,10 +43,10 @@ private:
 QString rampWav(int seconds)
 {
     const QString path = orvanta::test::makeScratchDir("slrt") + "/ramp.wav";
-    std::vector<float> s(std::size_t(seconds) * kRate);
+    std::vector<float> s(std::size_t(seconds) * kLowRate);
     for (std::size_t i = 0; i < s.size(); ++i)
         s[i] = float(double(i) * kStep);
-    writeWav(path, s, kRate, 1);
+    writeWav(path, s, kLowRate, 1);
     return path;
 }
 
@@ -78,7 +76,7 @@ struct ClockedPuller {
             worstMs = std::max(worstMs, std::chrono::duration<double, std::milli>(Clock::now() - a).count());
             out.insert(out.end(), buf.begin(), buf.begin() + std::max<std::int64_t>(0, got / 4));
             done = b + 1;
-            std::this_thread::sleep_until(t0 + std::chrono::microseconds(std::int64_t(b + 1) * block * 1000000 / kRate));
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(std::int64_t(b + 1) * block * 1000000 / kLowRate));
         }
         setRealtimePuller(false);
     }
@@ -99,7 +97,7 @@ TEST(SoundlibRealtime, SlowDiskNeverDelaysThePull)
     ASSERT_TRUE(file);
     const Handle s = detail::streamCreateFromSource(std::make_unique<SlowDisk>(std::move(file), 300), kDec);
     ASSERT_NE(s, 0u);
-    const Handle m = mixerCreate(kRate, 1, kDec | StreamFlag::MixerNonStop);
+    const Handle m = mixerCreate(kLowRate, 1, kDec | StreamFlag::MixerNonStop);
     ASSERT_TRUE(mixerAddChannel(m, s, {SourceFlag::NoRampIn}));
     // A cue-in before the first pull is prepared too.
     ASSERT_TRUE(channelSetPosition(s, 4000 * 4));
@@ -147,7 +145,7 @@ TEST(SoundlibRealtime, StalledSplitSourceDoesNotDelayAnotherSplit)
 {
     std::atomic<bool> slow{false};
     std::atomic<std::int64_t> n{0};
-    const Handle src = streamCreate(kRate, 1, kDec, [&](void *buf, std::uint32_t bytes) {
+    const Handle src = streamCreate(kLowRate, 1, kDec, [&](void *buf, std::uint32_t bytes) {
         if (slow.exchange(false))
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         auto *f = static_cast<float *>(buf);
@@ -188,7 +186,7 @@ TEST(SoundlibRealtime, SplitsOnDifferentClocksSkipRarely)
 {
     constexpr std::int64_t kWrap = 1 << 22;
     auto n = std::make_shared<std::int64_t>(0);
-    const Handle src = streamCreate(kRate, 1, kDec, [n](void *buf, std::uint32_t bytes) {
+    const Handle src = streamCreate(kLowRate, 1, kDec, [n](void *buf, std::uint32_t bytes) {
         auto *f = static_cast<float *>(buf);
         for (std::uint32_t i = 0; i < bytes / 4; ++i)
             f[i] = float((*n)++ % kWrap);
@@ -198,7 +196,7 @@ TEST(SoundlibRealtime, SplitsOnDifferentClocksSkipRarely)
     std::vector<float> a(1000), b(995);
     int skips = 0;
     float last = -1;
-    const int steps = 20 * 60 * kRate / 1000; // 20 minutes of the fast clock
+    const int steps = 20 * 60 * kLowRate / 1000; // 20 minutes of the fast clock
     for (int k = 0; k < steps; ++k) {
         ASSERT_EQ(channelGetData(fast, a.data(), 1000 * 4), 1000 * 4);
         ASSERT_EQ(channelGetData(slow, b.data(), 995 * 4), 995 * 4);

@@ -9,7 +9,6 @@ using namespace sl;
 using namespace sltest;
 
 namespace {
-constexpr std::uint32_t kDec = StreamFlag::Decode | StreamFlag::Float;
 }
 
 // Splits of one source read the same samples, each at its own pace; a reset drops what a split had.

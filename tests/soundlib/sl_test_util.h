@@ -12,6 +12,10 @@
 
 namespace sltest {
 
+constexpr int kRate = 44100;
+constexpr int kLowRate = 8000; // for tests whose signals need few samples
+constexpr std::uint32_t kDec = sl::StreamFlag::Decode | sl::StreamFlag::Float;
+
 // Writes interleaved float samples as a 32-bit float WAV file.
 void writeWav(const QString &path, const std::vector<float> &samples, int rate, int channels);
 // Runs the ffmpeg program quietly with these arguments (after "-y"); true when it succeeded.
