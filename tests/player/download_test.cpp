@@ -1,7 +1,7 @@
 // The "download" command's worker against real servers on 127.0.0.1: our HTTP test server and pyftpdlib.
 
-#include "ftp_test_server.h"
 #include "player_env.h"
+#include "python_test_server.h"
 #include "stream_test_server.h"
 #include "test_env.h"
 
@@ -215,7 +215,7 @@ protected:
         Root = orvanta::test::makeScratchDir(QStringLiteral("ftp_root"));
         QDir().mkpath(Root + QStringLiteral("/in"));
         writeFile(Root + QStringLiteral("/in/My Show.mp3"), payload());
-        if (!Server.start(Root)) {
+        if (!Server.startFtp(Root)) {
             if (streamtest::inCI())
                 FAIL() << "the FTP server cannot start: " << Server.error().toStdString();
             GTEST_SKIP() << "the FTP server cannot start: " << Server.error().toStdString();
@@ -224,16 +224,16 @@ protected:
 
     QString url(bool ACredentials, const QString &APath) const
     {
-        QString password = QString::fromLatin1(playertest::FtpTestServer::Password);
+        QString password = QString::fromLatin1(playertest::PythonTestServer::Password);
         password.replace(QLatin1String(" "), QLatin1String("%20"));
-        const QString user = QString::fromLatin1(playertest::FtpTestServer::User);
+        const QString user = QString::fromLatin1(playertest::PythonTestServer::User);
         return QStringLiteral("ftp://") + (ACredentials ? user + u':' + password + u'@' : QString()) +
                QStringLiteral("127.0.0.1:%1").arg(Server.port()) + APath;
     }
 
     Env FEnv{QStringLiteral("download_ftp")};
     QString Root;
-    playertest::FtpTestServer Server;
+    playertest::PythonTestServer Server;
 };
 
 TEST_F(DownloadFtp, AnonymousIsActiveAndAPasswordMeansPassive)
@@ -263,7 +263,7 @@ TEST_F(DownloadFtp, AMissingFileOrWrongPasswordKeepsTheOldTarget)
 {
     const QString target = FEnv.Dir + QStringLiteral("keep.mp3");
     const QString wrong = QStringLiteral("ftp://%1:wrong@127.0.0.1:%2/in/My%20Show.mp3")
-                              .arg(QString::fromLatin1(playertest::FtpTestServer::User))
+                              .arg(QString::fromLatin1(playertest::PythonTestServer::User))
                               .arg(Server.port());
     for (const QString &u : {url(false, QStringLiteral("/in/none.mp3")), wrong}) {
         writeFile(target, "good old file");
@@ -274,6 +274,31 @@ TEST_F(DownloadFtp, AMissingFileOrWrongPasswordKeepsTheOldTarget)
         EXPECT_TRUE(FEnv.Log.first().startsWith(QStringLiteral("3:Download file error: "))) << FEnv.Log.first().toStdString();
         EXPECT_FALSE(FEnv.Log.first().contains(QLatin1String("wrong@")));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Certificates are verified: a server whose certificate no authority signed is refused.
+TEST(DownloadHttps, AnUntrustedCertificateIsRefused)
+{
+    Env env(QStringLiteral("download_https"));
+    const QString root = orvanta::test::makeScratchDir(QStringLiteral("https_root"));
+    writeFile(root + QStringLiteral("/news.mp3"), payload());
+    playertest::PythonTestServer server;
+    if (!server.startHttps(root)) {
+        if (streamtest::inCI())
+            FAIL() << "the HTTPS server cannot start: " << server.error().toStdString();
+        GTEST_SKIP() << "the HTTPS server cannot start: " << server.error().toStdString();
+    }
+    const QString target = env.Dir + QStringLiteral("keep.mp3");
+    writeFile(target, "good old file");
+    download(QStringLiteral("download https://127.0.0.1:%1/news.mp3 ").arg(server.port()) + target);
+    EXPECT_EQ(readAll(target), QByteArray("good old file"));
+    ASSERT_EQ(env.Log.size(), 1);
+    EXPECT_TRUE(env.Log.first().startsWith(QStringLiteral("3:Download file error: SSL certificate problem")))
+        << env.Log.first().toStdString();
 }
 
 } // namespace

@@ -228,6 +228,7 @@ TEST_F(SettingsBackup, RestoringIntoAnEmptyDataFolderReproducesTheSettings)
     for (const QString &name : Kept)
         expected[name] = "content of " + name.toUtf8();
     EXPECT_EQ(tree(fresh), expected);
+    EXPECT_TRUE(QDir(fresh + QStringLiteral("Temp")).entryList({QStringLiteral("restore-*")}, QDir::Dirs).isEmpty());
     EXPECT_EQ(Restarts, 1);
     EXPECT_EQ(FBoxes.Shown, QStringList{QStringLiteral(
                                 "Settings backup/restore|40|Settings backup restored successfully! Click OK to restart Orvanta.")});

@@ -68,6 +68,7 @@ void finishRestore(const QString &AErrors, const QString &AFailText, TStagedRest
     QString errors = AErrors;
     if (errors.isEmpty())
         errors = AStage.Commit();
+    AStage.Discard();
     if (AProgress)
         AProgress->Message(bpmComplete);
     if (!errors.isEmpty()) {

@@ -150,6 +150,11 @@ QString TStagedRestore::Commit()
     return error + QStringLiteral("\r\n\r\n");
 }
 
+void TStagedRestore::Discard()
+{
+    FDir.reset();
+}
+
 QString Check7zEntries(const QString &AArchive, const TStagedRestore &)
 {
     QProcess lister;

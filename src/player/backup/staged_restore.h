@@ -40,6 +40,8 @@ public:
 
     // Moves the staged files into the data folder; the errors, empty when every file is in place.
     QString Commit();
+    // Removes the staging folder now (the program may end without running destructors).
+    void Discard();
 
 private:
     QString FData;

@@ -121,6 +121,13 @@ TDownloadResult FtpDownload(const QString &AUrl, const TDownloadSink &ASink, con
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 0L);
     if (!a.HasPassword)
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    // "ftps:" asks for TLS: never fall back to sending the password in the clear.
+    if (AUrl.startsWith(QLatin1String("ftps:"), Qt::CaseInsensitive)) {
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(TimeoutMs));
     curl_easy_setopt(c, CURLOPT_ACCEPTTIMEOUT_MS, long(TimeoutMs));

@@ -39,6 +39,7 @@ struct TFtpAddress
 bool ParseFtpAddress(const QString &AUrl, TFtpAddress &AAddress);
 
 // Binary retrieval without resuming; passive mode only when the address carries a password, else active.
+// "ftps:" requires TLS (1.2 or later, certificate verified) before the login.
 TDownloadResult FtpDownload(const QString &AUrl, const TDownloadSink &ASink, const std::atomic<bool> *AAbort);
 
 } // namespace orvanta
