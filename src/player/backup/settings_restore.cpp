@@ -29,7 +29,7 @@ const QString Caption = QStringLiteral("Settings backup/restore");
 QString extractZip(const QString &AFileName, TStagedRestore &AStage, IBackupProgress *AProgress)
 {
     int code = 0;
-    zip_t *zip = zip_open(QFile::encodeName(AFileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    zip_t *zip = zip_open(QFile::encodeName(AFileName).constData(), ZIP_RDONLY, &code);
     if (!zip)
         return QStringLiteral("%1 (archive)\r\n\r\n").arg(ZipErrorText(code));
     QString errors;
@@ -62,18 +62,15 @@ QString extractZip(const QString &AFileName, TStagedRestore &AStage, IBackupProg
     return errors;
 }
 
-void finishRestore(const QString &AErrors, const QString &AFailText, TStagedRestore &AStage,
+// AFailure: the message when the restore failed (nothing was changed), empty on success (then the restart).
+void finishRestore(const QString &AFailure, const QString &AFailCaption, TStagedRestore &AStage,
                    IBackupProgress *AProgress, const TRestoreOptions &AOptions)
 {
-    QString errors = AErrors;
-    if (errors.isEmpty())
-        errors = AStage.Commit();
     AStage.Discard();
     if (AProgress)
         AProgress->Message(bpmComplete);
-    if (!errors.isEmpty()) {
-        MyMessageBox(AFailText.arg(errors.trimmed()) + QStringLiteral("\r\n\r\n") + UnchangedText,
-                     QStringLiteral("Backup"), MB_ICONERROR);
+    if (!AFailure.isEmpty()) {
+        MyMessageBox(AFailure + QStringLiteral("\r\n\r\n") + UnchangedText, AFailCaption, MB_ICONERROR);
         if (AProgress)
             AProgress->Message(bpmClose);
         return;
@@ -101,10 +98,13 @@ void RestoreSettingsFromZip(const QString &AFileName, const TRestoreOptions &AOp
     TStagedRestore stage(DataFolder);
     QString errors = stage.Error();
     if (errors.isEmpty()) {
-        TStatsPause stats;
+        TStatsPause stats; // its database file may be among the files replaced
         errors = extractZip(AFileName, stage, progress.get());
+        if (errors.isEmpty())
+            errors = stage.Commit();
     }
-    finishRestore(errors, QStringLiteral("Some files can not be restored: %1"), stage, progress.get(), AOptions);
+    finishRestore(errors.isEmpty() ? QString() : QStringLiteral("Some files can not be restored: ") + errors.trimmed(),
+                  QStringLiteral("Backup"), stage, progress.get(), AOptions);
 }
 
 void RestoreSettingsWith7za(const QString &AFileName, const TRestoreOptions &AOptions)
@@ -112,39 +112,36 @@ void RestoreSettingsWith7za(const QString &AFileName, const TRestoreOptions &AOp
     std::unique_ptr<IBackupProgress> progress = ShowBackupProgress(false);
     TStagedRestore stage(DataFolder);
     QString errors = stage.Error();
+    QString osError;
     int exitCode = 0;
     if (errors.isEmpty()) {
         TStatsPause stats;
         // Entry names are checked before anything is extracted.
         errors = Check7zEntries(AFileName, stage);
         std::unique_ptr<TProcessHandle> process;
-        const QString osError =
-            errors.isEmpty()
-                ? StartProgram(QStringLiteral("7z"),
-                               {QStringLiteral("x"), AFileName, QStringLiteral("-o") + stage.Folder(),
-                                QStringLiteral("-y"), QStringLiteral("-r"), QStringLiteral("-aoa"),
-                                QStringLiteral("-x!~tmp")},
-                               &process)
-                : QString();
-        if (!osError.isEmpty()) {
-            MyMessageBox(QStringLiteral("Unable to restore from backup. Error: %1").arg(osError), Caption, MB_ICONERROR);
-            if (progress)
-                progress->Message(bpmClose);
-            return;
-        }
+        if (errors.isEmpty())
+            osError = StartProgram(QStringLiteral("7z"),
+                                   {QStringLiteral("x"), AFileName, QStringLiteral("-o") + stage.Folder(),
+                                    QStringLiteral("-y"), QStringLiteral("-r"), QStringLiteral("-aoa"),
+                                    QStringLiteral("-x!~tmp")},
+                                   &process);
         if (process) {
             process->Wait(-1);
             exitCode = process->ExitCode();
             if (exitCode == 0)
                 errors = stage.AdoptExtracted();
+            if (exitCode == 0 && errors.isEmpty())
+                errors = stage.Commit();
         }
     }
-    if (exitCode != 0) {
-        errors = QStringLiteral("Unable to restore from backup. Error code: %1.").arg(exitCode);
-        finishRestore(errors, QStringLiteral("%1"), stage, progress.get(), AOptions);
-        return;
-    }
-    finishRestore(errors, QStringLiteral("Unable to restore from backup. Error: %1"), stage, progress.get(), AOptions);
+    QString failure;
+    if (!osError.isEmpty())
+        failure = QStringLiteral("Unable to restore from backup. Error: %1").arg(osError);
+    else if (exitCode != 0)
+        failure = QStringLiteral("Unable to restore from backup. Error code: %1.").arg(exitCode);
+    else if (!errors.isEmpty())
+        failure = QStringLiteral("Unable to restore from backup. Error: %1").arg(errors.trimmed());
+    finishRestore(failure, Caption, stage, progress.get(), AOptions);
 }
 
 void RestartThroughGuard()
