@@ -13,6 +13,9 @@
 
 #include <memory>
 
+#include <signal.h>
+#include <sys/types.h>
+
 namespace orvanta {
 
 QString GeneratorResultText(int AExitCode)
@@ -78,13 +81,18 @@ void TCreatePlaylistThrd::Execute()
     while (!(ended = process->Wait(int(std::min<qint64>(200, deadline.remainingTime())))) && !deadline.hasExpired())
         if (Aborted())
             return; // the program ends; the generator is left to finish on its own
-    if (ended)
+    if (ended) {
         FExitCode = process->ExitCode();
-    else if (!process->Kill() && process->Wait(1000))
-        FExitCode = process->ExitCode(); // it ended on its own just then
-    else {
-        process->Wait(5000);
-        FExitCode = 2;
+    } else {
+        const bool killed = process->Kill();
+        // Its own helpers too: it leads a session of its own.
+        ::kill(-pid_t(process->Pid()), SIGKILL);
+        if (!killed && process->Wait(1000)) {
+            FExitCode = process->ExitCode(); // it ended on its own just then
+        } else {
+            process->Wait(5000);
+            FExitCode = 2;
+        }
     }
     FResMsg = orvanta::GeneratorResultText(FExitCode);
     if (FExitCode != 0) {
