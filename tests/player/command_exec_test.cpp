@@ -59,6 +59,12 @@ public:
         call(QStringLiteral("manual=%1").arg(int(AValue)));
     }
     int EventCount() const override { return 10; }
+    TSchedule *EventAt(int) const override { return nullptr; }
+    int InsertEventContent(TSchedule *, const QString &AFileText, int) override
+    {
+        call(QStringLiteral("insert:") + AFileText);
+        return 0;
+    }
     QString GetRandomFileFromFolder(const QString &ACmd, int AIdx) override
     {
         call(QStringLiteral("random:%1#%2").arg(ACmd).arg(AIdx));

@@ -15,6 +15,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
 #include "player/core/dm_player.h"
+#include "player/ui/backup/fr_backup_progress.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -50,6 +51,7 @@ int ProgramMain(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
     orvanta::TWidgetMessageBoxUi boxUi;
     orvanta::SetMessageBoxUi(&boxUi);
+    orvanta::InstallBackupProgressWindow();
     LangFileName = QStringLiteral("lang.ini");
     orvanta::InitSettingsUnit(QString(), &SetSoundLibUserAgent);
 

@@ -19,11 +19,13 @@ void GlobalInit()
 
 struct TTransfer
 {
-    const THttpFetchOptions *Options;
+    const THttpFetchOptions *Options = nullptr;
     QByteArray Body;
     bool Limited = false;
     bool NoLength = false;
     bool LengthChecked = false;
+    bool SinkFailed = false;
+    std::int64_t Received = 0;
     CURL *Curl = nullptr;
 };
 
@@ -40,9 +42,17 @@ size_t WriteCb(char *AData, size_t ASize, size_t ANmemb, void *AUser)
             return 0;
         }
     }
-    if (t->Options->MaxBytes > 0 && t->Body.size() + qint64(n) > t->Options->MaxBytes) {
+    if (t->Options->MaxBytes > 0 && t->Received + qint64(n) > t->Options->MaxBytes) {
         t->Limited = true;
         return 0;
+    }
+    t->Received += qint64(n);
+    if (t->Options->Sink) {
+        if (!t->Options->Sink(AData, n)) {
+            t->SinkFailed = true;
+            return 0;
+        }
+        return n;
     }
     t->Body.append(AData, qsizetype(n));
     return n;
@@ -79,7 +89,9 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
         r.Error = QStringLiteral("HTTP client unavailable");
         return r;
     }
-    TTransfer t{&AOptions, {}, false, false, false, c};
+    TTransfer t;
+    t.Options = &AOptions;
+    t.Curl = c;
     const QByteArray url = AUrl.toUtf8();
     const QByteArray agent = AOptions.UserAgent.toUtf8();
     char errbuf[CURL_ERROR_SIZE] = {0};
@@ -99,6 +111,8 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
     if (!agent.isEmpty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    if (AOptions.AnyAuth)
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteCb);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ProgressCb);
@@ -129,7 +143,10 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
     curl_easy_cleanup(c);
     if (mime)
         curl_mime_free(mime);
-    if (t.NoLength) {
+    r.Received = t.Received;
+    if (t.SinkFailed) {
+        r.Error = QStringLiteral("the received data could not be stored");
+    } else if (t.NoLength) {
         r.Error = QStringLiteral("response without a declared length");
     } else if (t.Limited || rc == CURLE_FILESIZE_EXCEEDED) {
         r.Error = QStringLiteral("response larger than %1 bytes").arg(AOptions.MaxBytes);

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace orvanta {
 
@@ -24,6 +26,10 @@ struct THttpFetchOptions
     QString PostFileField;
     QString PostFilePath;
     QString PostFileContentType = QStringLiteral("application/octet-stream");
+    // When set, the body goes here piece by piece instead of into Body; false stops the transfer.
+    std::function<bool(const char *AData, std::size_t ASize)> Sink;
+    // Answers an authentication challenge with the URL's user name and password (Basic or Digest).
+    bool AnyAuth = false;
 };
 
 struct THttpFetchResult
@@ -31,6 +37,7 @@ struct THttpFetchResult
     bool Ok = false;       // a 2xx response read completely within the limits
     long Status = 0;       // HTTP status, 0 without a response
     QByteArray Body;
+    std::int64_t Received = 0; // body bytes received (also those handed to a Sink)
     QString Error;         // why it failed, never holding the URL's credentials
 };
 

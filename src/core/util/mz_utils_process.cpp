@@ -33,7 +33,7 @@ int exitCodeOf(int AStatus)
     return WIFEXITED(AStatus) ? WEXITSTATUS(AStatus) : -1;
 }
 
-QString spawn(const QString &AProgram, const QStringList &AArgs, pid_t &APid)
+QString spawn(const QString &AProgram, const QStringList &AArgs, pid_t &APid, int &AErrno)
 {
     QByteArrayList argv8;
     argv8 << QFile::encodeName(AProgram);
@@ -58,6 +58,7 @@ QString spawn(const QString &AProgram, const QStringList &AArgs, pid_t &APid)
     const int rc = posix_spawnp(&APid, argv[0], &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
+    AErrno = rc;
     return rc == 0 ? QString() : qt_error_string(rc);
 }
 
@@ -145,14 +146,19 @@ QStringList SplitCommandLine(const QString &ACmdLine)
 } // namespace orvanta
 
 QString StartProgram(const QString &AProgram, const QStringList &AArgs,
-                     std::unique_ptr<orvanta::TProcessHandle> *AProcess)
+                     std::unique_ptr<orvanta::TProcessHandle> *AProcess, int *AOsError)
 {
     if (AProcess)
         AProcess->reset();
+    if (AOsError)
+        *AOsError = 0;
     if (AProgram.trimmed().isEmpty())
         return {};
     pid_t pid = 0;
-    const QString error = orvanta::spawn(AProgram, AArgs, pid);
+    int osError = 0;
+    const QString error = orvanta::spawn(AProgram, AArgs, pid, osError);
+    if (AOsError)
+        *AOsError = osError;
     if (!error.isEmpty())
         return error;
     auto handle = std::make_unique<orvanta::TProcessHandle>(pid);

@@ -46,9 +46,10 @@ constexpr int ExitCodeShutdownHung = 70;
 
 // Starts AProgram (looked up on PATH when it has no folder) with AArgs passed unchanged, in its own
 // session, with the caller's environment and folder and no inherited descriptors besides the standard
-// three. Returns an empty text on success or the system's error text. A blank AProgram starts nothing.
+// three. Returns an empty text on success or the system's error text (its number in AOsError). A blank
+// AProgram starts nothing.
 QString StartProgram(const QString &AProgram, const QStringList &AArgs,
-                     std::unique_ptr<orvanta::TProcessHandle> *AProcess = nullptr);
+                     std::unique_ptr<orvanta::TProcessHandle> *AProcess = nullptr, int *AOsError = nullptr);
 // StartProgram on a self-freeing thread; returns at once. A failure is logged.
 void StartProgramThrd(const QString &AProgram, const QStringList &AArgs);
 // Starts AFile with administrator rights through the desktop's authentication agent (pkexec).

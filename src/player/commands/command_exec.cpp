@@ -7,7 +7,10 @@
 #include "core/util/mz_system.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
+#include "player/backup/settings_backup.h"
 #include "player/core/player_globals.h"
+#include "player/download/thrd_download.h"
+#include "player/generator/thrd_createplaylist.h"
 
 #include <stdexcept>
 
@@ -67,6 +70,13 @@ TCommandExecutor::TCommandExecutor()
       }),
       RunProgram([](const QString &AProgram, const QStringList &AArgs) { return StartProgram(AProgram, AArgs); })
 {
+    StartPlaylistGenerator = [](const TPlaylistGeneratorJob &AJob) { TCreatePlaylistThrd::Start(AJob); };
+    CreateSettingsBackup = [](const QString &AFileName, QString &AError) {
+        const orvanta::TBackupResult r = orvanta::SettingsBackupCreate(AFileName, true);
+        AError = r.Error;
+        return r.Ok;
+    };
+    StartDownload = [](const QString &ACmd) { TDownloadThrd::Start(ACmd); };
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "audio/playback/eventlog_hook.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/commands/command_exec.h"
+#include "player/core/detached_thread.h"
 #include "player/core/ov_wndproc.h"
 #include "player/core/player_globals.h"
 #include "player/core/tray_host.h"
@@ -199,6 +200,8 @@ void TdmPlayer::Deinit()
 {
     if (FDeinit)
         return;
+    // Downloads and generator waits still running give up; none of them waits for this thread.
+    TDetachedThread::StopAll(2000);
     if (IBroadcastServices *b = orvanta::BroadcastServices())
         b->StopStats();
     if (TTrackListCommon *tl = trackListSource())

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class TSchedule;
+
 // The scheduler switch: on, off, or suspended (only events whose command begins with "scheduler" start).
 enum TSchedulerOnState { sosOff, sosOn, sosSuspended };
 
@@ -22,6 +24,13 @@ public:
     virtual void SetManual(bool AValue) = 0;
     // The number of events in the list that a command's event index refers to.
     virtual int EventCount() const = 0;
+    // The event at AIdx of that list; nullptr outside it.
+    virtual TSchedule *EventAt(int AIdx) const = 0;
+    // Inserts what AFileText names (file, folder, playlist or command lines) into the current playlist, or
+    // into an overlay player when the event plays above the air, with AEvent's insertion settings. AEvent
+    // must be in the list unless AFileText begins with "*api_temp*" (the marker is removed first). AIdx goes
+    // to the overlay player (-1 none). 1 when inserted into the main playlist, else 0.
+    virtual int InsertEventContent(TSchedule *AEvent, const QString &AFileText, int AIdx) = 0;
 
     // "getrandomplaylist <folder>": the folder plus a random playable file of it, empty when none; per event
     // (AIdx >= 0) files do not repeat before all were played.

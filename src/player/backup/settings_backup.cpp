@@ -1,0 +1,132 @@
+#include "player/backup/settings_backup.h"
+
+#include "core/settings/com_datafolder.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "player/backup/backup_common.h"
+#include "player/backup/backup_filter.h"
+#include "player/backup/backup_progress.h"
+#include "player/core/worker_report.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <zip.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orvanta {
+
+namespace {
+
+// Opened now, so that an unreadable file is left out here instead of failing the whole archive when it is
+// written; a pipe or device is never opened.
+QString checkReadable(const QString &APath)
+{
+    const QByteArray path = QFile::encodeName(APath);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString::fromLocal8Bit(strerror(errno));
+    struct stat st{};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular ? QString() : QStringLiteral("not a regular file");
+}
+
+void progressCallback(zip_t *, double AProgress, void *AUser)
+{
+    auto *progress = static_cast<IBackupProgress *>(AUser);
+    progress->Message(bpmPosition, int(AProgress * 100));
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void ReportBackupError(const QString &AText, bool ASilent, bool AWarning)
+{
+    QString text = QStringLiteral("Backup error: ") + AText;
+    if (!ASilent) {
+        MyMessageBox(text, QStringLiteral("Backup"), AWarning ? MB_ICONWARNING : MB_OK);
+        return;
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    ReportErrorLine(text);
+}
+
+TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent)
+{
+    TBackupResult result;
+    std::unique_ptr<IBackupProgress> progress = ASilent ? nullptr : ShowBackupProgress(true);
+    auto fail = [&](const QString &AText) {
+        result.Error = QStringLiteral("Unable to save backup. Error: %1").arg(AText);
+        ReportBackupError(result.Error, ASilent, false);
+        if (progress)
+            progress->Message(bpmClose);
+        return result;
+    };
+    QString errors;
+    {
+        int code = 0;
+        // An existing archive is replaced only by a whole new one: libzip writes a temporary file beside it
+        // and renames it when closing.
+        zip_t *zip = zip_open(QFile::encodeName(AFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        if (!zip)
+            return fail(QStringLiteral("%1 (archive)").arg(ZipErrorText(code)));
+        TStatsPause stats;
+        const QString data = DataFolder;
+        const QStringList files = ListSettingsBackupFiles(data, AFileName);
+        int added = 0;
+        for (const QString &name : files) {
+            const QString path = data + name;
+            QString error = checkReadable(path);
+            if (error.isEmpty()) {
+                zip_error_t ze;
+                zip_error_init(&ze);
+                zip_source_t *src = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &ze);
+                const zip_int64_t idx = src ? zip_file_add(zip, name.toUtf8().constData(), src,
+                                                           ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                                            : -1;
+                if (idx < 0) {
+                    error = src ? QString::fromUtf8(zip_strerror(zip)) : QString::fromUtf8(zip_error_strerror(&ze));
+                    if (src)
+                        zip_source_free(src);
+                } else {
+                    zip_set_file_compression(zip, zip_uint64_t(idx), ZIP_CM_DEFLATE, 0);
+                    ++added;
+                }
+                zip_error_fini(&ze);
+            }
+            if (!error.isEmpty())
+                errors += QStringLiteral("Cannot add \"%1\": %2 (file)\r\n\r\n").arg(name, error);
+        }
+        if (added == 0) {
+            zip_discard(zip);
+            // libzip writes no empty archive; an older one is kept.
+            return fail(QStringLiteral("the data folder holds no file to back up (archive)"));
+        }
+        if (progress)
+            zip_register_progress_callback_with_state(zip, 0.01, progressCallback, nullptr, progress.get());
+        if (zip_close(zip) != 0) {
+            const QString error = QString::fromUtf8(zip_strerror(zip));
+            zip_discard(zip);
+            return fail(QStringLiteral("%1 (archive)").arg(error));
+        }
+    }
+    result.Ok = true;
+    if (progress)
+        progress->Message(bpmComplete);
+    if (!errors.isEmpty()) {
+        result.Error = QStringLiteral("Some files can not be included in a backup. \r\n\r\n") + errors;
+        ReportBackupError(result.Error, ASilent, true);
+    } else if (!ASilent) {
+        MyMessageBox(QStringLiteral("Backup successfully created!"), QStringLiteral("Settings backup/restore"),
+                     MB_ICONINFORMATION);
+    }
+    if (progress)
+        progress->Message(bpmClose);
+    return result;
+}
+
+} // namespace orvanta

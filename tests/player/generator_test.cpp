@@ -1,0 +1,204 @@
+// The "generate" command's worker with a real generator program (a shell script written by the test): exit
+// codes, the time-out, a missing program, and the hand-over of the playlist to the scheduler.
+
+#include "player_env.h"
+#include "test_env.h"
+
+#include "core/schedule/schedule.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "player/commands/command_exec.h"
+#include "player/core/detached_thread.h"
+#include "player/generator/thrd_createplaylist.h"
+#include "scheduler/services/scheduler_services.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using playertest::Env;
+
+// The scheduler seam: an event list and what InsertEventContent received.
+class Scheduler : public ISchedulerServices
+{
+public:
+    TSchedulerOnState SchedulerOn() const override { return sosOn; }
+    void SetSchedulerOn(TSchedulerOnState) override {}
+    bool Manual() const override { return false; }
+    void SetManual(bool) override {}
+    int EventCount() const override { return int(Events.size()); }
+    TSchedule *EventAt(int AIdx) const override
+    {
+        return AIdx >= 0 && AIdx < EventCount() ? Events[std::size_t(AIdx)].get() : nullptr;
+    }
+    int InsertEventContent(TSchedule *AEvent, const QString &AFileText, int AIdx) override
+    {
+        const bool listed = std::any_of(Events.begin(), Events.end(), [AEvent](const auto &e) { return e.get() == AEvent; });
+        Inserted << QStringLiteral("%1|%2|%3|%4")
+                        .arg(listed ? AEvent->TaskName : QStringLiteral("temporary"), AFileText)
+                        .arg(AIdx)
+                        .arg(QString::fromUtf8(QFile::exists(QString(AFileText).remove(QStringLiteral("*api_temp*")))
+                                                   ? "exists"
+                                                   : "missing"));
+        return 1;
+    }
+    QString GetRandomFileFromFolder(const QString &, int) override { return {}; }
+    QString ProcessGetfileCommand(const QString &) override { return {}; }
+    void ProcessRunCommand(const QString &) override {}
+    void ProcessWeatherCommand(const QString &) override {}
+    void ProcessSeriesCommand(const QString &) override {}
+    void ProcessSendCommand(const QString &) override {}
+    void SetComPortLine(const QString &, bool) override {}
+    void StopDtmfChecker() override {}
+    void UpdateDtmfChecker() override {}
+    void EnableEventsByGroup(const QString &, bool) override {}
+    void EnableEventsByName(const QString &, bool) override {}
+    quint32 ExtractGroupColor(QString &) override { return 0x1FFFFFFF; }
+    void ProcessAutoIntroCommand(const QString &) override {}
+    void ProcessEqPresetCommand(const QString &) override {}
+
+    std::vector<std::unique_ptr<TSchedule>> Events;
+    QStringList Inserted;
+};
+
+class Generator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ProgramDir = orvanta::test::makeScratchDir(QStringLiteral("generator_prog")) + QLatin1Char('/');
+        auto event = std::make_unique<TSchedule>();
+        event->TaskName = QStringLiteral("Morning show");
+        Sched.Events.push_back(std::move(event));
+        orvanta::SetSchedulerServices(&Sched);
+    }
+    void TearDown() override { orvanta::SetSchedulerServices(nullptr); }
+
+    // A generator that writes its "-out=" playlist, then sleeps ASleep seconds and exits with ACode.
+    QString program(int ACode, int ASleep = 0)
+    {
+        const QString fn = ProgramDir + QStringLiteral("gen%1_%2").arg(ACode).arg(ASleep);
+        QFile f(fn);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in -out=*) printf '/music/a.mp3\\r\\n' > "
+                               "\"${a#-out=}\";; esac; done\nsleep %1\nexit %2\n")
+                    .arg(ASleep)
+                    .arg(ACode)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return fn;
+    }
+
+    TPlaylistGeneratorJob job(const QString &AProgram, int AEventIdx = -1)
+    {
+        TPlaylistGeneratorJob j;
+        j.Program = AProgram;
+        j.Preset = QStringLiteral("News mix");
+        j.Number = 42;
+        j.OutFile = GetGeneratorPlaylistFileName(42);
+        j.Args = {QStringLiteral("-preset=News mix"), QStringLiteral("-out=") + j.OutFile, QStringLiteral("-player=0")};
+        j.EventIdx = AEventIdx;
+        return j;
+    }
+
+    void run(const TPlaylistGeneratorJob &AJob)
+    {
+        TCreatePlaylistThrd::Start(AJob);
+        ASSERT_TRUE(TDetachedThread::WaitAll(60000));
+    }
+
+    Env FEnv{QStringLiteral("generator")};
+    Scheduler Sched;
+    QString ProgramDir;
+};
+
+TEST_F(Generator, ExitCodesGiveTheirLines)
+{
+    const QString hint = QStringLiteral(". Please try increasing the timeout in Settings->Scheduler.");
+    struct Case
+    {
+        int Code;
+        QString Line;
+    } cases[] = {
+        {1, QStringLiteral("3:LWeave Error: 1 (not enough tracks) preset: \"News mix\"") + hint},
+        {3, QStringLiteral("3:LWeave Error: 3 (preset not found) preset: \"News mix\"") + hint},
+        {4, QStringLiteral("3:LWeave Error: 4 () preset: \"News mix\"") + hint},
+    };
+    for (const Case &c : cases) {
+        FEnv.Log.clear();
+        run(job(program(c.Code)));
+        EXPECT_EQ(FEnv.Log, QStringList{c.Line});
+    }
+    EXPECT_TRUE(Sched.Inserted.isEmpty());
+}
+
+TEST_F(Generator, SuccessInsertsThroughTheEventOrATemporaryOne)
+{
+    const QString out = GetGeneratorPlaylistFileName(42);
+    run(job(program(0), 0));
+    run(job(program(0), -1));
+    run(job(program(0), 7)); // no such event: a temporary one
+    EXPECT_EQ(Sched.Inserted, (QStringList{QStringLiteral("Morning show|%1|-1|exists").arg(out),
+                                           QStringLiteral("temporary|*api_temp*%1|-1|exists").arg(out),
+                                           QStringLiteral("temporary|*api_temp*%1|-1|exists").arg(out)}));
+    EXPECT_TRUE(FEnv.Log.isEmpty()) << FEnv.Log.join(u'\n').toStdString();
+}
+
+TEST_F(Generator, AnEventDeletedMeanwhileGetsNothing)
+{
+    TCreatePlaylistThrd::Start(job(program(0, 1), 0));
+    Sched.Events.clear();
+    ASSERT_TRUE(TDetachedThread::WaitAll(60000));
+    EXPECT_TRUE(Sched.Inserted.isEmpty());
+    EXPECT_EQ(FEnv.Log, QStringList{QStringLiteral(
+                            "3:LWeave: the playlist of preset \"News mix\" was not inserted: its event no longer exists")});
+}
+
+TEST_F(Generator, ARunOverTheTimeOutIsEndedAsCode2)
+{
+    PlayerIni->GenerationTimeout = 1;
+    QElapsedTimer t;
+    t.start();
+    run(job(program(0, 30)));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(FEnv.Log, QStringList{QStringLiteral("3:LWeave Error: 2 (timeout) preset: \"News mix\". Please try "
+                                                   "increasing the timeout in Settings->Scheduler.")});
+    EXPECT_TRUE(Sched.Inserted.isEmpty());
+}
+
+TEST_F(Generator, AMissingProgramGivesTheSystemCode)
+{
+    QFile stale(GetGeneratorPlaylistFileName(42));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    run(job(ProgramDir + QStringLiteral("no-such-generator")));
+    EXPECT_EQ(FEnv.Log, QStringList{QStringLiteral("3:LWeave Error/Timeout: 2 preset: \"News mix\". ")});
+    EXPECT_FALSE(QFile::exists(GetGeneratorPlaylistFileName(42))) << "a stale playlist is deleted first";
+    EXPECT_TRUE(Sched.Inserted.isEmpty());
+}
+
+TEST_F(Generator, TheExecutorRunsTheProgramBesideTheExecutable)
+{
+    const QString saved = ProgramFolder;
+    ProgramFolder = ProgramDir;
+    QFile::rename(program(0), ProgramDir + QStringLiteral("ListWeaverPro"));
+    TCommandExecutor exec;
+    EXPECT_TRUE(exec.ExecCmd(QStringLiteral("generate [pro] News mix"), 0, coOperator).ErrMsg.isEmpty());
+    ASSERT_TRUE(TDetachedThread::WaitAll(60000));
+    ProgramFolder = saved;
+    ASSERT_EQ(Sched.Inserted.size(), 1);
+    EXPECT_TRUE(Sched.Inserted.first().startsWith(QStringLiteral("Morning show|") + DataFolder + QStringLiteral("Temp/LWTemp_")))
+        << Sched.Inserted.first().toStdString();
+    EXPECT_TRUE(Sched.Inserted.first().endsWith(QStringLiteral(".m3u8|-1|exists")));
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// Settings backup and restore on real data folders and archives (libzip and the 7-Zip program).
+
+#include "player_env.h"
+#include "test_env.h"
+
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "player/backup/backup_filter.h"
+#include "player/backup/settings_backup.h"
+#include "player/commands/command_exec.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <map>
+
+namespace {
+
+using playertest::Env;
+
+class Boxes : public orvanta::IMessageBoxUi
+{
+public:
+    Boxes() { orvanta::SetMessageBoxUi(this); }
+    ~Boxes() override { orvanta::SetMessageBoxUi(nullptr); }
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
+    {
+        Shown << QStringLiteral("%1|%2|%3").arg(ACaption).arg(AFlags, 0, 16).arg(AText);
+        return orvanta::IDOK;
+    }
+    QStringList Shown;
+};
+
+void writeFile(const QString &AFileName, const QByteArray &AData)
+{
+    QDir().mkpath(QFileInfo(AFileName).path());
+    QFile f(AFileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << AFileName.toStdString();
+    f.write(AData);
+}
+
+// Every file below AFolder (links as their target's text) with its content, by relative path.
+std::map<QString, QByteArray> tree(const QString &AFolder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[path.mid(AFolder.size())] =
+            it.fileInfo().isSymLink() ? ("-> " + it.fileInfo().symLinkTarget().toUtf8())
+                                      : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return files;
+}
+
+// The archive's entries: name -> content; AMethods gets each entry's compression method.
+std::map<QString, QByteArray> readZip(const QString &AFileName, std::map<QString, int> *AMethods = nullptr)
+{
+    std::map<QString, QByteArray> entries;
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(AFileName).constData(), ZIP_RDONLY, &code);
+    if (!z)
+        return entries;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, zip_uint64_t(i), 0, &st);
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        entries[QString::fromUtf8(st.name)] = data;
+        if (AMethods)
+            (*AMethods)[QString::fromUtf8(st.name)] = st.comp_method;
+    }
+    zip_close(z);
+    return entries;
+}
+
+// A ZIP with the given entries in this order, written by libzip as a foreign tool would.
+void writeZip(const QString &AFileName, const std::vector<std::pair<const char *, QByteArray>> &AEntries)
+{
+    int code = 0;
+    zip_t *z = zip_open(QFile::encodeName(AFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    for (const auto &[name, data] : AEntries) {
+        auto *copy = static_cast<char *>(malloc(std::size_t(data.size()) + 1));
+        memcpy(copy, data.constData(), std::size_t(data.size()));
+        zip_source_t *src = zip_source_buffer(z, copy, zip_uint64_t(data.size()), 1);
+        ASSERT_GE(zip_file_add(z, name, src, ZIP_FL_ENC_RAW), 0) << name;
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+class SettingsBackup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Data = FEnv.Dir;
+        Out = orvanta::test::makeScratchDir(QStringLiteral("backup_out")) + QLatin1Char('/');
+        QDir(Data).removeRecursively();
+        QDir().mkpath(Data);
+        for (const QString &name : Kept)
+            writeFile(Data + name, "content of " + name.toUtf8());
+        for (const QString &name : Left)
+            writeFile(Data + name, "left out: " + name.toUtf8());
+    }
+    void TearDown() override { DataFolder = FEnv.Dir; }
+
+    orvanta::TRestoreOptions restart()
+    {
+        return {[this] { ++Restarts; }};
+    }
+
+    const QStringList Kept{QStringLiteral("player.ini"),
+                           QStringLiteral("system.ini"),
+                           QStringLiteral(".hidden"),
+                           QStringLiteral("Name with space.m3u8"),
+                           QStringLiteral("Sendeplan \u00e4.sdl"),
+                           QStringLiteral("Profile/Default.prf"),
+                           QStringLiteral("Profile/Default.prf.bak"),
+                           QStringLiteral("Presets/Equalizer/Rock.eqp"),
+                           QStringLiteral("Logos/station.png"),
+                           QStringLiteral("Templates/now.html"),
+                           QStringLiteral("Profile/Temp/inside.txt")};
+    const QStringList Left{QStringLiteral("player.ini.bak"),   QStringLiteral("~tmp"),
+                           QStringLiteral("~tmp_ad"),          QStringLiteral("bugreport_20240101.txt"),
+                           QStringLiteral("Profile/bugreport_x.txt"), QStringLiteral("Temp/weather.ini"),
+                           QStringLiteral("temp/lower.txt"),   QStringLiteral("Log/teaser.log"),
+                           QStringLiteral("EdgeData/cache"),   QStringLiteral("tracks.db"),
+                           QStringLiteral("tracks.db-shm"),    QStringLiteral("Presets/tracks.db-wal")};
+
+    Env FEnv{QStringLiteral("backup_data")};
+    Boxes FBoxes;
+    QString Data;
+    QString Out;
+    int Restarts = 0;
+};
+
+TEST_F(SettingsBackup, TheArchiveHoldsExactlyTheSettingsFiles)
+{
+    const QString archive = Out + QStringLiteral("settings.zip");
+    const orvanta::TBackupResult r = orvanta::SettingsBackupCreate(archive, true);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    std::map<QString, int> methods;
+    const auto entries = readZip(archive, &methods);
+    std::map<QString, QByteArray> expected;
+    for (const QString &name : Kept)
+        expected[name] = "content of " + name.toUtf8();
+    EXPECT_EQ(entries, expected);
+    for (const auto &[name, method] : methods)
+        EXPECT_EQ(method, ZIP_CM_DEFLATE) << name.toStdString();
+    EXPECT_TRUE(FEnv.Log.isEmpty()) << FEnv.Log.join(u'\n').toStdString();
+    EXPECT_TRUE(FBoxes.Shown.isEmpty()) << "a silent backup shows no window";
+}
+
+TEST_F(SettingsBackup, AnArchiveInTheDataFolderIsReplacedWholeAndNotNested)
+{
+    const QString archive = Data + QStringLiteral("Backups/settings.zip");
+    QDir().mkpath(Data + QStringLiteral("Backups"));
+    ASSERT_TRUE(orvanta::SettingsBackupCreate(archive, true).Ok);
+    writeFile(Data + QStringLiteral("player.ini"), "changed");
+    ASSERT_TRUE(orvanta::SettingsBackupCreate(archive, true).Ok);
+    const auto entries = readZip(archive);
+    EXPECT_EQ(entries.count(QStringLiteral("Backups/settings.zip")), 0u);
+    EXPECT_EQ(entries.at(QStringLiteral("player.ini")), QByteArray("changed"));
+    EXPECT_EQ(QDir(Data + QStringLiteral("Backups")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("settings.zip")});
+}
+
+TEST_F(SettingsBackup, InteractiveBackupEndsWithItsMessage)
+{
+    ASSERT_TRUE(orvanta::SettingsBackupCreate(Out + QStringLiteral("i.zip"), false).Ok);
+    EXPECT_EQ(FBoxes.Shown, QStringList{QStringLiteral("Settings backup/restore|40|Backup successfully created!")});
+}
+
+TEST_F(SettingsBackup, FailuresAreOneLineAndKeepAnOlderArchive)
+{
+    // The target folder does not exist.
+    orvanta::TBackupResult r = orvanta::SettingsBackupCreate(Out + QStringLiteral("none/settings.zip"), true);
+    EXPECT_FALSE(r.Ok);
+    ASSERT_EQ(FEnv.Log.size(), 1);
+    EXPECT_TRUE(FEnv.Log.first().startsWith(QStringLiteral("3:Backup error: Unable to save backup. Error: ")))
+        << FEnv.Log.first().toStdString();
+    EXPECT_TRUE(FEnv.Log.first().endsWith(QStringLiteral("(archive)")));
+
+    // A file that cannot be read is left out and named in one warning line; the archive is written.
+    FEnv.Log.clear();
+    ASSERT_TRUE(QFile::link(Data + QStringLiteral("gone.ini"), Data + QStringLiteral("Profile/dangling.ini")));
+    r = orvanta::SettingsBackupCreate(Out + QStringLiteral("partial.zip"), true);
+    EXPECT_TRUE(r.Ok);
+    EXPECT_EQ(readZip(Out + QStringLiteral("partial.zip")).size(), std::size_t(Kept.size()));
+    ASSERT_EQ(FEnv.Log.size(), 1);
+    EXPECT_TRUE(FEnv.Log.first().startsWith(QStringLiteral(
+        "3:Backup error: Some files can not be included in a backup.   Cannot add \"Profile/dangling.ini\": ")))
+        << FEnv.Log.first().toStdString();
+    EXPECT_FALSE(FEnv.Log.first().contains(u'\n'));
+
+    // Nothing to back up: the older archive stays.
+    FEnv.Log.clear();
+    const QByteArray before = QFile(Out + QStringLiteral("partial.zip")).exists() ? tree(Out).at(QStringLiteral("partial.zip")) : QByteArray();
+    DataFolder = orvanta::test::makeScratchDir(QStringLiteral("backup_empty")) + QLatin1Char('/');
+    r = orvanta::SettingsBackupCreate(Out + QStringLiteral("partial.zip"), true);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(tree(Out).at(QStringLiteral("partial.zip")), before);
+    EXPECT_EQ(FEnv.Log.size(), 1);
+}
+
+TEST_F(SettingsBackup, RestoringIntoAnEmptyDataFolderReproducesTheSettings)
+{
+    const QString archive = Out + QStringLiteral("settings.zip");
+    ASSERT_TRUE(orvanta::SettingsBackupCreate(archive, true).Ok);
+    const QString fresh = orvanta::test::makeScratchDir(QStringLiteral("restore_fresh")) + QLatin1Char('/');
+    DataFolder = fresh;
+    orvanta::SettingsBackupRestore(archive, restart());
+    std::map<QString, QByteArray> expected;
+    for (const QString &name : Kept)
+        expected[name] = "content of " + name.toUtf8();
+    EXPECT_EQ(tree(fresh), expected);
+    EXPECT_TRUE(QDir(fresh + QStringLiteral("Temp")).entryList({QStringLiteral("restore-*")}, QDir::Dirs).isEmpty());
+    EXPECT_EQ(Restarts, 1);
+    EXPECT_EQ(FBoxes.Shown, QStringList{QStringLiteral(
+                                "Settings backup/restore|40|Settings backup restored successfully! Click OK to restart Orvanta.")});
+    // New files are readable by their owner only (settings may hold passwords).
+    EXPECT_EQ(QFile(fresh + QStringLiteral("player.ini")).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
+}
+
+TEST_F(SettingsBackup, ACraftedArchiveIsRefusedAndChangesNothing)
+{
+    const QString outside = QFileInfo(Data + QStringLiteral("..")).canonicalFilePath() + QStringLiteral("/");
+    const auto before = tree(Data);
+    const char *bad[] = {"../evil.ini", "/tmp/orvanta-evil.ini", "Profile/../../evil2.ini", "..\\evil3.ini", "C:\\evil4.ini"};
+    for (const char *name : bad) {
+        const QString archive = Out + QStringLiteral("crafted.zip");
+        writeZip(archive, {{"player.ini", "replaced"}, {name, "evil"}, {"new.ini", "new"}});
+        FBoxes.Shown.clear();
+        orvanta::RestoreSettingsFromZip(archive, restart());
+        EXPECT_TRUE(tree(Data) == before) << name;
+        ASSERT_EQ(FBoxes.Shown.size(), 1);
+        EXPECT_TRUE(FBoxes.Shown.first().startsWith(QStringLiteral("Backup|10|Some files can not be restored: ") +
+                                                    QString::fromUtf8(name) + QStringLiteral(": refused")))
+            << FBoxes.Shown.first().toStdString();
+        EXPECT_TRUE(FBoxes.Shown.first().endsWith(QStringLiteral("The settings were left as they were.")));
+    }
+    for (const auto &[path, data] : tree(outside))
+        EXPECT_FALSE(path.contains(QLatin1String("evil"))) << path.toStdString();
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/orvanta-evil.ini")));
+    EXPECT_EQ(Restarts, 0);
+}
+
+TEST_F(SettingsBackup, ADamagedArchiveOrAFailedMoveChangesNothing)
+{
+    const auto before = tree(Data);
+    writeFile(Out + QStringLiteral("damaged.zip"), QByteArray(4000, 'x'));
+    orvanta::RestoreSettingsFromZip(Out + QStringLiteral("damaged.zip"), restart());
+    // An entry that would replace a folder fails after player.ini was moved: player.ini is put back.
+    writeZip(Out + QStringLiteral("clash.zip"), {{"player.ini", "replaced"}, {"Profile", "a file"}});
+    orvanta::RestoreSettingsFromZip(Out + QStringLiteral("clash.zip"), restart());
+    EXPECT_TRUE(tree(Data) == before);
+    ASSERT_EQ(FBoxes.Shown.size(), 2);
+    EXPECT_TRUE(FBoxes.Shown.at(0).startsWith(QStringLiteral("Backup|10|Some files can not be restored: Not a zip archive")))
+        << FBoxes.Shown.at(0).toStdString();
+    EXPECT_TRUE(FBoxes.Shown.at(1).contains(QStringLiteral("Profile: a folder of that name exists"))) << FBoxes.Shown.at(1).toStdString();
+    EXPECT_EQ(Restarts, 0);
+    EXPECT_TRUE(QDir(Data + QStringLiteral("Temp")).entryList({QStringLiteral("restore-*")}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(SettingsBackup, A7zArchiveInCapitalsGoesThroughTheExtractor)
+{
+    const QString src = orvanta::test::makeScratchDir(QStringLiteral("restore_7z_src")) + QLatin1Char('/');
+    writeFile(src + QStringLiteral("player.ini"), "from 7z");
+    writeFile(src + QStringLiteral("Profile/Show.prf"), "profile");
+    writeFile(src + QStringLiteral("~tmp"), "lock");
+    const QString archive = Out + QStringLiteral("OLD.7Z");
+    QProcess p;
+    p.setWorkingDirectory(src);
+    p.start(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-t7z"), archive, QStringLiteral(".")});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << p.readAllStandardError().toStdString();
+    const QString lockBefore = QString::fromUtf8(tree(Data).at(QStringLiteral("~tmp")));
+    orvanta::SettingsBackupRestore(archive, restart());
+    EXPECT_EQ(tree(Data).at(QStringLiteral("player.ini")), QByteArray("from 7z"));
+    EXPECT_EQ(tree(Data).at(QStringLiteral("Profile/Show.prf")), QByteArray("profile"));
+    EXPECT_EQ(QString::fromUtf8(tree(Data).at(QStringLiteral("~tmp"))), lockBefore);
+    EXPECT_EQ(Restarts, 1);
+
+    // Absolute entry names are refused before anything is extracted.
+    const auto before = tree(Data);
+    const QString bad = Out + QStringLiteral("bad.7z");
+    p.start(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-spf"), bad, src + QStringLiteral("player.ini")});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+    FBoxes.Shown.clear();
+    orvanta::SettingsBackupRestore(bad, restart());
+    EXPECT_TRUE(tree(Data) == before);
+    ASSERT_EQ(FBoxes.Shown.size(), 1);
+    EXPECT_TRUE(FBoxes.Shown.first().contains(QStringLiteral(": refused"))) << FBoxes.Shown.first().toStdString();
+    EXPECT_EQ(Restarts, 1);
+}
+
+TEST_F(SettingsBackup, TheCreatebackupCommandWritesTheArchive)
+{
+    FEnv.System->AdditionalInfoStorage = aiNotSet; // no track database copy
+    TCommandExecutor exec;
+    const TScheduleCmdRes r = exec.ExecCmd(QStringLiteral("createbackup ") + Out + QStringLiteral("cmd.txt"), -1, coOperator);
+    EXPECT_TRUE(r.ErrMsg.isEmpty()) << r.ErrMsg.toStdString();
+    EXPECT_EQ(readZip(Out + QStringLiteral("cmd.zip")).size(), std::size_t(Kept.size()));
+}
+
+TEST(SettingsBackupNames, EntryPathsStayInsideTheDataFolder)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"player.ini", "player.ini"}, {"Profile\\Default.prf", "Profile/Default.prf"}, {"./a/./b", "a/b"},
+        {"Presets/", "Presets/"},     {"a//b", "a/b"},                                 {"..", ""},
+        {"../x", ""},                 {"a/../../x", ""},                               {"/etc/passwd", ""},
+        {"C:\\x", ""},                {"", ""},                                        {"a/..", ""},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(orvanta::SafeEntryPath(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+} // namespace
