@@ -1,6 +1,7 @@
 // The "download" command's worker against real servers on 127.0.0.1: our HTTP test server and pyftpdlib.
 
 #include "player_env.h"
+#include "test_files.h"
 #include "python_test_server.h"
 #include "stream_test_server.h"
 #include "test_env.h"
@@ -19,17 +20,10 @@ namespace {
 
 using playertest::Env;
 
-QByteArray readAll(const QString &AFileName)
+QByteArray readOrMissing(const QString &AFileName)
 {
     QFile f(AFileName);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &AFileName, const QByteArray &AData)
-{
-    QFile f(AFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(AData);
 }
 
 // 100,000 bytes that do not repeat in a short period.
@@ -135,7 +129,7 @@ TEST_F(DownloadHttp, FetchesIntoTheTargetAndLogsTheSize)
     QDir().mkpath(FEnv.Dir + QStringLiteral("News Folder"));
     writeFile(target, "old bulletin");
     download(QStringLiteral("download ") + Server.url("/news.mp3") + QLatin1Char(' ') + target);
-    EXPECT_EQ(readAll(target), payload());
+    EXPECT_EQ(readOrMissing(target), payload());
     EXPECT_EQ(FEnv.Log, QStringList{QStringLiteral("0:Download complete [%1] (98 Kbytes saved to %2)")
                                         .arg(Server.url("/news.mp3"), target)});
     // No temporary file is left beside it.
@@ -165,7 +159,7 @@ TEST_F(DownloadHttp, FailuresKeepTheOldTarget)
         writeFile(target, "good old file");
         FEnv.Log.clear();
         download(QStringLiteral("download ") + c.Url + QLatin1Char(' ') + target);
-        EXPECT_EQ(readAll(target), QByteArray("good old file")) << c.Url.toStdString();
+        EXPECT_EQ(readOrMissing(target), QByteArray("good old file")) << c.Url.toStdString();
         ASSERT_EQ(FEnv.Log.size(), 1) << c.Url.toStdString();
         EXPECT_TRUE(FEnv.Log.first().startsWith(QStringLiteral("3:Download file error: ") + c.Error))
             << FEnv.Log.first().toStdString();
@@ -191,7 +185,7 @@ TEST_F(DownloadHttp, PodcastFetchesTheNewestEpisodeAndLogsItsAddress)
 {
     const QString target = FEnv.Dir + QStringLiteral("latest.mp3");
     download(QStringLiteral("download podcast ") + Server.url("/feed.xml") + QLatin1Char(' ') + target);
-    EXPECT_EQ(readAll(target), QByteArray("episode audio"));
+    EXPECT_EQ(readOrMissing(target), QByteArray("episode audio"));
     EXPECT_EQ(FEnv.Log, QStringList{QStringLiteral("0:Download complete [%1] (0 Kbytes saved to %2)")
                                         .arg(Server.url("/episode.mp3"), target)});
 }
@@ -204,7 +198,7 @@ TEST_F(DownloadHttp, TheExecutorStartsTheThread)
                              coOperator)
                     .ErrMsg.isEmpty());
     ASSERT_TRUE(TDetachedThread::WaitAll(60000));
-    EXPECT_EQ(readAll(target), payload());
+    EXPECT_EQ(readOrMissing(target), payload());
 }
 
 class DownloadFtp : public ::testing::Test
@@ -249,7 +243,7 @@ TEST_F(DownloadFtp, AnonymousIsActiveAndAPasswordMeansPassive)
         FEnv.Log.clear();
         download(QStringLiteral("download ") + url(c.Credentials, QStringLiteral("/in/My%20Show.mp3")) +
                  QLatin1Char(' ') + target);
-        EXPECT_EQ(readAll(target), payload()) << c.Mode;
+        EXPECT_EQ(readOrMissing(target), payload()) << c.Mode;
         ASSERT_EQ(FEnv.Log.size(), 1);
         EXPECT_TRUE(FEnv.Log.first().startsWith(QStringLiteral("0:Download complete [ftp://127.0.0.1:")))
             << FEnv.Log.first().toStdString();
@@ -269,7 +263,7 @@ TEST_F(DownloadFtp, AMissingFileOrWrongPasswordKeepsTheOldTarget)
         writeFile(target, "good old file");
         FEnv.Log.clear();
         download(QStringLiteral("download ") + u + QLatin1Char(' ') + target);
-        EXPECT_EQ(readAll(target), QByteArray("good old file"));
+        EXPECT_EQ(readOrMissing(target), QByteArray("good old file"));
         ASSERT_EQ(FEnv.Log.size(), 1);
         EXPECT_TRUE(FEnv.Log.first().startsWith(QStringLiteral("3:Download file error: "))) << FEnv.Log.first().toStdString();
         EXPECT_FALSE(FEnv.Log.first().contains(QLatin1String("wrong@")));
@@ -295,7 +289,7 @@ TEST(DownloadHttps, AnUntrustedCertificateIsRefused)
     const QString target = env.Dir + QStringLiteral("keep.mp3");
     writeFile(target, "good old file");
     download(QStringLiteral("download https://127.0.0.1:%1/news.mp3 ").arg(server.port()) + target);
-    EXPECT_EQ(readAll(target), QByteArray("good old file"));
+    EXPECT_EQ(readOrMissing(target), QByteArray("good old file"));
     ASSERT_EQ(env.Log.size(), 1);
     EXPECT_TRUE(env.Log.first().startsWith(QStringLiteral("3:Download file error: SSL certificate problem")))
         << env.Log.first().toStdString();

@@ -27,7 +27,7 @@ namespace {
 using playertest::Env;
 
 // The scheduler seam: an event list and what InsertEventContent received.
-class Scheduler : public ISchedulerServices
+class GeneratorScheduler : public ISchedulerServices
 {
 public:
     TSchedulerOnState SchedulerOn() const override { return sosOn; }
@@ -117,7 +117,7 @@ protected:
     }
 
     Env FEnv{QStringLiteral("generator")};
-    Scheduler Sched;
+    GeneratorScheduler Sched;
     QString ProgramDir;
 };
 

@@ -1,6 +1,7 @@
 // Settings backup and restore on real data folders and archives (libzip and the 7-Zip program).
 
 #include "player_env.h"
+#include "test_files.h"
 #include "test_env.h"
 
 #include "core/settings/com_datafolder.h"
@@ -38,14 +39,6 @@ public:
     }
     QStringList Shown;
 };
-
-void writeFile(const QString &AFileName, const QByteArray &AData)
-{
-    QDir().mkpath(QFileInfo(AFileName).path());
-    QFile f(AFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << AFileName.toStdString();
-    f.write(AData);
-}
 
 // Every file below AFolder (links as their target's text) with its content, by relative path.
 std::map<QString, QByteArray> tree(const QString &AFolder)
