@@ -1,0 +1,80 @@
+#include "scheduler/events/schedule_list.h"
+
+#include "core/schedule/schedule.h"
+#include "core/util/random_letters.h"
+
+#include <stdexcept>
+
+namespace orvanta::scheduler {
+
+TScheduleList::TScheduleList() = default;
+TScheduleList::~TScheduleList() = default;
+
+TSchedule &TScheduleList::At(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= Count())
+        throw std::out_of_range("scheduled event index out of range");
+    return *FEvents[std::size_t(AIndex)];
+}
+
+int TScheduleList::IndexOf(const TSchedule *AEvent) const
+{
+    for (std::size_t i = 0; i < FEvents.size(); ++i)
+        if (FEvents[i].get() == AEvent)
+            return int(i);
+    return -1;
+}
+
+bool TScheduleList::CheckUniqueId(const QString &AId) const
+{
+    for (const auto &e : FEvents)
+        if (e->Id == AId)
+            return false;
+    return true;
+}
+
+TSchedule &TScheduleList::Add(std::unique_ptr<TSchedule> AEvent)
+{
+    if (!CheckUniqueId(AEvent->Id)) {
+        QString id;
+        do
+            id = RandomUpperLetters(20);
+        while (!CheckUniqueId(id));
+        AEvent->Id = id;
+    }
+    FEvents.push_back(std::move(AEvent));
+    Changed();
+    return *FEvents.back();
+}
+
+void TScheduleList::Delete(int AIndex)
+{
+    At(AIndex);
+    FEvents.erase(FEvents.begin() + AIndex);
+    Changed();
+}
+
+void TScheduleList::Clear()
+{
+    FEvents.clear();
+    Changed();
+}
+
+void TScheduleList::Replace(std::vector<std::unique_ptr<TSchedule>> ANew)
+{
+    std::vector<std::unique_ptr<TSchedule>> old;
+    old.swap(FEvents);
+    const auto notify = std::move(OnChanged);
+    for (auto &e : ANew)
+        Add(std::move(e));
+    OnChanged = notify;
+    Changed();
+}
+
+void TScheduleList::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+} // namespace orvanta::scheduler
