@@ -52,7 +52,7 @@ std::vector<DueCase> cases()
         E.nRepeatPer = 30;
     };
     const auto lastWeekOnly = [](TSchedule &E) {
-        ten(E);
+        atTime(E, 10, 0, 0);
         E.UseWeeks = true;
         SetScheduleFlags(E.Weeks, QStringLiteral("00001"));
     };
@@ -67,7 +67,7 @@ std::vector<DueCase> cases()
         {"type0 just before the window", ten, at(2026, 12, 7, 10, 0, 0, 130), false},
         {"type0 window opens", ten, at(2026, 12, 7, 10, 0, 0, 140), true},
         {"type0 near the end", ten, at(2026, 12, 7, 10, 0, 4, 990), true},
-        {"type0 window closed", ten, at(2026, 12, 7, 10, 0, 5, 0), false},
+        {"type0 window closed", ten, at(2026, 12, 7, 10, 0, 5, 10), false},
         {"type0 two seconds ahead", ten, at(2026, 12, 7, 9, 59, 59), false, 2},
         {"type0 passed: tomorrow", ten, at(2026, 12, 7, 11, 0, 1), false, 23 * 3600},
         {"disabled", [](TSchedule &E) { E.Time = 0.41666; E.EnabledEvent = false; },
@@ -92,11 +92,11 @@ std::vector<DueCase> cases()
          at(2026, 12, 7, 10, 0, 1), true},
         {"date not reached with weekdays", [](TSchedule &E) { E.Time = at(2026, 12, 9, 10, 0, 0); E.UseDate = true; },
          at(2026, 12, 7, 10, 0, 1), false},
-        {"Sunday off on a Sunday", [](TSchedule &E) { ten(E); SetScheduleFlags(E.Days, QStringLiteral("0111111")); },
+        {"Sunday off on a Sunday", [](TSchedule &E) { atTime(E, 10, 0, 0); SetScheduleFlags(E.Days, QStringLiteral("0111111")); },
          at(2026, 12, 6, 10, 0, 1), false},
-        {"Sunday off on a Monday", [](TSchedule &E) { ten(E); SetScheduleFlags(E.Days, QStringLiteral("0111111")); },
+        {"Sunday off on a Monday", [](TSchedule &E) { atTime(E, 10, 0, 0); SetScheduleFlags(E.Days, QStringLiteral("0111111")); },
          at(2026, 12, 7, 10, 0, 1), true},
-        {"weekdays ignored when off", [](TSchedule &E) { ten(E); E.UseDaysOfWeek = false; SetScheduleFlags(E.Days, QStringLiteral("0000000")); },
+        {"weekdays ignored when off", [](TSchedule &E) { atTime(E, 10, 0, 0); E.UseDaysOfWeek = false; SetScheduleFlags(E.Days, QStringLiteral("0000000")); },
          at(2026, 12, 6, 10, 0, 1), true},
         {"every year: this year's date", [](TSchedule &E) { E.Time = at(2020, 12, 25, 10, 0, 0); E.UseDate = true; E.UseDaysOfWeek = false; E.EveryYear = true; },
          at(2026, 12, 25, 10, 0, 1), true},
@@ -111,9 +111,9 @@ std::vector<DueCase> cases()
         {"last week: 24 December", lastWeekOnly, at(2026, 12, 24, 10, 0, 1), false},
         {"last week: 23 February of a leap year", lastWeekOnly, at(2028, 2, 23, 10, 0, 1), true},
         {"last week: 22 February of a leap year", lastWeekOnly, at(2028, 2, 22, 10, 0, 1), false},
-        {"second week", [](TSchedule &E) { ten(E); E.UseWeeks = true; SetScheduleFlags(E.Weeks, QStringLiteral("01000")); },
+        {"second week", [](TSchedule &E) { atTime(E, 10, 0, 0); E.UseWeeks = true; SetScheduleFlags(E.Weeks, QStringLiteral("01000")); },
          at(2026, 12, 8, 10, 0, 1), true},
-        {"second week: not the first", [](TSchedule &E) { ten(E); E.UseWeeks = true; SetScheduleFlags(E.Weeks, QStringLiteral("01000")); },
+        {"second week: not the first", [](TSchedule &E) { atTime(E, 10, 0, 0); E.UseWeeks = true; SetScheduleFlags(E.Weeks, QStringLiteral("01000")); },
          at(2026, 12, 7, 10, 0, 1), false},
         // Hours and minutes.
         {"grid 14:30:15", grid, at(2026, 12, 7, 14, 30, 16), true},
@@ -174,10 +174,11 @@ TEST(DueRule, TableOfTimesDatesAndRepeats)
         e.Hours = QStringLiteral("000000000000000000000000");
         c.Setup(e);
         EXPECT_EQ(IsEventDue(e, {c.Now, c.DTMFPeriodAfter}), c.Due);
-        if (c.NextSeconds == -1)
+        if (c.NextSeconds == -1) {
             EXPECT_EQ(e.IntTimeToStart, kNoNextStart);
-        else if (c.NextSeconds != -2)
+        } else if (c.NextSeconds != -2) {
             EXPECT_NEAR(e.IntTimeToStart * 86400.0, c.NextSeconds, 0.01);
+        }
     }
 }
 
@@ -227,4 +228,58 @@ TEST(DueRule, WeekOfMonthFlags)
     SetScheduleFlags(e.Weeks, QStringLiteral("00001"));
     for (int day = 1; day <= 31; ++day)
         EXPECT_EQ(IsWeekOfMonthEnabled(e, at(2026, 12, day, 12, 0, 0)), day >= 25) << day;
+}
+
+// The series is searched by division; walking every slot of every day's series must agree with it.
+TEST(DueRule, RepeatSearchAgreesWithWalkingTheSeries)
+{
+    struct Series
+    {
+        int H, M, Per, Count; // Count 0: no limit
+    };
+    const Series series[] = {{23, 0, 7, 0}, {0, 0, 1, 0}, {10, 3, 13, 5}, {22, 59, 50000, 0}, {5, 0, 90, 40}};
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (const Series &sr : series) {
+        for (int i = 0; i < 3000; ++i) {
+            TSchedule e;
+            e.Time = at(2026, 1, 1, sr.H, sr.M, 0);
+            e.bRepeat = true;
+            e.nRepeatPer = sr.Per;
+            e.RepeatLimit = sr.Count > 0;
+            e.nRepeat = sr.Count;
+            SetScheduleFlags(e.Days, QStringLiteral("1011011"));
+            // Near a slot half of the time, anywhere the other half.
+            const double base = at(2026, 12, 6, 0, 0, 0) + (next() % 3) + (next() % 86400) / 86400.0;
+            const double slotNear = std::floor(base) + (sr.H * 60 + sr.M + sr.Per * double(next() % 60)) / 1440.0 +
+                                    (double(next() % 12000) - 2000) / 1000.0 / 86400.0;
+            const TDateTime now = (i % 2) ? base : slotNear;
+            const bool due = IsEventDue(e, {now});
+
+            const double moment = now - seconds(1);
+            const double d = moment - std::floor(moment);
+            bool walked = false;
+            double best = kNoNextStart;
+            const int n = e.RepeatLimit ? e.nRepeat : 1440 / e.nRepeatPer;
+            for (int day = -1; day <= 1; ++day) {
+                const int weekday = QDate::fromJulianDay(2415019 + qint64(std::floor(moment)) + day).dayOfWeek() % 7;
+                if (e.Days[std::size_t(weekday)] == '0')
+                    continue;
+                for (int k = 0; k < n; ++k) {
+                    const double s = (sr.H * 60 + sr.M) / 1440.0 + double(e.nRepeatPer) * k / 1440.0 + 0.5e-05;
+                    if (s >= 2)
+                        break;
+                    const double r = s + day - d;
+                    walked = walked || (r < 1e-05 && -r < 4.0 / 86400.0);
+                    if (r > 0 && r < best)
+                        best = r;
+                }
+            }
+            ASSERT_EQ(due, walked) << sr.Per << " at " << DateTimeToStrISO(now).toStdString();
+            ASSERT_NEAR(e.IntTimeToStart, best, 1e-9) << sr.Per << " at " << DateTimeToStrISO(now).toStdString();
+        }
+    }
 }

@@ -222,7 +222,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
         if (res.Code > 0) {
             InvalidateViews();
             if (!res.ErrMsg.isEmpty())
-                ReportPlaybackText(res.ErrMsg);
+                ReportPlaybackSafe(res.ErrMsg);
             if (res.Code == 8)
                 return 1;
             if (!CommandKindReturnsFile(res.Code) || res.StrRes.isEmpty())
@@ -252,7 +252,7 @@ int TScheduler::RunCommandLines(const TSchedule &AEvent, int AIndex)
         const TScheduleCmdRes res = execCmd(line, AIndex);
         InvalidateViews();
         if (!res.ErrMsg.isEmpty())
-            ReportPlaybackText(res.ErrMsg);
+            ReportPlaybackSafe(res.ErrMsg);
         loaded = loaded || res.Code == 8;
     }
     return loaded ? 1 : 0;

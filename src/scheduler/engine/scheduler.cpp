@@ -187,7 +187,7 @@ bool TScheduler::SaveScheduleEvents(const QString &AFileName,
     if (WriteScheduleBytes(AFileName, ScheduleFileBytes(AEvents), &error))
         return true;
     const QString text = QStringLiteral("Unable to save scheduled events! %1").arg(error);
-    ReportPlaybackText(text);
+    ReportPlaybackSafe(text);
     if (AError)
         *AError = text;
     return false;

@@ -4,7 +4,6 @@
 #include "scheduler/rule/start_times.h"
 
 #include <QDate>
-#include <QList>
 
 #include <cmath>
 
@@ -76,15 +75,49 @@ struct Best
     }
 };
 
+// Calls AVisit for each minute of a comma-separated list of minutes 0..59; false (nothing visited) when
+// the list is empty or a part is no such minute. Allocates nothing: the tick reads it for every event.
+template <typename F>
+bool forEachMinute(QStringView AList, F AVisit)
+{
+    const auto parse = [](QStringView APart, int &AMinute) {
+        bool ok = false;
+        AMinute = APart.trimmed().toInt(&ok);
+        return ok && AMinute >= 0 && AMinute <= 59;
+    };
+    if (AList.isEmpty())
+        return false;
+    int m = 0;
+    for (const QStringView part : AList.tokenize(u','))
+        if (!parse(part, m))
+            return false;
+    for (const QStringView part : AList.tokenize(u','))
+        if (parse(part, m))
+            AVisit(m);
+    return true;
+}
+
+bool timeRuleReadable(const TSchedule &E)
+{
+    switch (E.TimeType) {
+    case 0:
+        return true;
+    case 1:
+        return E.Hours.size() == 24 && forEachMinute(E.Minutes, [](int) {});
+    case 2:
+        return !E.AdditionalTime.isEmpty();
+    default:
+        return false;
+    }
+}
+
 bool hoursGridHit(const TSchedule &E, double D, Best &B)
 {
-    QList<int> minutes;
-    ParseMinuteList(E.Minutes, minutes);
     bool ok = false;
     const int sec = E.Seconds.toInt(&ok);
     const double secs = ok ? sec : 0;
     bool hit = false;
-    for (const int m : std::as_const(minutes)) {
+    forEachMinute(E.Minutes, [&](int m) {
         for (int h = 0; h < 24; ++h) {
             if (E.Hours.at(h) != QLatin1Char('1'))
                 continue;
@@ -92,7 +125,7 @@ bool hoursGridHit(const TSchedule &E, double D, Best &B)
             B.examine(r);
             hit = hit || inWindow(r);
         }
-    }
+    });
     return hit;
 }
 
@@ -110,27 +143,44 @@ bool listHit(TSchedule &E, double D, Best &B)
 }
 
 // A repeat series starts every day whose date conditions hold; a slot past midnight belongs to the series
-// of the day before, and each occurrence keeps the whole window. Returns the time to the next start.
+// of the day before, and each occurrence keeps the whole window. Sets ANext to the time to the next start.
+// The slots near the moment are found by division, not by walking the series: a one-minute series has
+// 1,440 slots and the tick asks about every event four times a second.
 bool repeatHit(TSchedule &E, double D, const bool ADayOK[3], double &ANext)
 {
     if (E.nRepeatPer < 1)
         E.nRepeatPer = 1;
-    const int n = E.RepeatLimit ? E.nRepeat : 1440 / E.nRepeatPer;
-    const double base = timeOfDay(E.Time);
+    const qint64 n = E.RepeatLimit ? E.nRepeat : 1440 / E.nRepeatPer;
+    const double period = E.nRepeatPer / 1440.0;
+    const double start = timeOfDay(E.Time);
+    // Offset of slot K of the series of day ADay from the moment; none when K is no slot.
+    const auto offset = [&](qint64 K, int ADay, double &R) {
+        if (K < 0 || K >= n)
+            return false;
+        const double s = start + double(E.nRepeatPer) * double(K) / 1440.0 + kSlotShift;
+        if (s >= 2)
+            return false;
+        R = s + ADay - D;
+        return true;
+    };
     bool hit = false;
     ANext = kNoNextStart;
-    for (int k = 0; k < n; ++k) {
-        const double s = base + double(E.nRepeatPer) * k / 1440.0 + kSlotShift;
-        if (s >= 2)
-            break;
-        for (int day = -1; day <= 1; ++day) {
-            if (!ADayOK[day + 1])
+    for (int day = -1; day <= 1; ++day) {
+        if (!ADayOK[day + 1])
+            continue;
+        const double target = D - day - start - kSlotShift; // slot K lies K * period - target ahead
+        const qint64 near = qint64(std::floor(target / period));
+        for (qint64 k = near - 1; k <= near + 2; ++k) {
+            double r = 0;
+            if (!offset(k, day, r))
                 continue;
-            const double r = s + day - D;
+            hit = hit || inWindow(r);
             if (r > 0 && r < ANext)
                 ANext = r;
-            hit = hit || inWindow(r);
         }
+        // Before the first slot the next start is the first slot.
+        if (double r = 0; near < 0 && offset(0, day, r) && r > 0 && r < ANext)
+            ANext = r;
     }
     return hit;
 }
@@ -164,8 +214,7 @@ QString TimeRuleError(const TSchedule &AEvent)
     case 0:
         return {};
     case 1: {
-        QList<int> minutes;
-        if (!ParseMinuteList(AEvent.Minutes, minutes))
+        if (!forEachMinute(AEvent.Minutes, [](int) {}))
             return QStringLiteral("the minute list \"%1\" cannot be read").arg(AEvent.Minutes);
         if (AEvent.Hours.size() != 24)
             return QStringLiteral("the hour mask \"%1\" does not have 24 characters").arg(AEvent.Hours);
@@ -190,7 +239,7 @@ bool IsEventDue(TSchedule &AEvent, const TDueContext &ACtx)
     E.IntTimeToStart = kNoNextStart;
     if (!E.EnabledEvent)
         return false;
-    if (!TimeRuleError(E).isEmpty())
+    if (!timeRuleReadable(E))
         return false;
 
     const int year = dateOf(ACtx.Now).year();
