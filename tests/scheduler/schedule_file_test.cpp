@@ -128,7 +128,7 @@ TEST_F(ScheduleFiles, MissingKeysLoadTheirDefaults)
     EXPECT_EQ(e.Seconds, QStringLiteral("0"));
     EXPECT_EQ(e.FontColor, clWindowText);
     EXPECT_EQ(e.BackColor, clWindow);
-    EXPECT_EQ(e.ItemImageIndex, -1);
+    EXPECT_EQ(e.ItemImageIndex, 11); // recomputed once the list is loaded
     EXPECT_EQ(e.IntTimeToStart, kNoNextStart);
     EXPECT_EQ(e.Id.size(), 20);
     EXPECT_TRUE(FEnv.Log.filter(QStringLiteral("cannot be read")).isEmpty());
@@ -317,4 +317,42 @@ TEST_F(ScheduleFiles, RemoteUpdateRefusesAnotherEventsId)
     EXPECT_EQ(s.Events().At(0).MuteLev, 50);
     ASSERT_TRUE(s.UpdateEventFromStrings(0, {QStringLiteral("TimeType=1"), QStringLiteral("Minutes=")}, error));
     EXPECT_TRUE(FEnv.Log.join(u'\n').contains(QStringLiteral("\"News\" will never start")));
+}
+
+TEST_F(ScheduleFiles, AdvertisementEventsAreReplacedAndTheirUpdateCountsAsStarted)
+{
+    TScheduler s;
+    fill(s);
+    s.Events().At(1).TaskName = QStringLiteral("[SpotPlanner]");
+    s.Events().At(2).TaskName = QStringLiteral("[spotplanner]");
+    writeAll(file(QStringLiteral("ads.sdl")), "[a]\r\nTaskName=[SpotPlanner]\r\nFileName=/ads/a.mp3\r\n"
+                                              "[b]\r\nTaskName=[SpotPlanner]\r\nFileName= AdsUpdate \r\n");
+    ASSERT_TRUE(s.LoadAdsSchedule(file(QStringLiteral("ads.sdl")), true));
+    ASSERT_EQ(s.Events().Count(), 4);
+    EXPECT_EQ(s.Events().At(1).TaskName, QStringLiteral("[spotplanner]"));
+    EXPECT_EQ(s.Events().At(2).FileName, QStringLiteral("/ads/a.mp3"));
+    EXPECT_FALSE(s.Events().At(2).StartFlag);
+    EXPECT_TRUE(s.Events().At(3).StartFlag);
+    EXPECT_EQ(s.Events().At(3).IntTimeToStart, kNoNextStart);
+    EXPECT_EQ(s.Events().At(3).ItemImageIndex, 85);
+    EXPECT_TRUE(FEnv.Log.contains(QStringLiteral("1:SpotPlanner: events successfully updated")));
+}
+
+TEST(EventText, ImageIndexes)
+{
+    struct Row
+    {
+        const char *FileName;
+        bool Repeat;
+        int Index;
+    };
+    const Row rows[] = {{"/music/a.mp3", false, 11}, {"/music/a.mp3", true, 12}, {"/lists/a.m3u8", false, 8},
+                        {"/lists/a.m3u", true, 9},   {"setvol 50", false, 2},    {"next", true, 3},
+                        {"a.mp3\r\nb.mp3", false, 5}, {"a.mp3\r\nnext", true, 6}, {"http://x/a.m3u", false, 11}};
+    for (const Row &r : rows) {
+        TSchedule e;
+        e.FileName = QLatin1String(r.FileName);
+        e.bRepeat = r.Repeat;
+        EXPECT_EQ(EventImageIndex(e), r.Index) << r.FileName;
+    }
 }

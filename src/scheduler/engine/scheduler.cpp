@@ -230,8 +230,27 @@ void TScheduler::DeleteScheduleEvent(int AIndex)
     FEvents.Delete(AIndex);
 }
 
+bool TScheduler::LoadAdsSchedule(const QString &AFileName, bool ADeleteOld)
+{
+    if (ADeleteOld)
+        for (int i = FEvents.Count() - 1; i >= 0; --i)
+            if (FEvents.At(i).TaskName == QLatin1String("[SpotPlanner]"))
+                FEvents.Delete(i);
+    const bool ok = LoadSchedule(AFileName, true);
+    for (int i = 0; i < FEvents.Count(); ++i) {
+        TSchedule &e = FEvents.At(i);
+        if (e.FileName.trimmed().compare(QLatin1String("adsupdate"), Qt::CaseInsensitive) == 0)
+            MarkStarted(e);
+    }
+    if (ok)
+        WriteLog(QStringLiteral("SpotPlanner: events successfully updated"), rtSystem);
+    return ok;
+}
+
 void TScheduler::InvalidateViews()
 {
+    for (int i = 0; i < FEvents.Count(); ++i)
+        FEvents.At(i).ItemImageIndex = EventImageIndex(FEvents.At(i));
     if (OnViewsChanged)
         OnViewsChanged();
     FState.InvalidateAll();

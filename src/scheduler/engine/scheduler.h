@@ -51,6 +51,9 @@ public:
     // The remote interface's name=value form applied to event AIndex, whole or not at all.
     bool UpdateEventFromStrings(int AIndex, const QStringList &APairs, QString &AError);
     void DeleteScheduleEvent(int AIndex);
+    // Appends the advertisement tool's events file (first deleting its old events when ADeleteOld); its
+    // "adsupdate" events count as just started, so that the update does not run again at once.
+    bool LoadAdsSchedule(const QString &AFileName, bool ADeleteOld);
 
     void StartDueEvents();
     void StartDtmfEvents();

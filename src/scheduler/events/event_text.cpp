@@ -1,5 +1,7 @@
 #include "scheduler/events/event_text.h"
 
+#include "core/items/ov_commands.h"
+#include "core/items/ov_filetypes.h"
 #include "core/items/ov_specialitems.h"
 #include "core/schedule/schedule.h"
 
@@ -33,6 +35,20 @@ QString FormatEventSourceForLog(const QString &AText)
     if (hasAny(name, QLatin1StringView("\\/:*?\"<>|")))
         return AText;
     return name + QLatin1String(" (") + AText + QLatin1Char(')');
+}
+
+int EventImageIndex(const TSchedule &AEvent)
+{
+    if (AEvent.TaskName == QLatin1String("[SpotPlanner]"))
+        return 85;
+    int index = 11;
+    if (AEvent.FileName.contains(QLatin1Char('\r')))
+        index = 5;
+    else if (ParseCommandKind(AEvent.FileName) != 0)
+        index = 2;
+    else if (IsM3UFile(AEvent.FileName) && !IsURL(AEvent.FileName))
+        index = 8;
+    return AEvent.bRepeat ? index + 1 : index;
 }
 
 TColor ExtractGroupColor(QString &AName)

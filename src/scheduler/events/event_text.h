@@ -14,6 +14,9 @@ namespace orvanta::scheduler {
 QString GetEventCaption(const TSchedule &AEvent);
 // "name (full text)" for a file; the text as it is for URLs, generated items and texts that are no path.
 QString FormatEventSourceForLog(const QString &AText);
+// The icon of the event's row: several lines 5, a command 2, a playlist 8, anything else 11, each one more
+// for a repeating event; 85 (no icon) for the advertisement tool's events.
+int EventImageIndex(const TSchedule &AEvent);
 // Cuts a trailing colour suffix ("[#Red]", "[#0080FF40]") off AName and returns its colour, or clNone.
 TColor ExtractGroupColor(QString &AName);
 
