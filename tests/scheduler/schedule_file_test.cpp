@@ -4,6 +4,7 @@
 #include "player_env.h"
 #include "scheduler_test_util.h"
 
+#include "core/components/atomic_file.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "core/util/ini_file.h"
@@ -25,15 +26,13 @@ namespace {
 
 QByteArray readAll(const QString &AFileName)
 {
-    QFile f(AFileName);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    QByteArray data;
+    return orvanta::readWholeFile(AFileName, data).isEmpty() ? data : QByteArray();
 }
 
 void writeAll(const QString &AFileName, const QByteArray &AData)
 {
-    QFile f(AFileName);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(AData);
+    ASSERT_TRUE(orvanta::saveFileAtomically(AFileName, AData));
 }
 
 class ScheduleFiles : public ::testing::Test
