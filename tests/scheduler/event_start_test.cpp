@@ -11,11 +11,14 @@
 #include "core/items/ov_commands.h"
 #include "core/items/ov_specialitems.h"
 #include "core/schedule/schedule.h"
+#include "core/settings/com_playerini.h"
 #include "core/util/ini_file.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/command_executor.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/overlay/fr_overlay.h"
+#include "player/overlay/ov_overlay.h"
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/rule/due_rule.h"
 
@@ -359,4 +362,83 @@ TEST_F(EventStart, RunInTextsAndFlashing)
     FSched->State().SetSchedulerOn(sosOff);
     FSched->State().UpdateRunIn(FNow, 30);
     EXPECT_EQ(soon.TimeToStart, QStringLiteral("00:00:30"));
+}
+
+TEST_F(EventStart, DtmfSequencesStartAndEndEvents)
+{
+    play();
+    QStringList exits;
+    QString digits;
+    FSched->DtmfDigits = [&] { return digits; };
+    FSched->OnDtmfExit = [&](const QString &ASeq) { exits << ASeq; };
+    TSchedule &e = addEvent(FList);
+    e.DTMFOn = true;
+    e.DTMFString = QStringLiteral(" 12# , 7");
+    TSchedule &ender = addEvent(FX, 12, 0);
+    ender.DTMFExitOn = true;
+    ender.DTMFExitString = QStringLiteral("99");
+    // Ten minutes (DTMFPeriod 5 + DTMFPeriodAfter 5) before its time moved by five: too early.
+    FEnv.Player->DTMFPeriod = 5;
+    FEnv.Player->DTMFPeriodAfter = 5;
+    digits = QStringLiteral("x12#y");
+    tickAt(at(2026, 12, 7, 9, 54, 0));
+    EXPECT_EQ(FFrame.Playlist()->Count(), 3);
+    tickAt(at(2026, 12, 7, 9, 56, 0));
+    EXPECT_EQ(FFrame.Playlist()->Count(), 5);
+    EXPECT_TRUE(logged(QStringLiteral("4:Starting event by DTMF [ 12# , 7]")));
+    EXPECT_TRUE(e.StartedByDtmf);
+    EXPECT_NEAR(e.Cooldown * 86400, 9 * 60 + 6, 0.01);
+    // The mark holds past the time the rule would have started it, then goes.
+    digits.clear();
+    tickAt(at(2026, 12, 7, 10, 5, 1));
+    EXPECT_EQ(FFrame.Playlist()->Count(), 5);
+    EXPECT_TRUE(e.StartFlag);
+    tickAt(at(2026, 12, 7, 10, 5, 5));
+    EXPECT_TRUE(e.StartFlag);
+    tickAt(at(2026, 12, 7, 10, 5, 7));
+    EXPECT_FALSE(e.StartFlag);
+    digits = QStringLiteral("99");
+    tickAt(at(2026, 12, 7, 10, 6, 0));
+    EXPECT_EQ(exits, QStringList{QStringLiteral("99")});
+    EXPECT_TRUE(ender.StartFlag);
+    digits.clear();
+    tickAt(at(2026, 12, 7, 10, 6, 6));
+    EXPECT_FALSE(ender.StartFlag);
+}
+
+TEST_F(EventStart, OverlayEventsOpenAPlayerAndTheTickGoesOn)
+{
+    play();
+    TOverlayManager manager;
+    OverlayManager = &manager;
+    TSchedule &over = addEvent(FX);
+    over.Above = true;
+    over.MuteLev = 30;
+    over.DTMFExitOn = true;
+    over.DTMFExitString = QStringLiteral("55");
+    over.MaxTimeWaitOn = true;
+    over.MaxTimeWaitSec = 60;
+    addEvent(FY);
+    tickAt(at(2026, 12, 7, 10, 0, 1));
+    ASSERT_EQ(manager.PageCount(), 1);
+    TOverlayPlaybackFr *page = manager.Page(1);
+    EXPECT_EQ(page->FN, FX);
+    EXPECT_EQ(page->DtmfOut, QStringLiteral("55"));
+    EXPECT_NEAR((page->Expires - at(2026, 12, 7, 10, 0, 1)) * 86400, 60, 0.01);
+    EXPECT_TRUE(page->tmrWait.isActive());
+    // The overlay did not end the tick: the next due event went into the playlist.
+    EXPECT_EQ(names(), split("a.wav,y.wav,b.wav,c.wav"));
+    // Stopped and held by the event itself (the legacy switch moves that rule to the insertion).
+    FEnv.Player->DoNotActionWhenStoppedLegacy = true;
+    PlaybackControl->DoStop(msNone, 0);
+    spin(200);
+    TSchedule &held = addEvent(FX, 10, 5);
+    held.Above = true;
+    held.DoNotRunIfStopped = true;
+    const int pages = manager.PageCount();
+    tickAt(at(2026, 12, 7, 10, 5, 1));
+    EXPECT_EQ(manager.PageCount(), pages);
+    EXPECT_TRUE(logged(QStringLiteral("4:Event skipped: x.wav")));
+    manager.CloseAll();
+    OverlayManager = nullptr;
 }

@@ -123,7 +123,9 @@ void TScheduler::StartDtmfEvents()
         if (e.DTMFExitOn && sequenceIn(e.DTMFExitString, digits)) {
             if (OnDtmfExit)
                 OnDtmfExit(e.DTMFExitString);
+            // Held like any start, for five seconds from now.
             e.StartFlag = true;
+            e.StartTime = Now();
         }
         if (e.StartFlag || !e.EnabledEvent || e.IntTimeToStart == kNoNextStart)
             continue;
