@@ -20,7 +20,7 @@ using namespace orvanta::scheduler;
 namespace {
 
 constexpr int kEvents = 10000;
-constexpr int kTicks = 200;
+constexpr int kTicks = 1000;
 
 std::unique_ptr<TSchedule> makeEvent(int I)
 {

@@ -19,6 +19,7 @@
 #include "scheduler/rule/due_rule.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
 
 namespace orvanta::scheduler {
@@ -83,7 +84,8 @@ void TScheduler::MarkStarted(TSchedule &AEvent)
 void TScheduler::StartDueEvents()
 {
     const bool grayed = FState.SchedulerOn() == sosSuspended;
-    const TDueContext ctx{Now(), PlayerIni ? PlayerIni->DTMFPeriodAfter : 0};
+    const TDateTime now = Now();
+    const TDueContext ctx{now, PlayerIni ? PlayerIni->DTMFPeriodAfter : 0, DateTimeToQt(now).date().year()};
     const int count = FEvents.Count();
     for (int i = 0; i < count && i < FEvents.Count(); ++i) {
         TSchedule &e = FEvents.At(i);

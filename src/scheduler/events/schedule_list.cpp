@@ -3,6 +3,8 @@
 #include "core/schedule/schedule.h"
 #include "core/util/random_letters.h"
 
+#include <QSet>
+
 #include <stdexcept>
 
 namespace orvanta::scheduler {
@@ -62,12 +64,18 @@ void TScheduleList::Clear()
 
 void TScheduleList::Replace(std::vector<std::unique_ptr<TSchedule>> ANew)
 {
-    std::vector<std::unique_ptr<TSchedule>> old;
-    old.swap(FEvents);
-    const auto notify = std::move(OnChanged);
-    for (auto &e : ANew)
-        Add(std::move(e));
-    OnChanged = notify;
+    // The ids seen so far in a set: a schedule of thousands of events would take seconds pairwise.
+    QSet<QString> ids;
+    ids.reserve(qsizetype(ANew.size()));
+    std::vector<std::unique_ptr<TSchedule>> events;
+    events.reserve(ANew.size());
+    for (auto &e : ANew) {
+        while (ids.contains(e->Id))
+            e->Id = RandomUpperLetters(20);
+        ids.insert(e->Id);
+        events.push_back(std::move(e));
+    }
+    FEvents.swap(events);
     Changed();
 }
 

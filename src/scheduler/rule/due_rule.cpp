@@ -5,7 +5,9 @@
 
 #include <QDate>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace orvanta::scheduler {
 
@@ -43,7 +45,9 @@ TDateTime withYear(TDateTime X, int AYear)
 
 bool isWeekdayEnabled(const TSchedule &E, TDateTime X)
 {
-    return E.Days[std::size_t(dateOf(X).dayOfWeek() % 7)] != '0';
+    // Julian day 0 was a Monday; Sunday is 0 here.
+    const qint64 jd = kJulianDayZero + dayNumber(X);
+    return E.Days[std::size_t((jd % 7 + 1) % 7)] != '0';
 }
 
 bool isSameEventDate(const TSchedule &E, TDateTime X, int AYear)
@@ -111,17 +115,24 @@ bool timeRuleReadable(const TSchedule &E)
     }
 }
 
-bool hoursGridHit(const TSchedule &E, double D, Best &B)
+// AReadable is false (nothing examined) when the minute list cannot be read.
+bool hoursGridHit(const TSchedule &E, double D, Best &B, bool &AReadable)
 {
+    std::uint32_t hours = 0;
+    for (int h = 0; h < 24; ++h)
+        if (E.Hours.at(h) == QLatin1Char('1'))
+            hours |= 1u << h;
     bool ok = false;
     const int sec = E.Seconds.toInt(&ok);
     const double secs = ok ? sec : 0;
     bool hit = false;
-    forEachMinute(E.Minutes, [&](int m) {
-        for (int h = 0; h < 24; ++h) {
-            if (E.Hours.at(h) != QLatin1Char('1'))
-                continue;
-            const double r = timeOfDay((h * 60 + m + secs / 60.0) / 1440.0) - D;
+    AReadable = forEachMinute(E.Minutes, [&](int m) {
+        const double offset = timeOfDay((m + secs / 60.0) / 1440.0);
+        for (std::uint32_t left = hours; left != 0; left &= left - 1) {
+            double t = std::countr_zero(left) / 24.0 + offset;
+            if (t >= 1)
+                t -= 1;
+            const double r = t - D;
             B.examine(r);
             hit = hit || inWindow(r);
         }
@@ -239,10 +250,13 @@ bool IsEventDue(TSchedule &AEvent, const TDueContext &ACtx)
     E.IntTimeToStart = kNoNextStart;
     if (!E.EnabledEvent)
         return false;
-    if (!timeRuleReadable(E))
+    // The minute list of the hours grid is read while it is searched, once.
+    if (E.TimeType != 1 && !timeRuleReadable(E))
+        return false;
+    if (E.TimeType == 1 && E.Hours.size() != 24)
         return false;
 
-    const int year = dateOf(ACtx.Now).year();
+    const int year = ACtx.Year ? ACtx.Year : dateOf(ACtx.Now).year();
     bool result = true;
     bool tomorrowOK = true;
     bool yesterdayOK = true;
@@ -282,9 +296,13 @@ bool IsEventDue(TSchedule &AEvent, const TDueContext &ACtx)
         best.Tomorrow = best.Today + 1;
         result = result && inWindow(best.Today);
         break;
-    case 1:
-        result = hoursGridHit(E, d, best) && result;
+    case 1: {
+        bool readable = true;
+        result = hoursGridHit(E, d, best, readable) && result;
+        if (!readable)
+            return false;
         break;
+    }
     default:
         result = listHit(E, d, best) && result;
         break;

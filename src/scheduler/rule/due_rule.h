@@ -16,6 +16,7 @@ struct TDueContext
 {
     TDateTime Now = 0;       // station time
     int DTMFPeriodAfter = 0; // minutes a DTMF event moves later
+    int Year = 0;            // the year of Now for yearly dates; 0: taken from Now
 };
 
 // True when AEvent is due at ACtx.Now; also sets its IntTimeToStart (days to the next start from the moment
