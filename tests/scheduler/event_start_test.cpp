@@ -19,6 +19,7 @@
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
+#include "remote/services/uac.h"
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/rule/due_rule.h"
 
@@ -354,6 +355,19 @@ TEST_F(EventStart, RunInTextsAndFlashing)
     EXPECT_EQ(dtmf.NextRunStr, QStringLiteral("10:00:00*"));
     FSched->State().UpdateRunIn(FNow, 28);
     EXPECT_FALSE(soon.Flashing);
+    // A listener-request event flashes only while a request old enough waits.
+    soon.FileName = QStringLiteral("playrequestedsong 10");
+    FSched->State().UpdateRunIn(FNow, 30);
+    EXPECT_FALSE(soon.Flashing);
+    qint64 asked = 0;
+    orvanta::SetRequestedSongCheck([&](qint64 ADelayMs) {
+        asked = ADelayMs;
+        return true;
+    });
+    FSched->State().UpdateRunIn(FNow, 30);
+    orvanta::SetRequestedSongCheck(nullptr);
+    EXPECT_TRUE(soon.Flashing);
+    EXPECT_EQ(asked, 600000);
     soon.StartFlag = true;
     FSched->State().UpdateRunIn(FNow, 30);
     EXPECT_FALSE(soon.Flashing);
