@@ -2,6 +2,8 @@
 
 // A colour is a 32-bit value with red in the lowest byte. 0x1FFFFFFF means "no colour, use the default";
 // 0xFF000000 + n is system colour n.
+class QString;
+
 using TColor = int;
 
 inline constexpr TColor clNone = 0x1FFFFFFF;
@@ -17,4 +19,6 @@ namespace orvanta {
 // Registers the colour names (clRed, clWindow, clNone, ...) under which settings files store the keys
 // listed as "Key:TColor" in Q_CLASSINFO("IdentKeys", ...). Done at the settings unit's start-up.
 void RegisterColorIdents();
+// The colour a name such as "clRed" or "clWindow" stands for (case ignored); false for an unknown name.
+bool ColorFromIdent(const QString &Ident, TColor &Color);
 } // namespace orvanta

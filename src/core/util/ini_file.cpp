@@ -126,6 +126,15 @@ bool IniFile::hasKey(const QString &section, const QString &key) const
     return findEntry(section, key) != nullptr;
 }
 
+QStringList IniFile::sections() const
+{
+    QStringList names;
+    names.reserve(m_sections.size());
+    for (const Section &s : m_sections)
+        names << s.name;
+    return names;
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const Entry *e = findEntry(section, key);

@@ -21,6 +21,8 @@ public:
     void loadFromText(const QString &text);
 
     bool hasSection(const QString &section) const;
+    // Section names in file order.
+    QStringList sections() const;
     bool hasKey(const QString &section, const QString &key) const;
     QString readString(const QString &section, const QString &key, const QString &def = QString()) const;
     // Decimal or "$"-prefixed hexadecimal; anything else gives def.

@@ -21,11 +21,14 @@ using TNotificationSender = std::function<void(TNotificationType AType, const QS
 // ADelayMs: the file of the first unplayed listener request at least that old, marked as played; empty
 // when none.
 using TRequestedSongSource = std::function<QString(qint64 ADelayMs)>;
+// ADelayMs: whether an unplayed listener request at least that old is waiting (nothing is marked).
+using TRequestedSongCheck = std::function<bool(qint64 ADelayMs)>;
 
 // An empty function removes the installed one.
 void SetPermissionCheck(TPermissionCheck ACheck);
 void SetNotificationSender(TNotificationSender ASender);
 void SetRequestedSongSource(TRequestedSongSource ASource);
+void SetRequestedSongCheck(TRequestedSongCheck ACheck);
 
 } // namespace orvanta
 
@@ -35,3 +38,5 @@ bool UACHasPerm(TUserCap ACap, bool AShowMsg);
 void SendNotification(TNotificationType AType, const QString &AText);
 // The listener requests' next song; empty without a request source (no requests).
 QString TakeNextRequestedSong(qint64 ADelayMs);
+// True unless ACmd is "playrequestedsong <minutes>" and no unplayed request is at least that old.
+bool CanRunRequestedSongCommand(const QString &ACmd);

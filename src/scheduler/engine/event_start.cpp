@@ -1,0 +1,265 @@
+#include "scheduler/engine/scheduler.h"
+
+#include "audio/engine/audio_engine.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playback/eventlog_hook.h"
+#include "core/items/ov_commands.h"
+#include "core/items/ov_macros.h"
+#include "core/items/ov_specialitems.h"
+#include "core/schedule/schedule.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/ini_file.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "remote/services/uac.h"
+#include "scheduler/events/event_text.h"
+#include "scheduler/rule/due_rule.h"
+
+#include <QDir>
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace orvanta::scheduler {
+
+namespace {
+
+// The maintenance commands start even in manual mode.
+bool isMaintenanceCommand(int ACode)
+{
+    return ACode == 23 || ACode == 24 || ACode == 25 || ACode == 26 || ACode == 31;
+}
+
+bool beginsWithScheduler(const QString &AFileName)
+{
+    return AFileName.left(9).toLower() == QLatin1String("scheduler");
+}
+
+bool isPlaylistCommand(const QString &ALine)
+{
+    return ALine.toLower().startsWith(QLatin1String("playlist "));
+}
+
+TScheduleCmdRes execCmd(const QString &ACmd, int AIndex)
+{
+    if (!dmPlayer) {
+        TScheduleCmdRes res;
+        res.Code = ParseCommandKind(ACmd);
+        res.ErrMsg = QStringLiteral("The player is not running");
+        return res;
+    }
+    return dmPlayer->ExecCmd(ACmd, AIndex);
+}
+
+QString expandLine(const QString &ALine)
+{
+    return IsURL(ALine) ? ALine : ExpandDateMacros(ALine, true, false);
+}
+
+// The sequences of AList (comma-separated) that occur in ADigits (lower case); an empty one never matches.
+bool sequenceIn(const QString &AList, const QString &ADigits)
+{
+    const QStringList items = AList.split(QLatin1Char(','));
+    for (const QString &item : items) {
+        const QString s = item.trimmed().toLower();
+        if (!s.isEmpty() && ADigits.contains(s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TScheduler::MarkStarted(TSchedule &AEvent)
+{
+    AEvent.StartFlag = true;
+    AEvent.StartTime = Now();
+    AEvent.Flashing = false;
+    AEvent.TimeToStart.clear();
+    AEvent.IntTimeToStart = kNoNextStart;
+}
+
+void TScheduler::StartDueEvents()
+{
+    const bool grayed = FState.SchedulerOn() == sosSuspended;
+    const TDateTime now = Now();
+    const TDueContext ctx{now, PlayerIni ? PlayerIni->DTMFPeriodAfter : 0, DateTimeToQt(now).date().year()};
+    const int count = FEvents.Count();
+    for (int i = 0; i < count && i < FEvents.Count(); ++i) {
+        TSchedule &e = FEvents.At(i);
+        if (e.StartFlag)
+            continue;
+        if (grayed && !beginsWithScheduler(e.FileName))
+            continue;
+        if (!IsEventDue(e, ctx))
+            continue;
+        if (e.SkipNextRun) {
+            e.SkipNextRun = false;
+            MarkStarted(e);
+            WriteLog(QStringLiteral("Event was skipped because the \"skip next run\" option is enabled: %1")
+                         .arg(orvanta::itemNamePart(e.FileName)),
+                     rtScheduler);
+            continue;
+        }
+        if (e.DTMFOn && e.DTMFOnly)
+            continue;
+        if (StartEvent(i, false) == 1)
+            break;
+    }
+}
+
+void TScheduler::StartDtmfEvents()
+{
+    if (IsSchedulerManual() || !DtmfDigits)
+        return;
+    const QString digits = DtmfDigits().toLower();
+    if (digits.isEmpty())
+        return;
+    const double limit = PlayerIni ? (PlayerIni->DTMFPeriod + PlayerIni->DTMFPeriodAfter) / 1440.0 : 0;
+    double best = kNoNextStart;
+    int chosen = -1;
+    for (int i = 0; i < FEvents.Count(); ++i) {
+        TSchedule &e = FEvents.At(i);
+        if (e.DTMFExitOn && sequenceIn(e.DTMFExitString, digits)) {
+            if (OnDtmfExit)
+                OnDtmfExit(e.DTMFExitString);
+            // Held like any start, for five seconds from now.
+            e.StartFlag = true;
+            e.StartTime = Now();
+        }
+        if (e.StartFlag || !e.EnabledEvent || e.IntTimeToStart == kNoNextStart)
+            continue;
+        if (e.DTMFOn && e.IntTimeToStart < limit && sequenceIn(e.DTMFString, digits)) {
+            const double w = limit - e.IntTimeToStart;
+            if (w > 0 && w < best) {
+                best = w;
+                chosen = i;
+            }
+        }
+    }
+    if (chosen < 0)
+        return;
+    TSchedule &e = FEvents.At(chosen);
+    if (FState.SchedulerOn() == sosSuspended && !beginsWithScheduler(e.FileName))
+        return;
+    e.StartedByDtmf = true;
+    e.Cooldown = e.IntTimeToStart + 5.0 / 86400.0;
+    WriteLog(QStringLiteral("Starting event by DTMF [%1]").arg(e.DTMFString), rtScheduler);
+    StartEvent(chosen, false);
+}
+
+int TScheduler::StartEvent(int AIndex, bool AManualRun)
+{
+    for (int i = 0; i < FEvents.Count(); ++i)
+        FEvents.At(i).WasStartedLast = false;
+    TSchedule &e = FEvents.At(AIndex);
+    MarkStarted(e);
+    e.WasStartedLast = true;
+    const QString caption = GetEventCaption(e);
+    WriteLog(QStringLiteral("Starting event \"%1\"").arg(caption), rtScheduler);
+
+    if (IsSchedulerManual() && !isMaintenanceCommand(ParseCommandKind(e.FileName)) && !AManualRun) {
+        InvalidateViews();
+        WriteLog(QStringLiteral("Event was not started because \"Manual\" option is enabled (%1)").arg(caption),
+                 rtScheduler);
+        e.ManualStart = Now();
+        return 0;
+    }
+    e.ManualStart = 0;
+
+    const bool legacy = PlayerIni && PlayerIni->DoNotActionWhenStoppedLegacy;
+    if (!legacy && e.DoNotRunIfStopped && (!MainPlayer || MainPlayer->PlaybackState() != psPlay)) {
+        InvalidateViews();
+        WriteLog(QStringLiteral("Event was not started because the \"Do not action event when the playlist is "
+                                "stopped\" flag is enabled (%1)")
+                     .arg(caption),
+                 rtScheduler);
+        return 0;
+    }
+
+    QString source = e.FileName;
+    bool allCommands = false;
+    QStringList lines = EventLines(e.FileName);
+    if (lines.size() >= 2) {
+        bool anyReturnsFile = false;
+        bool anyItem = false;
+        QStringList items;
+        for (const QString &stored : std::as_const(lines)) {
+            const QString line = expandLine(stored);
+            if (ParseCommandKind(line) == 0) {
+                items << line;
+                anyItem = true;
+                continue;
+            }
+            // A "playlist" line acts at once, and only here.
+            if (isPlaylistCommand(line)) {
+                execCmd(line, -1);
+                continue;
+            }
+            anyReturnsFile = anyReturnsFile || CommandReturnsFile(line);
+            items << line + QStringLiteral(".command");
+        }
+        allCommands = !anyItem && !anyReturnsFile;
+        if (!allCommands) {
+            QDir().mkpath(QFileInfo(TempEventPlaylistName()).absolutePath());
+            QString error;
+            if (!saveFileAtomically(TempEventPlaylistName(), items.join(QStringLiteral("\r\n")).toUtf8(), &error)) {
+                WriteLog(QStringLiteral("Event \"%1\" was not started: %2").arg(caption, error), rtError);
+                return 0;
+            }
+        }
+        source = TempEventPlaylistName();
+    }
+    source = expandLine(source);
+
+    if (allCommands)
+        return RunCommandLines(e, AIndex);
+
+    const int code = ParseCommandKind(source);
+    TScheduleCmdRes res;
+    if (code != 0 && code != 1) {
+        if (CanRunRequestedSongCommand(source))
+            WriteLog(QStringLiteral("Command \"%1\"").arg(e.FileName), rtScheduler);
+        res = execCmd(source, AIndex);
+        if (res.Code > 0) {
+            InvalidateViews();
+            if (!res.ErrMsg.isEmpty())
+                ReportPlaybackSafe(res.ErrMsg);
+            if (res.Code == 8)
+                return 1;
+            if (!CommandKindReturnsFile(res.Code) || res.StrRes.isEmpty())
+                return 0;
+        }
+    }
+    if (res.Code > 0 && CommandKindReturnsFile(res.Code))
+        source = res.StrRes;
+    if (source.startsWith(QLatin1String("line.in"), Qt::CaseInsensitive))
+        source = DataFolder + QStringLiteral("line.in") + source.mid(7);
+    else if (source.startsWith(QLatin1String("line2.in"), Qt::CaseInsensitive))
+        source = DataFolder + QStringLiteral("line2.in") + source.mid(8);
+    if (code == 1)
+        source = QStringLiteral("stop.command");
+    return InsertEventContent(e, source, AIndex);
+}
+
+int TScheduler::RunCommandLines(const TSchedule &AEvent, int AIndex)
+{
+    bool loaded = false;
+    const QStringList lines = EventLines(AEvent.FileName);
+    for (const QString &line : lines) {
+        if (ParseCommandKind(line) == 0 || isPlaylistCommand(line))
+            continue;
+        if (CanRunRequestedSongCommand(line))
+            WriteLog(QStringLiteral("Command \"%1\"").arg(line), rtScheduler);
+        const TScheduleCmdRes res = execCmd(line, AIndex);
+        InvalidateViews();
+        if (!res.ErrMsg.isEmpty())
+            ReportPlaybackSafe(res.ErrMsg);
+        loaded = loaded || res.Code == 8;
+    }
+    return loaded ? 1 : 0;
+}
+
+} // namespace orvanta::scheduler
