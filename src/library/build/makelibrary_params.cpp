@@ -35,22 +35,25 @@ bool partsAfter(const QString &AOption, QLatin1String AKeyword, QStringList &APa
     return true;
 }
 
+// "keyword:number;skip": on when a number part exists; a part that is no number gives ADefault.
+void applyValueOption(const QStringList &AParts, bool &AOn, double &AValue, double ADefault, bool &ASkip)
+{
+    AOn = !AParts.isEmpty();
+    if (AOn)
+        AValue = numberOr(AParts[0], ADefault);
+    ASkip = isSkip(AParts, 1);
+}
+
 void applyOption(TMakeLibraryParams &P, const QString &AOption)
 {
     QStringList parts;
     if (partsAfter(AOption, QLatin1String("normalize"), parts)) {
-        P.Normalize = !parts.isEmpty();
-        if (!parts.isEmpty())
-            P.NormalizeTarget = numberOr(parts[0], kDefaultNormalizeTarget);
-        P.NormalizeSkip = isSkip(parts, 1);
+        applyValueOption(parts, P.Normalize, P.NormalizeTarget, kDefaultNormalizeTarget, P.NormalizeSkip);
     } else if (partsAfter(AOption, QLatin1String("silence"), parts)) {
         P.Silence = true;
         P.SilenceSkip = isSkip(parts, 0);
     } else if (partsAfter(AOption, QLatin1String("mixpoint"), parts)) {
-        P.Mixpoint = !parts.isEmpty();
-        if (!parts.isEmpty())
-            P.MixpointThreshold = numberOr(parts[0], kDefaultMixpointThreshold);
-        P.MixpointSkip = isSkip(parts, 1);
+        applyValueOption(parts, P.Mixpoint, P.MixpointThreshold, kDefaultMixpointThreshold, P.MixpointSkip);
     } else if (partsAfter(AOption, QLatin1String("bpm"), parts)) {
         P.Bpm = true;
         P.BpmSkip = isSkip(parts, 1);
