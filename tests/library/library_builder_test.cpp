@@ -41,7 +41,7 @@ class LibraryBuilder : public BuilderTest
 {
 protected:
     // FOLDER with nesting, a link back to itself, a video, a pipe, a dangling link, an undecodable and an
-    // unreadable file; LIST.m3u8 beside it naming a file outside FOLDER, one inside and one deleted.
+    // unreadable file; LIST.m3u8 beside it naming a file outside FOLDER, one inside, one deleted and a stream.
     void MakeTree()
     {
         Folder = Dir + QStringLiteral("/FOLDER");
@@ -69,7 +69,10 @@ protected:
         QFile::copy(Folder + QStringLiteral("/sub/deeper/c.mp3"), Unreadable);
         ::chmod(Unreadable.toUtf8().constData(), 0);
         List = Dir + QStringLiteral("/LIST.m3u8");
-        WriteAll(List, QStringLiteral("#EXTM3U\r\nother/x.ogg\r\n%1/sub/tone.flac\r\nother/deleted.mp3\r\n").arg(Folder).toUtf8());
+        WriteAll(List, QStringLiteral("#EXTM3U\r\nother/x.ogg\r\n%1/sub/tone.flac\r\nother/deleted.mp3\r\n"
+                                      "http://radio.example/stream.mp3\r\n")
+                           .arg(Folder)
+                           .toUtf8());
     }
 
     // Files a complete run puts into the library.

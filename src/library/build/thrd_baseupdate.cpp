@@ -9,6 +9,7 @@
 #include "audio/playlist/m3u.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "core/items/ov_filetypes.h"
+#include "core/items/ov_specialitems.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_baseini.h"
 #include "core/settings/com_playerini.h"
@@ -168,7 +169,7 @@ void TBaseUpdateThrd::ProcessPlaylist(const QString &APath)
     for (const TPlaylistEntry &e : entries) {
         const QString &fn = e.Filename;
         const qsizetype dot = fn.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || !IsExtInList(fn.mid(dot), FExt))
+        if (dot < 0 || !IsExtInList(fn.mid(dot), FExt) || IsNonFileItem(fn))
             continue;
         if (!QFileInfo::exists(fn) && !QFileInfo(fn).dir().exists())
             // The folder itself is gone (a share offline): the entry was not seen, not deleted.
