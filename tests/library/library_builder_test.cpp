@@ -189,9 +189,13 @@ TEST_F(LibraryBuilder, CuesMixPointsAndSources)
     EXPECT_EQ(LibraryFiles(QStringLiteral("Cues")), (QSet<QString>{head, mix, marked, single}));
     EXPECT_EQ(LogLines(QStringLiteral("makelibrary: unable to read playlist (file not found) playlist: \"%1\"").arg(missing)).size(), 1)
         << Log.join('\n').toStdString();
-    // Complete at last: the single file, outside the folder, leaves.
+    // Complete at last: the single file, outside the folder, leaves. A broken "base.ini" is reported and
+    // its defaults stand.
+    WriteAll(Dir + QStringLiteral("/base.ini"), QByteArray("object BaseIni: TBaseIni\n  IncludeAudio = {{{\n"));
     MakeLibrary(QStringLiteral("Cues|%1").arg(folder));
     EXPECT_EQ(LibraryFiles(QStringLiteral("Cues")), (QSet<QString>{head, mix, marked}));
+    EXPECT_EQ(LogLines(QStringLiteral("makelibrary: unable to open base.ini settings file: ")).size(), 1)
+        << Log.join('\n').toStdString();
 }
 
 TEST_F(LibraryBuilder, ClosingMidRunKeepsTheLibraryAndLeavesNoThread)
