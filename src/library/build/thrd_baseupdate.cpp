@@ -101,6 +101,10 @@ void TBaseUpdateThrd::run()
 
 void TBaseUpdateThrd::Execute()
 {
+    if (FLibraryName.isEmpty()) {
+        KeepLibrary(QStringLiteral("the command names no library"));
+        return;
+    }
     if (!dmSQLite || FLibraryId == -1) {
         KeepLibrary(QStringLiteral("the track database is not available"));
         return;
