@@ -196,6 +196,10 @@ TEST_F(LibraryBuilder, CuesMixPointsAndSources)
     EXPECT_EQ(LibraryFiles(QStringLiteral("Cues")), (QSet<QString>{head, mix, marked}));
     EXPECT_EQ(LogLines(QStringLiteral("makelibrary: unable to open base.ini settings file: ")).size(), 1)
         << Log.join('\n').toStdString();
+    // No name: no library is made or touched.
+    MakeLibrary(QStringLiteral("<bpm>|%1").arg(folder));
+    EXPECT_EQ(LogLines(QStringLiteral("makelibrary \"\": no track was taken out of the library: the command names no library.")).size(), 1)
+        << Log.join('\n').toStdString();
 }
 
 TEST_F(LibraryBuilder, ClosingMidRunKeepsTheLibraryAndLeavesNoThread)
