@@ -1,6 +1,7 @@
 #include "library/library_storage.h"
 
 #include "core/util/mz_log.h"
+#include "library/build/library_builders.h"
 #include "library/db/dm_sqlite.h"
 
 #include <QCoreApplication>
@@ -42,8 +43,10 @@ void InitAdditionalInfoStorage(TAddInfoStorageType Storage, const TDatabaseParam
     if (!dmSQLite) {
         g_database = std::make_unique<TdmSQLite>();
         dmSQLite = g_database.get();
-        // Closed while Qt's SQL layer still exists (static destruction comes too late).
+        // Closed while Qt's SQL layer still exists (static destruction comes too late), and only once no
+        // library builder uses it any more.
         qAddPostRoutine([] {
+            WaitForLibraryUpdates();
             g_database.reset();
             QMutexLocker lock(&g_lock);
             g_databaseLog.reset();

@@ -3,13 +3,12 @@
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "library/build/library_service.h"
 #include "library/db/duration_hooks.h"
 #include "library/info/id3v1.h"
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
 #include "library/library_storage.h"
-
-std::atomic<bool> MainWindowDeinitialised{false};
 
 void InitTagEditing(int APhase, bool ACopyHelperSetting)
 {
@@ -36,5 +35,6 @@ void InitTagEditing(int APhase, bool ACopyHelperSetting)
         SetTagEditorParams(TTagEditorParams::Create(DataFolder + QStringLiteral("nocover.png"), ini.UseAPEv2TagForFlac,
                                                     ini.ReadCoverArtFromFolder));
         InstallTrackInfoReaders();
+        InstallLibraryCommands();
     }
 }

@@ -2,11 +2,7 @@
 
 // The start routine's step that prepares tag editing, and the flag worker threads test at shutdown.
 
-#include <atomic>
-
-// Set by the main window's close handler at the start of shutdown; tag readers and library builders skip
-// their remaining work once it is set.
-extern std::atomic<bool> MainWindowDeinitialised;
+#include "core/util/shutdown_flag.h"
 
 // The two-phase tag-editing set-up: APhase 0 runs both, 1 the first (before any tag is read: the tag loader
 // in this process or the helper, its code page, the file-name reader when tag reading is off), 2 the second

@@ -12,7 +12,9 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/ui/mz_forms.h"
+#include "core/util/shutdown_flag.h"
 #include "core/util/startup_log.h"
+#include "library/build/library_builders.h"
 #include "player/core/dm_player.h"
 #include "player/core/guard_process.h"
 #include "player/core/player_globals.h"
@@ -112,6 +114,9 @@ void TForm1::showEvent(QShowEvent *AEvent)
 
 void TForm1::closeEvent(QCloseEvent *AEvent)
 {
+    // Readers and builders skip their remaining work from here on; no builder outlives the database.
+    MainWindowDeinitialised = true;
+    WaitForLibraryUpdates();
     TerminateGuardProcess();
     if (FPage)
         FPage->Uninstall();

@@ -355,7 +355,9 @@ int ReadTrackInfo(const QString &AFileName, TPlaylistEntry &T, int AFlags, QByte
 
 int ReadTrackInfoById(qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
 {
-    return readInfo(T.Filename, ATrackId, T, AFlags, APicture);
+    // A copy: the read resets T, and with it T.Filename.
+    const QString fileName = T.Filename;
+    return readInfo(fileName, ATrackId, T, AFlags, APicture);
 }
 
 int WriteTrackInfo(const QString &AFileName, const TPlaylistEntry &T, int AFlags, QString *AError)

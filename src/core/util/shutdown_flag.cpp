@@ -1,0 +1,3 @@
+#include "core/util/shutdown_flag.h"
+
+std::atomic<bool> MainWindowDeinitialised{false};
