@@ -21,7 +21,6 @@
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "core/util/mz_utils_process.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/guard_process.h"
@@ -85,7 +84,8 @@ void TMainFormStages::FormClose(bool &AAllow)
 void TMainFormStages::Shutdown()
 {
     FForm->OnResize = nullptr;
-    StartExitWatchdog(25000, DataFolder + QStringLiteral("Log/shutdown.log"));
+    if (StartExitWatchdogProc)
+        StartExitWatchdogProc();
     if (Microphone)
         Microphone->Stop();
     StopRelay(true);
@@ -121,6 +121,9 @@ void TMainFormStages::Shutdown()
     if (FForm->mAutoSavePrf->isChecked())
         FForm->SaveProfile(ProfileFileName, TScheduleSaveOptions(), true);
     SaveRunningTime();
+    // The player no longer hands commands to the executor.
+    if (MainPlayer)
+        MainPlayer->ExternalProcs().Init(nullptr, nullptr);
     if (ISchedulerServices *s = orvanta::SchedulerServices())
         s->StopDtmfChecker();
     // The main chain's effects go while their channel still exists.

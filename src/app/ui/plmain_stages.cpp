@@ -13,7 +13,9 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
 #include "audio/prelisten/prelisten.h"
+#include "controls/dm_common.h"
 #include "controls/mz_progress_bar.h"
+#include "controls/mz_track.h"
 #include "controls/now_playing_bar.h"
 #include "core/items/ov_audiohelpers.h"
 #include "core/settings/broadcast_outputs.h"
@@ -26,8 +28,10 @@
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
 #include "core/ui/com_translate.h"
+#include "core/ui/mz_forms.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_utils_process.h"
 #include "core/util/startup_log.h"
 #include "library/library_storage.h"
 #include "mainwindow/ui/plmain.h"
@@ -68,6 +72,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
     : QObject(AForm), FForm(AForm), FWndProc(AWndProc), FArgs(AArgs)
 {
     setObjectName(QStringLiteral("MainFormStages"));
+    StartExitWatchdogProc = [] { StartExitWatchdog(25000, DataFolder + QStringLiteral("Log/shutdown.log")); };
     ApplicationEvents1 = new orvanta::TApplicationEvents(FForm);
     auto *help = new QShortcut(QKeySequence::HelpContents, FForm);
     connect(help, &QShortcut::activated, this, [this] { ApplicationEvents1->ApplicationEvents1Help(); });
@@ -88,8 +93,9 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         FWndProc->SetHandler(orvanta::WM_QUERYENDSESSION, [this](qint64, qint64) { SystemShutdown(); });
         FWndProc->SetHandler(orvanta::WM_LEFT_PANEL_RESIZED,
                              [this](qint64, qint64) { ApplicationEvents1->LeftPanelResized(); });
-        FWndProc->SetHandler(orvanta::WM_AFTER_PROFILE_LOAD, [this](qint64, qint64) { WMAfterProfileLoad(); });
     }
+    // The window's own message, whether or not other processes reach the window.
+    FForm->installEventFilter(this);
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = [this] { FForm->close(); };
         dmPlayer->OnRestoreMainWindow = [this] { WMActivateInstance(); };
@@ -99,10 +105,21 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
 
 TMainFormStages::~TMainFormStages()
 {
+    // The window's own message, whether or not other processes reach the window.
+    FForm->installEventFilter(this);
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = nullptr;
         dmPlayer->OnRestoreMainWindow = nullptr;
     }
+}
+
+bool TMainFormStages::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_AFTER_PROFILE_LOAD) {
+        WMAfterProfileLoad();
+        return true;
+    }
+    return QObject::eventFilter(AWatched, AEvent);
 }
 
 void TMainFormStages::FormCreate()
@@ -136,7 +153,7 @@ void TMainFormStages::FormShow()
         dmPlayer->Init();
     if (!QFileInfo::exists(ProfileFileName)) {
         if (!(SystemIni && SystemIni->FirstRun))
-            ReportPlaybackText(QStringLiteral("Unable to open profile: ") + ProfileFileName);
+            ReportPlaybackSafe(QStringLiteral("Unable to open profile: ") + ProfileFileName);
         ProfileFileName = DataFolder + QStringLiteral("Profile/Default.prf");
     }
     WriteStartupLog(QStringLiteral("Init Player"));
@@ -326,7 +343,7 @@ void TMainFormStages::RunStartupCommands()
     for (const QString &line : commands) {
         WriteLog(QStringLiteral("Command: %1").arg(line), rtSystem);
         if (dmPlayer->ExecCmd(line, -1).Code == 0)
-            ReportPlaybackText(QStringLiteral("Invalid command"));
+            ReportPlaybackSafe(QStringLiteral("Invalid command"));
     }
 }
 
@@ -354,8 +371,11 @@ void TMainFormStages::FinishInit()
         WriteLog(QStringLiteral("Database error: ") + dbError
                      + QStringLiteral(". See log for details (double click to open log)."),
                  rtError, QStringLiteral("DB_LOG"));
+    LoadVolumeSliderImages(*FForm->tbVol);
+    FForm->pnLog->update();
     FForm->tmrSliders->start();
     FForm->lvReport->scrollToBottom();
+    FForm->lvReport->header()->setFixedHeight(ScaleToDPI(25));
     RunStartupCommands();
 }
 

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class TDSPManager;
@@ -34,6 +35,9 @@ public:
     bool FinishInitDone = false;
     bool UIInitialized = false;
     bool Initialized = false;
+    // Starts the exit watchdog at the beginning of the shutdown: 25 s later a shutdown still running is
+    // logged and the process ends with a non-zero code.
+    std::function<void()> StartExitWatchdogProc;
     // The shutdown sequence has started (it runs once).
     bool DeinitDone() const { return FDeinitDone; }
     // The deferred stage is queued and has not run.
@@ -55,6 +59,9 @@ public:
     void WatchdogTimerTimer();
     void WMActivateInstance();
     void DoResumePlayback();
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void CountLaunch();
