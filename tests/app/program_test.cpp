@@ -165,6 +165,16 @@ protected:
         FStarted.push_back(std::move(p));
         return FStarted.back().get();
     }
+    // A 30 s tone as the default profile's playlist; returns the tone's file.
+    QString writeTonePlaylist()
+    {
+        const QString tone = Data + QStringLiteral("tone.wav");
+        writeTone(tone, 30);
+        QFile copy(Data + QStringLiteral("Profile/Default_0.m3u"));
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(("#EXTM3U\r\n" + tone + "\r\n").toUtf8());
+        return tone;
+    }
     QStringList startupLog() const
     {
         return QString::fromUtf8(readAll(Data + QStringLiteral("startuplog.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -248,12 +258,7 @@ class GuardProcess : public Installation
 TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
 {
     writeSystemIni(true);
-    const QString tone = Data + QStringLiteral("tone.wav");
-    writeTone(tone, 30);
-    QFile copy(Data + QStringLiteral("Profile/Default_0.m3u"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(("#EXTM3U\r\n" + tone + "\r\n").toUtf8());
-    copy.close();
+    const QString tone = writeTonePlaylist();
     const QString resumeFile = Data + QStringLiteral("Profile/resumeplayback.ini");
     ASSERT_TRUE(SaveResumePoint(resumeFile, TResumePoint{tone, 3000, 0}));
 
@@ -418,12 +423,7 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
         GTEST_SKIP() << error.toStdString();
     }
     writeSystemIni(true); // with the guard, the resume point follows playback
-    const QString tone = Data + QStringLiteral("tone.wav");
-    writeTone(tone, 30);
-    QFile copy(Data + QStringLiteral("Profile/Default_0.m3u"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(("#EXTM3U\r\n" + tone + "\r\n").toUtf8());
-    copy.close();
+    const QString tone = writeTonePlaylist();
     QFile autoexec(Data + QStringLiteral("autoexec.ini"));
     ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
     autoexec.write("StartPlaylist\r\n");
