@@ -8,6 +8,7 @@
 #include "app/ui/frm_about.h"
 #include "app/ui/frm_sendbugreports.h"
 #include "audio/device/audio_device.h"
+#include "audio/device/audio_devlists.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "audio/dsp/ov_plugins.h"
 #include "audio/playback/audio_playback.h"
@@ -32,6 +33,7 @@
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
+#include "core/util/mz_wndmsg.h"
 #include "core/util/startup_log.h"
 #include "library/library_storage.h"
 #include "mainwindow/ui/plmain.h"
@@ -47,6 +49,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -135,6 +138,8 @@ void TMainFormStages::FormCreate()
         SetProcessPriority(SystemIni->GetPriority());
     WriteStartupLog(QStringLiteral("Init 1 UAC"));
     WriteStartupLog(QStringLiteral("Init 1 finish"));
+    if (dmPlayer && dmPlayer->OVWndHandle())
+        SetVideoProbeWindow(dmPlayer->OVWndHandle()->Handle());
 }
 
 void TMainFormStages::FormShow()
@@ -250,6 +255,10 @@ void TMainFormStages::FormShow()
     Initialized = true;
     ApplicationEvents1->Initialized = true;
     WriteStartupLog(QStringLiteral("Init 2 finish"));
+    if (SystemIni && SystemIni->RequireLogin)
+        orvanta::PostWndMessage(FForm, orvanta::WM_REQUIRE_LOGIN);
+    if (PlaybackControl && PlaybackControl->PlaylistIdx() != -1 && FForm->lvPlaylist->isVisible())
+        FForm->lvPlaylist->setFocus();
     if (Profile && Profile->MutePressed)
         FForm->btMute->setChecked(true);
     FForm->UpdateMonitorVolume();
@@ -311,8 +320,9 @@ void TMainFormStages::CheckSoundDevices()
             AutoSelectWasapiOutput(*SystemIni->OutputDevice->Items(0), CurrentSoundDevices());
         Audio->InitMainOutputs(osMain);
         ReportDeviceInitErrors(osMain);
+    } else if (answer == orvanta::IDNO) {
+        FForm->OpenSettingsWindow(2, 0);
     }
-    // "No" opens the device settings, which the settings windows add; "Cancel" leaves the slot.
 }
 
 void TMainFormStages::StartEncoders()

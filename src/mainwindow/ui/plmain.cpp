@@ -438,6 +438,8 @@ void TForm1::ShowIntroBar(int AIntroMs)
         pbIntro->setVisible(true);
 }
 
+void TForm1::OpenSettingsWindow(int, int) {}
+
 void TForm1::UpdatePTTLabels() {}
 void TForm1::UpdateMicButtonDisplay() {}
 void TForm1::AutoPanelSize() {}

@@ -127,6 +127,8 @@ public:
     void OpenFromCommandLine(const QString &A1, const QString &A2);
     void UpdateDeviceControls();
     void ShowIntroBar(int AIntroMs);
+    // Opens the settings window at a category; the settings windows are added later.
+    void OpenSettingsWindow(int ACatIdx, int ACatSubIdx);
     void UpdatePTTLabels();
     void UpdateMicButtonDisplay();
     void AutoPanelSize();
