@@ -108,8 +108,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
 
 TMainFormStages::~TMainFormStages()
 {
-    // The window's own message, whether or not other processes reach the window.
-    FForm->installEventFilter(this);
+    // Runs while the window deletes its children: the window itself is no longer touched here.
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = nullptr;
         dmPlayer->OnRestoreMainWindow = nullptr;
