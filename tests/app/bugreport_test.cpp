@@ -177,6 +177,11 @@ TEST_F(SendBugReports, ThreeReportsArePackedSentAndDeleted)
                                   QStringLiteral("Archive created"), QStringLiteral("Sending..."),
                                   QStringLiteral("Complete. Click OK to close the window."),
                                   QStringLiteral("Thank you!")}));
+    // The sender deletes the reports right after its thanks reached the window.
+    QElapsedTimer gone;
+    gone.start();
+    while (!reportsIn(Dir).isEmpty() && gone.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(reportsIn(Dir).isEmpty());
     EXPECT_TRUE(FBoxes.Shown.isEmpty());
     EXPECT_TRUE(server.Request.startsWith("POST /script/bugreport/sendzipbugreport.php"));

@@ -19,12 +19,17 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QUuid>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -140,15 +145,30 @@ protected:
     }
     QProcess *start(const QStringList &AArgs = {})
     {
-        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        return startIn(env, AArgs);
+    }
+    QProcess *startIn(const QProcessEnvironment &AEnv, const QStringList &AArgs = {},
+                      QProcess::ProcessChannelMode AMode = QProcess::ForwardedErrorChannel)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(AEnv);
+        p->setProcessChannelMode(AMode);
         p->start(Prog + QStringLiteral("orvanta"), AArgs);
         EXPECT_TRUE(p->waitForStarted(10000));
         FStarted.push_back(std::move(p));
         return FStarted.back().get();
+    }
+    // A 30 s tone as the default profile's playlist; returns the tone's file.
+    QString writeTonePlaylist()
+    {
+        const QString tone = Data + QStringLiteral("tone.wav");
+        writeTone(tone, 30);
+        QFile copy(Data + QStringLiteral("Profile/Default_0.m3u"));
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(("#EXTM3U\r\n" + tone + "\r\n").toUtf8());
+        return tone;
     }
     QStringList startupLog() const
     {
@@ -233,12 +253,7 @@ class GuardProcess : public Installation
 TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
 {
     writeSystemIni(true);
-    const QString tone = Data + QStringLiteral("tone.wav");
-    writeTone(tone, 30);
-    QFile copy(Data + QStringLiteral("Profile/Default_0.m3u"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(("#EXTM3U\r\n" + tone + "\r\n").toUtf8());
-    copy.close();
+    const QString tone = writeTonePlaylist();
     const QString resumeFile = Data + QStringLiteral("Profile/resumeplayback.ini");
     ASSERT_TRUE(SaveResumePoint(resumeFile, TResumePoint{tone, 3000, 0}));
 
@@ -276,6 +291,219 @@ TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
         << QDir(Data + QStringLiteral("Log")).entryList().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(LoadResumePoint(resumeFile).FileName, tone);
     EXPECT_EQ(processesOf(Prog + QStringLiteral("orvanta_guard")), guards) << "no second guard";
+}
+
+// An X server of the test's own, on a display number it picks itself, so that tests never meet.
+class VirtualDisplay
+{
+public:
+    ~VirtualDisplay()
+    {
+        if (FProc.state() != QProcess::NotRunning) {
+            FProc.terminate();
+            if (!FProc.waitForFinished(5000)) {
+                FProc.kill();
+                FProc.waitForFinished(5000);
+            }
+        }
+    }
+    bool start(QString *AError)
+    {
+        const QString numberFile = FDir.path() + QStringLiteral("/display");
+        FProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProc.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>\"$1\""),
+                     QStringLiteral("sh"), numberFile});
+        if (!FProc.waitForStarted(5000)) {
+            *AError = QStringLiteral("Xvfb cannot start: ") + FProc.errorString();
+            return false;
+        }
+        const bool ready = waitFor(
+            [&] { return !readAll(numberFile).trimmed().isEmpty() || FProc.state() == QProcess::NotRunning; }, 20000);
+        const QByteArray number = readAll(numberFile).trimmed();
+        if (!ready || number.isEmpty()) {
+            *AError = QStringLiteral("Xvfb gave no display (is the xvfb package installed?)");
+            return false;
+        }
+        Display = QLatin1Char(':') + QString::fromLatin1(number);
+        return true;
+    }
+    QString Display;
+
+private:
+    QTemporaryDir FDir;
+    QProcess FProc;
+};
+
+struct WindowGrab
+{
+    QString Title;
+    QImage Image;
+};
+
+QString windowTitle(xcb_connection_t *AConn, xcb_window_t AWindow, xcb_atom_t ANetWmName)
+{
+    for (xcb_atom_t atom : {ANetWmName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+        xcb_get_property_reply_t *r = xcb_get_property_reply(
+            AConn, xcb_get_property(AConn, 0, AWindow, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        QString title;
+        if (r) {
+            title = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(r)),
+                                      xcb_get_property_value_length(r));
+            std::free(r);
+        }
+        if (!title.isEmpty())
+            return title;
+    }
+    return {};
+}
+
+// The top-level window whose title begins with APrefix, as the X server shows it.
+WindowGrab grabWindow(const QString &ADisplay, const QString &APrefix)
+{
+    WindowGrab out;
+    xcb_connection_t *c = xcb_connect(ADisplay.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return out;
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_intern_atom_reply_t *netName =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 12, "_NET_WM_NAME"), nullptr);
+    const xcb_atom_t netWmName = netName ? netName->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(netName);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    if (tree) {
+        const xcb_window_t *kids = xcb_query_tree_children(tree);
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && out.Image.isNull(); --i) {
+            const QString title = windowTitle(c, kids[i], netWmName);
+            if (!title.startsWith(APrefix))
+                continue;
+            xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+            if (!g)
+                continue;
+            // Read from the screen: a window that reaches past its edge cannot be read directly.
+            const int x0 = qMax(0, int(g->x)), y0 = qMax(0, int(g->y));
+            const int w = qMin(int(g->x) + int(g->width), int(screen->width_in_pixels)) - x0;
+            const int h = qMin(int(g->y) + int(g->height), int(screen->height_in_pixels)) - y0;
+            xcb_get_image_reply_t *img = w > 0 && h > 0
+                ? xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(x0), qint16(y0),
+                                                       quint16(w), quint16(h), ~0u), nullptr)
+                : nullptr;
+            if (img && img->depth == 24 && xcb_get_image_data_length(img) == w * h * 4) {
+                out.Title = title;
+                out.Image = QImage(xcb_get_image_data(img), w, h, w * 4, QImage::Format_RGB32).copy();
+            }
+            std::free(img);
+            std::free(g);
+        }
+        std::free(tree);
+    }
+    xcb_disconnect(c);
+    return out;
+}
+
+class MainWindow : public Installation
+{
+};
+
+TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
+{
+    VirtualDisplay x;
+    QString error;
+    if (!x.start(&error)) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << error.toStdString();
+        GTEST_SKIP() << error.toStdString();
+    }
+    writeSystemIni(true); // with the guard, the resume point follows playback
+    const QString tone = writeTonePlaylist();
+    QFile autoexec(Data + QStringLiteral("autoexec.ini"));
+    ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
+    autoexec.write("StartPlaylist\r\n");
+    autoexec.close();
+    const QString resumeFile = Data + QStringLiteral("Profile/resumeplayback.ini");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.Display);
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // The X keyboard library hands strndup() names that end at the given length, not at a NUL, which is
+    // allowed; the strict string check would read on and call it an overflow.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    QProcess *p = startIn(env);
+    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+
+    // The window's stages in their order: creation, first showing, the profile's own stage, the deferred one.
+    QStringList steps;
+    for (const QString &l : startupLog())
+        steps << l.section(QLatin1String("] "), 1);
+    qsizetype at = 0;
+    for (const char *step : {"Starting up", "Init 1", "Init 1 finish", "Init 2 helper wnd", "Init 2 playback",
+                             "Loading profile", "Done loading profile", "Init 2 finish", "Update UI done",
+                             "Check sound devices", "Watchdog", "Autorun", "Encoders", "All done"}) {
+        const qsizetype i = steps.indexOf(QLatin1String(step), at);
+        EXPECT_GE(i, at) << step << " in " << steps.join(QLatin1String(" | ")).toStdString();
+        at = qMax(at, i);
+    }
+
+    // "startplaylist": the first item plays, and its start stores the resume point.
+    ASSERT_TRUE(waitFor([&] { return LoadResumePoint(resumeFile).FileName == tone; }, 30000));
+
+    WindowGrab grab;
+    ASSERT_TRUE(waitFor([&] { return !(grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image.isNull(); },
+                        20000));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(grab.Image.save(dir + QStringLiteral("/main_window_xvfb.png"), "PNG"));
+    EXPECT_TRUE(grab.Title.startsWith(QLatin1String("Orvanta ("))) << grab.Title.toStdString();
+    EXPECT_GE(grab.Image.width(), 400);
+    EXPECT_GE(grab.Image.height(), 300);
+    // Drawn controls, not one empty colour: the loading cover is gone and the playlist shows.
+    QSet<QRgb> colours;
+    for (int y = 0; y < grab.Image.height(); y += 3)
+        for (int xx = 0; xx < grab.Image.width(); xx += 3)
+            colours.insert(grab.Image.pixel(xx, y));
+    EXPECT_GT(colours.size(), 8);
+
+    // Closing saves both settings files and their copies, whatever was there.
+    for (const char *f : {"player.ini", "player.ini.bak", "system.ini.bak"})
+        QFile::remove(Data + QLatin1String(f));
+    QElapsedTimer closing;
+    closing.start();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_LT(closing.elapsed(), 25000);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    for (const char *f : {"player.ini", "player.ini.bak", "system.ini", "system.ini.bak"})
+        EXPECT_TRUE(QFileInfo::exists(Data + QLatin1String(f))) << f;
+    EXPECT_TRUE(readAll(Data + QStringLiteral("system.ini")).contains("FirstRun = False"));
+    // The resume point stored at the close is inside the track that played.
+    const TResumePoint point = LoadResumePoint(resumeFile);
+    EXPECT_EQ(point.FileName, tone);
+    EXPECT_GT(point.Pos, 0);
+    EXPECT_TRUE(waitFor([this] { return processesOf(Prog + QStringLiteral("orvanta_guard")).isEmpty(); }, 10000))
+        << "the guard ends with a normal exit";
+}
+
+TEST_F(MainWindow, WithoutADisplaySaysHowToRunInOneLine)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QLatin1String(name));
+    QProcess *p = startIn(env, {}, QProcess::SeparateChannels);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(p->readAllStandardError()).trimmed();
+    EXPECT_EQ(err.count(QLatin1Char('\n')), 0) << err.toStdString();
+    EXPECT_TRUE(err.startsWith(QLatin1String("Orvanta needs a desktop session"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QLatin1String("xvfb-run"))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Data)) << "nothing was started";
 }
 
 } // namespace

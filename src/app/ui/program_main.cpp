@@ -2,11 +2,13 @@
 
 #include "app/bugreport/bugreport_file.h"
 #include "app/events/main_wndproc.h"
+#include "app/events/term_signals.h"
+#include "app/startup/display_check.h"
 #include "app/startup/ov_init.h"
 #include "app/startup/startup_devices.h"
 #include "app/startup/tag_edit_init.h"
 #include "app/ui/app_events_ui.h"
-#include "app/ui/plmain.h"
+#include "app/ui/plmain_stages.h"
 #include "audio/device/audio_startup.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
@@ -14,6 +16,7 @@
 #include "core/ui/mz_msgbox_ui.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
+#include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/ui/backup/fr_backup_progress.h"
 
@@ -46,9 +49,14 @@ void WriteLeakReport(const QString &AFileName)
 
 int ProgramMain(int argc, char *argv[])
 {
+    const QString noDisplay = NoDisplayMessage(argc, argv);
+    if (!noDisplay.isEmpty()) {
+        QTextStream(stderr) << noDisplay << '\n';
+        return 1;
+    }
     orvanta::TOrvantaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvanta"));
+    // No display name: Qt would append it to every window's caption, which already names the program.
     orvanta::TWidgetMessageBoxUi boxUi;
     orvanta::SetMessageBoxUi(&boxUi);
     orvanta::InstallBackupProgressWindow();
@@ -84,14 +92,18 @@ int ProgramMain(int argc, char *argv[])
             orvanta::SetMessageBoxUi(nullptr);
             return 1;
         }
-        TForm1 form(&wndProc, args.mid(1));
+        TForm1 form;
+        // Owned by the window: its destruction stage runs while the window goes.
+        auto *stages = new TMainFormStages(&form, &wndProc, args.mid(1));
+        // The system ending the program closes the window in order, and so saves everything.
+        const auto systemEnd = [stages] {
+            if (!stages->DeinitDone())
+                stages->SystemShutdown();
+        };
+        orvanta::TTermSignalWatcher termSignals([systemEnd](int) { systemEnd(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, stages, systemEnd);
         InitTagEditing(2, true);
-        const bool delayed = std::any_of(args.begin(), args.end(),
-                                         [](const QString &A) { return A.startsWith(QLatin1String("--delay=")); });
-        if (delayed && PlayerIni && PlayerIni->StartMinimized)
-            form.showMinimized();
-        else
-            form.show();
+        form.show();
         rc = app.exec();
         dm.reset();
     }

@@ -1,4 +1,4 @@
-#include "app/startup/single_playlist_page.h"
+#include "mainwindow/single_playlist_page.h"
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/m3u.h"

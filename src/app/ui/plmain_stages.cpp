@@ -1,0 +1,414 @@
+#include "app/ui/plmain_stages.h"
+
+#include "app/events/main_wndproc.h"
+#include "app/guard/ov_guard.h"
+#include "app/startup/ov_init.h"
+#include "app/startup/startup_devices.h"
+#include "app/ui/app_events_ui.h"
+#include "app/ui/frm_about.h"
+#include "app/ui/frm_sendbugreports.h"
+#include "audio/device/audio_device.h"
+#include "audio/device/audio_devlists.h"
+#include "audio/dsp/ov_dspmanager.h"
+#include "audio/dsp/ov_plugins.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playback/eventlog_hook.h"
+#include "audio/prelisten/prelisten.h"
+#include "controls/dm_common.h"
+#include "controls/mz_progress_bar.h"
+#include "controls/mz_track.h"
+#include "controls/now_playing_bar.h"
+#include "core/items/ov_audiohelpers.h"
+#include "core/settings/broadcast_outputs.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_stationtime.h"
+#include "core/settings/com_systemini.h"
+#include "core/ui/com_translate.h"
+#include "core/ui/mz_forms.h"
+#include "core/util/mz_files.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_utils_process.h"
+#include "core/util/mz_wndmsg.h"
+#include "core/util/startup_log.h"
+#include "library/library_storage.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "player/core/ov_wndproc.h"
+#include "player/overlay/ov_overlay.h"
+#include "player/resume/ov_autoexec.h"
+#include "player/ui/overlay/fr_overlay_view.h"
+#include "broadcast/services/broadcast_services.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <sys/resource.h>
+
+namespace {
+
+// The priority classes idle, normal and high as nice values; values above 2 count as high.
+void SetProcessPriority(int APriority)
+{
+    if (APriority < 0)
+        return;
+    static constexpr int nice[] = {19, 0, -10};
+    // Raising the priority needs a privilege; without it the process keeps its priority.
+    [[maybe_unused]] const int rc = ::setpriority(PRIO_PROCESS, 0, nice[qMin(APriority, 2)]);
+}
+
+} // namespace
+
+TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc, const QStringList &AArgs)
+    : QObject(AForm), FForm(AForm), FWndProc(AWndProc), FArgs(AArgs)
+{
+    setObjectName(QStringLiteral("MainFormStages"));
+    StartExitWatchdogProc = [] { StartExitWatchdog(25000, DataFolder + QStringLiteral("Log/shutdown.log")); };
+    ApplicationEvents1 = new orvanta::TApplicationEvents(FForm);
+    auto *help = new QShortcut(QKeySequence::HelpContents, FForm);
+    connect(help, &QShortcut::activated, this, [this] { ApplicationEvents1->ApplicationEvents1Help(); });
+    connect(FForm->SendBugReports1, &QAction::triggered, this, [this] { ShowSendBugReports(FForm); });
+    connect(FForm->About1, &QAction::triggered, this, [this] { ShowAboutDialog(FForm); });
+    connect(FForm->N20, &QAction::triggered, this, [this] { N20Click(); });
+    connect(FForm->WatchdogTimer, &QTimer::timeout, this, [this] { WatchdogTimerTimer(); });
+
+    FForm->OnShow = [this] { FormShow(); };
+    FForm->OnCloseQuery = [this](bool &ACanClose) { FormCloseQuery(ACanClose); };
+    FForm->OnClose = [this](bool &AAllow) { FormClose(AAllow); };
+    FForm->OnDestroy = [this] { FormDestroy(); };
+    FForm->OnResize = [this] { FForm->FormResize(); };
+
+    if (FWndProc) {
+        FWndProc->Attach(FForm);
+        FWndProc->SetHandler(orvanta::WM_ACTIVATE_INSTANCE, [this](qint64, qint64) { WMActivateInstance(); });
+        FWndProc->SetHandler(orvanta::WM_QUERYENDSESSION, [this](qint64, qint64) { SystemShutdown(); });
+        FWndProc->SetHandler(orvanta::WM_LEFT_PANEL_RESIZED,
+                             [this](qint64, qint64) { ApplicationEvents1->LeftPanelResized(); });
+    }
+    // The window's own message, whether or not other processes reach the window.
+    FForm->installEventFilter(this);
+    if (dmPlayer) {
+        dmPlayer->OnCloseMainWindow = [this] { FForm->close(); };
+        dmPlayer->OnRestoreMainWindow = [this] { WMActivateInstance(); };
+    }
+    FormCreate();
+}
+
+TMainFormStages::~TMainFormStages()
+{
+    // Runs while the window deletes its children: the window itself is no longer touched here.
+    if (dmPlayer) {
+        dmPlayer->OnCloseMainWindow = nullptr;
+        dmPlayer->OnRestoreMainWindow = nullptr;
+    }
+}
+
+bool TMainFormStages::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_AFTER_PROFILE_LOAD) {
+        WMAfterProfileLoad();
+        return true;
+    }
+    return QObject::eventFilter(AWatched, AEvent);
+}
+
+void TMainFormStages::FormCreate()
+{
+    WriteStartupLog(QStringLiteral("Init 1"));
+    WriteStartupLog(QStringLiteral("Init 1 style"));
+    LoadLastProfileName();
+    FForm->LoadWindowStyle();
+    WriteStartupLog(QStringLiteral("Init 1 start"));
+    Initialized = false;
+    ApplicationEvents1->Initialized = false;
+    if (SystemIni)
+        SetProcessPriority(SystemIni->GetPriority());
+    WriteStartupLog(QStringLiteral("Init 1 UAC"));
+    WriteStartupLog(QStringLiteral("Init 1 finish"));
+    if (dmPlayer && dmPlayer->OVWndHandle())
+        SetVideoProbeWindow(dmPlayer->OVWndHandle()->Handle());
+}
+
+void TMainFormStages::FormShow()
+{
+    FForm->OnShow = nullptr;
+    SetPlayerForm(FForm);
+    WriteStartupLog(QStringLiteral("Init 2 helper wnd"));
+    WriteLog(QStringLiteral("Started"), rtSystem);
+    FOverlayManager = std::make_unique<TOverlayManager>(FForm->pcOverlay);
+    OverlayManager = FOverlayManager.get();
+    SetPrelistenMuteHandlers({[this] { return FForm->GetPrelistenMute(); },
+                              [this] { return FForm->GetPrelistenMuteMonitor(); },
+                              [this] { FForm->TogglePrelistenMute(); },
+                              [this] { FForm->TogglePrelistenMuteMonitor(); }});
+    if (dmPlayer)
+        dmPlayer->Init();
+    if (!QFileInfo::exists(ProfileFileName)) {
+        if (!(SystemIni && SystemIni->FirstRun))
+            ReportPlaybackSafe(QStringLiteral("Unable to open profile: ") + ProfileFileName);
+        ProfileFileName = DataFolder + QStringLiteral("Profile/Default.prf");
+    }
+    WriteStartupLog(QStringLiteral("Init Player"));
+    WriteStartupLog(QStringLiteral("Init 2 TI"));
+    WriteStartupLog(QStringLiteral("Init 2 Scheduler"));
+    WriteStartupLog(QStringLiteral("Init 2 start"));
+    if (dmPlayer)
+        dmPlayer->SetTrayIcon();
+    BaseCaption = QStringLiteral("%1 (%2)").arg(QStringLiteral("Orvanta"), GetFileVersionStr());
+    FForm->Set_Caption(BaseCaption);
+
+    WriteStartupLog(QStringLiteral("Init 2 playback"));
+    if (MainPlayer)
+        MainPlayer->OnCustomSlider = [this](TPlayback *, double APos) { FForm->CustomSliderChanged(APos); };
+    if (PlaybackControl) {
+        PlaybackControl->OnStatsUpdate = [this](const QString &AText) { FForm->StatsUpdated(AText); };
+        PlaybackControl->OnPlaybackEvent = [this](TPlaybackControl *AControl, TPlaybackNotifyType AEvent) {
+            FForm->DoPlaybackEvent(AControl, AEvent);
+        };
+        PlaybackControl->OnCurPlaylistChange = [this](int AIndex) { FForm->CurPlaylistChanged(AIndex); };
+    }
+    SetPrelistenEngine(MainPlayer, Audio);
+
+    WriteStartupLog(QStringLiteral("Init 2 plugins"));
+    InitPluginSupport(SystemIni, DataFolder, ProgramFolder + QStringLiteral("Plugins/"),
+                      [](QObject *AFrm) {
+                          if (auto *w = qobject_cast<QWidget *>(AFrm))
+                              TranslateCaptions(w, w->objectName(), true);
+                      },
+                      [](QObject *AFrm) {
+                          if (auto *w = qobject_cast<QWidget *>(AFrm))
+                              ApplyAuxFont(w);
+                      },
+                      LangStrings[31], dmPlayer ? dmPlayer->OVWndHandle() : nullptr);
+    if (FForm->WindowPos.isValid())
+        FForm->setGeometry(FForm->WindowPos);
+
+    WriteStartupLog(QStringLiteral("Init 2 mic dsp"));
+    WriteStartupLog(QStringLiteral("Init 2 dsp manager"));
+    FMainDSP = std::make_unique<TDSPManager>(QStringLiteral("Main"));
+    if (PlayerIni)
+        FMainDSP->DSPList = PlayerIni->DSPList;
+    if (Audio)
+        FMainDSP->WorkChannel = Audio->MainMixerDSPChan();
+    // No chain frame starts the stored effects yet: the chain starts its active ones itself.
+    FMainDSP->StartAllDSPs();
+    FForm->FillProfileMenus();
+
+    WriteStartupLog(QStringLiteral("Loading profile"));
+    FForm->LoadProfile(ProfileFileName);
+    WriteStartupLog(QStringLiteral("Done loading profile"));
+    const bool delayed = std::any_of(FArgs.begin(), FArgs.end(),
+                                     [](const QString &A) { return A.startsWith(QLatin1String("--delay=")); });
+    if (PlayerIni && PlayerIni->StartMinimized && delayed)
+        FForm->showMinimized();
+    CountLaunch();
+
+    WriteStartupLog(QStringLiteral("Translate"));
+    FForm->TranslateForm();
+    FForm->tbVolPosChange();
+    ApplyProxySettings();
+    WriteStartupLog(QStringLiteral("Broadcast reader"));
+    if (IBroadcastServices *b = orvanta::BroadcastServices())
+        b->ApplyBroadcastSource();
+    ReportDeviceInitErrors(-1);
+    FForm->UpdateTaskbarTab();
+    if (PlayerIni)
+        FForm->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
+    FForm->FillLanguageMenu();
+    FForm->ScheduleEventFlash->start();
+    FForm->tmrRelayStatus->start();
+    FForm->Timer6->stop();
+    FForm->UpdateCaption();
+    FForm->pbIntro->SetMax(1);
+    FForm->maintimer->start();
+    ApplyTimeZoneOffset();
+    FForm->UpdateTimeLabels();
+    if (SystemIni)
+        SystemIni->FirstRun = false;
+    FForm->UpdateStreamArchiveButton();
+    if (Profile && !Profile->CustomLogoPath.isEmpty()) {
+        try {
+            FForm->LoadLogo();
+        } catch (const std::exception &) {
+            Profile->CustomLogoPath.clear();
+        }
+    }
+    FForm->OpenFromCommandLine(FArgs.value(0), FArgs.value(1));
+    FForm->UpdateDeviceControls();
+    FForm->RightJustifyMenus();
+    FForm->tbBroadcastOn->setVisible(true);
+    FForm->Panel24->setVisible(true);
+
+    Initialized = true;
+    ApplicationEvents1->Initialized = true;
+    WriteStartupLog(QStringLiteral("Init 2 finish"));
+    if (SystemIni && SystemIni->RequireLogin)
+        orvanta::PostWndMessage(FForm, orvanta::WM_REQUIRE_LOGIN);
+    if (PlaybackControl && PlaybackControl->PlaylistIdx() != -1 && FForm->lvPlaylist->isVisible())
+        FForm->lvPlaylist->setFocus();
+    if (Profile && Profile->MutePressed)
+        FForm->btMute->setChecked(true);
+    FForm->UpdateMonitorVolume();
+    FForm->FForceUpdateWeather = true;
+    if (dmPlayer)
+        dmPlayer->UpdateSilenceDetector();
+    // Queued behind the after-profile-load message posted above; a close before it runs cancels it.
+    FFinishInitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FFinishInitPending)
+                FinishInit();
+        },
+        Qt::QueuedConnection);
+}
+
+void TMainFormStages::CountLaunch()
+{
+    QString error;
+    if (!LoadRunStatistics(&error) && !error.isEmpty())
+        WriteLog(error, rtError);
+}
+
+void TMainFormStages::WMAfterProfileLoad()
+{
+    FForm->OnResize = nullptr;
+    FForm->UpdatePTTLabels();
+    FForm->UpdateMicButtonDisplay();
+    FForm->FLastAutoPanelSizeWidth = -1;
+    FForm->AutoPanelSize();
+    FForm->UpdateInterfaceFromProfile(false);
+    WriteStartupLog(QStringLiteral("Loading AUX playlists"));
+    WriteStartupLog(QStringLiteral("Done loading AUX playlists"));
+    FForm->UpdateAdditionalWZState();
+    FForm->ConstrainLeftPanel();
+    FForm->ChangeZonesFont();
+    FForm->OnResize = [this] { FForm->FormResize(); };
+    FForm->UpdateTabHeights();
+    WriteStartupLog(QStringLiteral("Shell objects init"));
+    FForm->lvReport->scrollToBottom();
+    FForm->tmrProfileSaver->stop();
+    WriteStartupLog(QStringLiteral("Update UI done"));
+    UIInitialized = true;
+}
+
+void TMainFormStages::CheckSoundDevices()
+{
+    if (!Audio)
+        return;
+    const TSplitterArray outs = Audio->Outputs();
+    if (outs.isEmpty() || outs.at(osMain).InitResult == 0)
+        return;
+    const int answer = MyMessageBox(LangStrings[45], QStringLiteral("Audio Device Error"),
+                                    orvanta::MB_YESNOCANCEL | orvanta::MB_ICONWARNING);
+    if (answer == orvanta::IDYES) {
+        WriteLog(QStringLiteral("Main sound card reset to default"), rtSystem);
+        if (SystemIni && SystemIni->OutputDevice->Count() > 0)
+            AutoSelectWasapiOutput(*SystemIni->OutputDevice->Items(0), CurrentSoundDevices());
+        Audio->InitMainOutputs(osMain);
+        ReportDeviceInitErrors(osMain);
+    } else if (answer == orvanta::IDNO) {
+        FForm->OpenSettingsWindow(2, 0);
+    }
+}
+
+void TMainFormStages::StartEncoders()
+{
+    if (!PlayerIni)
+        return;
+    if (!PlayerIni->KeepBroadcastStateOnRestart)
+        PlayerIni->bEnableBroadcast = false;
+    IBroadcastServices *b = orvanta::BroadcastServices();
+    if (PlayerIni->bEnableBroadcast && b) {
+        {
+            orvanta::BroadcastLocker lock;
+            for (int i = 0; i < PlayerIni->BOutputs->Count(); ++i)
+                b->StartEncoder(i);
+        }
+        FForm->tbBroadcastOn->setChecked(true);
+    }
+    if (dmPlayer)
+        dmPlayer->SetEncoderTitleUpdateTimer();
+}
+
+void TMainFormStages::RunStartupCommands()
+{
+    if (!PlayerIni || !PlayerIni->AutostartCommandsEnabled || !dmPlayer)
+        return;
+    WriteLog(QStringLiteral("Processing startup commands"), rtSystem);
+    const QStringList commands = PlayerIni->AutostartCommands;
+    for (const QString &line : commands) {
+        WriteLog(QStringLiteral("Command: %1").arg(line), rtSystem);
+        if (dmPlayer->ExecCmd(line, -1).Code == 0)
+            ReportPlaybackSafe(QStringLiteral("Invalid command"));
+    }
+}
+
+void TMainFormStages::FinishInit()
+{
+    FFinishInitPending = false;
+    WriteStartupLog(QStringLiteral("Check sound devices"));
+    CheckSoundDevices();
+    WriteStartupLog(QStringLiteral("Init fullscreen"));
+    if (Profile && Profile->FormFullScreen)
+        FForm->Fullscreen1->trigger();
+    FinishInitDone = true;
+    ApplicationEvents1->FinishInitDone = true;
+    WriteStartupLog(QStringLiteral("Watchdog"));
+    StartWatchdog();
+    WriteStartupLog(QStringLiteral("Autorun"));
+    RunAutoexec([this] { DoResumePlayback(); });
+    WriteStartupLog(QStringLiteral("Encoders"));
+    StartEncoders();
+    WriteStartupLog(QStringLiteral("All done"));
+    CloseStartupLog();
+    FForm->pnLoading->setVisible(false);
+    const QString dbError = GetLastDatabaseError();
+    if (!dbError.isEmpty())
+        WriteLog(QStringLiteral("Database error: ") + dbError
+                     + QStringLiteral(". See log for details (double click to open log)."),
+                 rtError, QStringLiteral("DB_LOG"));
+    LoadVolumeSliderImages(*FForm->tbVol);
+    FForm->pnLog->update();
+    FForm->tmrSliders->start();
+    FForm->lvReport->scrollToBottom();
+    FForm->lvReport->header()->setFixedHeight(ScaleToDPI(25));
+    RunStartupCommands();
+}
+
+void TMainFormStages::StartWatchdog()
+{
+    ::StartWatchdog(FArgs, FForm->WatchdogTimer, [this] { DoResumePlayback(); });
+}
+
+void TMainFormStages::WatchdogTimerTimer()
+{
+    WatchdogSave(FForm);
+}
+
+void TMainFormStages::WMActivateInstance()
+{
+    if (FForm->isMinimized())
+        FForm->showMinimized();
+    FForm->showNormal();
+    FForm->raise();
+    FForm->activateWindow();
+}
+
+void TMainFormStages::DoResumePlayback()
+{
+    ResumeFromLastFile();
+    FForm->ShowIntroBar(0);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The main window's start-up and lifecycle: the creation stage ("Init 1" lines), the first showing
+// ("Init 2" lines up to "Init 2 finish"), the after-profile-load stage, the deferred start-up stage that
+// ends with "All done", the guard step and periodic save, the close with its ordered, bounded shutdown, and
+// the destruction. It owns the window's lifecycle parts that are no controls: the event hooks, the overlay
+// manager and the main DSP chain. Main thread only.
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TDSPManager;
+class TForm1;
+class TOverlayManager;
+
+namespace orvanta {
+class TApplicationEvents;
+class TMainWndProc;
+} // namespace orvanta
+
+class TMainFormStages : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes over AForm's events and runs its creation stage. AWndProc may be nullptr (no messages from
+    // other processes). AArgs: the program's arguments without its name.
+    TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc, const QStringList &AArgs);
+    ~TMainFormStages() override;
+
+    orvanta::TApplicationEvents *ApplicationEvents1 = nullptr;
+    // Set by the deferred stage after its full-screen step; the interface after the first profile load.
+    bool FinishInitDone = false;
+    bool UIInitialized = false;
+    bool Initialized = false;
+    // Starts the exit watchdog at the beginning of the shutdown: 25 s later a shutdown still running is
+    // logged and the process ends with a non-zero code.
+    std::function<void()> StartExitWatchdogProc;
+    // The shutdown sequence has started (it runs once).
+    bool DeinitDone() const { return FDeinitDone; }
+    // The deferred stage is queued and has not run.
+    bool FinishInitPending() const { return FFinishInitPending; }
+
+    void FormCreate();
+    void FormShow();
+    void WMAfterProfileLoad();
+    void FinishInit();
+    void FormCloseQuery(bool &ACanClose);
+    void FormClose(bool &AAllow);
+    void FormDestroy();
+    // The system ends the program (a termination signal, the session's end): closes without asking and
+    // without the close permission, so the settings are always saved.
+    void SystemShutdown();
+    // File > Exit.
+    void N20Click();
+    void StartWatchdog();
+    void WatchdogTimerTimer();
+    void WMActivateInstance();
+    void DoResumePlayback();
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void CountLaunch();
+    void CheckSoundDevices();
+    void StartEncoders();
+    void RunStartupCommands();
+    void Shutdown();
+
+    TForm1 *FForm;
+    orvanta::TMainWndProc *FWndProc;
+    QStringList FArgs;
+    std::unique_ptr<TOverlayManager> FOverlayManager;
+    std::unique_ptr<TDSPManager> FMainDSP;
+    bool FFinishInitPending = false;
+    bool FDeinitDone = false;
+    bool FSystemEnd = false;
+};

@@ -1,0 +1,17 @@
+#include "mainwindow/main_volume.h"
+
+#include <algorithm>
+
+int SliderToVolume(int APosition)
+{
+    return std::clamp((APosition + 1) / 10, 0, 100);
+}
+
+int OutputVolume(int ASlot, int APosition, const TMuteState &AMutes)
+{
+    if (ASlot == 0 && (AMutes.Muting || AMutes.PrelistenMute))
+        return 0;
+    if (ASlot == 1 && (AMutes.MonitorButtonDown || AMutes.PrelistenMuteMonitor))
+        return 0;
+    return SliderToVolume(APosition);
+}

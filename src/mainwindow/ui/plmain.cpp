@@ -1,0 +1,523 @@
+#include "mainwindow/ui/plmain.h"
+
+#include "audio/device/audio_device.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "controls/mz_level_graph.h"
+#include "controls/mz_progress_bar.h"
+#include "controls/mz_track.h"
+#include "controls/now_playing_bar.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "core/util/mz_wndmsg.h"
+#include "mainwindow/single_playlist_page.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "player/ui/overlay/fr_overlay_view.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+QString BaseCaption;
+QStringList ProfileFiles;
+
+namespace {
+
+constexpr int WM_AFTER_PROFILE_LOAD = orvanta::WM_APP + 0xD1;
+
+QTimer *makeTimer(QObject *AOwner, const char *AName, int AInterval)
+{
+    auto *t = new QTimer(AOwner);
+    t->setObjectName(QLatin1String(AName));
+    t->setInterval(AInterval);
+    return t;
+}
+
+template <typename T> T *named(T *AWidget, const char *AName)
+{
+    AWidget->setObjectName(QLatin1String(AName));
+    return AWidget;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Orvanta"));
+    resize(1024, 700);
+    maintimer = makeTimer(this, "maintimer", 100);
+    tmrSliders = makeTimer(this, "tmrSliders", 50);
+    ScheduleEventFlash = makeTimer(this, "ScheduleEventFlash", 750);
+    tmrRelayStatus = makeTimer(this, "tmrRelayStatus", 200);
+    Timer6 = makeTimer(this, "Timer6", 1000);
+    tmrProfileSaver = makeTimer(this, "tmrProfileSaver", 2000);
+    tmrProfileSaver->setSingleShot(true);
+    WatchdogTimer = makeTimer(this, "WatchdogTimer", 600000);
+    // Every 6th tick the scheduler's queue rule, every 200th the resume point.
+    connect(maintimer, &QTimer::timeout, this, [this, tick = 0]() mutable {
+        ++tick;
+        if (!dmPlayer)
+            return;
+        if (tick % 6 == 0)
+            dmPlayer->SchedulerCheckQueue();
+        if (tick % 200 == 0)
+            dmPlayer->SetPlaylistResumePoint(false);
+    });
+    BuildMenus();
+    BuildControls();
+    FPage = std::make_unique<TSinglePlaylistPage>();
+}
+
+TForm1::~TForm1()
+{
+    if (OnDestroy)
+        OnDestroy();
+    if (FPage)
+        FPage->Uninstall();
+    FreeProfile();
+}
+
+void TForm1::BuildMenus()
+{
+    mnFile = menuBar()->addMenu(QStringLiteral("File"));
+    mAutoSavePrf = named(mnFile->addAction(QStringLiteral("Profile auto-save")), "mAutoSavePrf");
+    mAutoSavePrf->setCheckable(true);
+    connect(mAutoSavePrf, &QAction::toggled, this, [](bool AOn) {
+        if (Profile)
+            Profile->AutoSavePrf = AOn;
+    });
+    mnFile->addSeparator();
+    N20 = named(mnFile->addAction(QStringLiteral("Exit")), "N20");
+    QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
+    Fullscreen1 = named(view->addAction(QStringLiteral("Full Screen")), "Fullscreen1");
+    Fullscreen1->setCheckable(true);
+    connect(Fullscreen1, &QAction::triggered, this, [this](bool AOn) {
+        if (AOn)
+            showFullScreen();
+        else
+            showNormal();
+    });
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    SendBugReports1 = named(help->addAction(QStringLiteral("Send Bug Reports")), "SendBugReports1");
+    About1 = named(help->addAction(QStringLiteral("About")), "About1");
+}
+
+void TForm1::BuildControls()
+{
+    auto *client = new QWidget(this);
+    auto *stack = new QStackedLayout(client);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    setCentralWidget(client);
+
+    pnLoading = named(new QWidget(client), "pnLoading");
+    auto *loadingLayout = new QVBoxLayout(pnLoading);
+    auto *loadingText = new QLabel(QStringLiteral("Loading..."), pnLoading);
+    loadingText->setAlignment(Qt::AlignCenter);
+    loadingLayout->addWidget(loadingText);
+    pnLoading->setAutoFillBackground(true);
+
+    Panel24 = named(new QWidget(client), "Panel24");
+    auto *main = new QVBoxLayout(Panel24);
+    main->setContentsMargins(2, 2, 2, 2);
+
+    pnControl = named(new QWidget(Panel24), "pnControl");
+    auto *control = new QHBoxLayout(pnControl);
+    NPBar = named(new TNowPlayingBar(pnControl), "NPBar");
+    NPBar->setMinimumHeight(48);
+    control->addWidget(NPBar, 1);
+    auto *levels = new QVBoxLayout();
+    MzLevelGraph21 = named(new TMzLevelGraph2(pnControl), "MzLevelGraph21");
+    MzLevelGraph22 = named(new TMzLevelGraph2(pnControl), "MzLevelGraph22");
+    for (TMzLevelGraph2 *g : {MzLevelGraph21, MzLevelGraph22}) {
+        g->SetBottom_dB(-30);
+        g->SetMax_dB(0);
+        g->setMinimumSize(160, 10);
+        levels->addWidget(g);
+    }
+    control->addLayout(levels);
+    tbVol = named(new TMzTrack(pnControl), "tbVol");
+    tbVol->setMinimumSize(120, 20);
+    tbVol->SetPosition(999);
+    connect(tbVol, &TMzTrack::OnPosChange, this, [this] {
+        if (!FSliderChangeSuppressed)
+            tbVolPosChange();
+    });
+    control->addWidget(tbVol);
+    btMute = named(new QToolButton(pnControl), "btMute");
+    btMute->setText(QStringLiteral("Mute"));
+    btMute->setCheckable(true);
+    btMute->setVisible(false);
+    connect(btMute, &QToolButton::toggled, this, [this] { UpdateMonitorVolume(); });
+    control->addWidget(btMute);
+    tbBroadcastOn = named(new QToolButton(pnControl), "tbBroadcastOn");
+    tbBroadcastOn->setText(QStringLiteral("On Air"));
+    tbBroadcastOn->setCheckable(true);
+    tbBroadcastOn->setVisible(false);
+    control->addWidget(tbBroadcastOn);
+    main->addWidget(pnControl);
+    pbIntro = named(new TMzProgressBar(Panel24), "pbIntro");
+    pbIntro->setFixedHeight(6);
+    pbIntro->setVisible(false);
+    main->addWidget(pbIntro);
+
+    auto *split = new QSplitter(Qt::Horizontal, Panel24);
+    pnLeft = named(new QWidget(split), "pnLeft");
+    auto *left = new QVBoxLayout(pnLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = named(new QTabWidget(pnLeft), "PageControl1");
+    TabSheet1 = named(new QWidget(), "TabSheet1");
+    TabSheet2 = named(new QWidget(), "TabSheet2");
+    TabSheet4 = named(new QWidget(), "TabSheet4");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Explorer"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Search"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Scheduler"));
+    left->addWidget(PageControl1, 1);
+    pnFileInfo = named(new QWidget(pnLeft), "pnFileInfo");
+    left->addWidget(pnFileInfo);
+    pnDSP = named(new QWidget(pnLeft), "pnDSP");
+    left->addWidget(pnDSP);
+    pnLeft->setMinimumWidth(246);
+
+    auto *page0 = new QWidget();
+    auto *pageLayout = new QVBoxLayout(page0);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    qvSmartTabs1 = named(new QTabBar(page0), "qvSmartTabs1");
+    pageLayout->addWidget(qvSmartTabs1);
+    pcPlaylist = named(new QWidget(page0), "pcPlaylist");
+    auto *plLayout = new QVBoxLayout(pcPlaylist);
+    plLayout->setContentsMargins(0, 0, 0, 0);
+    lvPlaylist = named(new QListWidget(pcPlaylist), "lvPlaylist");
+    plLayout->addWidget(lvPlaylist);
+    pageLayout->addWidget(pcPlaylist, 1);
+    lbTracks = named(new QLabel(page0), "lbTracks");
+    lbTracks->setVisible(false);
+    pageLayout->addWidget(lbTracks);
+    pcOverlay = named(new TOverlayTabsView(page0, QStringLiteral("Playlist"), split), "pcOverlay");
+    qvSmartTabs5 = pcOverlay->Tabs();
+    qvSmartTabs5->setObjectName(QStringLiteral("qvSmartTabs5"));
+    split->addWidget(pnLeft);
+    split->addWidget(pcOverlay);
+    split->setStretchFactor(1, 1);
+    main->addWidget(split, 1);
+
+    pnLog = named(new QWidget(Panel24), "pnLog");
+    auto *log = new QVBoxLayout(pnLog);
+    log->setContentsMargins(0, 0, 0, 0);
+    lvReport = named(new QTreeWidget(pnLog), "lvReport");
+    lvReport->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Event")});
+    lvReport->setRootIsDecorated(false);
+    lvReport->setMaximumHeight(140);
+    log->addWidget(lvReport);
+    main->addWidget(pnLog);
+    Panel24->setVisible(false);
+
+    stack->addWidget(Panel24);
+    stack->addWidget(pnLoading);
+    pnLoading->raise();
+
+    lbProfile = named(new QLabel(this), "lbProfile");
+    statusBar()->addWidget(lbProfile, 1);
+}
+
+void TForm1::FreeProfile()
+{
+    if (Profile == FProfile.get())
+        Profile = nullptr;
+    FProfile.reset();
+}
+
+void TForm1::LoadWindowStyle()
+{
+    TProfileStd p;
+    if (!ProfileFileName.isEmpty() && QFileInfo::exists(ProfileFileName))
+        p.Read(ProfileFileName);
+    if (p.FormWidth > 0 && p.FormHeight > 0)
+        WindowPos = QRect(p.FormLeft, p.FormTop, p.FormWidth, p.FormHeight);
+    else
+        WindowPos = geometry();
+}
+
+void TForm1::LoadProfile(const QString &FN)
+{
+    auto p = std::make_unique<TProfileStd>();
+    if (QFileInfo::exists(FN))
+        p->Read(FN);
+    if (p->PlaylistTabs->Count() == 0)
+        p->PlaylistTabs->Add();
+    FPage->Uninstall();
+    FreeProfile();
+    FProfile = std::move(p);
+    Profile = FProfile.get();
+    ++FProfileLoadCount;
+    mAutoSavePrf->setChecked(Profile->AutoSavePrf);
+    qvSmartTabs1->blockSignals(true);
+    while (qvSmartTabs1->count() > 0)
+        qvSmartTabs1->removeTab(0);
+    qvSmartTabs1->addTab(QStringLiteral("Playlist"));
+    qvSmartTabs1->blockSignals(false);
+    orvanta::PostWndMessage(this, WM_AFTER_PROFILE_LOAD);
+    FPage->Install(FN);
+    RefreshPlaylistView();
+    UpdateCaption();
+}
+
+void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions, bool)
+{
+    if (!Profile || FN.isEmpty())
+        return;
+    Profile->Save(FN, true);
+    const QFileInfo fi(FN);
+    FPage->SavePlaylist(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_0.m3u"));
+}
+
+void TForm1::FillProfileMenus()
+{
+    ProfileFiles.clear();
+    const QFileInfo current(ProfileFileName);
+    const QDir dir(current.path());
+    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.prf")}, QDir::Files, QDir::Name))
+        ProfileFiles << f.absoluteFilePath();
+}
+
+void TForm1::TranslateForm() {}
+
+void TForm1::FillLanguageMenu() {}
+
+void TForm1::UpdateCaption()
+{
+    const QString profile = QFileInfo(ProfileFileName).completeBaseName();
+    Set_Caption(profile.isEmpty() || BaseCaption.isEmpty() ? BaseCaption : BaseCaption + QStringLiteral(" - ") + profile);
+}
+
+void TForm1::Set_Caption(const QString &S)
+{
+    if (!S.isEmpty())
+        setWindowTitle(S);
+    lbProfile->setText(QFileInfo(ProfileFileName).completeBaseName());
+}
+
+void TForm1::UpdateTimeLabels() {}
+
+TMuteState TForm1::Mutes() const
+{
+    TMuteState m;
+    m.Muting = FMuting;
+    m.PrelistenMute = FPrelistenMute;
+    m.MonitorButtonDown = btMute->isVisibleTo(this) && btMute->isChecked();
+    m.PrelistenMuteMonitor = FPrelistenMuteMonitor;
+    return m;
+}
+
+void TForm1::ApplyVolume(int ASlot)
+{
+    if (Audio)
+        Audio->SetVolume(ASlot, OutputVolume(ASlot, tbVol->Position(), Mutes()));
+}
+
+void TForm1::tbVolPosChange()
+{
+    if (!Audio)
+        return;
+    for (int i = 0; i < Audio->Outputs().size(); ++i)
+        ApplyVolume(i);
+}
+
+void TForm1::UpdateMonitorVolume()
+{
+    ApplyVolume(osMonitor);
+}
+
+void TForm1::TogglePrelistenMute()
+{
+    FPrelistenMute = !FPrelistenMute;
+    ApplyVolume(osMain);
+}
+
+void TForm1::TogglePrelistenMuteMonitor()
+{
+    FPrelistenMuteMonitor = !FPrelistenMuteMonitor;
+    ApplyVolume(osMonitor);
+}
+
+void TForm1::CustomSliderChanged(double AValue)
+{
+    FSliderChangeSuppressed = true;
+    tbVol->SetPosition(int(AValue));
+    FSliderChangeSuppressed = false;
+}
+
+void TForm1::StatsUpdated(const QString &AText)
+{
+    lbTracks->setText(AText);
+    lbTracks->setVisible(!AText.isEmpty());
+}
+
+void TForm1::CurPlaylistChanged(int AIndex)
+{
+    const bool blocked = qvSmartTabs1->blockSignals(true);
+    qvSmartTabs1->setCurrentIndex(AIndex);
+    qvSmartTabs1->blockSignals(blocked);
+}
+
+void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
+{
+    switch (AEvent) {
+    case plnPlay:
+    case plnAfterPlay:
+    case plnStop:
+    case plnPlaylistChanged:
+    case plnTrackEnd:
+    case plnCurrentPlaylistChange:
+        RefreshPlaylistView();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::RefreshPlaylistView()
+{
+    TPlaylist *pl = FPage ? FPage->Playlist() : nullptr;
+    lvPlaylist->clear();
+    if (!pl)
+        return;
+    const TPlaylistItem *current = pl->CurrentTrack();
+    for (int i = 0; i < pl->Count(); ++i) {
+        const TPlaylistItem *it = pl->GetPlaylistItem(i);
+        QString text = it->T.Title.isEmpty() ? QFileInfo(it->FN).completeBaseName() : it->T.Title;
+        if (!it->T.Artist.isEmpty())
+            text = it->T.Artist + QStringLiteral(" - ") + text;
+        auto *row = new QListWidgetItem(text, lvPlaylist);
+        if (it == current) {
+            QFont f = row->font();
+            f.setBold(true);
+            row->setFont(f);
+        }
+    }
+}
+
+void TForm1::UpdateStreamArchiveButton() {}
+
+void TForm1::UpdateTaskbarTab() {}
+
+void TForm1::RightJustifyMenus() {}
+
+void TForm1::LoadLogo() {}
+
+void TForm1::OpenFromCommandLine(const QString &, const QString &) {}
+
+void TForm1::UpdateDeviceControls()
+{
+    const TSplitterArray outs = Audio ? Audio->Outputs() : TSplitterArray();
+    btMute->setVisible(outs.size() > osMonitor && outs.at(osMonitor).Handle != 0);
+}
+
+void TForm1::ShowIntroBar(int AIntroMs)
+{
+    if (AIntroMs <= 0)
+        pbIntro->setVisible(false);
+    else if (AIntroMs > 500)
+        pbIntro->setVisible(true);
+}
+
+void TForm1::OpenSettingsWindow(int, int) {}
+
+void TForm1::UpdatePTTLabels() {}
+void TForm1::UpdateMicButtonDisplay() {}
+void TForm1::AutoPanelSize() {}
+void TForm1::UpdateInterfaceFromProfile(bool) {}
+void TForm1::UpdateAdditionalWZState() {}
+void TForm1::ChangeZonesFont() {}
+void TForm1::UpdateTabHeights() {}
+void TForm1::FormResize() {}
+
+void TForm1::ConstrainLeftPanel()
+{
+    if (pnLeft->width() < pnLeft->minimumWidth())
+        pnLeft->resize(pnLeft->minimumWidth(), pnLeft->height());
+}
+
+bool TForm1::GetMicButtonState()
+{
+    return FMicOn;
+}
+
+void TForm1::SetMicButtonState(bool AState)
+{
+    FMicOn = AState;
+}
+
+void TForm1::AfterExecCmd(const QString &, int, QString &)
+{
+    RefreshPlaylistView();
+}
+
+void TForm1::SchedulerStateChanged()
+{
+    UpdateCaption();
+}
+
+void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
+{
+    SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+}
+
+void TForm1::UpdateRelayTitle(const QString &) {}
+
+double TForm1::GetGain()
+{
+    return FGain;
+}
+
+void TForm1::SetGain(double AValue)
+{
+    FGain = AValue;
+    if (MainPlayer)
+        MainPlayer->SetStreamGain(AValue);
+}
+
+void TForm1::showEvent(QShowEvent *AEvent)
+{
+    QMainWindow::showEvent(AEvent);
+    if (OnShow)
+        OnShow();
+}
+
+void TForm1::closeEvent(QCloseEvent *AEvent)
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(canClose);
+    bool allow = canClose;
+    if (canClose && OnClose)
+        OnClose(allow);
+    if (allow)
+        AEvent->accept();
+    else
+        AEvent->ignore();
+}
+
+void TForm1::resizeEvent(QResizeEvent *AEvent)
+{
+    QMainWindow::resizeEvent(AEvent);
+    if (OnResize)
+        OnResize();
+}

@@ -1,0 +1,232 @@
+// The main window's stages in this process, without an engine: the order of the start-up stages, a close
+// before the deferred stage, the close's decisions and what the shutdown saves.
+
+#include "app/ui/plmain_stages.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/startup_log.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/player_globals.h"
+#include "remote/services/uac.h"
+#include "qstring_print.h"
+#include "screenshots.h"
+#include "test_env.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ScriptedBoxes : public orvanta::IMessageBoxUi
+{
+public:
+    int ShowMessageBox(const QString &, const QString &ACaption, int) override
+    {
+        Captions << ACaption;
+        return Answer;
+    }
+    int Answer = orvanta::IDYES;
+    QStringList Captions;
+};
+
+class MainForm : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        Prog = orvanta::test::makeScratchDir(QStringLiteral("mainform")) + QLatin1Char('/');
+        QDir().mkpath(Prog + QStringLiteral("Profile"));
+        QDir().mkpath(Prog + QStringLiteral("Log"));
+        orvanta::InitSettingsUnit(Prog);
+        orvanta::resetStartupLog(QString());
+        orvanta::SetMessageBoxUi(&Boxes);
+        ExitMode = 0;
+        makeForm();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        orvanta::SetPermissionCheck(nullptr);
+        orvanta::SetMessageBoxUi(nullptr);
+        orvanta::FinalizeSettingsUnit();
+        ExitMode = 0;
+    }
+    void makeForm()
+    {
+        Form.reset();
+        Form = std::make_unique<TForm1>();
+        Stages = new TMainFormStages(Form.get(), nullptr, {});
+        Stages->StartExitWatchdogProc = [this] { ++Watchdogs; };
+        Watchdogs = 0;
+    }
+    void showAndSettle()
+    {
+        Form->show();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+    }
+    QStringList startupLog() const
+    {
+        QFile f(DataFolder + QStringLiteral("startuplog.txt"));
+        QStringList out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &l : f.readAll().split('\n'))
+                if (!l.trimmed().isEmpty())
+                    out << QString::fromUtf8(l.trimmed()).section(QLatin1String("] "), 1);
+        return out;
+    }
+
+    QString Prog;
+    ScriptedBoxes Boxes;
+    std::unique_ptr<TForm1> Form;
+    TMainFormStages *Stages = nullptr; // owned by the form
+    int Watchdogs = 0;
+};
+
+TEST_F(MainForm, RunsItsStagesInOrderOnceAtTheFirstShowing)
+{
+    showAndSettle();
+    EXPECT_EQ(startupLog(),
+              (QStringList{"Init 1", "Init 1 style", "Init 1 start", "Init 1 UAC", "Init 1 finish", "Init 2 helper wnd",
+                           "Init Player", "Init 2 TI", "Init 2 Scheduler", "Init 2 start", "Init 2 playback",
+                           "Init 2 plugins", "Init 2 mic dsp", "Init 2 dsp manager", "Loading profile",
+                           "Done loading profile", "Translate", "Broadcast reader", "Init 2 finish",
+                           "Loading AUX playlists", "Done loading AUX playlists", "Shell objects init",
+                           "Update UI done", "Check sound devices", "Init fullscreen", "Watchdog", "Autorun",
+                           "Encoders", "All done"}));
+    EXPECT_TRUE(Stages->Initialized);
+    EXPECT_TRUE(Stages->UIInitialized);
+    EXPECT_TRUE(Stages->FinishInitDone);
+    EXPECT_FALSE(Form->pnLoading->isVisible());
+    EXPECT_TRUE(Form->Panel24->isVisible());
+    EXPECT_TRUE(Form->windowTitle().startsWith(QLatin1String("Orvanta ("))) << Form->windowTitle().toStdString();
+    // A first run: the missing profile is no error, the default profile is current, and the next save of
+    // the system settings stores that the first run is over.
+    EXPECT_EQ(ProfileFileName, DataFolder + QStringLiteral("Profile/Default.prf"));
+    EXPECT_FALSE(SystemIni->FirstRun);
+    EXPECT_EQ(Form->FProfileLoadCount, 1);
+    EXPECT_EQ(GetLaunchCount(), 1);
+    for (const QImage &shot : orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_started")))
+        EXPECT_EQ(shot.size(), Form->size() * shot.devicePixelRatio());
+
+    // Hiding and showing again repeats nothing.
+    Form->hide();
+    showAndSettle();
+    EXPECT_EQ(Form->FProfileLoadCount, 1);
+    EXPECT_EQ(GetLaunchCount(), 1);
+}
+
+TEST_F(MainForm, ClosedBeforeTheDeferredStageItNeverRuns)
+{
+    Form->show(); // the show stage queues the deferred one
+    ASSERT_TRUE(Stages->FinishInitPending());
+    Stages->SystemShutdown();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(Stages->DeinitDone());
+    EXPECT_FALSE(Stages->FinishInitDone);
+    const QStringList log = startupLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Init 2 finish")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Check sound devices")));
+    EXPECT_FALSE(log.contains(QStringLiteral("All done")));
+}
+
+struct CloseCase
+{
+    const char *Name;
+    int CloseBtn;
+    bool AskOnExit;
+    bool Permitted;
+    int Answer;
+    enum { CloseButton, FileExit, SystemEnd } Via;
+    bool Closes;
+    bool Minimises;
+    bool Asks;
+};
+
+TEST_F(MainForm, ClosesWhenTheCaseAllowsAndShutsDownOnce)
+{
+    const CloseCase cases[] = {
+        {"close button minimises", 0, false, true, orvanta::IDYES, CloseCase::CloseButton, false, true, false},
+        {"File > Exit closes", 0, false, true, orvanta::IDYES, CloseCase::FileExit, true, false, false},
+        {"system end closes", 0, false, true, orvanta::IDYES, CloseCase::SystemEnd, true, false, false},
+        {"question answered No", 1, true, true, orvanta::IDNO, CloseCase::CloseButton, false, false, true},
+        {"question answered Yes", 1, true, true, orvanta::IDYES, CloseCase::CloseButton, true, false, true},
+        {"File > Exit asks too", 1, true, true, orvanta::IDNO, CloseCase::FileExit, false, false, true},
+        {"system end never asks", 1, true, true, orvanta::IDNO, CloseCase::SystemEnd, true, false, false},
+        {"no close right", 1, false, false, orvanta::IDYES, CloseCase::CloseButton, false, false, false},
+        {"no close right, File > Exit", 1, false, false, orvanta::IDYES, CloseCase::FileExit, false, false, false},
+        // Mended: the system ending the program is no user's choice, so the settings are always saved.
+        {"no close right, system end", 1, false, false, orvanta::IDYES, CloseCase::SystemEnd, true, false, false},
+    };
+    for (const CloseCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExitMode = 0;
+        makeForm();
+        showAndSettle();
+        Profile->CloseBtn = c.CloseBtn;
+        PlayerIni->AskOnExit = c.AskOnExit;
+        orvanta::SetPermissionCheck([&c](TUserCap ACap, bool) { return ACap != ucClose || c.Permitted; });
+        Boxes.Answer = c.Answer;
+        Boxes.Captions.clear();
+        switch (c.Via) {
+        case CloseCase::CloseButton:
+            Form->close();
+            break;
+        case CloseCase::FileExit:
+            Form->N20->trigger();
+            break;
+        case CloseCase::SystemEnd:
+            Stages->SystemShutdown();
+            break;
+        }
+        EXPECT_EQ(Stages->DeinitDone(), c.Closes);
+        EXPECT_EQ(Form->isVisible(), !c.Closes);
+        EXPECT_EQ(Form->isMinimized(), c.Minimises);
+        EXPECT_EQ(Boxes.Captions, c.Asks ? QStringList{QStringLiteral("Close Orvanta")} : QStringList());
+        EXPECT_EQ(Watchdogs, c.Closes ? 1 : 0);
+        if (c.Closes) {
+            // A second request passes the checks again but runs no second shutdown.
+            Stages->SystemShutdown();
+            EXPECT_EQ(Watchdogs, 1);
+        }
+    }
+}
+
+TEST_F(MainForm, ShutdownSavesBothSettingsFilesAndTheProfileOnlyWithAutoSave)
+{
+    for (bool autoSave : {false, true}) {
+        SCOPED_TRACE(autoSave ? "auto-save" : "no auto-save");
+        makeForm();
+        showAndSettle();
+        const QString prf = DataFolder + QStringLiteral("Profile/Default.prf");
+        QFile::remove(prf);
+        for (const char *f : {"player.ini", "player.ini.bak", "system.ini", "system.ini.bak"})
+            QFile::remove(DataFolder + QLatin1String(f));
+        Form->mAutoSavePrf->setChecked(autoSave);
+        Stages->SystemShutdown();
+        ASSERT_TRUE(Stages->DeinitDone());
+        for (const char *f : {"player.ini", "player.ini.bak", "system.ini", "system.ini.bak"})
+            EXPECT_TRUE(QFileInfo::exists(DataFolder + QLatin1String(f))) << f;
+        EXPECT_EQ(QFileInfo::exists(prf), autoSave);
+        TSystemIni stored;
+        stored.Read(DataFolder + QStringLiteral("system.ini"));
+        ASSERT_TRUE(stored.ReadSuccessful());
+        EXPECT_FALSE(stored.FirstRun);
+    }
+}
+
+} // namespace
