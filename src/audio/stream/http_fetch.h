@@ -24,6 +24,11 @@ struct THttpFetchOptions
     QString PostFileField;
     QString PostFilePath;
     QString PostFileContentType = QStringLiteral("application/octet-stream");
+    // HTTP credentials, sent when the server asks for them; used only when both are set.
+    QString UserName;
+    QString Password;
+    // Certificates to trust instead of the system's (a station's own authority); empty: the system's.
+    QString CaFile;
 };
 
 struct THttpFetchResult
