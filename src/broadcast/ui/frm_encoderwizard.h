@@ -59,11 +59,12 @@ public:
     void FormShow();
     void Button1Click();
     void Button2Click();
+    // Refused while an account lookup runs.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
-    void reject() override;
 
 private:
     void ShowPage(int APage, bool AFinish);
