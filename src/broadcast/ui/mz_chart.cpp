@@ -106,7 +106,7 @@ void TMzChart::DrawIndexAxis(QPainter &APainter)
         else
             X -= W / 2;
         if (last && i > 0)
-            X = X - W / 2 + S(2);
+            X = std::min(X - W / 2 + S(2), width() - W); // the last label ends at the edge, never past it
         FTicksX[std::size_t(i)] = x;
         if ((P < X && R > X + W) || last) {
             APainter.setPen(QPen(FFrameColor, 1));
