@@ -7,6 +7,7 @@
 #include "controls/mz_accessible_controls.h"
 #include "core/items/ov_serverforms.h"
 #include "core/settings/basetype_settings.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
@@ -198,6 +199,15 @@ TDateTime TStatsFr::Now() const
 void TStatsFr::Init()
 {
     TranslateCaptions(this, QStringLiteral("BroadcastStats.Captions"), true);
+    TMzMemIniFile lang;
+    if (lang.load(GetLangFileName())) {
+        const QString section = QStringLiteral("BroadcastStats.Captions");
+        for (int i = 0; i < cbStatPeriod->count(); ++i)
+            cbStatPeriod->setItemText(i, lang.ReadString(section, QStringLiteral("sPeriod%1").arg(i), cbStatPeriod->itemText(i)));
+        QTreeWidgetItem *header = ListView1->headerItem();
+        for (int i = 0; i < 6; ++i)
+            header->setText(i + 1, lang.ReadString(section, QStringLiteral("sColumn%1").arg(i), header->text(i + 1)));
+    }
     UpdateTable();
     ApplyColors();
     Showindividualencoders1->setChecked(FProfile && FProfile->EncoderStatsIndividualEncodersChart);
