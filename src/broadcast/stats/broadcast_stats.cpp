@@ -167,6 +167,18 @@ private:
 
 std::unique_ptr<TStatsReaderThrd> gStatsThread;
 
+// A reader still running when the program ends is stopped before its object goes (its request aborts).
+struct TStatsReaderFinal {
+    ~TStatsReaderFinal()
+    {
+        if (gStatsThread) {
+            gStatsThread->Terminate();
+            gStatsThread->wait();
+            gStatsThread.reset();
+        }
+    }
+} gStatsReaderFinal;
+
 } // namespace
 
 void StartStatsReader(TBroadcastSettings *ASettings, const TStatsReaderOptions &AOptions)
