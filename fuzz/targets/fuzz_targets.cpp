@@ -22,6 +22,7 @@ const QList<Target> &targets()
         {"ini_file", runIniFile, seedsIniFile},
         {"m3u", runM3U, seedsM3U},
         {"sound_file", runSoundFile, seedsSoundFile},
+        {"stats_replies", runStatsReplies, seedsStatsReplies},
     };
     return list;
 }

@@ -47,5 +47,7 @@ void runM3U(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsM3U();
 void runSoundFile(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsSoundFile();
+void runStatsReplies(const std::uint8_t *Data, std::size_t Size);
+QList<QByteArray> seedsStatsReplies();
 
 } // namespace orvanta::fuzz
