@@ -186,6 +186,16 @@ TEST_F(StatsReader, SkipsBuiltInServerAndMovedOutputs)
     EXPECT_EQ(a->Listeners(), 17);
     EXPECT_EQ(a->PeakListeners(), 17);
 
+    // An Icecast output that does not run has no cast statistics: the library's error, no request.
+    TBroadcastOutput *ice = FSettings.BOutputs->Add();
+    ice->bEnabled = true;
+    ice->sServer = Host() + QStringLiteral("/live");
+    TStatReader cast(&FSettings, {});
+    ASSERT_EQ(cast.SetStatsServer(1), 0);
+    cast.ReadStatsInfo();
+    EXPECT_TRUE(cast.FStatError.endsWith(QLatin1String("(5) (CastGetStats)"))) << cast.FStatError.toStdString();
+    EXPECT_EQ(FHttp.requests("/admin/listclients"), 0);
+
     TStatReader moved(&FSettings, {});
     ASSERT_EQ(moved.SetStatsServer(0), 0);
     FSettings.BOutputs->Add();

@@ -3,6 +3,7 @@
 #include "audio/stream/http_fetch.h"
 #include "broadcast/outputs/bo_module.h"
 #include "broadcast/stats/stats_xml.h"
+#include "core/items/ov_audiohelpers.h"
 #include "core/items/ov_serverforms.h"
 #include "core/settings/basetype_settings.h"
 #include "core/util/mz_utils_thread.h"
@@ -385,9 +386,12 @@ void TStatReader::ReadEncoderStats()
     }
 }
 
-// The statistics of the mount the output casts to, asked with the source credentials.
+// The statistics of the mount the output casts to, asked with the source credentials; an output that does
+// not run has none (the sound library's "invalid handle").
 void TStatReader::ReadCastStats()
 {
+    if (FhEncoder == 0)
+        throw EStatParseError(QStringLiteral("%1 (CastGetStats)").arg(GetAudioErrorText(5, true)).toStdString());
     try {
         const int slash = FServer.indexOf(QLatin1Char('/'));
         const QString hostPort = FServer.left(slash);
