@@ -1,6 +1,7 @@
 // Listener statistics: a generated year of 5-minute rows for four outputs; each period query of the
 // statistics page through the statistics database, beside the sqlite3 shell running the same SQL on the
-// same file. Medians of seven runs per period.
+// same file. CPU time (user + system) of each query on both sides, since the machine is shared and wall time
+// is noise; medians of seven runs per period.
 //
 //   orvanta_bench_stats [folder]   (default: a folder in the temporary folder, kept for the next run)
 
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +20,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -29,6 +30,13 @@ constexpr int Outputs = 4;
 constexpr int Runs = 7;
 const int PeriodHours[] = {24, 48, 168, 720, 2160, 4320, 8760};
 const char *const PeriodNames[] = {"24 hours", "48 hours", "7 days", "30 days", "90 days", "180 days", "365 days"};
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -98,51 +106,45 @@ int main(int argc, char **argv)
         db.tmrCollectStats->stop();
     }
 
-    std::vector<QString> queries;
-    QString script = QStringLiteral(".timer on\n.output /dev/null\n");
-    std::vector<std::vector<double>> ours(std::size(PeriodHours));
-    std::size_t rows = 0;
+    // Each query runs here and in the shell by turns, so that both sides meet the same load of the machine.
+    std::vector<std::vector<double>> ours(std::size(PeriodHours)), theirs(std::size(PeriodHours));
+    static const QRegularExpression timer(QStringLiteral("Run Time: real [0-9.]+ user ([0-9.]+) sys ([0-9.]+)"));
     for (std::size_t p = 0; p < std::size(PeriodHours); ++p) {
         const TStatsResolution res = p < 2 ? srHour : srDay;
         const QString sql = Tdm_stats::CreateStatsSQL(EndOfYear() - PeriodHours[p] / 24.0, EndOfYear(), res, {});
+        std::size_t rows = 0;
         for (int r = 0; r < Runs; ++r) {
-            QElapsedTimer t;
-            t.start();
+            const double t0 = cpuMs();
             const TStatsData d = db.GetStats(sql);
-            ours[p].push_back(double(t.nsecsElapsed()) / 1e6);
+            ours[p].push_back(cpuMs() - t0);
             if (d.empty()) {
                 std::fprintf(stderr, "no rows for %s: %s\n", PeriodNames[p], qPrintable(error));
                 return 1;
             }
             rows = d.size();
-            script += sql + QStringLiteral(";\n");
+            QProcess shell;
+            shell.start(QStringLiteral("sqlite3"), {file});
+            // Twice, the second timed: its page cache is as warm as the one of our open connection.
+            shell.write((QStringLiteral(".output /dev/null\n") + sql + QStringLiteral(";\n.timer on\n") + sql + QStringLiteral(";\n")).toUtf8());
+            shell.closeWriteChannel();
+            shell.waitForFinished(-1);
+            const auto m = timer.match(QString::fromUtf8(shell.readAllStandardOutput()));
+            if (!m.hasMatch()) {
+                std::fprintf(stderr, "sqlite3 shell: %s\n", shell.readAllStandardError().constData());
+                return 1;
+            }
+            theirs[p].push_back((m.captured(1).toDouble() + m.captured(2).toDouble()) * 1000.0);
         }
         std::printf("  %-9s %4zu rows\n", PeriodNames[p], rows);
     }
     db.Stop();
 
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {file});
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
-    static const QRegularExpression timer(QStringLiteral("Run Time: real ([0-9.]+)"));
-    std::vector<double> theirs;
-    for (auto it = timer.globalMatch(out); it.hasNext();)
-        theirs.push_back(it.next().captured(1).toDouble() * 1000.0);
-    const std::size_t want = std::size(PeriodHours) * Runs;
-    if (theirs.size() < want) {
-        std::fprintf(stderr, "sqlite3 shell: %s\n", shell.readAllStandardError().constData());
-        return 1;
-    }
-    theirs.erase(theirs.begin(), theirs.begin() + long(theirs.size() - want));
-
-    std::printf("listener statistics, %d outputs, 365 days of 5-minute rows (%d rows)\n", Outputs, Outputs * 365 * 288);
+    std::printf("listener statistics, %d outputs, 365 days of 5-minute rows (%d rows), CPU time per query\n", Outputs,
+                Outputs * 365 * 288);
     double worst = 0;
     for (std::size_t p = 0; p < std::size(PeriodHours); ++p) {
         const double o = median(ours[p]);
-        const double s = median(std::vector<double>(theirs.begin() + long(p * Runs), theirs.begin() + long((p + 1) * Runs)));
+        const double s = median(theirs[p]);
         worst = std::max(worst, o / s);
         std::printf("  %-9s orvanta %8.1f ms   sqlite3 shell %8.1f ms   ratio %.2f\n", PeriodNames[p], o, s, o / s);
     }
