@@ -261,7 +261,7 @@ TEST(EncoderEditorIcecast, OutputConnectsAndItsListenersShow)
     EXPECT_EQ(cell(1), QStringLiteral("1. Editor stream"));
     EXPECT_EQ(cell(2), QStringLiteral("active"));
     EXPECT_EQ(cell(4), QStringLiteral("2"));
-    EXPECT_FALSE(cell(5).isEmpty());
+    EXPECT_TRUE(cell(5).contains(QLatin1String(" / "))) << cell(5).toStdString();
     EXPECT_TRUE(page.Label2->text().endsWith(QLatin1String("  2"))) << page.Label2->text().toStdString();
     orvanta::test::saveScreenshots(page, QStringLiteral("stats_page_live"));
     StopStatsReader();

@@ -428,8 +428,12 @@ void TStatsFr::UpdateTable()
                 row->setText(1, QStringLiteral("%1. %2 %3 (%4)").arg(i + 1).arg(format, rate, o->sServer));
             }
             row->setText(2, o->Status == QLatin1String("idle") ? QStringLiteral("connecting") : o->Status);
-            if (o->Status == QLatin1String("active") && !o->IsWMA() && o->hEncoder)
-                row->setText(5, QLocale().toString(qulonglong(sl::encodeBytesOut(o->hEncoder))));
+            if (o->Status == QLatin1String("active") && !o->IsWMA() && o->hEncoder) {
+                QString data = QLocale().toString(qulonglong(sl::encodeBytesOut(o->hEncoder)));
+                if (!o->sServer.startsWith(QLatin1String("[I")))
+                    data += QStringLiteral(" / ") + QLocale().toString(qulonglong(sl::encodeBytesCast(o->hEncoder)));
+                row->setText(5, data);
+            }
             row->setText(3, o->StatsError.isEmpty() ? QString::number(o->Listeners()) : o->StatsError);
             row->setText(4, QString::number(o->PeakListeners()));
             total += o->Listeners();
