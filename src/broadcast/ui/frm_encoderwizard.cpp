@@ -175,6 +175,12 @@ TEncoderWizardFrm::TEncoderWizardFrm(QWidget *AParent) : QDialog(AParent)
     buttons->addWidget(Button2);
     buttons->addWidget(Button3);
     top->addLayout(buttons);
+    // Hidden labels carry the translated captions the Next button switches between.
+    for (auto [name, text] : {std::pair{"lbFinish", "Finish"}, std::pair{"lbNext", "Next >"}}) {
+        auto *l = new QLabel(QLatin1String(text), this);
+        l->setObjectName(QLatin1String(name));
+        l->setVisible(false);
+    }
     connect(Button1, &QPushButton::clicked, this, &TEncoderWizardFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TEncoderWizardFrm::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TEncoderWizardFrm::reject);
@@ -203,6 +209,8 @@ void TEncoderWizardFrm::FormShow()
     if (!LangFilePath.isEmpty())
         TranslateProperty(this, LangFilePath, QStringLiteral("EncoderWizard"), QStringLiteral("Caption"), false);
     FNextCaption = Button2->text();
+    FFinishCaption = findChild<QLabel *>(QStringLiteral("lbFinish"))->text();
+    findChild<QLabel *>(QStringLiteral("lbNext"))->setText(FNextCaption);
     ShowPage(0, false);
     if (!Ref_E)
         return;
