@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTest>
@@ -261,7 +262,11 @@ TEST(EncoderEditorIcecast, OutputConnectsAndItsListenersShow)
     EXPECT_EQ(cell(1), QStringLiteral("1. Editor stream"));
     EXPECT_EQ(cell(2), QStringLiteral("active"));
     EXPECT_EQ(cell(4), QStringLiteral("2"));
-    EXPECT_TRUE(cell(5).contains(QLatin1String(" / "))) << cell(5).toStdString();
+    const QStringList data = cell(5).split(QStringLiteral(" / "));
+    ASSERT_EQ(data.size(), 2) << cell(5).toStdString();
+    const qulonglong encoded = QLocale().toULongLong(data[0]), sent = QLocale().toULongLong(data[1]);
+    EXPECT_GT(sent, 0u) << cell(5).toStdString();
+    EXPECT_LE(sent, encoded) << cell(5).toStdString();
     EXPECT_TRUE(page.Label2->text().endsWith(QLatin1String("  2"))) << page.Label2->text().toStdString();
     orvanta::test::saveScreenshots(page, QStringLiteral("stats_page_live"));
     StopStatsReader();
