@@ -1,6 +1,7 @@
 #include "broadcast/ui/frm_customencoders.h"
 
 #include "broadcast/outputs/bo_formats.h"
+#include "broadcast/ui/form_rows.h"
 #include "controls/mz_accessible_controls.h"
 #include "core/settings/basetype_settings.h"
 #include "core/ui/com_translate.h"
@@ -26,11 +27,8 @@ TCustomEncodersFrm::TCustomEncodersFrm(TBroadcastSettings *ASettings, QWidget *A
     top->addWidget(ListBox1);
     auto *form = new QFormLayout;
     auto addEdit = [&](const QString &ALabel, const char *AName) {
-        auto *e = new TMzEdit(this);
-        e->setObjectName(QLatin1String(AName));
-        auto *l = new QLabel(ALabel, this);
-        e->setAssociateLabel(l);
-        form->addRow(l, e);
+        QLabel *l = nullptr;
+        TMzEdit *e = AddLabelledEdit(form, ALabel, AName, false, &l);
         FEditControls << e << l;
         connect(e, &QLineEdit::textEdited, this, &TCustomEncodersFrm::EditChanged);
         return e;

@@ -2,6 +2,7 @@
 
 #include "broadcast/outputs/bo_encoders.h"
 #include "broadcast/outputs/bo_formats.h"
+#include "broadcast/ui/form_rows.h"
 #include "broadcast/ui/frm_encoderwizard.h"
 #include "controls/mz_accessible_controls.h"
 #include "core/settings/basetype_settings.h"
@@ -31,16 +32,9 @@ T *Named(T *AWidget, const char *AName)
     return AWidget;
 }
 
-// An edit with its label in front, named after the label for screen readers.
 TMzEdit *AddEdit(QFormLayout *AForm, const QString &ALabel, const char *AName, QLabel **ALabelOut = nullptr)
 {
-    auto *e = Named(new TMzEdit, AName);
-    auto *l = new QLabel(ALabel);
-    e->setAssociateLabel(l);
-    AForm->addRow(l, e);
-    if (ALabelOut)
-        *ALabelOut = l;
-    return e;
+    return AddLabelledEdit(AForm, ALabel, AName, false, ALabelOut);
 }
 
 TMzComboBox *AddCombo(QFormLayout *AForm, const QString &ALabel, const char *AName, QLabel **ALabelOut = nullptr)

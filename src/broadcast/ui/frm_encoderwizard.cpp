@@ -1,5 +1,6 @@
 #include "broadcast/ui/frm_encoderwizard.h"
 
+#include "broadcast/ui/form_rows.h"
 #include "broadcast/ui/frm_encoderedit.h"
 #include "broadcast/wizard/cloud_lookup.h"
 #include "controls/mz_accessible_controls.h"
@@ -35,14 +36,7 @@ QSpinBox *Spin(int AMin, int AMax, int AValue, const char *AName)
 
 TMzEdit *Edit(QFormLayout *AForm, const QString &ALabel, const char *AName, bool AMasked = false)
 {
-    auto *e = new TMzEdit;
-    e->setObjectName(QLatin1String(AName));
-    auto *l = new QLabel(ALabel);
-    e->setAssociateLabel(l);
-    if (AMasked)
-        e->setEchoMode(QLineEdit::Password);
-    AForm->addRow(l, e);
-    return e;
+    return AddLabelledEdit(AForm, ALabel, AName, AMasked);
 }
 
 int NumberOr(const QString &AText, int ADefault)
