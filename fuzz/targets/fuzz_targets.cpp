@@ -23,6 +23,7 @@ const QList<Target> &targets()
         {"m3u", runM3U, seedsM3U},
         {"sound_file", runSoundFile, seedsSoundFile},
         {"schedule_file", runScheduleFile, seedsScheduleFile},
+        {"stats_replies", runStatsReplies, seedsStatsReplies},
     };
     return list;
 }

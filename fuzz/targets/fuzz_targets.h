@@ -49,5 +49,7 @@ void runSoundFile(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsSoundFile();
 void runScheduleFile(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsScheduleFile();
+void runStatsReplies(const std::uint8_t *Data, std::size_t Size);
+QList<QByteArray> seedsStatsReplies();
 
 } // namespace orvanta::fuzz

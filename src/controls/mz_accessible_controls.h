@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-class QLabel;
+#include <QLabel>
 
 namespace orvanta {
 

@@ -156,6 +156,13 @@ int HttpTestServer::requests(const std::string &path) const
     return it == mRequests.end() ? 0 : it->second;
 }
 
+std::string HttpTestServer::lastTarget(const std::string &path) const
+{
+    std::lock_guard g(mLock);
+    const auto it = mTargets.find(path);
+    return it == mTargets.end() ? std::string() : it->second;
+}
+
 QString HttpTestServer::url(const std::string &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(mPort).arg(QString::fromStdString(path));
@@ -246,6 +253,7 @@ void HttpTestServer::serve(int fd)
     {
         std::lock_guard g(mLock);
         ++mRequests[path];
+        mTargets[path] = target;
         const auto it = mRoutes.find(path);
         if (it != mRoutes.end()) {
             r = it->second;

@@ -51,6 +51,8 @@ public:
     int port() const { return mPort; }
     QString url(const std::string &path) const;
     int requests(const std::string &path) const;
+    // The request target (path and query) of the last request for `path`.
+    std::string lastTarget(const std::string &path) const;
 
 private:
     void acceptLoop(int listenFd);
@@ -61,6 +63,7 @@ private:
     std::map<std::string, Route> mRoutes;
     std::map<std::string, std::string> mTitles;
     std::map<std::string, int> mRequests;
+    std::map<std::string, std::string> mTargets;
     std::vector<int> mClients;
     std::vector<std::thread> mThreads;
     std::thread mAcceptThread;

@@ -110,6 +110,16 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(std::max(1, AOptions.ReadTimeoutMs / 1000)));
     if (!agent.isEmpty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, agent.constData());
+    const QByteArray user = AOptions.UserName.toUtf8();
+    const QByteArray password = AOptions.Password.toUtf8();
+    if (!user.isEmpty() && !password.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    const QByteArray caFile = AOptions.CaFile.toLocal8Bit();
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     if (AOptions.AnyAuth)
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));

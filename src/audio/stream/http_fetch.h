@@ -30,6 +30,11 @@ struct THttpFetchOptions
     std::function<bool(const char *AData, std::size_t ASize)> Sink;
     // Answers an authentication challenge with the URL's user name and password (Basic or Digest).
     bool AnyAuth = false;
+    // HTTP credentials, sent when the server asks for them; used only when both are set.
+    QString UserName;
+    QString Password;
+    // Certificates to trust instead of the system's (a station's own authority); empty: the system's.
+    QString CaFile;
 };
 
 struct THttpFetchResult

@@ -105,6 +105,7 @@ public:
     std::atomic<bool> stopping{false};
     std::atomic<bool> inputDead{false};
     std::atomic<std::uint64_t> bytesOut{0};
+    std::atomic<std::uint64_t> bytesCast{0};
 
     std::mutex writeLock; // the pulling thread's writes against closing stdin
     std::vector<std::int16_t> pcm;
@@ -197,7 +198,10 @@ public:
             }
             if (s)
                 s->send(buf.data(), std::size_t(n));
-            if (c && !c->send(buf.data(), std::size_t(n))) {
+            const bool sent = c && c->send(buf.data(), std::size_t(n));
+            if (sent)
+                bytesCast += std::uint64_t(n);
+            if (c && !sent) {
                 bool first = false;
                 {
                     std::lock_guard<std::mutex> g(sinkLock);
@@ -429,6 +433,15 @@ std::uint64_t encodeBytesOut(Handle encoder)
         return fail(Error::Handle, std::uint64_t(0));
     setError(Error::Ok);
     return e->bytesOut.load();
+}
+
+std::uint64_t encodeBytesCast(Handle encoder)
+{
+    auto e = findEncoder(encoder);
+    if (!e)
+        return fail(Error::Handle, std::uint64_t(0));
+    setError(Error::Ok);
+    return e->bytesCast.load();
 }
 
 bool castInit(Handle encoder, const CastInfo &info)

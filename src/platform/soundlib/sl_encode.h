@@ -43,6 +43,8 @@ bool encodeIsActive(Handle encoder);
 int encodeProcessId(Handle encoder);
 // Encoded bytes the program has written so far.
 std::uint64_t encodeBytesOut(Handle encoder);
+// Bytes handed to the streaming server so far.
+std::uint64_t encodeBytesCast(Handle encoder);
 
 // Connection to a streaming server. `server` is "host:port/mount" (Icecast), "host:port" (SHOUTcast v1,
 // the source port is port + 1), or "host:port,sid" (SHOUTcast v2); `password` is "user:password" or the
