@@ -110,8 +110,13 @@ int DecodeAhead::claimForFill()
 bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tmp)
 {
     SampleRing &ring = *lane.ring;
-    if (lane.eof.load(std::memory_order_relaxed))
+    if (lane.eof.load(std::memory_order_relaxed)) {
+        // An ended lane is as prepared as it gets: a seek the decoder refused must not hold the control
+        // call that asked for it until its time-out.
+        std::uint64_t w = word(gen, Filling);
+        lane.state.compare_exchange_strong(w, word(gen, Ready), std::memory_order_acq_rel);
         return false;
+    }
     const std::size_t have = ring.available() / mChannels;
     if (have + kChunkFrames / 2 > mAhead)
         return false; // full enough
