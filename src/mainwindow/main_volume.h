@@ -16,3 +16,10 @@ struct TMuteState
 
 // The volume of output slot ASlot (0 main, 1 monitor, others follow the slider alone).
 int OutputVolume(int ASlot, int APosition, const TMuteState &AMutes);
+
+// AValue rounded to the nearest integer, halves to the even neighbour.
+int RoundHalfEven(double AValue);
+// The volume the monitor handler and the drag hint show: position / 10 rounded half to even.
+int SliderToVolumeRounded(int APosition);
+// The slider moved by ADelta (the volume hot keys), kept inside 0..999.
+int StepSlider(int APosition, int ADelta);

@@ -170,15 +170,7 @@ void TMainFormStages::FormShow()
     FForm->Set_Caption(BaseCaption);
 
     WriteStartupLog(QStringLiteral("Init 2 playback"));
-    if (MainPlayer)
-        MainPlayer->OnCustomSlider = [this](TPlayback *, double APos) { FForm->CustomSliderChanged(APos); };
-    if (PlaybackControl) {
-        PlaybackControl->OnStatsUpdate = [this](const QString &AText) { FForm->StatsUpdated(AText); };
-        PlaybackControl->OnPlaybackEvent = [this](TPlaybackControl *AControl, TPlaybackNotifyType AEvent) {
-            FForm->DoPlaybackEvent(AControl, AEvent);
-        };
-        PlaybackControl->OnCurPlaylistChange = [this](int AIndex) { FForm->CurPlaylistChanged(AIndex); };
-    }
+    FForm->ConnectPlayer();
     SetPrelistenEngine(MainPlayer, Audio);
 
     WriteStartupLog(QStringLiteral("Init 2 plugins"));

@@ -71,16 +71,10 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
     tmrProfileSaver = makeTimer(this, "tmrProfileSaver", 2000);
     tmrProfileSaver->setSingleShot(true);
     WatchdogTimer = makeTimer(this, "WatchdogTimer", 600000);
-    // Every 6th tick the scheduler's queue rule, every 200th the resume point.
-    connect(maintimer, &QTimer::timeout, this, [this, tick = 0]() mutable {
-        ++tick;
-        if (!dmPlayer)
-            return;
-        if (tick % 6 == 0)
-            dmPlayer->SchedulerCheckQueue();
-        if (tick % 200 == 0)
-            dmPlayer->SetPlaylistResumePoint(false);
-    });
+    TrackEndFlashTmr = makeTimer(this, "TrackEndFlashTmr", 400);
+    tmrUpdateTagInfo = makeTimer(this, "tmrUpdateTagInfo", 75);
+    tmrUpdateTagInfo->setSingleShot(true);
+    StationClock = [] { return DateTimeToQt(StationNow()); };
     BuildMenus();
     BuildControls();
     FPage = std::make_unique<TSinglePlaylistPage>();
@@ -139,44 +133,12 @@ void TForm1::BuildControls()
     main->setContentsMargins(2, 2, 2, 2);
 
     pnControl = named(new QWidget(Panel24), "pnControl");
-    auto *control = new QHBoxLayout(pnControl);
-    NPBar = named(new TNowPlayingBar(pnControl), "NPBar");
-    NPBar->setMinimumHeight(48);
-    control->addWidget(NPBar, 1);
-    auto *levels = new QVBoxLayout();
-    MzLevelGraph21 = named(new TMzLevelGraph2(pnControl), "MzLevelGraph21");
-    MzLevelGraph22 = named(new TMzLevelGraph2(pnControl), "MzLevelGraph22");
-    for (TMzLevelGraph2 *g : {MzLevelGraph21, MzLevelGraph22}) {
-        g->SetBottom_dB(-30);
-        g->SetMax_dB(0);
-        g->setMinimumSize(160, 10);
-        levels->addWidget(g);
-    }
-    control->addLayout(levels);
-    tbVol = named(new TMzTrack(pnControl), "tbVol");
-    tbVol->setMinimumSize(120, 20);
-    tbVol->SetPosition(999);
-    connect(tbVol, &TMzTrack::OnPosChange, this, [this] {
-        if (!FSliderChangeSuppressed)
-            tbVolPosChange();
-    });
-    control->addWidget(tbVol);
-    btMute = named(new QToolButton(pnControl), "btMute");
-    btMute->setText(QStringLiteral("Mute"));
-    btMute->setCheckable(true);
-    btMute->setVisible(false);
-    connect(btMute, &QToolButton::toggled, this, [this] { UpdateMonitorVolume(); });
-    control->addWidget(btMute);
-    tbBroadcastOn = named(new QToolButton(pnControl), "tbBroadcastOn");
-    tbBroadcastOn->setText(QStringLiteral("On Air"));
-    tbBroadcastOn->setCheckable(true);
-    tbBroadcastOn->setVisible(false);
-    control->addWidget(tbBroadcastOn);
+    auto *control = new QVBoxLayout(pnControl);
+    control->setContentsMargins(0, 0, 0, 0);
+    control->setSpacing(2);
+    BuildOnAirPanel(pnControl);
+    BuildTransport(pnControl);
     main->addWidget(pnControl);
-    pbIntro = named(new TMzProgressBar(Panel24), "pbIntro");
-    pbIntro->setFixedHeight(6);
-    pbIntro->setVisible(false);
-    main->addWidget(pbIntro);
 
     auto *split = new QSplitter(Qt::Horizontal, Panel24);
     pnLeft = named(new QWidget(split), "pnLeft");
@@ -194,6 +156,7 @@ void TForm1::BuildControls()
     left->addWidget(pnFileInfo);
     pnDSP = named(new QWidget(pnLeft), "pnDSP");
     left->addWidget(pnDSP);
+    BuildDSPPanel();
     pnLeft->setMinimumWidth(246);
 
     auto *page0 = new QWidget();
@@ -209,7 +172,14 @@ void TForm1::BuildControls()
     pageLayout->addWidget(pcPlaylist, 1);
     lbTracks = named(new QLabel(page0), "lbTracks");
     lbTracks->setVisible(false);
-    pageLayout->addWidget(lbTracks);
+    auto *stats = new QHBoxLayout();
+    stats->addWidget(lbTracks);
+    stats->addStretch(1);
+    Label29 = named(new QLabel(page0), "Label29");
+    Label29->setText(QStringLiteral("Playing time left: 00:00:00"));
+    Label29->setVisible(false);
+    stats->addWidget(Label29);
+    pageLayout->addLayout(stats);
     pcOverlay = named(new TOverlayTabsView(page0, QStringLiteral("Playlist"), split), "pcOverlay");
     qvSmartTabs5 = pcOverlay->Tabs();
     qvSmartTabs5->setObjectName(QStringLiteral("qvSmartTabs5"));
@@ -233,8 +203,12 @@ void TForm1::BuildControls()
     stack->addWidget(pnLoading);
     pnLoading->raise();
 
+    lbStatus0 = named(new QLabel(this), "lbStatus0");
+    statusBar()->addWidget(lbStatus0, 1);
     lbProfile = named(new QLabel(this), "lbProfile");
     statusBar()->addWidget(lbProfile, 1);
+    BuildJingles();
+    ConnectOnAir();
 }
 
 void TForm1::FreeProfile()
@@ -314,7 +288,6 @@ void TForm1::Set_Caption(const QString &S)
     lbProfile->setText(QFileInfo(ProfileFileName).completeBaseName());
 }
 
-void TForm1::UpdateTimeLabels() {}
 
 TMuteState TForm1::Mutes() const
 {
@@ -332,18 +305,7 @@ void TForm1::ApplyVolume(int ASlot)
         Audio->SetVolume(ASlot, OutputVolume(ASlot, tbVol->Position(), Mutes()));
 }
 
-void TForm1::tbVolPosChange()
-{
-    if (!Audio)
-        return;
-    for (int i = 0; i < Audio->Outputs().size(); ++i)
-        ApplyVolume(i);
-}
 
-void TForm1::UpdateMonitorVolume()
-{
-    ApplyVolume(osMonitor);
-}
 
 void TForm1::TogglePrelistenMute()
 {
@@ -357,18 +319,7 @@ void TForm1::TogglePrelistenMuteMonitor()
     ApplyVolume(osMonitor);
 }
 
-void TForm1::CustomSliderChanged(double AValue)
-{
-    FSliderChangeSuppressed = true;
-    tbVol->SetPosition(int(AValue));
-    FSliderChangeSuppressed = false;
-}
 
-void TForm1::StatsUpdated(const QString &AText)
-{
-    lbTracks->setText(AText);
-    lbTracks->setVisible(!AText.isEmpty());
-}
 
 void TForm1::CurPlaylistChanged(int AIndex)
 {
@@ -377,21 +328,6 @@ void TForm1::CurPlaylistChanged(int AIndex)
     qvSmartTabs1->blockSignals(blocked);
 }
 
-void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
-{
-    switch (AEvent) {
-    case plnPlay:
-    case plnAfterPlay:
-    case plnStop:
-    case plnPlaylistChanged:
-    case plnTrackEnd:
-    case plnCurrentPlaylistChange:
-        RefreshPlaylistView();
-        break;
-    default:
-        break;
-    }
-}
 
 void TForm1::RefreshPlaylistView()
 {
@@ -430,19 +366,9 @@ void TForm1::UpdateDeviceControls()
     btMute->setVisible(outs.size() > osMonitor && outs.at(osMonitor).Handle != 0);
 }
 
-void TForm1::ShowIntroBar(int AIntroMs)
-{
-    if (AIntroMs <= 0)
-        pbIntro->setVisible(false);
-    else if (AIntroMs > 500)
-        pbIntro->setVisible(true);
-}
 
 void TForm1::OpenSettingsWindow(int, int) {}
 
-void TForm1::UpdatePTTLabels() {}
-void TForm1::UpdateMicButtonDisplay() {}
-void TForm1::AutoPanelSize() {}
 void TForm1::UpdateInterfaceFromProfile(bool) {}
 void TForm1::UpdateAdditionalWZState() {}
 void TForm1::ChangeZonesFont() {}
@@ -455,25 +381,9 @@ void TForm1::ConstrainLeftPanel()
         pnLeft->resize(pnLeft->minimumWidth(), pnLeft->height());
 }
 
-bool TForm1::GetMicButtonState()
-{
-    return FMicOn;
-}
 
-void TForm1::SetMicButtonState(bool AState)
-{
-    FMicOn = AState;
-}
 
-void TForm1::AfterExecCmd(const QString &, int, QString &)
-{
-    RefreshPlaylistView();
-}
 
-void TForm1::SchedulerStateChanged()
-{
-    UpdateCaption();
-}
 
 void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
 {
@@ -482,17 +392,7 @@ void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOpti
 
 void TForm1::UpdateRelayTitle(const QString &) {}
 
-double TForm1::GetGain()
-{
-    return FGain;
-}
 
-void TForm1::SetGain(double AValue)
-{
-    FGain = AValue;
-    if (MainPlayer)
-        MainPlayer->SetStreamGain(AValue);
-}
 
 void TForm1::showEvent(QShowEvent *AEvent)
 {

@@ -7,8 +7,11 @@
 
 #include "core/items/basetype.h"
 #include "mainwindow/main_volume.h"
+#include "mainwindow/onair/main_timer.h"
+#include "mainwindow/onair/onair_rules.h"
 #include "player/control/ov_mainplayer.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QRect>
 #include <QStringList>
@@ -25,11 +28,18 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
+class QFrame;
+class QToolBar;
+class TMzButton;
+class TMzButton2;
 class TMzLevelGraph2;
 class TMzProgressBar;
 class TMzTrack;
 class TNowPlayingBar;
+class TOnAirKeyFilter;
+class TTBar;
 class TOverlayTabsView;
+class TPlaylistItem;
 class TProfileStd;
 class TSinglePlaylistPage;
 
@@ -89,6 +99,72 @@ public:
     QTimer *tmrProfileSaver;
     QTimer *WatchdogTimer;
 
+    // The on-air panel: last, now-playing and next bars, the intro countdown and the time labels.
+    QWidget *Panel15;
+    QWidget *pnLastTrack;
+    QWidget *pnNowPlaying;
+    QWidget *pnNextTrack;
+    QWidget *Splitter3;
+    QWidget *Splitter4;
+    QLabel *Label11; // "Last track"
+    QLabel *Label36;
+    QLabel *Label21; // "Coming up next"
+    TNowPlayingBar *lbLastPlayed;
+    TNowPlayingBar *lNextTrack;
+    TNowPlayingBar *lScheduleEvent;
+    QLabel *lScheduleEventToStart;
+    QLabel *EdToEnd;
+    QLabel *edToEnd2;
+    QLabel *lbIntro;
+    QLabel *lbAutoIntro;
+    QLabel *lbTimeDisplay;
+    QLabel *lbThisHour;
+    QLabel *lbTodayDate;
+    QLabel *Label29; // "Playing time left: ..."
+    QLabel *Label10; // the silence cut of the current track
+    QLabel *Label14; // AutoAmp or ReplayGain
+    QLabel *lbStatus0; // status-bar panel 0
+    // Transport, options, microphone and volume.
+    QWidget *Panel1;
+    TMzButton *SpeedButton2; // Play
+    TMzButton *SpeedButton3; // Pause
+    TMzButton *SpeedButton4; // Stop
+    TMzButton *SpeedButton8; // Next track
+    TMzButton *btPrevTrack;
+    TMzButton *btRepeat;
+    TMzButton *btBreak;
+    TMzButton *btShuffle;
+    TMzButton *btRepeatList;
+    TMzButton2 *MicBtn;
+    TMzButton2 *MicBtn2;
+    QLabel *lbPTT1;
+    QLabel *lbPTT2;
+    QWidget *pnlCenterLevel;
+    QLabel *imgVolume;
+    QLabel *pnVolHint;
+    TTBar *Gain;
+    QLabel *lbcmgain;
+    QMenu *mRepeat;
+    QAction *miDisableRptOnNext;
+    QMenu *mBreak;
+    QAction *brOneTrack;
+    QAction *miSyncManualBreak;
+    QMenu *MICPopup;
+    QAction *UseBed1;
+    QAction *Sidechaincompressor1;
+    QAction *NextAfterMicOff;
+    // Jingles.
+    QToolBar *ToolBar1;
+    QToolButton *tbj[10];
+    QAction *tbjAction[10];
+    QAction *ToolButton25;
+    QMenu *mnJingles;
+    QAction *jin[10];
+    QAction *N30; // "Assign..."
+    QAction *Jinglebuttons1;
+    QTimer *TrackEndFlashTmr;
+    QTimer *tmrUpdateTagInfo;
+
     // State.
     QRect WindowPos;
     bool FPrelistenMute = false;
@@ -97,6 +173,18 @@ public:
     int FProfileLoadCount = 0;
     bool FForceUpdateWeather = false;
     int FLastAutoPanelSizeWidth = -1;
+    bool FIntroCaptured = false;
+    bool FSkipUpdateOptions = false;
+    // Set when the key-down handler consumed a key, so that its character is swallowed.
+    bool KeyHandled = false;
+    // The translated hint of the first jingle button; its number placeholder takes the slot number.
+    QString JingleHintFormat = QStringLiteral("Play jingle %d");
+    // The broadcast title set for the playing track after it started (cleared at every start).
+    QString CurrentBroadcastTitle;
+    // The main timer's model; its clock may be replaced (tests).
+    TMainTimerModel TimerModel;
+    // The station clock the time labels show (StationNow by default).
+    std::function<QDateTime()> StationClock;
 
     // The window style and rectangle of the current profile file into WindowPos.
     void LoadWindowStyle();
@@ -110,6 +198,54 @@ public:
     void UpdateCaption();
     void Set_Caption(const QString &S);
     void UpdateTimeLabels();
+    // Hooks the main player's events and the controller's to the window (at the first showing).
+    void ConnectPlayer();
+    // On-air display.
+    void UpdatePlayingTitle(bool AOnlyBar);
+    void SetNowPlaying(const QString &ATitle);
+    void ShowStopped();
+    void UpdateNPBarMarkers();
+    void pbIntroPosChange();
+    void NPBarEnter();
+    void NPBarMouseUp(Qt::MouseButton AButton, int AX);
+    void ProcessDTMFExit(const QString &DE);
+    // Main timer.
+    void maintimerTimer();
+    void TrackEndFlashTmrTimer();
+    void tmrSlidersTimer();
+    void ScheduleEventFlashTimer();
+    void PlaylistStatsUpdated(const QString &AStats);
+    // Transport.
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton4DblClick();
+    void SpeedButton8Click();
+    void btPrevTrackClick();
+    void btRepeatClick(TMzButton *ASender);
+    void btShuffleClick(TMzButton *ASender);
+    void btBreakDownChange(TMzButton *ASender);
+    void btBreakMouseUp(TMzButton *ASender, Qt::MouseButton AButton);
+    void brOneTrackClick();
+    void UpdatePlaybackOptions();
+    void LoadOptionButtons();
+    void MicBtnClick();
+    void SlideMainVol(int AToValue, int ATimeMS);
+    void ToggleMainMute();
+    void btMuteClick();
+    void WMPrelistenMute(qint64 AWParam);
+    void GainChange();
+    // Hot keys and jingles. AKey: the stored key code; AShift: Shift, Ctrl and Alt held.
+    void FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift);
+    // AKey: the typed character; set to 0 when consumed.
+    void FormKeyPress(QChar &AKey);
+    void FormKeyUp(int AKey, Qt::KeyboardModifiers AShift, bool AAutoRepeat);
+    bool HotKeyIsBlocked(int AKey) const;
+    bool GetInWebBrowser() const;
+    void PlayJingl(int AIndex);
+    void CheckJingles();
+    // The profile's hot keys, filled up to all actions with the defaults.
+    QList<int> HotKeyValues() const;
     void tbVolPosChange();
     void UpdateMonitorVolume();
     bool GetPrelistenMute() const { return FPrelistenMute; }
@@ -117,7 +253,6 @@ public:
     void TogglePrelistenMute();
     void TogglePrelistenMuteMonitor();
     void CustomSliderChanged(double AValue);
-    void StatsUpdated(const QString &AText);
     void CurPlaylistChanged(int AIndex);
     void DoPlaybackEvent(TPlaybackControl *AControl, TPlaybackNotifyType AEvent);
     void UpdateStreamArchiveButton();
@@ -164,6 +299,16 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
+    void BuildOnAirPanel(QWidget *AParent);
+    void BuildTransport(QWidget *AParent);
+    void BuildDSPPanel();
+    void BuildJingles();
+    void ConnectOnAir();
+    void TrackStarted();
+    void IntroCapture();
+    void SelectAfterBreak();
+    TPlaylistItem *CurrentTrackItem() const;
+    void SetOptionDown(TMzButton *AButton, bool ADown);
     void RefreshPlaylistView();
     TMuteState Mutes() const;
     void ApplyVolume(int ASlot);
@@ -171,8 +316,9 @@ private:
     std::unique_ptr<TProfileStd> FProfile;
     std::unique_ptr<TSinglePlaylistPage> FPage;
     bool FSliderChangeSuppressed = false;
-    bool FMicOn = false;
-    double FGain = 0;
+    bool FInMicClick = false;
+    int FScheduleFlashPhase = 0;
+    TOnAirKeyFilter *FKeyFilter = nullptr;
 };
 
 // The window's base caption ("Orvanta (version)"), made by the show stage.

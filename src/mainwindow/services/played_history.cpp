@@ -1,0 +1,3 @@
+#include "mainwindow/services/played_history.h"
+
+IPlayedHistoryTitles::~IPlayedHistoryTitles() = default;

@@ -1,0 +1,632 @@
+// The main window's transport, option, microphone, volume and gain controls.
+
+#include "mainwindow/ui/plmain.h"
+
+#include "audio/device/audio_device.h"
+#include "audio/engine/audio_preamp.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playback/eventlog_hook.h"
+#include "broadcast/services/stream_archive.h"
+#include "controls/bar.h"
+#include "controls/mz_button.h"
+#include "controls/mz_level_graph.h"
+#include "controls/mz_track.h"
+#include "core/items/ov_commands.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_systemini.h"
+#include "player/core/player_globals.h"
+#include "player/mic/ov_mic.h"
+#include "player/overlay/ov_overlay.h"
+#include "remote/services/uac.h"
+#include "scheduler/services/scheduler_services.h"
+#include "mainwindow/ui/event_hook.h"
+
+#include <QMouseEvent>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum TGlyph { gPlay, gPause, gStop, gNext, gPrev, gText };
+
+// A transport button's picture, drawn at twice its size so that it stays sharp on dense screens.
+QPixmap transportPicture(TGlyph AGlyph, bool ADown, const QString &AText = QString())
+{
+    const QSize size(40, 32);
+    QPixmap pm(size * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x70, 0x70, 0x70));
+    p.setBrush(ADown ? QColor(0xF0, 0xC0, 0x40) : QColor(0xF4, 0xF4, 0xF4));
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x30, 0x30));
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    QPainterPath path;
+    switch (AGlyph) {
+    case gPlay:
+        path.moveTo(c.x() - 6, c.y() - 8);
+        path.lineTo(c.x() + 8, c.y());
+        path.lineTo(c.x() - 6, c.y() + 8);
+        path.closeSubpath();
+        break;
+    case gPause:
+        path.addRect(c.x() - 7, c.y() - 8, 5, 16);
+        path.addRect(c.x() + 2, c.y() - 8, 5, 16);
+        break;
+    case gStop:
+        path.addRect(c.x() - 7, c.y() - 7, 14, 14);
+        break;
+    case gNext:
+    case gPrev: {
+        const double d = AGlyph == gNext ? 1 : -1;
+        path.moveTo(c.x() - 8 * d, c.y() - 7);
+        path.lineTo(c.x() + 3 * d, c.y());
+        path.lineTo(c.x() - 8 * d, c.y() + 7);
+        path.closeSubpath();
+        path.addRect(d > 0 ? c.x() + 4 : c.x() - 7, c.y() - 7, 3, 14);
+        break;
+    }
+    case gText: {
+        QFont f = p.font();
+        f.setPixelSize(10);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(0x30, 0x30, 0x30));
+        p.drawText(QRectF(0, 0, size.width(), size.height()), Qt::AlignCenter, AText);
+        break;
+    }
+    }
+    p.drawPath(path);
+    return pm;
+}
+
+TMzButton *transportButton(QWidget *AParent, const char *AName, const QString &AHint, TGlyph AGlyph,
+                           const QString &AText = QString(), bool ACheck = false)
+{
+    auto *b = new TMzButton(AParent);
+    b->setObjectName(QLatin1String(AName));
+    b->setHint(AHint);
+    b->setFixedSize(40, 32);
+    b->setImg_Normal(transportPicture(AGlyph, false, AText));
+    b->setImg_Down(transportPicture(AGlyph, true, AText));
+    b->setCheckButton(ACheck);
+    return b;
+}
+
+TMzButton2 *micButton(QWidget *AParent, const char *AName)
+{
+    auto *b = new TMzButton2(AParent);
+    b->setObjectName(QLatin1String(AName));
+    b->setCaption(QStringLiteral("MIC"));
+    b->setFixedSize(56, 32);
+    b->setColorNormal(0xE8E8E8);
+    b->setColorHover(0xF4F4F4);
+    b->setColorDown(0x2020E0);
+    b->setColorHoverDown(0x4040F0);
+    b->setFrameColor(0x808080);
+    return b;
+}
+
+QAction *checkItem(QMenu *AMenu, const char *AName, const QString &ACaption)
+{
+    QAction *a = AMenu->addAction(ACaption);
+    a->setObjectName(QLatin1String(AName));
+    a->setCheckable(true);
+    return a;
+}
+
+QLabel *pttIcon(QWidget *AParent, const char *AName)
+{
+    auto *l = new QLabel(QStringLiteral("PTT"), AParent);
+    l->setObjectName(QLatin1String(AName));
+    l->setToolTip(QStringLiteral("Push to talk"));
+    l->setFrameShape(QFrame::Box);
+    l->setVisible(false);
+    return l;
+}
+
+} // namespace
+
+void TForm1::BuildTransport(QWidget *AParent)
+{
+    Panel1 = new QWidget(AParent);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(2);
+    SpeedButton2 = transportButton(Panel1, "SpeedButton2", QStringLiteral("Play"), gPlay);
+    SpeedButton3 = transportButton(Panel1, "SpeedButton3", QStringLiteral("Pause"), gPause);
+    SpeedButton4 = transportButton(Panel1, "SpeedButton4", QStringLiteral("Stop"), gStop);
+    SpeedButton8 = transportButton(Panel1, "SpeedButton8", QStringLiteral("Next track"), gNext);
+    btPrevTrack = transportButton(Panel1, "btPrevTrack", QStringLiteral("Prev track"), gPrev);
+    for (QWidget *w : {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton8, btPrevTrack})
+        row->addWidget(w);
+    row->addSpacing(8);
+    btRepeat = transportButton(Panel1, "btRepeat", QStringLiteral("Repeat"), gText, QStringLiteral("RPT"), true);
+    btBreak = transportButton(Panel1, "btBreak", QStringLiteral("Stop after playing track"), gText,
+                              QStringLiteral("BRK"), true);
+    btShuffle = transportButton(Panel1, "btShuffle", QStringLiteral("Shuffle"), gText, QStringLiteral("SHF"), true);
+    btRepeatList = transportButton(Panel1, "btRepeatList", QStringLiteral("Repeat list"), gText,
+                                   QStringLiteral("LST"), true);
+    for (QWidget *w : {btRepeat, btBreak, btShuffle, btRepeatList})
+        row->addWidget(w);
+    row->addSpacing(8);
+    MicBtn = micButton(Panel1, "MicBtn");
+    row->addWidget(MicBtn);
+    lbPTT1 = pttIcon(Panel1, "lbPTT1");
+    row->addWidget(lbPTT1);
+    row->addStretch(1);
+
+    imgVolume = new QLabel(QStringLiteral("Vol"), Panel1);
+    imgVolume->setObjectName(QStringLiteral("imgVolume"));
+    imgVolume->setProperty("ImageIndex", 3);
+    row->addWidget(imgVolume);
+    tbVol = new TMzTrack(Panel1);
+    tbVol->setObjectName(QStringLiteral("tbVol"));
+    tbVol->setMinimumSize(140, 24);
+    tbVol->SetPosition(999);
+    row->addWidget(tbVol);
+    btMute = new QToolButton(Panel1);
+    btMute->setObjectName(QStringLiteral("btMute"));
+    btMute->setText(QStringLiteral("Mute"));
+    btMute->setToolTip(QStringLiteral("Mute monitor"));
+    btMute->setCheckable(true);
+    btMute->setVisible(false);
+    row->addWidget(btMute);
+    pnVolHint = new QLabel(this);
+    pnVolHint->setObjectName(QStringLiteral("pnVolHint"));
+    pnVolHint->setFrameShape(QFrame::Box);
+    pnVolHint->setAutoFillBackground(true);
+    pnVolHint->setAlignment(Qt::AlignCenter);
+    pnVolHint->setFixedSize(40, 20);
+    pnVolHint->setVisible(false);
+
+    pnlCenterLevel = new QWidget(Panel1);
+    pnlCenterLevel->setObjectName(QStringLiteral("pnlCenterLevel"));
+    auto *centre = new QHBoxLayout(pnlCenterLevel);
+    centre->setContentsMargins(0, 0, 0, 0);
+    MzLevelGraph22 = new TMzLevelGraph2(pnlCenterLevel);
+    MzLevelGraph22->setObjectName(QStringLiteral("MzLevelGraph22"));
+    MzLevelGraph22->SetBottom_dB(-30);
+    MzLevelGraph22->SetMax_dB(0);
+    MzLevelGraph22->setMinimumSize(120, 10);
+    centre->addWidget(MzLevelGraph22);
+    MicBtn2 = micButton(pnlCenterLevel, "MicBtn2");
+    centre->addWidget(MicBtn2);
+    lbPTT2 = pttIcon(pnlCenterLevel, "lbPTT2");
+    centre->addWidget(lbPTT2);
+    pnlCenterLevel->setVisible(false);
+    row->addWidget(pnlCenterLevel);
+    static_cast<QBoxLayout *>(AParent->layout())->addWidget(Panel1);
+
+    mRepeat = new QMenu(this);
+    miDisableRptOnNext = checkItem(mRepeat, "miDisableRptOnNext", QStringLiteral("Turn off after Next Track was used"));
+    mBreak = new QMenu(this);
+    brOneTrack = checkItem(mBreak, "brOneTrack", QStringLiteral("One track only"));
+    miSyncManualBreak = checkItem(mBreak, "miSyncManualBreak", QStringLiteral("Synchronize Manual scheduler state"));
+    MICPopup = new QMenu(this);
+    MICPopup->addAction(QStringLiteral("DSP..."))->setObjectName(QStringLiteral("DSP1"));
+    MICPopup->addAction(QStringLiteral("Settings..."))->setObjectName(QStringLiteral("Settings1"));
+    UseBed1 = checkItem(MICPopup, "UseBed1", QStringLiteral("Use Bed"));
+    Sidechaincompressor1 = checkItem(MICPopup, "Sidechaincompressor1", QStringLiteral("Sidechain compression"));
+    NextAfterMicOff = checkItem(MICPopup, "NextAfterMicOff", QStringLiteral("Play next track after MIC is turned off"));
+}
+
+void TForm1::BuildDSPPanel()
+{
+    auto *v = new QVBoxLayout(pnDSP);
+    v->setContentsMargins(2, 2, 2, 2);
+    MzLevelGraph21 = new TMzLevelGraph2(pnDSP);
+    MzLevelGraph21->setObjectName(QStringLiteral("MzLevelGraph21"));
+    MzLevelGraph21->SetBottom_dB(-30);
+    MzLevelGraph21->SetMax_dB(0);
+    MzLevelGraph21->setMinimumSize(160, 10);
+    v->addWidget(MzLevelGraph21);
+    auto *gainRow = new QHBoxLayout();
+    Gain = new TTBar(pnDSP);
+    Gain->setObjectName(QStringLiteral("Gain"));
+    Gain->setOrientation(Qt::Horizontal);
+    Gain->setRange(-31, 31);
+    Gain->setValue(0);
+    gainRow->addWidget(Gain, 1);
+    lbcmgain = new QLabel(QStringLiteral("0 dB"), pnDSP);
+    lbcmgain->setObjectName(QStringLiteral("lbcmgain"));
+    gainRow->addWidget(lbcmgain);
+    v->addLayout(gainRow);
+    Label14 = new QLabel(QStringLiteral("1,00"), pnDSP);
+    Label14->setObjectName(QStringLiteral("Label14"));
+    v->addWidget(Label14);
+    Label10 = new QLabel(pnDSP);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    v->addWidget(Label10);
+}
+
+void TForm1::ConnectOnAir()
+{
+    connect(maintimer, &QTimer::timeout, this, [this] { maintimerTimer(); });
+    connect(TrackEndFlashTmr, &QTimer::timeout, this, [this] { TrackEndFlashTmrTimer(); });
+    connect(tmrSliders, &QTimer::timeout, this, [this] { tmrSlidersTimer(); });
+    connect(ScheduleEventFlash, &QTimer::timeout, this, [this] { ScheduleEventFlashTimer(); });
+    connect(SpeedButton2, &TMzButton::OnClick, this, [this] { SpeedButton2Click(); });
+    connect(SpeedButton3, &TMzButton::OnClick, this, [this] { SpeedButton3Click(); });
+    connect(SpeedButton4, &TMzButton::OnClick, this, [this] { SpeedButton4Click(); });
+    connect(SpeedButton4, &TMzButton::OnDblClick, this, [this] { SpeedButton4DblClick(); });
+    connect(SpeedButton8, &TMzButton::OnClick, this, [this] { SpeedButton8Click(); });
+    connect(btPrevTrack, &TMzButton::OnClick, this, [this] { btPrevTrackClick(); });
+    for (TMzButton *b : {btRepeat, btBreak, btShuffle, btRepeatList}) {
+        if (b == btRepeat || b == btBreak)
+            connect(b, &TMzButton::OnClick, this, [this, b] { btRepeatClick(b); });
+        else
+            connect(b, &TMzButton::OnClick, this, [this, b] { btShuffleClick(b); });
+        connect(b, &TMzButton::OnDownChange, this, [this, b] { btBreakDownChange(b); });
+        b->setContextMenuPolicy(Qt::PreventContextMenu);
+        // The button's mouse-up signal comes after its Down changed; the hook tells which button it was.
+        new TEventHook(b, QEvent::MouseButtonRelease, [b](QEvent *AEvent) {
+            b->setProperty("releasedButton", int(static_cast<QMouseEvent *>(AEvent)->button()));
+        });
+        connect(b, &TMzButton::OnMouseUp, this, [this, b](int, int) {
+            btBreakMouseUp(b, Qt::MouseButton(b->property("releasedButton").toInt()));
+        });
+    }
+    connect(brOneTrack, &QAction::triggered, this, [this] { brOneTrackClick(); });
+    connect(miSyncManualBreak, &QAction::triggered, this, [this](bool AOn) {
+        if (Profile)
+            Profile->SyncManualWithBreak = AOn;
+    });
+    for (TMzButton2 *b : {MicBtn, MicBtn2}) {
+        connect(b, &TMzButton2::OnClick, this, [this] { MicBtnClick(); });
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QWidget::customContextMenuRequested, this,
+                [this, b](const QPoint &APos) { MICPopup->popup(b->mapToGlobal(APos)); });
+    }
+    connect(MICPopup, &QMenu::aboutToShow, this, [this] { UseBed1->setChecked(SystemIni && SystemIni->MicUseBed); });
+    connect(UseBed1, &QAction::triggered, this, [](bool AOn) {
+        if (SystemIni)
+            SystemIni->MicUseBed = AOn;
+    });
+    connect(Sidechaincompressor1, &QAction::triggered, this, [](bool AOn) {
+        if (SystemIni)
+            SystemIni->MicSidechain = AOn;
+    });
+    connect(NextAfterMicOff, &QAction::triggered, this, [](bool AOn) {
+        if (Profile)
+            Profile->NextTrackAfterMicOff = AOn;
+    });
+    connect(tbVol, &TMzTrack::OnPosChange, this, [this] { tbVolPosChange(); });
+    connect(tbVol, &TMzTrack::OnMouseDown, this, [this](int, int) {
+        if (UACHasPerm(ucPlayback, false))
+            pnVolHint->setVisible(true);
+    });
+    connect(tbVol, &TMzTrack::OnMouseMove, this, [this](int AX, int) {
+        pnVolHint->setText(QString::number(SliderToVolumeRounded(tbVol->Position())));
+        const int w = pnVolHint->width();
+        const int x = std::clamp(AX, w / 2, std::max(w / 2, tbVol->width() - w / 2));
+        const QPoint at = tbVol->mapTo(this, QPoint(0, 0));
+        pnVolHint->move(at.x() + x - RoundHalfEven(w / 2.0) - 1, at.y() - pnVolHint->height());
+        pnVolHint->raise();
+    });
+    connect(tbVol, &TMzTrack::OnMouseUp, this, [this](int, int) { pnVolHint->setVisible(false); });
+    connect(btMute, &QToolButton::clicked, this, [this] { btMuteClick(); });
+    connect(Gain, &QSlider::valueChanged, this, [this] { GainChange(); });
+    connect(Gain, &TTBar::OnMouseRight, this, [this] { Gain->setValue(0); });
+}
+
+// ---- transport
+
+void TForm1::SpeedButton2Click()
+{
+    if (!UACHasPerm(ucPlayback, true) || !MainPlayer || !PlaybackControl)
+        return;
+    if (MainPlayer->PlaybackState() == psPause && Profile && Profile->PlayButtonFunction == 0) {
+        PlaybackControl->DoPause(-1);
+        return;
+    }
+    const int active = PlaybackControl->PageControl ? PlaybackControl->PageControl->ActivePage() : -1;
+    PlaybackControl->SetCurPlaylistIdx(active);
+    if (PlaybackControl->CurPlaylistIdx() == active)
+        PlaybackControl->DoPlay();
+}
+
+void TForm1::SpeedButton3Click()
+{
+    if (UACHasPerm(ucPlayback, true) && PlaybackControl)
+        PlaybackControl->DoPause(-1);
+}
+
+void TForm1::SpeedButton4Click()
+{
+    if (UACHasPerm(ucPlayback, true) && PlaybackControl)
+        PlaybackControl->DoStop(msWhenPlaying, -1);
+}
+
+void TForm1::SpeedButton4DblClick()
+{
+    if (UACHasPerm(ucPlayback, true) && PlaybackControl)
+        PlaybackControl->DoStop(msNone, 0);
+}
+
+void TForm1::SpeedButton8Click()
+{
+    WriteLog(QStringLiteral("Next track"), rtPlayback);
+    if (UACHasPerm(ucPlayback, true) && PlaybackControl)
+        PlaybackControl->DoNextTrack();
+}
+
+void TForm1::btPrevTrackClick()
+{
+    WriteLog(QStringLiteral("Prev track"), rtPlayback);
+    if (UACHasPerm(ucPlayback, true) && PlaybackControl)
+        PlaybackControl->DoPrevTrack();
+}
+
+// ---- option buttons
+
+void TForm1::SetOptionDown(TMzButton *AButton, bool ADown)
+{
+    if (AButton->Down() != ADown)
+        AButton->SetDown(ADown);
+}
+
+void TForm1::btRepeatClick(TMzButton *ASender)
+{
+    TOptionButtons o{btRepeat->Down(), btBreak->Down(), btShuffle->Down(), btRepeatList->Down()};
+    ReleaseExcludedOption(o, ASender == btRepeat ? obRepeat : obBreak);
+    SetOptionDown(btRepeat == ASender ? btBreak : btRepeat, ASender == btRepeat ? o.Break : o.Repeat);
+}
+
+void TForm1::btShuffleClick(TMzButton *ASender)
+{
+    TOptionButtons o{btRepeat->Down(), btBreak->Down(), btShuffle->Down(), btRepeatList->Down()};
+    ReleaseExcludedOption(o, ASender == btShuffle ? obShuffle : obRepeatList);
+    SetOptionDown(btShuffle == ASender ? btRepeatList : btShuffle, ASender == btShuffle ? o.RepeatList : o.Shuffle);
+}
+
+void TForm1::btBreakDownChange(TMzButton *ASender)
+{
+    UpdatePlaybackOptions();
+    if (ASender == btBreak && Profile && Profile->SyncManualWithBreak)
+        if (ISchedulerServices *s = orvanta::SchedulerServices())
+            s->SetManual(btBreak->Down());
+}
+
+void TForm1::btBreakMouseUp(TMzButton *ASender, Qt::MouseButton AButton)
+{
+    if (AButton == Qt::RightButton) {
+        QMenu *menu = ASender == btRepeat ? mRepeat : ASender == btBreak ? mBreak : nullptr;
+        if (menu)
+            menu->popup(ASender->mapToGlobal(QPoint(0, ASender->height())));
+        return;
+    }
+    WriteLog(ASender->Hint() + QStringLiteral(": ") + (ASender->Down() ? LangStrings[7] : LangStrings[8]), rtNone);
+}
+
+void TForm1::brOneTrackClick()
+{
+    btBreak->SetCaption(brOneTrack->isChecked() ? QStringLiteral("1") : QString());
+    if (Profile)
+        Profile->Break1 = brOneTrack->isChecked();
+}
+
+void TForm1::UpdatePlaybackOptions()
+{
+    if (FSkipUpdateOptions || !MainPlayer)
+        return;
+    MainPlayer->Options().SetOptions(btRepeat->Down(), btShuffle->Down(), btRepeatList->Down(), btBreak->Down());
+}
+
+void TForm1::LoadOptionButtons()
+{
+    if (!MainPlayer)
+        return;
+    FSkipUpdateOptions = true;
+    const struct Reset {
+        bool &Flag;
+        ~Reset() { Flag = false; }
+    } reset{FSkipUpdateOptions};
+    TPlaybackOptions &o = MainPlayer->Options();
+    const bool repeat = o.RepeatTrack(), brk = o.Break(), shuffle = o.Shuffle(), list = o.RepeatList();
+    btRepeat->SetDown(repeat);
+    btBreak->SetDown(brk);
+    btShuffle->SetDown(shuffle);
+    btRepeatList->SetDown(list);
+}
+
+// ---- microphone
+
+bool TForm1::GetMicButtonState()
+{
+    return MicBtn->Down();
+}
+
+void TForm1::SetMicButtonState(bool AState)
+{
+    MicBtn->SetDown(!AState);
+    MicBtnClick();
+}
+
+void TForm1::MicBtnClick()
+{
+    if (MicBtn->isHidden() && MicBtn2->isHidden())
+        return;
+    MicBtn->SetDown(!MicBtn->Down());
+    MicBtn2->SetDown(MicBtn->Down());
+    const bool on = MicBtn->Down();
+    if (PlayerIni && PlayerIni->StreamArchiveOn && PlayerIni->StreamArchiveMicOnly)
+        if (IStreamArchive *a = orvanta::StreamArchive())
+            a->SetArchiveMode(on, true, false);
+    if (Audio && !Audio->GetMic(0))
+        Audio->InitMic(0, 0);
+    bool started = false;
+    if (on)
+        started = Microphone && Microphone->Start();
+    else if (Microphone)
+        Microphone->Stop();
+    if (MainPlayer && SystemIni) {
+        TVolumeSlider *ramp = MainPlayer->VolSliderMic();
+        const double from = MainPlayer->StreamMicAtt();
+        if (on && !SystemIni->MicSidechain) {
+            if (started)
+                ramp->StartSlider(from, SystemIni->MicMusicVol, SystemIni->MicMusicFadeOut);
+        } else {
+            ramp->StartSlider(from, 0, SystemIni->MicMusicFade);
+        }
+        if (!on && Profile && Profile->NextTrackAfterMicOff && MainPlayer->PlaybackState() == psPlay
+            && UACHasPerm(ucPlayback, false)) {
+            WriteLog(QStringLiteral("Next track after mic off"), rtPlayback);
+            if (PlaybackControl)
+                PlaybackControl->DoNextTrack();
+        }
+    }
+    if (Profile && Profile->MuteMonitorWhenMicOn && Audio)
+        Audio->SetVolume(osMonitor, on ? 0 : SliderToVolume(tbVol->Position()));
+}
+
+void TForm1::UpdateMicButtonDisplay()
+{
+    const bool noMic = !SystemIni || SystemIni->Inputs->Count() == 0 || SystemIni->Inputs->Items(0)->Method < 0;
+    const bool ptt = Profile && Profile->MicPushToTalk;
+    MicBtn->setVisible(!noMic);
+    MicBtn2->setVisible(!noMic);
+    lbPTT1->setVisible(!noMic && ptt);
+    lbPTT2->setVisible(!noMic && ptt);
+    if (!pnlCenterLevel->isHidden()) {
+        MicBtn->setVisible(false);
+        lbPTT1->setVisible(false);
+    }
+}
+
+void TForm1::UpdatePTTLabels()
+{
+    if (!Profile)
+        return;
+    lbPTT1->setVisible(Profile->MicPushToTalk && pnlCenterLevel->isHidden());
+    lbPTT2->setVisible(Profile->MicPushToTalk);
+}
+
+// ---- volume
+
+void TForm1::tbVolPosChange()
+{
+    if (!FSliderChangeSuppressed && MainPlayer)
+        MainPlayer->VolSliderCustom()->Stop();
+    const int volume = OutputVolume(osMain, tbVol->Position(), Mutes());
+    if (Audio)
+        for (int i = 0; i < Audio->Outputs().size(); ++i)
+            if (!(i == osMonitor && btMute->isVisibleTo(this) && btMute->isChecked()))
+                ApplyVolume(i);
+    lbStatus0->setText(QStringLiteral("Volume: %1").arg(volume));
+}
+
+void TForm1::CustomSliderChanged(double AValue)
+{
+    FSliderChangeSuppressed = true;
+    tbVol->SetPosition(int(AValue));
+    FSliderChangeSuppressed = false;
+}
+
+void TForm1::SlideMainVol(int AToValue, int ATimeMS)
+{
+    if (MainPlayer)
+        MainPlayer->VolSliderCustom()->StartSlider(tbVol->Position(), AToValue, ATimeMS);
+}
+
+void TForm1::ToggleMainMute()
+{
+    FMuting = !FMuting;
+    imgVolume->setProperty("ImageIndex", FMuting ? 4 : 3);
+    imgVolume->setText(FMuting ? QStringLiteral("Off") : QStringLiteral("Vol"));
+    tbVolPosChange();
+}
+
+void TForm1::btMuteClick()
+{
+    if (!UACHasPerm(ucPlayback, true)) {
+        btMute->setChecked(!btMute->isChecked());
+        return;
+    }
+    if (Profile)
+        Profile->MutePressed = btMute->isChecked();
+    UpdateMonitorVolume();
+}
+
+void TForm1::UpdateMonitorVolume()
+{
+    if (!Audio || !btMute->isVisibleTo(this))
+        return;
+    Audio->SetVolume(osMonitor, btMute->isChecked() || FPrelistenMuteMonitor ? 0 : SliderToVolumeRounded(tbVol->Position()));
+}
+
+void TForm1::WMPrelistenMute(qint64 AWParam)
+{
+    if (!PlayerIni || !PlayerIni->MutePlaybackOnPrelistenSecondary)
+        return;
+    const bool muted = AWParam != 1;
+    if (FPrelistenMute == muted)
+        return;
+    FPrelistenMute = muted;
+    ApplyVolume(osMain);
+}
+
+// ---- gain
+
+double TForm1::GetGain()
+{
+    return Gain->value();
+}
+
+void TForm1::SetGain(double AValue)
+{
+    Gain->setValue(RoundHalfEven(AValue));
+    GainChange();
+}
+
+void TForm1::GainChange()
+{
+    const int pos = Gain->value();
+    if (MainPlayer)
+        MainPlayer->SetStreamGain(pos);
+    lbcmgain->setText(GainText(pos));
+    if (OverlayManager)
+        for (int i = 1; i <= OverlayManager->PageCount(); ++i)
+            if (TPlayback *p = OverlayManager->Page(i)->Playback())
+                p->SetStreamGain(pos);
+}
+
+// ---- commands that concern these controls
+
+void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &)
+{
+    constexpr int kCmdSetVol = 5;
+    constexpr int kCmdSetOption = 7;
+    if (Idx == kCmdSetVol) {
+        const QString rest = Cmd.mid(7).trimmed();
+        const int blank = rest.indexOf(QLatin1Char(' '));
+        bool ok = false;
+        int volume = (blank < 0 ? rest : rest.left(blank)).toInt(&ok);
+        if (!ok)
+            volume = 100;
+        if (blank < 0) {
+            tbVol->SetPosition(volume * 10);
+        } else {
+            int time = rest.mid(blank + 1).trimmed().toInt(&ok);
+            SlideMainVol(volume * 10, ok ? time : 0);
+        }
+    } else if (Idx == kCmdSetOption) {
+        LoadOptionButtons();
+    }
+    RefreshPlaylistView();
+}
