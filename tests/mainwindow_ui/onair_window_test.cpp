@@ -1,1 +1,514 @@
-// placeholder
+// The main window on air, offscreen, with a ":decode" main player playing generated files: the now-playing,
+// last and next texts, the time labels, the intro bar, the transport and option buttons, the microphone and
+// volume arithmetic, the hot keys and jingle digits sent as key events, and grabs for a reviewer.
+
+#include "player_env.h"
+
+#include "audio/device/audio_device.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "controls/bar.h"
+#include "controls/mz_button.h"
+#include "controls/mz_progress_bar.h"
+#include "controls/mz_track.h"
+#include "controls/now_playing_bar.h"
+#include "core/items/ov_commands.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_lists.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_stationtime.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_datetime.h"
+#include "mainwindow/services/played_history.h"
+#include "mainwindow/single_playlist_page.h"
+#include "mainwindow/ui/plmain.h"
+#include "platform/soundlib/soundlib.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "player/mic/ov_mic.h"
+#include "player/overlay/ov_overlay.h"
+#include "player/ui/overlay/fr_overlay_view.h"
+#include "qstring_print.h"
+#include "remote/services/uac.h"
+#include "screenshots.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace playertest;
+
+namespace {
+
+class FakeHistory : public IPlayedHistoryTitles
+{
+public:
+    QString LastPlayedTitle(int AIndex) const override { return QStringLiteral("History %1").arg(AIndex); }
+    QString PlayedHistoryText(int ACount) const override { return QStringLiteral("%1 lines").arg(ACount + 1); }
+};
+
+bool waitFor(const std::function<bool()> &ACondition, int AMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ACondition()) {
+        if (t.elapsed() > AMs)
+            return false;
+        spin(10);
+    }
+    return true;
+}
+
+class OnAirWindow : public PlayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        orvanta::SetPermissionCheck(nullptr);
+        Dm = std::make_unique<TdmPlayer>();
+        Dm->Init();
+        Form = std::make_unique<TForm1>();
+        Form->ConnectPlayer();
+        Overlays = std::make_unique<TOverlayManager>(Form->pcOverlay);
+        OverlayManager = Overlays.get();
+        Form->LoadProfile(ProfileFileName);
+        Profile->CutSilence = false;
+        Profile->NextTrackFadeOut = 0;
+        Profile->StopFadeDuration = 0;
+        Profile->ScheduleFadeTime = 0;
+        PlayerIni->PauseFadeOut = 0;
+        PlayerIni->StrNowPlayingEmpty = QStringLiteral("Nothing on air");
+        Form->StationClock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 59, 59)); };
+        Form->resize(1100, 560);
+        orvanta::SetPlayedHistoryTitles(&History);
+    }
+    void TearDown() override
+    {
+        orvanta::SetPermissionCheck(nullptr);
+        orvanta::SetPlayedHistoryTitles(nullptr);
+        if (PlaybackControl)
+            PlaybackControl->DoStop(msNone, 0);
+        Overlays->CloseAll();
+        spin(50);
+        OverlayManager = nullptr;
+        Dm->Deinit();
+        Form.reset();
+        Overlays.reset();
+        Dm.reset();
+        PlayerFixture::TearDown();
+    }
+    TPlaylist &playlist() { return *Form->PlaylistPage()->Playlist(); }
+    // A generated tone file named after its title (the track information keeps that title).
+    TPlaylistItem *add(const QString &ATitle, int AIntro = -1)
+    {
+        const QString file = toneFile(ATitle + QStringLiteral(".wav"), 440 + 110 * int(playlist().Count() % 3), 4);
+        return add(file, ATitle, AIntro);
+    }
+    TPlaylistItem *add(const QString &AFile, const QString &ATitle, int AIntro)
+    {
+        auto it = std::make_unique<TPlaylistItem>();
+        it->FN = AFile;
+        it->T.Filename = AFile;
+        it->T.Intro = AIntro;
+        it->TrackTitle = ATitle;
+        TPlaylistItem *raw = it.get();
+        playlist().AddItem(std::move(it));
+        return raw;
+    }
+    int currentIndex() { return playlist().CurrentTrack() ? playlist().IndexOf(playlist().CurrentTrack()) : -1; }
+    // Plays from the top and waits until the window shows the started track.
+    void startPlaying(const QString &ATitle)
+    {
+        Form->PlaylistPage()->SelectOnly(0);
+        Form->SpeedButton2->Click();
+        ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() == psPlay && Form->NPBar->Title() == ATitle; }))
+            << Form->NPBar->Title().toStdString();
+    }
+    bool logged(const QString &ALine) const { return FEnv.Log.contains(ALine); }
+
+    FakeHistory History;
+    std::unique_ptr<TdmPlayer> Dm;
+    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TOverlayManager> Overlays;
+};
+
+TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
+{
+    add(QStringLiteral("Morning Song"));
+    add(QStringLiteral("Second Song"));
+    startPlaying(QStringLiteral("Morning Song"));
+    ASSERT_TRUE(waitFor([&] { return Form->lNextTrack->Title() == QStringLiteral("Second Song"); }));
+    EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 0"));
+    EXPECT_EQ(Form->lbLastPlayed->toolTip(), QStringLiteral("5 lines"));
+    EXPECT_TRUE(Form->NPBar->toolTip().startsWith(QStringLiteral("Morning Song \r\n\r\n")));
+    EXPECT_EQ(Form->NPBar->Len(), MainPlayer->MainStream()->GetTimeMark(tmCueOut));
+    spin(300);
+    Form->maintimerTimer();
+    Form->show();
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_playing"));
+
+    Form->SpeedButton3->Click();
+    ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
+    spin(100);
+    const qint64 pos = MainPlayer->MainStream()->GetPlaybackPos();
+    const qint64 end = MainPlayer->PlaybackEndPos();
+    Form->maintimerTimer();
+    EXPECT_GT(pos, 0);
+    EXPECT_EQ(Form->EdToEnd->text(), QString::fromUtf8("\u2013 ") + FormatTimeTenths(end - pos));
+    EXPECT_EQ(Form->edToEnd2->text(), FormatTimeTenths(pos));
+    EXPECT_EQ(Form->NPBar->Pos(), pos);
+    EXPECT_TRUE(Form->EdToEnd->isVisible());
+    // The clock at 14:59:59 and the hour's rest; the time left of the list: the paused track's rest and
+    // the whole second track.
+    Form->UpdateTimeLabels();
+    EXPECT_EQ(Form->lbThisHour->text(), QStringLiteral("00:01"));
+    EXPECT_TRUE(Form->Label29->text().startsWith(LangStrings[22] + QLatin1Char(' '))) << Form->Label29->text().toStdString();
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_paused"));
+
+    Form->SpeedButton4->Click();
+    ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() != psPlay && MainPlayer->PlaybackState() != psPause; }));
+    Form->maintimerTimer();
+    EXPECT_EQ(Form->EdToEnd->text(), QStringLiteral("00:00.0"));
+    EXPECT_EQ(Form->edToEnd2->text(), QStringLiteral("00:00.0"));
+    EXPECT_EQ(Form->NPBar->Title(), QString()) << "the bar is cleared after it showed the stop text";
+    EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 1"));
+    EXPECT_TRUE(logged(QStringLiteral("5:Stop")));
+}
+
+TEST_F(OnAirWindow, TheIntroBarShowsOnlyIntrosLongerThan500Ms)
+{
+    const struct {
+        int Intro, ViewStyle;
+        bool Shown;
+    } cases[] = {{400, 0, false}, {500, 0, false}, {600, 0, true}, {3000, 0, true}, {3000, 1, false}, {-1, 0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Intro);
+        if (PlaybackControl)
+            PlaybackControl->DoStop(msNone, 0);
+        spin(20);
+        playlist().ClearPlaylist(cfAll);
+        const QString title = c.Intro < 0 ? QStringLiteral("Intro none") : QStringLiteral("Intro %1").arg(c.Intro);
+        add(title, c.Intro);
+        Profile->NowPlayingViewStyle = c.ViewStyle;
+        startPlaying(title);
+        EXPECT_EQ(!Form->pbIntro->isHidden(), c.Shown);
+        EXPECT_EQ(!Form->lbIntro->isHidden(), c.Shown);
+        if (c.Shown) {
+            EXPECT_EQ(Form->pbIntro->Max(), c.Intro);
+            EXPECT_TRUE(Form->pbIntro->isRunning());
+        }
+    }
+}
+
+TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
+{
+    add(QStringLiteral("One"));
+    add(QStringLiteral("Two"));
+    add(QStringLiteral("Three"));
+    startPlaying(QStringLiteral("One"));
+
+    // Play while paused resumes; with the other play function it starts again from the active tab.
+    Form->SpeedButton3->Click();
+    EXPECT_EQ(MainPlayer->PlaybackState(), psPause);
+    Form->SpeedButton2->Click();
+    EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
+    EXPECT_EQ(currentIndex(), 0);
+
+    Form->SpeedButton8->Click();
+    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Two"); }));
+    EXPECT_TRUE(logged(QStringLiteral("5:Next track")));
+    Form->btPrevTrack->Click();
+    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("One"); }));
+    EXPECT_TRUE(logged(QStringLiteral("5:Prev track")));
+
+    // Without the playback right nothing moves, but the log line comes first.
+    orvanta::SetPermissionCheck([](TUserCap ACap, bool) { return ACap != ucPlayback; });
+    Form->SpeedButton8->Click();
+    Form->SpeedButton4->Click();
+    spin(100);
+    EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
+    EXPECT_EQ(Form->NPBar->Title(), QStringLiteral("One"));
+    orvanta::SetPermissionCheck(nullptr);
+
+    // The option buttons, clicked with the mouse: each pair excludes the other, and the player's options
+    // always match the four buttons.
+    struct OptionCase {
+        TMzButton *Button;
+        bool Repeat, Break, Shuffle, List;
+    };
+    const OptionCase options[] = {
+        {Form->btRepeat, true, false, false, false},  {Form->btBreak, false, true, false, false},
+        {Form->btRepeat, true, false, false, false},  {Form->btShuffle, true, false, true, false},
+        {Form->btRepeatList, true, false, false, true}, {Form->btRepeatList, true, false, false, false},
+    };
+    for (const OptionCase &o : options) {
+        QTest::mouseClick(o.Button, Qt::LeftButton);
+        EXPECT_EQ(Form->btRepeat->Down(), o.Repeat);
+        EXPECT_EQ(Form->btBreak->Down(), o.Break);
+        EXPECT_EQ(Form->btShuffle->Down(), o.Shuffle);
+        EXPECT_EQ(Form->btRepeatList->Down(), o.List);
+        TPlaybackOptions &po = MainPlayer->Options();
+        EXPECT_EQ(po.RepeatTrack(), o.Repeat);
+        EXPECT_EQ(po.Break(), o.Break);
+        EXPECT_EQ(po.Shuffle(), o.Shuffle);
+        EXPECT_EQ(po.RepeatList(), o.List);
+    }
+    EXPECT_TRUE(logged(QStringLiteral("0:Shuffle: ") + LangStrings[7]));
+    EXPECT_TRUE(logged(QStringLiteral("0:Repeat list: ") + LangStrings[8]));
+
+    // "Turn off after Next Track was used" releases repeat on the next command; a set command shows the
+    // player's options on the buttons.
+    Form->miDisableRptOnNext->setChecked(true);
+    Form->SpeedButton8->Click();
+    EXPECT_FALSE(Form->btRepeat->Down());
+    EXPECT_FALSE(MainPlayer->Options().RepeatTrack());
+    MainPlayer->Options().SetOptions(false, true, false, true);
+    QString err;
+    Form->AfterExecCmd(QStringLiteral("set shuffle"), 7, err);
+    EXPECT_TRUE(Form->btShuffle->Down());
+    EXPECT_TRUE(Form->btBreak->Down());
+    EXPECT_TRUE(MainPlayer->Options().Break());
+
+    // Stop: the stop text went to the bar first.
+    Form->SpeedButton4->Click();
+    ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() != psPlay; }));
+    EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 1"));
+}
+
+TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
+{
+    SystemIni->Inputs->Items(0)->Method = 0;
+    SystemIni->MicSidechain = false;
+    SystemIni->MicMusicVol = -15;
+    SystemIni->MicMusicFadeOut = 100;
+    SystemIni->MicMusicFade = 100;
+    Profile->MuteMonitorWhenMicOn = true;
+    Microphone->SetChannelSource([](quint32 AFlags) { return sl::streamCreate(44100, 2, AFlags, [](void *ABuf, std::uint32_t ABytes) {
+                                         std::fill_n(static_cast<char *>(ABuf), ABytes, 0);
+                                         return ABytes;
+                                     }); },
+                                 [](quint32 AChan) { sl::channelFree(AChan); });
+    Form->UpdateMicButtonDisplay();
+    ASSERT_FALSE(Form->MicBtn->isHidden());
+    ASSERT_GE(Audio->Outputs().size(), 2);
+    add(QStringLiteral("Talk Over"));
+    startPlaying(QStringLiteral("Talk Over"));
+    Form->tbVol->SetPosition(999);
+    EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 100);
+
+    QTest::mouseClick(Form->MicBtn, Qt::LeftButton);
+    EXPECT_TRUE(Form->GetMicButtonState());
+    EXPECT_TRUE(Form->MicBtn2->Down());
+    EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 0) << "the monitor is muted while the MIC is on";
+    ASSERT_TRUE(waitFor([] { return MainPlayer->StreamMicAtt() <= -14.9; }, 3000)) << MainPlayer->StreamMicAtt();
+    Form->tmrSlidersTimer();
+    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-15 dB"));
+    EXPECT_EQ(Form->lbcmgain->palette().color(QPalette::WindowText), QColor(Qt::red));
+    Form->show();
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_mic_on"));
+
+    // SetMicButtonState(true) while on runs the switch-on again and leaves it on; off restores the music.
+    Form->SetMicButtonState(true);
+    EXPECT_TRUE(Form->GetMicButtonState());
+    Form->SetMicButtonState(false);
+    EXPECT_FALSE(Form->MicBtn->Down());
+    EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 100);
+    ASSERT_TRUE(waitFor([] { return MainPlayer->StreamMicAtt() >= -0.1; }, 3000));
+    Form->tmrSlidersTimer();
+    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("0 dB"));
+
+    // The slider, the window's mute and the monitor mute.
+    const struct {
+        int Position;
+        bool Muting, MonitorDown;
+        int Main, Monitor;
+    } volumes[] = {{999, false, false, 100, 100}, {5, false, false, 0, 0}, {499, false, false, 50, 50},
+                   {499, true, false, 0, 50}, {799, false, true, 80, 0}};
+    Form->btMute->setVisible(true);
+    for (const auto &v : volumes) {
+        SCOPED_TRACE(v.Position);
+        if (Form->FMuting != v.Muting)
+            Form->ToggleMainMute();
+        Form->btMute->setChecked(v.MonitorDown);
+        Form->btMuteClick();
+        Form->tbVol->SetPosition(v.Position);
+        Form->tbVolPosChange();
+        EXPECT_EQ(Audio->Outputs().at(osMain).Volume, v.Main);
+        EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, v.Monitor);
+        EXPECT_EQ(Form->lbStatus0->text(), QStringLiteral("Volume: %1").arg(v.Muting ? 0 : v.Main));
+    }
+    // The setvol command: at once, or a ramp the operator's hand stops.
+    QString err;
+    Form->AfterExecCmd(QStringLiteral("setvol 50"), 5, err);
+    EXPECT_EQ(Form->tbVol->Position(), 500);
+    Form->AfterExecCmd(QStringLiteral("setvol loud"), 5, err);
+    EXPECT_EQ(Form->tbVol->Position(), 999);
+    Form->AfterExecCmd(QStringLiteral("setvol 20 2000"), 5, err);
+    ASSERT_TRUE(waitFor([&] { return Form->tbVol->Position() < 990; }, 2000));
+    Form->tbVol->SetPosition(700);
+    spin(300);
+    EXPECT_EQ(Form->tbVol->Position(), 700) << "the ramp stopped when the operator moved the slider";
+
+    // The gain: rounded half to even, shown, and given to the main player.
+    Form->SetGain(2.5);
+    EXPECT_EQ(Form->GetGain(), 2);
+    EXPECT_EQ(MainPlayer->StreamGain(), 2);
+    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("2 dB"));
+    Form->SetGain(-31);
+    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-Inf dB"));
+}
+
+TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
+{
+    add(QStringLiteral("Key One"));
+    add(QStringLiteral("Key Two"));
+    add(QStringLiteral("Key Three"));
+    SystemIni->Inputs->Items(0)->Method = 0;
+    Microphone->SetChannelSource([](quint32) { return quint32(0); }, [](quint32) {});
+    Form->UpdateMicButtonDisplay();
+    while (Profile->Jingles->Count() < 10)
+        Profile->Jingles->Add();
+    const QString jingle3 = toneFile(QStringLiteral("onair_jingle3.wav"), 880, 3);
+    const QString jingle10 = toneFile(QStringLiteral("onair_jingle10.wav"), 990, 3);
+    Profile->Jingles->Items(2)->Value = jingle3;
+    Profile->Jingles->Items(9)->Value = jingle10;
+    Form->CheckJingles();
+    EXPECT_TRUE(Form->jin[2]->isEnabled());
+    EXPECT_FALSE(Form->jin[3]->isEnabled());
+    EXPECT_EQ(Form->jin[2]->text(), QStringLiteral("3 ") + jingle3);
+    EXPECT_EQ(Form->tbj[2]->toolTip(), QStringLiteral("Play jingle 3: onair_jingle3 (00:03)"));
+
+    Form->show();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->NPBar->setFocus();
+    const auto target = [&]() -> QWidget * {
+        QWidget *f = QApplication::focusWidget();
+        return f ? f : Form.get();
+    };
+    const auto playing = [] { return MainPlayer->PlaybackState() == psPlay; };
+    struct KeyCase {
+        const char *Name;
+        Qt::Key Key;
+        std::function<bool()> Reached;
+    };
+    const KeyCase keys[] = {
+        {"P plays", Qt::Key_P, [&] { return waitFor(playing); }},
+        {"Space pauses", Qt::Key_Space, [] { return MainPlayer->PlaybackState() == psPause; }},
+        {"Space resumes", Qt::Key_Space, playing},
+        {"N goes to the next track", Qt::Key_N, [&] { return waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Key Two"); }); }},
+        {"comma lowers the volume", Qt::Key_Comma, [&] { return Form->tbVol->Position() == 989; }},
+        {"full stop raises it", Qt::Key_Period, [&] { return Form->tbVol->Position() == 999; }},
+        {"R repeats", Qt::Key_R, [&] { return Form->btRepeat->Down() && MainPlayer->Options().RepeatTrack(); }},
+        {"B stops after the track", Qt::Key_B, [&] { return Form->btBreak->Down() && !Form->btRepeat->Down(); }},
+        {"M mutes the monitor", Qt::Key_M, [&] { return Form->btMute->isChecked(); }},
+        {"F8 switches the MIC on", Qt::Key_F8, [&] { return Form->MicBtn->Down(); }},
+        {"F8 switches it off", Qt::Key_F8, [&] { return !Form->MicBtn->Down(); }},
+        {"3 fires jingle 3", Qt::Key_3, [&] { return OverlayManager->CheckIsPlaying(jingle3) != nullptr; }},
+        {"3 again stops it", Qt::Key_3, [&] { return waitFor([&] { return !OverlayManager->CheckIsPlaying(jingle3); }); }},
+        {"0 fires jingle 10", Qt::Key_0, [&] { return OverlayManager->CheckIsPlaying(jingle10) != nullptr; }},
+        {"S stops", Qt::Key_S, [&] { return waitFor([] { return MainPlayer->PlaybackState() != psPlay; }); }},
+    };
+    for (const KeyCase &k : keys) {
+        SCOPED_TRACE(k.Name);
+        QTest::keyClick(target(), k.Key);
+        EXPECT_TRUE(k.Reached());
+    }
+
+    // With the focus in an editable box the letter is typed, but F8 still switches the MIC.
+    auto *edit = new QLineEdit(Form->Panel1);
+    edit->show();
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_P);
+    spin(100);
+    EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
+    EXPECT_EQ(edit->text(), QStringLiteral("p"));
+    QTest::keyClick(edit, Qt::Key_F8);
+    EXPECT_TRUE(Form->MicBtn->Down());
+    QTest::keyClick(edit, Qt::Key_F8);
+    delete edit;
+
+    // Push-to-talk: down switches the MIC on, the release off.
+    Profile->MicPushToTalk = true;
+    Form->NPBar->setFocus();
+    QTest::keyPress(target(), Qt::Key_F8);
+    EXPECT_TRUE(Form->MicBtn->Down());
+    QTest::keyRelease(target(), Qt::Key_F8);
+    EXPECT_FALSE(Form->MicBtn->Down());
+
+    // Enter plays only while the Play key is enabled; a shifted hot key does nothing.
+    Profile->HotKeys->Items(1)->Value = -80;
+    QTest::keyClick(target(), Qt::Key_Return);
+    spin(100);
+    EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
+    Profile->HotKeys->Items(1)->Value = 80;
+    QTest::keyClick(target(), Qt::Key_P, Qt::ShiftModifier);
+    spin(100);
+    EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
+    QTest::keyClick(target(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor(playing));
+}
+
+TEST_F(OnAirWindow, AProfileWithFewerHotKeysGetsTheDefaults)
+{
+    while (Profile->HotKeys->Count() > 15)
+        Profile->HotKeys->Delete(Profile->HotKeys->Count() - 1);
+    Form->show();
+    QTest::keyClick(Form.get(), Qt::Key_A);
+    ASSERT_EQ(Profile->HotKeys->Count(), 18);
+    EXPECT_EQ(Profile->HotKeys->Items(15)->Value, 117);
+    EXPECT_EQ(Profile->HotKeys->Items(16)->Value, 88);
+    EXPECT_EQ(Profile->HotKeys->Items(17)->Value, -68);
+}
+
+TEST_F(OnAirWindow, EndDtmfSkipsThePlayingRun)
+{
+    add(QStringLiteral("Before"));
+    add(QStringLiteral("Event A"))->DTMFExit = QStringLiteral("123");
+    add(QStringLiteral("Event B"))->DTMFExit = QStringLiteral("123");
+    add(QStringLiteral("After"));
+    Form->PlaylistPage()->SelectOnly(1);
+    Form->SpeedButton2->Click();
+    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Event A"); }));
+    Form->ProcessDTMFExit(QStringLiteral("123"));
+    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("After"); }));
+    EXPECT_EQ(playlist().Count(), 2);
+    EXPECT_TRUE(logged(QStringLiteral("4:Event ended by DTMF [123]")));
+}
+
+// The console on a screen of device-pixel ratio 2 (the suite runs with QT_SCALE_FACTOR=2).
+class OnAirHiDpi : public OnAirWindow
+{
+};
+
+TEST_F(OnAirHiDpi, GrabsTheConsoleAtRatioTwo)
+{
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("2"))
+        GTEST_SKIP() << "runs on a screen of ratio 2 (QT_SCALE_FACTOR=2)";
+    add(QStringLiteral("Sharp Title"));
+    startPlaying(QStringLiteral("Sharp Title"));
+    Form->show();
+    spin(200);
+    Form->maintimerTimer();
+    EXPECT_EQ(Form->devicePixelRatio(), 2.0);
+    const QImage shot = Form->grab().toImage();
+    EXPECT_EQ(shot.size(), Form->size() * 2);
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/main_window_hidpi_native.png"));
+    EXPECT_NE(Form->EdToEnd->text(), QStringLiteral("00:00.0"));
+}
+
+} // namespace

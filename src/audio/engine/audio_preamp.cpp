@@ -181,8 +181,9 @@ void TSliderUpdateThread::run()
                 s->Advance();
                 any = any || s->Active();
             }
-            if (!any)
-                FDelay.exchange(10000);
+            // An active slider steps every 50 ms whatever an earlier idle pass stored: a slider started
+            // while this pass ran (its Wake set 50 before the pass ended) would otherwise wait 10 s per step.
+            FDelay.exchange(any ? 50 : 10000);
             if (FTerminated)
                 break;
             std::unique_lock g(FLock);

@@ -161,9 +161,10 @@ bool TForm1::HotKeyIsBlocked(int AKey) const
     if (GetInWebBrowser() || qobject_cast<QComboBox *>(focus) || qobject_cast<QTextEdit *>(focus)
         || qobject_cast<QPlainTextEdit *>(focus))
         return true;
+    // The playlist view is no list box: Space pauses there.
     if (AKey == vk::Space) {
         if (qobject_cast<QAbstractButton *>(focus) || qobject_cast<TMzButton *>(focus)
-            || qobject_cast<TMzButton2 *>(focus) || qobject_cast<QListWidget *>(focus))
+            || qobject_cast<TMzButton2 *>(focus) || (qobject_cast<QListWidget *>(focus) && focus != lvPlaylist))
             return true;
     }
     return false;
