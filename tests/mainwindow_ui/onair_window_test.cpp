@@ -8,6 +8,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "controls/bar.h"
+#include "controls/mz_level_graph.h"
 #include "controls/mz_button.h"
 #include "controls/mz_progress_bar.h"
 #include "controls/mz_track.h"
@@ -93,6 +94,9 @@ protected:
         PlayerIni->StrNowPlayingEmpty = QStringLiteral("Nothing on air");
         Form->StationClock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 59, 59)); };
         Form->resize(1100, 560);
+        // What the start-up stages do at their end: the console shows.
+        Form->Panel24->setVisible(true);
+        Form->pnLoading->setVisible(false);
         orvanta::SetPlayedHistoryTitles(&History);
     }
     void TearDown() override
@@ -123,6 +127,7 @@ protected:
         it->FN = AFile;
         it->T.Filename = AFile;
         it->T.Intro = AIntro;
+        it->T.Duration = 4000;
         it->TrackTitle = ATitle;
         TPlaylistItem *raw = it.get();
         playlist().AddItem(std::move(it));
@@ -155,9 +160,10 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     EXPECT_EQ(Form->lbLastPlayed->toolTip(), QStringLiteral("5 lines"));
     EXPECT_TRUE(Form->NPBar->toolTip().startsWith(QStringLiteral("Morning Song \r\n\r\n")));
     EXPECT_EQ(Form->NPBar->Len(), MainPlayer->MainStream()->GetTimeMark(tmCueOut));
-    spin(300);
-    Form->maintimerTimer();
     Form->show();
+    spin(300);
+    Form->AutoPanelSize();
+    Form->maintimerTimer();
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_playing"));
 
     Form->SpeedButton3->Click();
@@ -226,6 +232,15 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
     Form->SpeedButton2->Click();
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
     EXPECT_EQ(currentIndex(), 0);
+
+    Profile->PlayButtonFunction = 1;
+    spin(300);
+    Form->SpeedButton3->Click();
+    const int pausedAt = MainPlayer->PlaybackPos();
+    Form->SpeedButton2->Click();
+    ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() == psPlay; }));
+    EXPECT_LT(MainPlayer->PlaybackPos(), pausedAt) << "started again from the active tab";
+    Profile->PlayButtonFunction = 0;
 
     Form->SpeedButton8->Click();
     ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Two"); }));
@@ -305,6 +320,7 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     ASSERT_FALSE(Form->MicBtn->isHidden());
     ASSERT_GE(Audio->Outputs().size(), 2);
     add(QStringLiteral("Talk Over"));
+    add(QStringLiteral("After The Talk"));
     startPlaying(QStringLiteral("Talk Over"));
     Form->tbVol->SetPosition(999);
     EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 100);
@@ -318,12 +334,18 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-15 dB"));
     EXPECT_EQ(Form->lbcmgain->palette().color(QPalette::WindowText), QColor(Qt::red));
     Form->show();
+    Form->AutoPanelSize();
+    Form->maintimerTimer();
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_mic_on"));
 
-    // SetMicButtonState(true) while on runs the switch-on again and leaves it on; off restores the music.
+    // SetMicButtonState(true) while on runs the switch-on again and leaves it on; off restores the music and,
+    // when asked, goes on to the next track.
     Form->SetMicButtonState(true);
     EXPECT_TRUE(Form->GetMicButtonState());
+    Profile->NextTrackAfterMicOff = true;
     Form->SetMicButtonState(false);
+    EXPECT_TRUE(logged(QStringLiteral("5:Next track after mic off")));
+    EXPECT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("After The Talk"); }));
     EXPECT_FALSE(Form->MicBtn->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 100);
     ASSERT_TRUE(waitFor([] { return MainPlayer->StreamMicAtt() >= -0.1; }, 3000));
@@ -369,6 +391,12 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("2 dB"));
     Form->SetGain(-31);
     EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-Inf dB"));
+
+    // The meters' full scale from their menu.
+    Form->N3dB1->trigger();
+    EXPECT_EQ(Form->MzLevelGraph21->Max_dB(), 3);
+    EXPECT_EQ(Form->MzLevelGraph22->Max_dB(), 3);
+    EXPECT_EQ(Profile->LevelMeterMax, 3);
 }
 
 TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
@@ -377,6 +405,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     add(QStringLiteral("Key Two"));
     add(QStringLiteral("Key Three"));
     SystemIni->Inputs->Items(0)->Method = 0;
+    SystemIni->MicSidechain = false;
     Microphone->SetChannelSource([](quint32) { return quint32(0); }, [](quint32) {});
     Form->UpdateMicButtonDisplay();
     while (Profile->Jingles->Count() < 10)
@@ -404,6 +433,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
         const char *Name;
         Qt::Key Key;
         std::function<bool()> Reached;
+        Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     };
     const KeyCase keys[] = {
         {"P plays", Qt::Key_P, [&] { return waitFor(playing); }},
@@ -420,11 +450,13 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
         {"3 fires jingle 3", Qt::Key_3, [&] { return OverlayManager->CheckIsPlaying(jingle3) != nullptr; }},
         {"3 again stops it", Qt::Key_3, [&] { return waitFor([&] { return !OverlayManager->CheckIsPlaying(jingle3); }); }},
         {"0 fires jingle 10", Qt::Key_0, [&] { return OverlayManager->CheckIsPlaying(jingle10) != nullptr; }},
+        {"Ctrl+Shift+M switches side-chain compression", Qt::Key_M, [] { return SystemIni->MicSidechain; },
+         Qt::ControlModifier | Qt::ShiftModifier},
         {"S stops", Qt::Key_S, [&] { return waitFor([] { return MainPlayer->PlaybackState() != psPlay; }); }},
     };
     for (const KeyCase &k : keys) {
         SCOPED_TRACE(k.Name);
-        QTest::keyClick(target(), k.Key);
+        QTest::keyClick(target(), k.Key, k.Modifiers);
         EXPECT_TRUE(k.Reached());
     }
 

@@ -153,6 +153,11 @@ public:
     QAction *UseBed1;
     QAction *Sidechaincompressor1;
     QAction *NextAfterMicOff;
+    QMenu *LevelPopup;
+    QAction *N0dB1;
+    QAction *N3dB1;
+    QAction *Peak1;
+    QAction *RMS1;
     // Jingles.
     QToolBar *ToolBar1;
     QToolButton *tbj[10];
@@ -301,6 +306,8 @@ private:
     void BuildMenus();
     void BuildOnAirPanel(QWidget *AParent);
     void BuildTransport(QWidget *AParent);
+    void BuildLevelPopup();
+    void LevelMaxClick(QAction *AItem);
     void BuildDSPPanel();
     void BuildJingles();
     void ConnectOnAir();

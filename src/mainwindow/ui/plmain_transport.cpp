@@ -27,6 +27,7 @@
 
 #include <QMouseEvent>
 
+#include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -224,6 +225,58 @@ void TForm1::BuildTransport(QWidget *AParent)
     UseBed1 = checkItem(MICPopup, "UseBed1", QStringLiteral("Use Bed"));
     Sidechaincompressor1 = checkItem(MICPopup, "Sidechaincompressor1", QStringLiteral("Sidechain compression"));
     NextAfterMicOff = checkItem(MICPopup, "NextAfterMicOff", QStringLiteral("Play next track after MIC is turned off"));
+    BuildLevelPopup();
+}
+
+void TForm1::BuildLevelPopup()
+{
+    LevelPopup = new QMenu(this);
+    LevelPopup->setObjectName(QStringLiteral("LevelPopup"));
+    QMenu *max = LevelPopup->addMenu(QStringLiteral("Max"));
+    QMenu *type = LevelPopup->addMenu(QStringLiteral("Type"));
+    QMenu *source = LevelPopup->addMenu(QStringLiteral("Source"));
+    const auto radio = [this](QMenu *AMenu, const char *AName, const QString &ACaption, int ATag) {
+        QAction *a = checkItem(AMenu, AName, ACaption);
+        a->setProperty("Tag", ATag);
+        auto *group = AMenu->findChild<QActionGroup *>();
+        if (!group)
+            group = new QActionGroup(AMenu);
+        group->addAction(a);
+        return a;
+    };
+    N0dB1 = radio(max, "N0dB1", QStringLiteral("0 dB"), 0);
+    N3dB1 = radio(max, "N3dB1", QStringLiteral("3 dB"), 3);
+    Peak1 = radio(type, "Peak1", QStringLiteral("Peak"), 0);
+    RMS1 = radio(type, "RMS1", QStringLiteral("RMS"), 1);
+    for (QAction *a : {N0dB1, N3dB1})
+        connect(a, &QAction::triggered, this, [this, a] { LevelMaxClick(a); });
+    for (QAction *a : {Peak1, RMS1})
+        connect(a, &QAction::triggered, this, [this] {
+            if (Profile)
+                Profile->LevelMeterRMS = RMS1->isChecked();
+        });
+    const QStringList sources{QStringLiteral("Audio Mix"), QStringLiteral("Input 1"), QStringLiteral("Input 2"),
+                              QStringLiteral("Input 3")};
+    const char *names[] = {"AudioMix1", "Input11", "Input12", "Input13"};
+    for (int i = 0; i < sources.size(); ++i) {
+        QAction *a = radio(source, names[i], sources.at(i), i);
+        connect(a, &QAction::triggered, this, [i] {
+            if (PlayerIni)
+                PlayerIni->VisSource = TNPVisSource(i);
+        });
+    }
+    N0dB1->setChecked(true);
+    Peak1->setChecked(true);
+    source->actions().value(0)->setChecked(true);
+}
+
+void TForm1::LevelMaxClick(QAction *AItem)
+{
+    const int db = AItem->property("Tag").toInt();
+    for (TMzLevelGraph2 *meter : {MzLevelGraph21, MzLevelGraph22})
+        meter->SetMax_dB(db);
+    if (Profile)
+        Profile->LevelMeterMax = db;
 }
 
 void TForm1::BuildDSPPanel()
@@ -321,6 +374,23 @@ void TForm1::ConnectOnAir()
     });
     connect(tbVol, &TMzTrack::OnMouseUp, this, [this](int, int) { pnVolHint->setVisible(false); });
     connect(btMute, &QToolButton::clicked, this, [this] { btMuteClick(); });
+    new TEventHook(imgVolume, QEvent::MouseButtonRelease, [this](QEvent *) { ToggleMainMute(); });
+    // Holding a push-to-talk icon keeps the microphone on.
+    for (QLabel *ptt : {lbPTT1, lbPTT2}) {
+        new TEventHook(ptt, QEvent::MouseButtonPress, [this](QEvent *) {
+            MicBtn->SetDown(false);
+            MicBtnClick();
+        });
+        new TEventHook(ptt, QEvent::MouseButtonRelease, [this](QEvent *) {
+            MicBtn->SetDown(true);
+            MicBtnClick();
+        });
+    }
+    for (TMzLevelGraph2 *meter : {MzLevelGraph21, MzLevelGraph22}) {
+        meter->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(meter, &QWidget::customContextMenuRequested, this,
+                [this, meter](const QPoint &APos) { LevelPopup->popup(meter->mapToGlobal(APos)); });
+    }
     connect(Gain, &QSlider::valueChanged, this, [this] { GainChange(); });
     connect(Gain, &TTBar::OnMouseRight, this, [this] { Gain->setValue(0); });
 }
