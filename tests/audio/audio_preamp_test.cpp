@@ -1,7 +1,12 @@
 #include "audio/engine/audio_preamp.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -67,6 +72,31 @@ TEST(VolumeSlider, StepsToTheExactTarget)
     s.Advance();
     EXPECT_FALSE(s.Active());
     EXPECT_DOUBLE_EQ(s.Position(), 1);
+}
+
+// A ramp started by another ramp's last step (the microphone lowering the music right after a fade ended)
+// keeps its 50 ms steps, also when the thread had already passed it in that round.
+TEST(VolumeSlider, ARampStartedAsAnotherEndsKeepsItsPace)
+{
+    TVolumeSlider later, first;
+    TSliderUpdateThread thread({&later, &first});
+    std::atomic<bool> started{false};
+    first.OnSliderUpdate = [&](TVolumeSlider *) {
+        if (!first.Active() && !started.exchange(true))
+            later.StartSlider(0, -10, 200);
+    };
+    thread.start();
+    first.StartSlider(0, -5, 100);
+    QElapsedTimer t;
+    t.start();
+    while ((!started || later.Active()) && t.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(later.Active()) << "the second ramp stalled";
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_DOUBLE_EQ(later.Position(), -10);
 }
 
 } // namespace
