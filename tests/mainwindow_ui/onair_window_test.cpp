@@ -163,6 +163,7 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     Form->show();
     spin(300);
     Form->AutoPanelSize();
+    spin(50);
     Form->maintimerTimer();
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_playing"));
 
@@ -179,10 +180,20 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     EXPECT_TRUE(Form->EdToEnd->isVisible());
     // The clock at 14:59:59 and the hour's rest; the time left of the list: the paused track's rest and
     // the whole second track.
+    for (int i = 0; i < playlist().Count(); ++i)
+        playlist().GetPlaylistItem(i)->T.Duration = 4000 + 1000 * i;
     Form->UpdateTimeLabels();
     EXPECT_EQ(Form->lbThisHour->text(), QStringLiteral("00:01"));
-    EXPECT_TRUE(Form->Label29->text().startsWith(LangStrings[22] + QLatin1Char(' '))) << Form->Label29->text().toStdString();
+    const qint64 rest = qMax<qint64>(0, TPlaybackControl::GetItemDuration(*playlist().GetPlaylistItem(0), true)
+                                            - MainPlayer->PlaybackPos())
+                        + 5000; // the last item counts whole
+    EXPECT_EQ(Form->Label29->text(), LangStrings[22] + QLatin1Char(' ') + FormatDuration(rest, LangStrings[51]));
+    EXPECT_TRUE(Form->Label29->isVisibleTo(Form.get()));
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_paused"));
+    MainPlayer->Options().SetShuffle(true);
+    Form->UpdateTimeLabels();
+    EXPECT_FALSE(Form->Label29->isVisibleTo(Form.get())) << "hidden while shuffling";
+    MainPlayer->Options().SetShuffle(false);
 
     Form->SpeedButton4->Click();
     ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() != psPlay && MainPlayer->PlaybackState() != psPause; }));
@@ -335,6 +346,7 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     EXPECT_EQ(Form->lbcmgain->palette().color(QPalette::WindowText), QColor(Qt::red));
     Form->show();
     Form->AutoPanelSize();
+    spin(50);
     Form->maintimerTimer();
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_mic_on"));
 
