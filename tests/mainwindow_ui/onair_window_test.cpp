@@ -384,6 +384,16 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
         EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, v.Monitor);
         EXPECT_EQ(Form->lbStatus0->text(), QStringLiteral("Volume: %1").arg(v.Muting ? 0 : v.Main));
     }
+    // Pre-listening in another program mutes the main output only, when so set.
+    Form->tbVol->SetPosition(499);
+    Form->WMPrelistenMute(0);
+    EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 50) << "off unless the setting asks for it";
+    PlayerIni->MutePlaybackOnPrelistenSecondary = true;
+    Form->WMPrelistenMute(0);
+    EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 0);
+    Form->WMPrelistenMute(1);
+    EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 50);
+
     // The setvol command: at once, or a ramp the operator's hand stops.
     QString err;
     Form->AfterExecCmd(QStringLiteral("setvol 50"), 5, err);

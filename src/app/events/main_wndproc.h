@@ -21,6 +21,8 @@ constexpr int WM_OPEN_DEVICE_SETTINGS = 0x8000 + 0xCD;
 constexpr int WM_AFTER_PROFILE_LOAD = 0x8000 + 0xD1;
 constexpr int WM_LEFT_PANEL_RESIZED = 0x8000 + 0xE2;
 constexpr int WM_UPDATE_NPBAR_MARKERS = 0x8000 + 0xE6;
+// WParam 1: pre-listening in another program ended; any other value: it began.
+constexpr int WM_PRELISTEN_MUTE = 0x8000 + 0xE7;
 constexpr int WM_GUARD_QUERY = 0x8000 + 0x259;
 constexpr int PingAnswer = 10000;
 

@@ -96,6 +96,9 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         FWndProc->SetHandler(orvanta::WM_QUERYENDSESSION, [this](qint64, qint64) { SystemShutdown(); });
         FWndProc->SetHandler(orvanta::WM_LEFT_PANEL_RESIZED,
                              [this](qint64, qint64) { ApplicationEvents1->LeftPanelResized(); });
+        FWndProc->SetHandler(orvanta::WM_UPDATE_NPBAR_MARKERS, [this](qint64, qint64) { FForm->UpdateNPBarMarkers(); });
+        FWndProc->SetHandler(orvanta::WM_PRELISTEN_MUTE, [this](qint64 AWParam, qint64) { FForm->WMPrelistenMute(AWParam); },
+                             true);
     }
     // The window's own message, whether or not other processes reach the window.
     FForm->installEventFilter(this);
