@@ -14,6 +14,7 @@
 #include "controls/mz_track.h"
 #include "controls/now_playing_bar.h"
 #include "core/items/ov_commands.h"
+#include "core/schedule/schedule.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_lists.h"
 #include "core/settings/com_playerini.h"
@@ -34,6 +35,7 @@
 #include "player/ui/overlay/fr_overlay_view.h"
 #include "qstring_print.h"
 #include "remote/services/uac.h"
+#include "scheduler/services/scheduler_services.h"
 #include "screenshots.h"
 
 #include <QApplication>
@@ -57,6 +59,40 @@ class FakeHistory : public IPlayedHistoryTitles
 public:
     QString LastPlayedTitle(int AIndex) const override { return QStringLiteral("History %1").arg(AIndex); }
     QString PlayedHistoryText(int ACount) const override { return QStringLiteral("%1 lines").arg(ACount + 1); }
+};
+
+// The scheduler as the console sees it: the switch, manual mode and an event list.
+class ConsoleScheduler : public ISchedulerServices
+{
+public:
+    TSchedulerOnState SchedulerOn() const override { return On; }
+    void SetSchedulerOn(TSchedulerOnState AState) override { On = AState; }
+    bool Manual() const override { return ManualMode; }
+    void SetManual(bool AValue) override { ManualMode = AValue; }
+    int EventCount() const override { return int(Events.size()); }
+    TSchedule *EventAt(int AIdx) const override
+    {
+        return AIdx >= 0 && AIdx < int(Events.size()) ? Events.at(std::size_t(AIdx)).get() : nullptr;
+    }
+    int InsertEventContent(TSchedule *, const QString &, int) override { return 0; }
+    QString GetRandomFileFromFolder(const QString &, int) override { return {}; }
+    QString ProcessGetfileCommand(const QString &) override { return {}; }
+    void ProcessRunCommand(const QString &) override {}
+    void ProcessWeatherCommand(const QString &) override {}
+    void ProcessSeriesCommand(const QString &) override {}
+    void ProcessSendCommand(const QString &) override {}
+    void SetComPortLine(const QString &, bool) override {}
+    void StopDtmfChecker() override {}
+    void UpdateDtmfChecker() override {}
+    void EnableEventsByGroup(const QString &, bool) override {}
+    void EnableEventsByName(const QString &, bool) override {}
+    quint32 ExtractGroupColor(QString &) override { return 0x1FFFFFFF; }
+    void ProcessAutoIntroCommand(const QString &) override {}
+    void ProcessEqPresetCommand(const QString &) override {}
+
+    TSchedulerOnState On = sosOn;
+    bool ManualMode = false;
+    std::vector<std::unique_ptr<TSchedule>> Events;
 };
 
 bool waitFor(const std::function<bool()> &ACondition, int AMs = 5000)
@@ -563,6 +599,62 @@ TEST_F(OnAirHiDpi, GrabsTheConsoleAtRatioTwo)
     EXPECT_EQ(shot.size(), Form->size() * 2);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/main_window_hidpi_native.png"));
     EXPECT_NE(Form->EdToEnd->text(), QStringLiteral("00:00.0"));
+}
+
+TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
+{
+    ConsoleScheduler scheduler;
+    orvanta::SetSchedulerServices(&scheduler);
+    auto event = std::make_unique<TSchedule>();
+    event->TaskName = QStringLiteral("News at three");
+    event->TimeToStart = QStringLiteral("00:00:42");
+    TSchedule *news = event.get();
+    scheduler.Events.push_back(std::move(event));
+
+    // "Stop after playing track" carries the scheduler's manual mode when the profile asks for it.
+    Profile->SyncManualWithBreak = true;
+    QTest::mouseClick(Form->btBreak, Qt::LeftButton);
+    EXPECT_TRUE(scheduler.ManualMode);
+    QTest::mouseClick(Form->btBreak, Qt::LeftButton);
+    EXPECT_FALSE(scheduler.ManualMode);
+    Profile->SyncManualWithBreak = false;
+    QTest::mouseClick(Form->btBreak, Qt::LeftButton);
+    EXPECT_FALSE(scheduler.ManualMode);
+
+    // The switch is logged only once the main timer runs, and never while suspended.
+    Form->SchedulerStateChanged();
+    EXPECT_FALSE(logged(QStringLiteral("4:Scheduler: ") + LangStrings[7]));
+    Form->maintimer->start();
+    Form->SchedulerStateChanged();
+    EXPECT_TRUE(logged(QStringLiteral("4:Scheduler: ") + LangStrings[7]));
+    scheduler.On = sosOff;
+    Form->SchedulerStateChanged();
+    EXPECT_TRUE(logged(QStringLiteral("4:Scheduler: ") + LangStrings[8]));
+    FEnv.Log.clear();
+    scheduler.On = sosSuspended;
+    Form->SchedulerStateChanged();
+    EXPECT_TRUE(FEnv.Log.isEmpty());
+    Form->maintimer->stop();
+
+    // A flashing event blinks over the next-track panel with its run-in time; switched off, it goes.
+    Form->show();
+    scheduler.On = sosOn;
+    news->Flashing = true;
+    Form->ScheduleEventFlashTimer();
+    Form->UpdateTimeLabels();
+    EXPECT_EQ(Form->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: News at three"));
+    EXPECT_TRUE(Form->lScheduleEventToStart->isVisible());
+    EXPECT_EQ(Form->lScheduleEventToStart->text(), QStringLiteral("00:00:42"));
+    const bool phase = Form->lScheduleEvent->isVisible();
+    Form->ScheduleEventFlashTimer();
+    EXPECT_NE(Form->lScheduleEvent->isVisible(), phase) << "it blinks";
+    scheduler.On = sosOff;
+    Form->ScheduleEventFlashTimer();
+    EXPECT_FALSE(news->Flashing);
+    Form->ScheduleEventFlashTimer();
+    EXPECT_FALSE(Form->lScheduleEvent->isVisible());
+    EXPECT_FALSE(Form->lScheduleEventToStart->isVisible());
+    orvanta::SetSchedulerServices(nullptr);
 }
 
 } // namespace
