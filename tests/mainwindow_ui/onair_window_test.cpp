@@ -657,4 +657,34 @@ TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
     orvanta::SetSchedulerServices(nullptr);
 }
 
+TEST_F(OnAirWindow, TheTopPanelIsSplitByTheProfileOnlyWhenTheWidthChanged)
+{
+    Form->show();
+    Profile->NPPanelProp0 = 0.45;
+    Profile->NPPanelProp1 = 0.45;
+    Form->FLastAutoPanelSizeWidth = -1;
+    Form->AutoPanelSize();
+    spin(50);
+    EXPECT_TRUE(Form->edToEnd2->isHidden()) << "the centre panel is narrower than 120 px";
+    const int narrowCentre = Form->pnNowPlaying->width();
+    EXPECT_LT(narrowCentre, Form->pnLastTrack->width() / 3);
+
+    // Same width: nothing happens, whatever the profile says now.
+    Profile->NPPanelProp0 = 0.2;
+    Profile->NPPanelProp1 = 0.2;
+    Form->AutoPanelSize();
+    spin(50);
+    EXPECT_TRUE(Form->edToEnd2->isHidden());
+    EXPECT_EQ(Form->pnNowPlaying->width(), narrowCentre);
+
+    // A new width splits again; the window can also be made narrower than before.
+    Form->resize(Form->width() - 100, Form->height());
+    spin(50);
+    Form->AutoPanelSize();
+    spin(50);
+    EXPECT_FALSE(Form->edToEnd2->isHidden());
+    EXPECT_GT(Form->pnNowPlaying->width(), Form->pnLastTrack->width());
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_split"));
+}
+
 } // namespace

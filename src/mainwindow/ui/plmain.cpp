@@ -373,7 +373,10 @@ void TForm1::UpdateInterfaceFromProfile(bool) {}
 void TForm1::UpdateAdditionalWZState() {}
 void TForm1::ChangeZonesFont() {}
 void TForm1::UpdateTabHeights() {}
-void TForm1::FormResize() {}
+void TForm1::FormResize()
+{
+    AutoPanelSize();
+}
 
 void TForm1::ConstrainLeftPanel()
 {

@@ -141,11 +141,13 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     Splitter4 = onAirNamed(new QWidget(Panel15), "Splitter4");
     for (QWidget *s : {Splitter3, Splitter4})
         s->setFixedWidth(4);
-    bars->addWidget(pnLastTrack);
+    for (QWidget *panel : {pnLastTrack, pnNowPlaying, pnNextTrack})
+        panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bars->addWidget(pnLastTrack, 3);
     bars->addWidget(Splitter3);
-    bars->addWidget(pnNowPlaying, 1);
+    bars->addWidget(pnNowPlaying, 4);
     bars->addWidget(Splitter4);
-    bars->addWidget(pnNextTrack);
+    bars->addWidget(pnNextTrack, 3);
     row->addWidget(Panel15, 1);
 
     auto *clock = new QVBoxLayout();
@@ -439,10 +441,16 @@ void TForm1::AutoPanelSize()
     if (width() == FLastAutoPanelSizeWidth || !Profile)
         return;
     FLastAutoPanelSizeWidth = width();
+    // The three panels ignore their size hints, so their stretch factors are their widths: the window can
+    // still be made narrower, and the next resize splits it again.
     const int w = Panel15->width() - Splitter3->width() - Splitter4->width();
-    pnLastTrack->setFixedWidth(int(w * Profile->NPPanelProp0));
-    pnNextTrack->setFixedWidth(int(w * Profile->NPPanelProp1));
-    const int centre = w - pnLastTrack->width() - pnNextTrack->width();
+    const int last = int(w * Profile->NPPanelProp0);
+    const int next = int(w * Profile->NPPanelProp1);
+    const int centre = w - last - next;
+    auto *bars = static_cast<QBoxLayout *>(Panel15->layout());
+    bars->setStretchFactor(pnLastTrack, std::max(last, 1));
+    bars->setStretchFactor(pnNowPlaying, std::max(centre, 1));
+    bars->setStretchFactor(pnNextTrack, std::max(next, 1));
     edToEnd2->setVisible(centre >= 120);
 }
 
