@@ -14,7 +14,6 @@
 #include "controls/mz_track.h"
 #include "controls/now_playing_bar.h"
 #include "core/items/ov_commands.h"
-#include "core/schedule/schedule.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_lists.h"
 #include "core/settings/com_playerini.h"
@@ -33,9 +32,9 @@
 #include "player/mic/ov_mic.h"
 #include "player/overlay/ov_overlay.h"
 #include "player/ui/overlay/fr_overlay_view.h"
+#include "null_scheduler_services.h"
 #include "qstring_print.h"
 #include "remote/services/uac.h"
-#include "scheduler/services/scheduler_services.h"
 #include "screenshots.h"
 
 #include <QApplication>
@@ -59,40 +58,6 @@ class FakeHistory : public IPlayedHistoryTitles
 public:
     QString LastPlayedTitle(int AIndex) const override { return QStringLiteral("History %1").arg(AIndex); }
     QString PlayedHistoryText(int ACount) const override { return QStringLiteral("%1 lines").arg(ACount + 1); }
-};
-
-// The scheduler as the console sees it: the switch, manual mode and an event list.
-class ConsoleScheduler : public ISchedulerServices
-{
-public:
-    TSchedulerOnState SchedulerOn() const override { return On; }
-    void SetSchedulerOn(TSchedulerOnState AState) override { On = AState; }
-    bool Manual() const override { return ManualMode; }
-    void SetManual(bool AValue) override { ManualMode = AValue; }
-    int EventCount() const override { return int(Events.size()); }
-    TSchedule *EventAt(int AIdx) const override
-    {
-        return AIdx >= 0 && AIdx < int(Events.size()) ? Events.at(std::size_t(AIdx)).get() : nullptr;
-    }
-    int InsertEventContent(TSchedule *, const QString &, int) override { return 0; }
-    QString GetRandomFileFromFolder(const QString &, int) override { return {}; }
-    QString ProcessGetfileCommand(const QString &) override { return {}; }
-    void ProcessRunCommand(const QString &) override {}
-    void ProcessWeatherCommand(const QString &) override {}
-    void ProcessSeriesCommand(const QString &) override {}
-    void ProcessSendCommand(const QString &) override {}
-    void SetComPortLine(const QString &, bool) override {}
-    void StopDtmfChecker() override {}
-    void UpdateDtmfChecker() override {}
-    void EnableEventsByGroup(const QString &, bool) override {}
-    void EnableEventsByName(const QString &, bool) override {}
-    quint32 ExtractGroupColor(QString &) override { return 0x1FFFFFFF; }
-    void ProcessAutoIntroCommand(const QString &) override {}
-    void ProcessEqPresetCommand(const QString &) override {}
-
-    TSchedulerOnState On = sosOn;
-    bool ManualMode = false;
-    std::vector<std::unique_ptr<TSchedule>> Events;
 };
 
 bool waitFor(const std::function<bool()> &ACondition, int AMs = 5000)
@@ -603,7 +568,7 @@ TEST_F(OnAirHiDpi, GrabsTheConsoleAtRatioTwo)
 
 TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
 {
-    ConsoleScheduler scheduler;
+    NullSchedulerServices scheduler;
     orvanta::SetSchedulerServices(&scheduler);
     auto event = std::make_unique<TSchedule>();
     event->TaskName = QStringLiteral("News at three");

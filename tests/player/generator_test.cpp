@@ -11,6 +11,7 @@
 #include "player/commands/command_exec.h"
 #include "player/core/detached_thread.h"
 #include "player/generator/thrd_createplaylist.h"
+#include "null_scheduler_services.h"
 #include "scheduler/services/scheduler_services.h"
 
 #include <QDir>
@@ -27,18 +28,9 @@ namespace {
 using playertest::Env;
 
 // The scheduler seam: an event list and what InsertEventContent received.
-class GeneratorScheduler : public ISchedulerServices
+class GeneratorScheduler : public NullSchedulerServices
 {
 public:
-    TSchedulerOnState SchedulerOn() const override { return sosOn; }
-    void SetSchedulerOn(TSchedulerOnState) override {}
-    bool Manual() const override { return false; }
-    void SetManual(bool) override {}
-    int EventCount() const override { return int(Events.size()); }
-    TSchedule *EventAt(int AIdx) const override
-    {
-        return AIdx >= 0 && AIdx < EventCount() ? Events[std::size_t(AIdx)].get() : nullptr;
-    }
     int InsertEventContent(TSchedule *AEvent, const QString &AFileText, int AIdx) override
     {
         const bool listed = std::any_of(Events.begin(), Events.end(), [AEvent](const auto &e) { return e.get() == AEvent; });
@@ -50,22 +42,6 @@ public:
                                                    : "missing"));
         return 1;
     }
-    QString GetRandomFileFromFolder(const QString &, int) override { return {}; }
-    QString ProcessGetfileCommand(const QString &) override { return {}; }
-    void ProcessRunCommand(const QString &) override {}
-    void ProcessWeatherCommand(const QString &) override {}
-    void ProcessSeriesCommand(const QString &) override {}
-    void ProcessSendCommand(const QString &) override {}
-    void SetComPortLine(const QString &, bool) override {}
-    void StopDtmfChecker() override {}
-    void UpdateDtmfChecker() override {}
-    void EnableEventsByGroup(const QString &, bool) override {}
-    void EnableEventsByName(const QString &, bool) override {}
-    quint32 ExtractGroupColor(QString &) override { return 0x1FFFFFFF; }
-    void ProcessAutoIntroCommand(const QString &) override {}
-    void ProcessEqPresetCommand(const QString &) override {}
-
-    std::vector<std::unique_ptr<TSchedule>> Events;
     QStringList Inserted;
 };
 
