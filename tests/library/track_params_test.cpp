@@ -293,4 +293,81 @@ TEST_P(TrackParams, CacheStoresOnePartAtATimeAndNeverWaits)
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 
+// A track read's two round trips store exactly what the separate calls stored before them.
+TEST_P(TrackParams, ReadRoundTripsStoreWhatSeparateCallsStore)
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    const QString oldWay = MakeFile(QStringLiteral("old way.mp3"));
+    const QString newWay = MakeFile(QStringLiteral("new way.mp3"));
+    SetFileTime(oldWay, base);
+    SetFileTime(newWay, base);
+    TPlaylistEntry t;
+    t.Title = QStringLiteral("Same Title");
+    t.Artist = QStringLiteral("Artist");
+    t.Year = QStringLiteral("2001");
+    t.ReplayGain_T = QStringLiteral("-6.5 dB"); // Album, Comment, Genre, ReplayGain_A stay null
+
+    const qint64 oldId = Db->GetTrackId(oldWay, true);
+    Db->CacheSet(oldWay, oldId, t, crTag);
+
+    qint64 newId = -1;
+    TPlaylistEntry probe;
+    EXPECT_EQ(Db->CacheLookup(newWay, newId, probe), TCacheItem());
+    EXPECT_EQ(newId, -1); // no row before the read
+    EXPECT_EQ(RawScalar(QStringLiteral("SELECT count(*) FROM tracks2")).toInt(), 1);
+    newId = Db->CacheStore(newWay, newId, t, crTag);
+    ASSERT_NE(newId, -1);
+    EXPECT_EQ(Db->GetTrackId(newWay, false), newId);
+
+    for (const QString &c : Columns(QStringLiteral("taginfo"))) {
+        if (c == QLatin1String("track_id"))
+            continue;
+        SCOPED_TRACE(c.toStdString());
+        const QVariant a = RawScalar(QStringLiteral("SELECT %1 FROM taginfo WHERE track_id=%2").arg(c).arg(oldId));
+        const QVariant b = RawScalar(QStringLiteral("SELECT %1 FROM taginfo WHERE track_id=%2").arg(c).arg(newId));
+        EXPECT_EQ(a.isNull(), b.isNull());
+        EXPECT_EQ(a.toString(), b.toString());
+    }
+    if (!MySql()) { // the search index holds the same words
+        EXPECT_EQ(RawColumn(QStringLiteral("SELECT title || '|' || artist || '|' || ifnull(album, '~') FROM search_tags "
+                                           "WHERE rowid IN (%1, %2)")
+                                .arg(oldId)
+                                .arg(newId)),
+                  QStringList(2, QStringLiteral("same title|artist|~")));
+    }
+
+    // The second read finds both in one trip; a stale entry is rewritten in place, the length kept.
+    qint64 found = -1;
+    TPlaylistEntry out;
+    EXPECT_EQ(Db->CacheLookup(newWay, found, out), TCacheItem(crTag));
+    EXPECT_EQ(found, newId);
+    EXPECT_EQ(out.Title, t.Title);
+    t.Duration = 3000;
+    Db->CacheSet(newWay, newId, t, crLength);
+    SetFileTime(newWay, base.addSecs(60));
+    found = -1;
+    EXPECT_EQ(Db->CacheLookup(newWay, found, out), TCacheItem());
+    t.Title = QStringLiteral("Changed");
+    EXPECT_EQ(Db->CacheStore(newWay, found, t, crTag), newId);
+    EXPECT_EQ(Db->CacheLookup(newWay, found, out), TCacheItem(crTag));
+    EXPECT_EQ(out.Title, QStringLiteral("Changed"));
+    EXPECT_EQ(RawScalar(QStringLiteral("SELECT length FROM taginfo WHERE track_id=%1").arg(newId)).toInt(), 3000);
+
+    // A file whose tags could not be read still gets its row, and nothing cached.
+    const QString unread = MakeFile(QStringLiteral("unread.mp3"));
+    const qint64 unreadId = Db->CacheStore(unread, -1, t, TCacheItem());
+    ASSERT_NE(unreadId, -1);
+    EXPECT_EQ(RawScalar(QStringLiteral("SELECT count(*) FROM taginfo WHERE track_id=%1").arg(unreadId)).toInt(), 0);
+
+    // The statements kept for these trips go with the connection and come back with the next one.
+    Db->Disconnect();
+    qint64 none = -1;
+    EXPECT_EQ(Db->CacheLookup(newWay, none, out), TCacheItem());
+    ConnectModule();
+    found = -1;
+    EXPECT_EQ(Db->CacheLookup(newWay, found, out), TCacheItem(crTag));
+    EXPECT_EQ(found, newId);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
 ORV_BACKENDS(TrackParams);

@@ -11,11 +11,20 @@ TDbSession::~TDbSession() { Close(); }
 void TDbSession::Close()
 {
     Connected = false;
+    FCached.clear();
     if (Db.isValid()) {
         Db.close();
         Db = QSqlDatabase();
         QSqlDatabase::removeDatabase(FName);
     }
+}
+
+void TDbSession::CloseKeeping()
+{
+    FCached.clear();
+    if (Db.isValid())
+        Db.close();
+    Connected = false;
 }
 
 void TDbSession::Reset(const QString &ADriver)
@@ -61,6 +70,31 @@ QVariant TDbSession::Scalar(const QString &AText, std::initializer_list<std::pai
 {
     QSqlQuery q = Exec(AText, ABinds);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QSqlQuery &TDbSession::Cached(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds)
+{
+    auto it = FCached.find(AText);
+    if (it == FCached.end())
+        it = FCached.insert(AText, Prepare(AText));
+    QSqlQuery &q = it.value();
+    for (const auto &[name, value] : ABinds)
+        q.bindValue(QString::fromLatin1(name), value);
+    try {
+        ExecPrepared(q);
+    } catch (...) {
+        FCached.erase(it); // prepared afresh next time
+        throw;
+    }
+    return q;
+}
+
+QVariant TDbSession::CachedScalar(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds)
+{
+    QSqlQuery &q = Cached(AText, ABinds);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    Done(q);
+    return v;
 }
 
 void TDbSession::Begin()

@@ -3,6 +3,7 @@
 // The connection as the database thread sees it. Lives and is used only on that thread.
 
 #include <QCollator>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -19,6 +20,8 @@ public:
     // Closes and drops the connection, then makes a new one for the driver ("QSQLITE", "QMYSQL").
     void Reset(const QString &ADriver);
     void Close();
+    // Closes the connection and keeps it for a later open.
+    void CloseKeeping();
 
     QSqlDatabase Db;
     bool MySql = false;
@@ -32,6 +35,11 @@ public:
     static void ExecPrepared(QSqlQuery &AQuery);
     // First column of the first row, or an invalid value without rows.
     QVariant Scalar(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds = {});
+    // The statements of every track read are parsed once per connection: Cached runs one with its bound
+    // values and leaves it open for reading; Done resets it (SQLite keeps a statement's read open until then).
+    QSqlQuery &Cached(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds);
+    static void Done(QSqlQuery &AQuery) { AQuery.finish(); }
+    QVariant CachedScalar(const QString &AText, std::initializer_list<std::pair<const char *, QVariant>> ABinds);
 
     void Begin();
     void Commit();
@@ -42,4 +50,6 @@ public:
 
 private:
     QString FName;
+    QHash<QString, QSqlQuery> FCached; // closed before the connection
+
 };

@@ -340,11 +340,7 @@ bool TdmSQLite::TestConnect(const QString &AHost, const QString &AUser, const QS
 void TdmSQLite::Disconnect()
 {
     QMutexLocker<QRecursiveMutex> lock(&CS);
-    FThread->Call([&] {
-        if (FSession->Db.isValid())
-            FSession->Db.close();
-        FSession->Connected = false;
-    });
+    FThread->Call([&] { FSession->CloseKeeping(); });
 }
 
 // --- watchdog ---

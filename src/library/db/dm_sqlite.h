@@ -75,6 +75,13 @@ public:
     TCacheItem CacheGet(const QString &FN, qint64 TrackID, TPlaylistEntry &T);
     void CacheSet(const QString &FN, qint64 TrackId, const TPlaylistEntry &T, TCacheItem Item);
     void CachePurge();
+    // A track read's database work in two round trips, one of them writing: CacheLookup finds the track's id
+    // (TrackId stays -1 while it has no row) and what the cache holds; after the read, CacheStore makes the
+    // row when there is none and keeps the read tags (AItem crTag) in one transaction, and gives the id.
+    // While the id is still to be found or made they wait for CS as GetTrackId does, else they give up as
+    // CacheGet and CacheSet do.
+    TCacheItem CacheLookup(const QString &FN, qint64 &TrackId, TPlaylistEntry &T);
+    qint64 CacheStore(const QString &FN, qint64 TrackId, const TPlaylistEntry &T, TCacheItem AItem);
 
     // --- libraries ---
     bool LibraryCreate(const QString &AName, int &AId);

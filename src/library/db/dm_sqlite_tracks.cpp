@@ -15,14 +15,14 @@ QString trackKey(const QString &AFN) { return AFN.normalized(QString::Normalizat
 qint64 findTrackId(TDbSession &S, const QString &AFN, bool ACreate)
 {
     const QString key = trackKey(AFN);
-    const QString select = QStringLiteral("SELECT track_id FROM tracks2 WHERE fn=:p");
-    QVariant v = S.Scalar(select, {{":p", key}});
+    static const QString select = QStringLiteral("SELECT track_id FROM tracks2 WHERE fn=:p");
+    QVariant v = S.CachedScalar(select, {{":p", key}});
     if (v.isValid())
         return v.toLongLong();
     if (!ACreate)
         return -1;
-    S.Exec(S.InsertOrIgnore() + QStringLiteral("INTO tracks2 (fn) VALUES (:p0)"), {{":p0", key}});
-    v = S.Scalar(select, {{":p", key}});
+    S.CachedScalar(S.InsertOrIgnore() + QStringLiteral("INTO tracks2 (fn) VALUES (:p0)"), {{":p0", key}});
+    v = S.CachedScalar(select, {{":p", key}});
     return v.isValid() ? v.toLongLong() : -1;
 }
 
@@ -94,6 +94,73 @@ struct TUnlockOnExit
 bool cachedPartValid(bool ASkip, TDateTime AFileTime, double AStamp)
 {
     return ASkip || std::fabs(AFileTime - AStamp) < 10.0 / 86400.0;
+}
+
+struct TDoneOnExit
+{
+    QSqlQuery &Q;
+    ~TDoneOnExit() { TDbSession::Done(Q); }
+};
+
+// What the cache holds for a track, into ARead: the tags and the length, each while its stamp matches.
+TCacheItem cacheRead(TDbSession &S, qint64 AId, bool ASkip, TDateTime AFileTime, TPlaylistEntry &ARead)
+{
+    TCacheItem result;
+    QSqlQuery &q = S.Cached(QStringLiteral("SELECT * FROM taginfo WHERE track_id=:p0"), {{":p0", AId}});
+    const TDoneOnExit done{q};
+    if (!q.next())
+        return result;
+    const double stampTag = doubleOr(q.value(QStringLiteral("modified_tag")), 0.0);
+    const double stampLen = doubleOr(q.value(QStringLiteral("modified_len")), 0.0);
+    if (cachedPartValid(ASkip, AFileTime, stampTag) && !q.value(QStringLiteral("title")).isNull()) {
+        ARead.Title = text(q.value(QStringLiteral("title")));
+        ARead.Artist = text(q.value(QStringLiteral("artist")));
+        ARead.Album = text(q.value(QStringLiteral("album")));
+        ARead.Year = text(q.value(QStringLiteral("year")));
+        ARead.Comment = text(q.value(QStringLiteral("comment")));
+        ARead.Genre = text(q.value(QStringLiteral("genre")));
+        ARead.ReplayGain_T = text(q.value(QStringLiteral("replaygain_t")));
+        ARead.ReplayGain_A = text(q.value(QStringLiteral("replaygain_a")));
+        result |= crTag;
+    }
+    const QVariant len = q.value(QStringLiteral("length"));
+    if (cachedPartValid(ASkip, AFileTime, stampLen) && !len.isNull()) {
+        ARead.Duration = int64Or(len, 0);
+        if (ARead.Duration > 0)
+            result |= crLength;
+    }
+    return result;
+}
+
+// Keeps the tags (ATags) or the length of a track. A new row is inserted whole, so its search-index entry
+// is made once; an existing row is updated.
+void cacheWrite(TDbSession &S, qint64 AId, const TPlaylistEntry &T, bool ATags, TDateTime AStamp)
+{
+    const std::initializer_list<std::pair<const char *, QVariant>> tagValues = {
+        {":p0", AId}, {":p1", AStamp}, {":p2", T.Title.isNull() ? QStringLiteral("") : T.Title}, {":p3", T.Artist},
+        {":p4", T.Album}, {":p5", T.Year}, {":p6", T.Comment}, {":p7", T.Genre}, {":p8", T.ReplayGain_T},
+        {":p9", T.ReplayGain_A}};
+    const std::initializer_list<std::pair<const char *, QVariant>> lengthValues = {
+        {":p0", AId}, {":p1", static_cast<qint32>(T.Duration)}, {":p2", AStamp}};
+    QSqlQuery &insert = ATags ? S.Cached(S.InsertOrIgnore() + QStringLiteral("INTO taginfo (track_id, modified_tag, title, "
+                                                                             "artist, album, year, comment, genre, "
+                                                                             "replaygain_t, replaygain_a) VALUES (:p0, "
+                                                                             ":p1, :p2, :p3, :p4, :p5, :p6, :p7, :p8, :p9)"),
+                                         tagValues)
+                              : S.Cached(S.InsertOrIgnore()
+                                             + QStringLiteral("INTO taginfo (track_id, length, modified_len) VALUES (:p0, :p1, :p2)"),
+                                         lengthValues);
+    const bool added = insert.numRowsAffected() == 1;
+    TDbSession::Done(insert);
+    if (added)
+        return;
+    QSqlQuery &update = ATags ? S.Cached(QStringLiteral("UPDATE taginfo SET modified_tag=:p1, title=:p2, artist=:p3, "
+                                                        "album=:p4, year=:p5, comment=:p6, genre=:p7, replaygain_t=:p8, "
+                                                        "replaygain_a=:p9 WHERE track_id=:p0"),
+                                         tagValues)
+                              : S.Cached(QStringLiteral("UPDATE taginfo SET length=:p1, modified_len=:p2 WHERE track_id=:p0"),
+                                         lengthValues);
+    TDbSession::Done(update);
 }
 
 } // namespace
@@ -216,31 +283,9 @@ TCacheItem TdmSQLite::CacheGet(const QString &FN, qint64 TrackID, TPlaylistEntry
     const TDateTime fileTime = skip ? 0.0 : GetFileModifiedTime(FN);
     TPlaylistEntry read = T;
     ExecInTransaction(false, [&](TDbSession &S) {
-        qint64 id = TrackID == -1 ? findTrackId(S, FN, false) : TrackID;
-        if (id == -1)
-            return true;
-        QSqlQuery q = S.Exec(QStringLiteral("SELECT * FROM taginfo WHERE track_id=:p0"), {{":p0", id}});
-        if (!q.next())
-            return true;
-        const double stampTag = doubleOr(q.value(QStringLiteral("modified_tag")), 0.0);
-        const double stampLen = doubleOr(q.value(QStringLiteral("modified_len")), 0.0);
-        if (cachedPartValid(skip, fileTime, stampTag) && !q.value(QStringLiteral("title")).isNull()) {
-            read.Title = text(q.value(QStringLiteral("title")));
-            read.Artist = text(q.value(QStringLiteral("artist")));
-            read.Album = text(q.value(QStringLiteral("album")));
-            read.Year = text(q.value(QStringLiteral("year")));
-            read.Comment = text(q.value(QStringLiteral("comment")));
-            read.Genre = text(q.value(QStringLiteral("genre")));
-            read.ReplayGain_T = text(q.value(QStringLiteral("replaygain_t")));
-            read.ReplayGain_A = text(q.value(QStringLiteral("replaygain_a")));
-            result |= crTag;
-        }
-        const QVariant len = q.value(QStringLiteral("length"));
-        if (cachedPartValid(skip, fileTime, stampLen) && !len.isNull()) {
-            read.Duration = int64Or(len, 0);
-            if (read.Duration > 0)
-                result |= crLength;
-        }
+        const qint64 id = TrackID == -1 ? findTrackId(S, FN, false) : TrackID;
+        if (id != -1)
+            result = cacheRead(S, id, skip, fileTime, read);
         return true;
     });
     T = read;
@@ -261,20 +306,55 @@ void TdmSQLite::CacheSet(const QString &FN, qint64 TrackId, const TPlaylistEntry
     const TDateTime stamp = GetFileModifiedTime(FN);
     ExecInTransaction(false, [&](TDbSession &S) {
         const qint64 id = TrackId == -1 ? findTrackId(S, FN, true) : TrackId;
-        if (id == -1)
-            return true;
-        S.Exec(S.InsertOrIgnore() + QStringLiteral("INTO taginfo (track_id) VALUES (:p0)"), {{":p0", id}});
-        if (tags)
-            S.Exec(QStringLiteral("UPDATE taginfo SET modified_tag=:p1, title=:p2, artist=:p3, album=:p4, year=:p5, "
-                                  "comment=:p6, genre=:p7, replaygain_t=:p8, replaygain_a=:p9 WHERE track_id=:p0"),
-                   {{":p0", id}, {":p1", stamp}, {":p2", T.Title.isNull() ? QStringLiteral("") : T.Title},
-                    {":p3", T.Artist}, {":p4", T.Album}, {":p5", T.Year}, {":p6", T.Comment}, {":p7", T.Genre},
-                    {":p8", T.ReplayGain_T}, {":p9", T.ReplayGain_A}});
-        else
-            S.Exec(QStringLiteral("UPDATE taginfo SET length=:p1, modified_len=:p2 WHERE track_id=:p0"),
-                   {{":p0", id}, {":p1", static_cast<qint32>(T.Duration)}, {":p2", stamp}});
+        if (id != -1)
+            cacheWrite(S, id, T, tags, stamp);
         return true;
     });
+}
+
+TCacheItem TdmSQLite::CacheLookup(const QString &FN, qint64 &TrackId, TPlaylistEntry &T)
+{
+    if (TrackId != -1)
+        return CacheGet(FN, TrackId, T);
+    if (!FPingResult.load())
+        return {};
+    const bool skip = FSkipCacheValidation.load();
+    const TDateTime fileTime = skip ? 0.0 : GetFileModifiedTime(FN);
+    TPlaylistEntry read = T;
+    qint64 id = -1;
+    TCacheItem result;
+    // Read only: no transaction to write, and the track's row waits until the read has something to keep.
+    const bool ran = ExecLocked(false, [&](TDbSession &S) {
+        id = findTrackId(S, FN, false);
+        result = id == -1 ? TCacheItem() : cacheRead(S, id, skip, fileTime, read);
+        return true;
+    });
+    if (!ran)
+        return {};
+    TrackId = id;
+    T = read;
+    return result;
+}
+
+qint64 TdmSQLite::CacheStore(const QString &FN, qint64 TrackId, const TPlaylistEntry &T, TCacheItem AItem)
+{
+    const bool tags = AItem == TCacheItem(crTag);
+    if (TrackId != -1) {
+        if (tags)
+            CacheSet(FN, TrackId, T, crTag);
+        return TrackId;
+    }
+    if (!FPingResult.load())
+        return -1;
+    const TDateTime stamp = tags ? GetFileModifiedTime(FN) : 0.0;
+    const qint64 id = ExecInTransaction<qint64>(-1, [&](TDbSession &S) {
+        const qint64 made = findTrackId(S, FN, true);
+        if (made != -1 && tags)
+            cacheWrite(S, made, T, true, stamp);
+        return made;
+    });
+    // A failed cache write must not cost the track its row.
+    return id != -1 || !tags ? id : GetTrackId(FN, true);
 }
 
 void TdmSQLite::CachePurge()

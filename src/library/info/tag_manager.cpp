@@ -253,12 +253,13 @@ int readLocked(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int
     const bool lineIn = IsLineIn(AFileName);
     if (!(dmSQLite && dmSQLite->SkipCacheValidation()) && !lineIn && !QFile::exists(AFileName))
         return result;
-    const qint64 id = trackIdOf(AFileName, ATrackId);
-    T.TrackId = id;
+    qint64 id = (AFlags & rfAddInfoOnly) ? trackIdOf(AFileName, ATrackId) : ATrackId;
     bool cached = false, read = false;
     if (!(AFlags & rfAddInfoOnly)) {
+        // Two round trips to the database: the cache (and the id) before the read, the row and the read tags
+        // after it.
         if (dmSQLite && !APicture) {
-            const TCacheItem c = dmSQLite->CacheGet(AFileName, id, T);
+            const TCacheItem c = dmSQLite->CacheLookup(AFileName, id, T);
             cached = c & crTag;
             if (c & crLength)
                 result |= trLength;
@@ -279,9 +280,10 @@ int readLocked(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int
         }
         if (read)
             result |= trTag;
-        if (dmSQLite && !cached && read)
-            dmSQLite->CacheSet(AFileName, id, T, crTag);
+        if (dmSQLite && (id == -1 || (!cached && read)))
+            id = dmSQLite->CacheStore(AFileName, id, T, !cached && read ? TCacheItem(crTag) : TCacheItem());
     }
+    T.TrackId = id;
     if (APicture && APicture->isEmpty() && !IsURL(AFileName))
         folderCover(AFileName, *APicture);
     if ((AFlags & (rfAddInfo | rfAddInfoOnly)) && readAddInfo(AFileName, id, T, AFlags & rfAddInfoFromDatabase))

@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,83 +40,90 @@ bool waitFor(int AFd, short AEvents, TDeadline ADeadline)
     }
 }
 
-bool readExactly(int AFd, char *AData, size_t ASize, TDeadline ADeadline)
+// Reads exactly ASize bytes, asking the kernel first and waiting only when nothing is there (each system
+// call counts on a loaded machine). AStarted turns true once a byte came or the peer closed.
+bool readExactly(int AFd, char *AData, size_t ASize, TDeadline ADeadline, bool &AStarted)
 {
     while (ASize > 0) {
-        if (!waitFor(AFd, POLLIN, ADeadline))
-            return false;
         const ssize_t n = ::recv(AFd, AData, ASize, MSG_DONTWAIT);
-        if (n == 0)
-            return false;
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
+        if (n > 0) {
+            AStarted = true;
+            AData += n;
+            ASize -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n == 0) {
+            AStarted = true;
             return false;
         }
-        AData += n;
-        ASize -= static_cast<size_t>(n);
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(AFd, POLLIN, ADeadline))
+            return false;
     }
     return true;
 }
 
 } // namespace
 
-QByteArray EncodeFrame(const THelperFrame &AFrame)
-{
-    QByteArray out;
-    put32(out, static_cast<quint32>(8 + AFrame.Payload.size()));
-    put32(out, AFrame.Id);
-    put32(out, AFrame.Code);
-    out.append(AFrame.Payload);
-    return out;
-}
-
 bool WriteFrame(int AFd, const THelperFrame &AFrame, TDeadline ADeadline)
 {
     if (static_cast<quint64>(AFrame.Payload.size()) + 8 > MaxFrameSize)
         return false;
-    const QByteArray bytes = EncodeFrame(AFrame);
-    const char *p = bytes.constData();
-    size_t left = static_cast<size_t>(bytes.size());
-    while (left > 0) {
-        if (!waitFor(AFd, POLLOUT, ADeadline))
-            return false;
-        const ssize_t n = ::send(AFd, p, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+    char head[12];
+    qToLittleEndian(static_cast<quint32>(8 + AFrame.Payload.size()), head);
+    qToLittleEndian(AFrame.Id, head + 4);
+    qToLittleEndian(AFrame.Code, head + 8);
+    // Head and payload leave in one call, without copying the payload behind the head.
+    iovec parts[2] = {{head, sizeof(head)}, {const_cast<char *>(AFrame.Payload.constData()), static_cast<size_t>(AFrame.Payload.size())}};
+    iovec *next = parts;
+    size_t count = AFrame.Payload.isEmpty() ? 1 : 2;
+    while (count > 0) {
+        msghdr msg{};
+        msg.msg_iov = next;
+        msg.msg_iovlen = count;
+        ssize_t n = ::sendmsg(AFd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+            if (errno == EINTR)
                 continue;
-            return false;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(AFd, POLLOUT, ADeadline))
+                return false;
+            continue;
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        while (count > 0 && static_cast<size_t>(n) >= next->iov_len) {
+            n -= static_cast<ssize_t>(next->iov_len);
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char *>(next->iov_base) + n;
+            next->iov_len -= static_cast<size_t>(n);
+        }
     }
     return true;
 }
 
 bool ReadFrame(int AFd, THelperFrame &AFrame, TDeadline ADeadline, bool *APartial)
 {
-    if (APartial)
-        *APartial = false;
+    bool started = false;
+    const auto finish = [&](bool AOk) {
+        if (APartial)
+            *APartial = !AOk && started;
+        return AOk;
+    };
     char head[12];
-    if (!waitFor(AFd, POLLIN, ADeadline))
-        return false;
-    if (APartial)
-        *APartial = true;
-    if (!readExactly(AFd, head, 4, ADeadline))
-        return false;
+    // A frame is awaited (the peer is working on it); once it begins, the rest is mostly there already.
+    if (!waitFor(AFd, POLLIN, ADeadline) || !readExactly(AFd, head, 4, ADeadline, started))
+        return finish(false);
     const quint32 len = qFromLittleEndian<quint32>(head);
     if (len < 8 || len > MaxFrameSize)
-        return false;
-    if (!readExactly(AFd, head + 4, 8, ADeadline))
-        return false;
+        return finish(false);
+    if (!readExactly(AFd, head + 4, 8, ADeadline, started))
+        return finish(false);
     AFrame.Id = qFromLittleEndian<quint32>(head + 4);
     AFrame.Code = qFromLittleEndian<quint32>(head + 8);
     AFrame.Payload.resize(len - 8);
-    if (!readExactly(AFd, AFrame.Payload.data(), len - 8, ADeadline))
-        return false;
-    if (APartial)
-        *APartial = false;
-    return true;
+    return finish(readExactly(AFd, AFrame.Payload.data(), len - 8, ADeadline, started));
 }
 
 void AppendRecord(QByteArray &AOut, const QByteArray &ABytes)

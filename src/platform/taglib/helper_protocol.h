@@ -33,8 +33,6 @@ struct THelperFrame
     QByteArray Payload;
 };
 
-QByteArray EncodeFrame(const THelperFrame &AFrame);
-
 using TDeadline = std::chrono::steady_clock::time_point;
 // Whole frames over a blocking-free descriptor: false on a closed peer, an error, a frame over the limit or
 // the deadline.
