@@ -338,6 +338,7 @@ void TSchedulerCommands::ProcessWeatherCommand(const QString &ALowerCmd)
     job.JsonServiceUrl = PlayerIni->WeatherJsonServiceUrl;
     job.ProxyUrl = PlayerIni->WeatherProxyUrl;
     job.Tomorrow = DateTimeToQt(StationNow()).date().addDays(1);
+    job.RetryDelayMs = WeatherRetryDelayMs;
     FWeather.Report = [this](const QString &AText) {
         if (Report)
             Report(AText);

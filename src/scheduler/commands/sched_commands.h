@@ -73,6 +73,7 @@ public:
     std::function<void(const QString &)> Report;
     std::function<std::unique_ptr<ISerialPort>(const QString &APath, int &AError)> OpenPort;
     std::function<QString(const QString &AProgram, const QStringList &AArgs)> StartProgram;
+    int WeatherRetryDelayMs = 10000;
 
 private:
     void DeleteUsedGetfileFiles();

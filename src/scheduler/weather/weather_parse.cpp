@@ -56,6 +56,15 @@ QString attr(const QXmlStreamReader &AXml, const char *AName)
     return AXml.attributes().value(QLatin1String(AName)).toString();
 }
 
+// A start tag written as such: "<a/>" is reported as a start and an end too, but is not read.
+bool startTag(const QXmlStreamReader &AXml, const QString &ASource)
+{
+    if (!AXml.isStartElement())
+        return false;
+    const qint64 end = AXml.characterOffset();
+    return !(end >= 2 && end <= ASource.size() && ASource.at(end - 2) == u'/');
+}
+
 bool xmlError(const QXmlStreamReader &AXml, const char *AWhich, QString &AError)
 {
     if (!AXml.hasError())
@@ -128,12 +137,13 @@ bool ParseXmlWeather(const QByteArray &AToday, bool AHaveToday, const QByteArray
 {
     TWeatherVars vars;
     if (AHaveTomorrow) {
-        QXmlStreamReader x(ATomorrow);
+        const QString src = QString::fromUtf8(ATomorrow);
+        QXmlStreamReader x(src);
         const QString day = ATomorrowDate.toString(QStringLiteral("yyyy-MM-dd"));
         bool inForecast = false, inDay = false;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement()) {
+            if (startTag(x, src)) {
                 const QStringView n = x.name();
                 if (n == QLatin1String("forecast"))
                     inForecast = true;
@@ -157,11 +167,12 @@ bool ParseXmlWeather(const QByteArray &AToday, bool AHaveToday, const QByteArray
             return false;
     }
     if (AHaveToday) {
-        QXmlStreamReader x(AToday);
+        const QString src = QString::fromUtf8(AToday);
+        QXmlStreamReader x(src);
         bool inWind = false;
         while (!x.atEnd()) {
             x.readNext();
-            if (x.isStartElement()) {
+            if (startTag(x, src)) {
                 const QStringView n = x.name();
                 if (n == QLatin1String("temperature")) {
                     vars.Set(QStringLiteral("?temp"), KelvinToText(attr(x, "value"), false));
