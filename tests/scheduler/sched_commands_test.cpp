@@ -6,6 +6,7 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/com_dspitems.h"
 #include "core/settings/com_playerini.h"
+#include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_profileitems.h"
 #include "player/commands/command_exec.h"
@@ -389,6 +390,58 @@ TEST_F(SchedCommands, SetDtmfSourceRestartsTheDecoderOnTheNewSource)
     FSched.Events().At(0).DTMFOn = false;
     FCmds->UpdateDtmfChecker();
     EXPECT_FALSE(FCmds->Dtmf().IsRunning());
+}
+
+TEST_F(SchedCommands, LoadTextFindsTheNotepadTabByZoneAndCaption)
+{
+    auto addTab = [](TPlaylistTabs *ATabs, const char *ACaption, int AType) {
+        TPlaylistTab *t = ATabs->Add();
+        t->Caption = QLatin1String(ACaption);
+        t->TabType = AType;
+    };
+    addTab(FEnv.ProfileObj->Zone2Tabs, "Notes", 0); // a playlist tab of that name does not count
+    addTab(FEnv.ProfileObj->Zone2Tabs, "Notes", 7);
+    addTab(FEnv.ProfileObj->Zone3Tabs, "Log", 2);
+    addTab(FEnv.ProfileObj->Zone3Tabs, "notes", 7);
+    QStringList shown;
+    FCmds->ShowNotepadText = [&shown](int AZone, int AIndex, const QString &AText) {
+        shown << QStringLiteral("%1/%2/%3").arg(AZone).arg(AIndex).arg(AText);
+    };
+    const struct
+    {
+        const char *Cmd;
+        const char *Result;
+        const char *Shown;
+    } cases[] = {
+        {"load text Z3 Notes; Hello ", "", "3/1/Hello"},
+        {"load text NOTES;/tmp/news.txt", "", "2/1//tmp/news.txt"},
+        {"load text Z2 notes;x", "", "2/1/x"},
+        {"load text Z4 Notes;Hello", "Specified notepad tab does not exist.", ""},
+        {"load text Log;x", "Specified notepad tab does not exist.", ""},
+        {"load text Notes Hello", "Invalid command syntax", ""},
+        {"load text ", "Invalid command syntax", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Cmd);
+        shown.clear();
+        EXPECT_EQ(FCmds->ProcessNotepadCommand(QString::fromLatin1(c.Cmd)), QString::fromLatin1(c.Result));
+        EXPECT_EQ(shown.join(u'|'), QString::fromLatin1(c.Shown));
+    }
+}
+
+TEST_F(SchedCommands, AdsToolEventsStartProgramsOnlyForAnAdministrator)
+{
+    const QString made = FDir + QStringLiteral("ads-made");
+    TSchedule &e = addEvent(QStringLiteral("[SpotPlanner]"), QString());
+    e.EnabledEvent = true;
+    e.FileName = QStringLiteral("run touch ") + made;
+    orvanta::SetPermissionCheck([](TUserCap ACap, bool) { return ACap != ucAdmin; });
+    FSched.StartEvent(0, true);
+    EXPECT_TRUE(FEnv.Log.contains(
+        QStringLiteral("3:run: refused, starting a program from outside needs the administrator right")))
+        << FEnv.Log.join(u'|').toStdString();
+    FCmds->WaitWorkers();
+    EXPECT_FALSE(QFileInfo::exists(made));
 }
 
 } // namespace

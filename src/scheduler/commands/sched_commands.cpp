@@ -6,6 +6,7 @@
 #include "audio/playlist/tracklist.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_playerini.h"
+#include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_profileitems.h"
 #include "core/settings/com_settingsglobals.h"
@@ -309,6 +310,47 @@ void TSchedulerCommands::ProcessEqPresetCommand(const QString &ALowerCmd)
     for (TDSPManager *m : DSPManagers())
         if (m->DSPList == list && m->IsRunning(idx))
             m->UpdateDSP(idx);
+}
+
+// ---- notepad ----
+
+QString TSchedulerCommands::ProcessNotepadCommand(const QString &ACmd)
+{
+    const QString syntax = QStringLiteral("Invalid command syntax");
+    QString rest = ACmd.mid(10);
+    if (rest.isEmpty())
+        return syntax;
+    int zone = 0;
+    if (rest.startsWith(u'Z') || rest.startsWith(u'z')) {
+        zone = rest.size() > 1 && rest.at(1).isDigit() ? rest.at(1).digitValue() : 0;
+        rest = rest.mid(3);
+    }
+    const qsizetype semi = rest.indexOf(u';');
+    if (semi < 0)
+        return syntax;
+    const QString caption = rest.left(semi);
+    const QString text = rest.mid(semi + 1).trimmed();
+    constexpr int kNoteTab = 7;
+    auto find = [&caption](const TPlaylistTabs *ATabs) {
+        for (int i = 0; ATabs && i < ATabs->Count(); ++i)
+            if (ATabs->Items(i)->TabType == kNoteTab && ATabs->Items(i)->Caption.compare(caption, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    int foundZone = 0, index = -1;
+    if (Profile && (zone == 2 || zone == 0)) {
+        index = find(Profile->Zone2Tabs);
+        foundZone = 2;
+    }
+    if (Profile && index < 0 && (zone == 3 || zone == 0)) {
+        index = find(Profile->Zone3Tabs);
+        foundZone = 3;
+    }
+    if (index < 0)
+        return QStringLiteral("Specified notepad tab does not exist.");
+    if (ShowNotepadText)
+        ShowNotepadText(foundZone, index, text);
+    return QString();
 }
 
 // ---- weather ----

@@ -55,6 +55,12 @@ public:
     void ProcessAutoIntroCommand(const QString &ALowerCmd) override;
     void ProcessEqPresetCommand(const QString &ALowerCmd) override;
 
+    // "load text [Z2 |Z3 ]<caption>;<text or file>": shows the text (or the file's contents) in that notepad
+    // tab through ShowNotepadText. The error text, empty on success. Called by the main window.
+    QString ProcessNotepadCommand(const QString &ACmd);
+    // The main window's side: the notepad page AIndex of zone AZone (2 or 3) shows AText or the file it names.
+    std::function<void(int AZone, int AIndex, const QString &AText)> ShowNotepadText;
+
     // A file fetched by "getfile ... /delete" was used: the next "getfile" deletes it.
     void MarkGetfilePlayed(const QString &AFileName);
     // The files waiting for deletion (false) or used (true), for the debug view and tests.
