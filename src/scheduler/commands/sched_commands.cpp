@@ -88,15 +88,28 @@ void TSchedulerCommands::Tell(const QString &AText)
 
 void TSchedulerCommands::RunWorker(std::function<void()> AFn)
 {
-    // Finished workers are joined by WaitWorkers; each is short (one program start or one device write).
-    FWorkers.emplace_back(std::move(AFn));
+    // Finished workers are joined here, so the list stays short over months of commands.
+    for (auto it = FWorkers.begin(); it != FWorkers.end();) {
+        if (it->Done->load()) {
+            it->Thread.join();
+            it = FWorkers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    FWorkers.push_back({std::thread([AFn = std::move(AFn), done] {
+                            AFn();
+                            done->store(true);
+                        }),
+                        done});
 }
 
 void TSchedulerCommands::WaitWorkers()
 {
-    for (std::thread &t : FWorkers)
-        if (t.joinable())
-            t.join();
+    for (TWorker &w : FWorkers)
+        if (w.Thread.joinable())
+            w.Thread.join();
     FWorkers.clear();
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <map>
@@ -94,7 +95,12 @@ private:
     orvanta::dtmf::TDtmfService FDtmf;
     orvanta::weather::TWeatherRunner FWeather;
     TFillers FFillers;
-    std::list<std::thread> FWorkers;
+    struct TWorker
+    {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Done;
+    };
+    std::list<TWorker> FWorkers;
 };
 
 } // namespace orvanta::scheduler

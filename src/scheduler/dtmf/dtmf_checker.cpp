@@ -1,5 +1,6 @@
 #include "scheduler/dtmf/dtmf_checker.h"
 
+#include "audio/stream/http_fetch.h"
 #include "core/util/mz_datetime.h"
 #include "platform/soundlib/soundlib.h"
 
@@ -79,7 +80,7 @@ QString TDTMFChecker::SourceStatus() const
 {
     if (FSourceURL.isEmpty() || !FActive.load())
         return QStringLiteral("undefined");
-    return QStringLiteral("[OK] ") + FSourceURL;
+    return QStringLiteral("[OK] ") + RedactUrl(FSourceURL);
 }
 
 QString TDTMFChecker::Warning() const

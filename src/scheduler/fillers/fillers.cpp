@@ -336,6 +336,7 @@ void TFillers::StartFillerPreload(TSchedule &AEvent)
     const QString dir = AEvent.FillersSource;
     const bool recurse = AEvent.FillersRecurse;
     TSchedule *event = &AEvent;
+    const QString eventId = AEvent.Id;
     auto measure = Measure;
     std::lock_guard<std::mutex> g(FLock);
     for (auto it = FPreloads.begin(); it != FPreloads.end();) {
@@ -347,7 +348,7 @@ void TFillers::StartFillerPreload(TSchedule &AEvent)
         }
     }
     FPreloads.push_back(std::move(p));
-    pp->Thread = std::thread([this, pp, dir, recurse, event, measure] {
+    pp->Thread = std::thread([this, pp, dir, recurse, event, eventId, measure] {
         pthread_setname_np(pthread_self(), "SweeperPreload");
         const TDateTime now = StationNow();
         TPlaylistEntryArr r;
@@ -377,10 +378,10 @@ void TFillers::StartFillerPreload(TSchedule &AEvent)
         if (!pp->Stop.load())
             QMetaObject::invokeMethod(
                 this,
-                [this, event, r] {
+                [this, event, eventId, r] {
                     // An event deleted meanwhile is left alone.
                     for (int i = 0; i < FEvents.Count(); ++i)
-                        if (&FEvents.At(i) == event) {
+                        if (&FEvents.At(i) == event && event->Id == eventId) {
                             event->FillerData.D = r;
                             event->FillerData.TS = Clock ? Clock() : StationNow();
                         }
