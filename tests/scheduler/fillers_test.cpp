@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace orvanta::scheduler;
@@ -281,6 +284,36 @@ TEST_F(Fillers, PreloadMeasuresTheFolderAndTheEventGetsTheFillers)
         got[QFileInfo(e.Filename).fileName()] = e.Duration;
     EXPECT_NEAR(double(got.value(QStringLiteral("a.wav"))), 2000, 2);
     EXPECT_NEAR(double(got.value(QStringLiteral("b.wav"))), 3000, 2);
+    EXPECT_TRUE(FPlayer->Inserted.isEmpty());
+}
+
+TEST_F(Fillers, EventRemovedWhilePreloadRunsGetsNothing)
+{
+    std::atomic<int> measured{0};
+    FFillers->Measure = [&measured](TPlaylistEntry &AEntry, TDateTime) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        AEntry.Duration = 5000;
+        ++measured;
+        return true;
+    };
+    const QString dir = FEnv.Dir + QStringLiteral("slow/");
+    QDir().mkpath(dir);
+    QFile(dir + QStringLiteral("s.wav")).open(QIODevice::WriteOnly);
+    TSchedule &other = FEvents.Add(std::make_unique<TSchedule>());
+    FEvent->FillersSource = dir;
+    FEvent->FillerData.TS = 0;
+    FEvent->IntTimeToStart = seconds(200);
+    FFillers->CheckFillers(*FEvent, FNow);
+    EXPECT_EQ(FFillers->PreloadsRunning(), 1);
+    FEvents.Delete(0);
+    QElapsedTimer t;
+    t.start();
+    while ((FFillers->PreloadsRunning() > 0 || measured.load() == 0) && t.elapsed() < 5000)
+        playertest::spin(20);
+    playertest::spin(50);
+    EXPECT_EQ(FEvents.Count(), 1);
+    EXPECT_EQ(&FEvents.At(0), &other);
+    EXPECT_TRUE(other.FillerData.D.isEmpty());
     EXPECT_TRUE(FPlayer->Inserted.isEmpty());
 }
 
