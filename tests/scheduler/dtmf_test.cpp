@@ -58,7 +58,7 @@ struct KeyPress
 };
 
 // 44.1 kHz stereo float WAV of the presses over silence.
-QString dtmfWav(const QString &AName, double ASeconds, const std::vector<KeyPress> &APresses)
+QString dtmfWav(const QString &AFolder, const QString &AName, double ASeconds, const std::vector<KeyPress> &APresses)
 {
     const int rate = 44100;
     std::vector<float> s(std::size_t(ASeconds * rate) * 2);
@@ -76,7 +76,7 @@ QString dtmfWav(const QString &AName, double ASeconds, const std::vector<KeyPres
                 s[std::size_t(i) * 2 + 1] += v;
         }
     }
-    const QString path = QDir::tempPath() + QStringLiteral("/orvanta_dtmf_") + AName + QStringLiteral(".wav");
+    const QString path = AFolder + QStringLiteral("dtmf_") + AName + QStringLiteral(".wav");
     sltest::writeWav(path, s, rate, 2);
     return path;
 }
@@ -187,7 +187,7 @@ TEST(DtmfTones, DelayLineHearsTheSourceLate)
 
 TEST_F(DtmfDecoder, GeneratedFileIsHeardWithTheConfiguredDelay)
 {
-    const QString wav = dtmfWav(QStringLiteral("delay"), 5.0,
+    const QString wav = dtmfWav(FEnv.Dir, QStringLiteral("delay"), 5.0,
                                 {{'1', 1.0, 0.15}, {'2', 1.4, 0.15}, {'3', 1.8, 0.15}, {'3', 2.2, 0.15},
                                  {'#', 2.6, 0.3, 0.04, 0.04}, {'5', 2.9, 0.15, 0.12, 0.3}});
     for (const double delay : {0.0, 2.0}) {
@@ -205,8 +205,8 @@ TEST_F(DtmfDecoder, GeneratedFileIsHeardWithTheConfiguredDelay)
 
 TEST_F(DtmfDecoder, ChannelModesPickOrCancelTheChannels)
 {
-    const QString both = dtmfWav(QStringLiteral("both"), 1.5, {{'7', 0.5, 0.2}});
-    const QString right = dtmfWav(QStringLiteral("right"), 1.5, {{'9', 0.5, 0.2, 0.3, 0.3, false, true}});
+    const QString both = dtmfWav(FEnv.Dir, QStringLiteral("both"), 1.5, {{'7', 0.5, 0.2}});
+    const QString right = dtmfWav(FEnv.Dir, QStringLiteral("right"), 1.5, {{'9', 0.5, 0.2, 0.3, 0.3, false, true}});
     const struct
     {
         int Mode;
@@ -226,7 +226,7 @@ TEST_F(DtmfDecoder, ChannelModesPickOrCancelTheChannels)
 
 TEST_F(DtmfDecoder, ServedStreamIsDecodedAndTheDecoderFollowsTheEvents)
 {
-    const QString wav = dtmfWav(QStringLiteral("stream"), 3.0, {{'4', 0.6, 0.15}, {'5', 1.0, 0.15}, {'6', 1.4, 0.15}});
+    const QString wav = dtmfWav(FEnv.Dir, QStringLiteral("stream"), 3.0, {{'4', 0.6, 0.15}, {'5', 1.0, 0.15}, {'6', 1.4, 0.15}});
     QFile f(wav);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     schedtest::CannedHttpServer server;

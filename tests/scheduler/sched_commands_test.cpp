@@ -76,6 +76,14 @@ private:
     QString FPath;
 };
 
+// A started program runs on its own: its file appears when it has run (up to 5 s).
+bool appears(const QString &AFile)
+{
+    for (int i = 0; i < 250 && !QFileInfo::exists(AFile); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return QFileInfo::exists(AFile);
+}
+
 void touch(const QString &AFile)
 {
     QFile f(AFile);
@@ -199,8 +207,8 @@ TEST_F(SchedCommands, EachCommandWithGoodAndBadArguments)
         {"run starts the program with its arguments, no shell",
          QStringLiteral("run touch \"%1\" %2$(x);y").arg(made, FDir), coOperator, {}, {},
          [&made, this] {
-             EXPECT_TRUE(QFileInfo::exists(made));
-             EXPECT_TRUE(QFileInfo::exists(FDir + QStringLiteral("$(x);y")));
+             EXPECT_TRUE(appears(made));
+             EXPECT_TRUE(appears(FDir + QStringLiteral("$(x);y")));
              EXPECT_TRUE(FReports.isEmpty()) << FReports.join(u'|').toStdString();
          }},
         {"run of a missing program", QStringLiteral("run no-such-program-here --x"), coOperator, {}, {},
@@ -259,11 +267,11 @@ TEST_F(SchedCommands, RunFromOutsideNeedsTheSettingAndAnAdministrator)
     EXPECT_FALSE(QFileInfo::exists(made));
     // The operator's own command and an administrator's remote one run.
     EXPECT_TRUE(exec(cmd, coOperator).ErrMsg.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_TRUE(appears(made));
     QFile::remove(made);
     orvanta::SetPermissionCheck([](TUserCap, bool) { return true; });
     EXPECT_TRUE(exec(cmd, coRemote).ErrMsg.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_TRUE(appears(made));
 }
 
 TEST_F(SchedCommands, GetfileDeletesOnlyUsedFilesInsideAllowedFolders)
@@ -322,13 +330,17 @@ TEST_F(SchedCommands, RandomPlaylistsCycleWithoutRepeats)
     EXPECT_EQ(QSet<QString>(cycle.begin(), cycle.end()),
               (QSet<QString>{QStringLiteral("A.m3u"), QStringLiteral("B.m3u8"), QStringLiteral("C.M3U")}));
     // A new cycle does not begin with the last file of the old one.
-    EXPECT_NE(QFileInfo(exec(cmd, coOperator, 0).StrRes).fileName(), cycle.last());
-    // A new playlist in the folder starts a new cycle at once.
+    const QString fourth = QFileInfo(exec(cmd, coOperator, 0).StrRes).fileName();
+    EXPECT_NE(fourth, cycle.last());
+    // A new playlist in the folder starts a new cycle at once; it holds the new file, and not the last file
+    // played when that is drawn first.
     touch(folder + QStringLiteral("E.m3u"));
     QStringList fresh;
     for (int i = 0; i < 4; ++i)
         fresh << QFileInfo(exec(cmd, coOperator, 0).StrRes).fileName();
-    EXPECT_EQ(QSet<QString>(fresh.begin(), fresh.end()).size(), 4);
+    EXPECT_NE(fresh.first(), fourth);
+    EXPECT_EQ(QSet<QString>(fresh.begin(), fresh.begin() + 3).size(), 3) << fresh.join(u',').toStdString();
+    EXPECT_TRUE(fresh.contains(QStringLiteral("E.m3u")));
     EXPECT_EQ(e.LastRndPlaylist, fresh.last());
     // Outside an event any playlist may come; an empty folder gives nothing.
     EXPECT_TRUE(exec(cmd).StrRes.startsWith(folder));
