@@ -195,7 +195,7 @@ void TDTMFChecker::Run()
             if (FPush)
                 sl::streamPutData(FPush, buf.data(), std::uint32_t(got));
             Analyse(false);
-            // A live stream delivers in pieces: do not spin on them.
+            // A live stream delivers in small blocks: do not spin on them.
             if (got < std::int64_t(chunk) / 2 && WaitStop(20))
                 break;
         } else if (got == 0) {
