@@ -24,6 +24,7 @@ const QList<Target> &targets()
         {"sound_file", runSoundFile, seedsSoundFile},
         {"schedule_file", runScheduleFile, seedsScheduleFile},
         {"stats_replies", runStatsReplies, seedsStatsReplies},
+        {"weather_replies", runWeatherReplies, seedsWeatherReplies},
     };
     return list;
 }

@@ -51,5 +51,7 @@ void runScheduleFile(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsScheduleFile();
 void runStatsReplies(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsStatsReplies();
+void runWeatherReplies(const std::uint8_t *Data, std::size_t Size);
+QList<QByteArray> seedsWeatherReplies();
 
 } // namespace orvanta::fuzz

@@ -228,6 +228,12 @@ const KeyDefault kPlayerIniKeys[] = {
     {"AccuWeatherApiKey", ""},
     {"WeatherValidPeriod", "12"},
     {"TTSTextFolder", "\\TTS\\"},
+    {"SendDevices", ""},
+    {"SerialPorts", ""},
+    {"GetfileDeleteFolders", ""},
+    {"WeatherXmlServiceUrl", "https://api.openweathermap.org/"},
+    {"WeatherJsonServiceUrl", "https://dataservice.accuweather.com/"},
+    {"WeatherProxyUrl", ""},
     {"AllowPlaylistSystemCommands", "False"},
     {"AllowRemoteSystemCommands", "False"},
 };

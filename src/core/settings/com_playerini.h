@@ -10,7 +10,8 @@ class TPlayerIni : public TPlayerSettings
 {
     Q_OBJECT
     // Written only when switched on, so files of other programs' readers keep their key set.
-    Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands,AllowRemoteSystemCommands")
+    Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands,AllowRemoteSystemCommands,SendDevices,SerialPorts,"
+                                  "GetfileDeleteFolders,WeatherXmlServiceUrl,WeatherJsonServiceUrl,WeatherProxyUrl")
     Q_CLASSINFO("SecretKeys",
                 "sFTPPassword,RemotePassword,EmailPassword,EmailServiceKey,OpenWeatherMapApiKey,AccuWeatherApiKey")
     Q_PROPERTY(int PauseFadeOut MEMBER PauseFadeOut)
@@ -170,6 +171,12 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(QString AccuWeatherApiKey MEMBER AccuWeatherApiKey)
     Q_PROPERTY(int WeatherValidPeriod MEMBER WeatherValidPeriod)
     Q_PROPERTY(QString TTSTextFolder MEMBER TTSTextFolder)
+    Q_PROPERTY(QStringList SendDevices MEMBER SendDevices)
+    Q_PROPERTY(QStringList SerialPorts MEMBER SerialPorts)
+    Q_PROPERTY(QStringList GetfileDeleteFolders MEMBER GetfileDeleteFolders)
+    Q_PROPERTY(QString WeatherXmlServiceUrl MEMBER WeatherXmlServiceUrl)
+    Q_PROPERTY(QString WeatherJsonServiceUrl MEMBER WeatherJsonServiceUrl)
+    Q_PROPERTY(QString WeatherProxyUrl MEMBER WeatherProxyUrl)
     Q_PROPERTY(bool AllowPlaylistSystemCommands MEMBER AllowPlaylistSystemCommands)
     Q_PROPERTY(bool AllowRemoteSystemCommands MEMBER AllowRemoteSystemCommands)
 public:
@@ -350,6 +357,16 @@ public:
     int WeatherValidPeriod = 12;
     // The only folder from which a text-to-speech item may read a text file.
     QString TTSTextFolder = QStringLiteral("\\TTS\\");
+    // The devices "send" may write to, as "name=path" (the command names the device; nothing else is opened).
+    QStringList SendDevices;
+    // The serial ports "set/clr comN:..." may switch, as "comN=path".
+    QStringList SerialPorts;
+    // The only folders in which "getfile ... /delete" deletes played files.
+    QStringList GetfileDeleteFolders;
+    // The weather services' base addresses.
+    QString WeatherXmlServiceUrl = QStringLiteral("https://api.openweathermap.org/");
+    QString WeatherJsonServiceUrl = QStringLiteral("https://dataservice.accuweather.com/");
+    QString WeatherProxyUrl;
     // Playlist command items may start programs, write to devices, delete files or power off (see
     // OutsideCommandAllowed).
     bool AllowPlaylistSystemCommands = false;

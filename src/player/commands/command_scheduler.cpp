@@ -2,6 +2,7 @@
 
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
+#include "remote/services/uac.h"
 #include "scheduler/services/scheduler_services.h"
 
 // The commands whose work the scheduler does.
@@ -49,7 +50,11 @@ void TCommandExecutor::RunScheduler(TCmd &X)
         break;
     }
     case 21:
-        s->ProcessRunCommand(X.C);
+        // A program start asked for from outside the operator's hands needs an administrator as well.
+        if (X.Origin != coOperator && !UACHasPerm(ucAdmin, false))
+            X.Res.ErrMsg = QStringLiteral("run: refused, starting a program from outside needs the administrator right");
+        else
+            s->ProcessRunCommand(X.C);
         break;
     case 30:
         X.Res.StrRes = s->ProcessGetfileCommand(X.C);

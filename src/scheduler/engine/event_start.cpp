@@ -42,8 +42,17 @@ bool isPlaylistCommand(const QString &ALine)
     return ALine.toLower().startsWith(QLatin1String("playlist "));
 }
 
-TScheduleCmdRes execCmd(const QString &ACmd, int AIndex)
+TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule *AEvent = nullptr)
 {
+    // The advertisement tool's events come from another program's file: a program start from them needs an
+    // administrator, as one from the remote interface does.
+    if (AEvent && AEvent->TaskName == QLatin1String("[SpotPlanner]") && ParseCommandKind(ACmd) == 21 &&
+        !UACHasPerm(ucAdmin, false)) {
+        TScheduleCmdRes res;
+        res.Code = 21;
+        res.ErrMsg = QStringLiteral("run: refused, starting a program from outside needs the administrator right");
+        return res;
+    }
     if (!dmPlayer) {
         TScheduleCmdRes res;
         res.Code = ParseCommandKind(ACmd);
@@ -93,7 +102,10 @@ void TScheduler::StartDueEvents()
             continue;
         if (grayed && !beginsWithScheduler(e.FileName))
             continue;
-        if (!IsEventDue(e, ctx))
+        const bool due = IsEventDue(e, ctx);
+        if (e.EnabledEvent && CheckFillers)
+            CheckFillers(e, now);
+        if (!due)
             continue;
         if (e.SkipNextRun) {
             e.SkipNextRun = false;
@@ -222,7 +234,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
     if (code != 0 && code != 1) {
         if (CanRunRequestedSongCommand(source))
             WriteLog(QStringLiteral("Command \"%1\"").arg(e.FileName), rtScheduler);
-        res = execCmd(source, AIndex);
+        res = execCmd(source, AIndex, &e);
         if (res.Code > 0) {
             InvalidateViews();
             if (!res.ErrMsg.isEmpty())
@@ -253,7 +265,7 @@ int TScheduler::RunCommandLines(const TSchedule &AEvent, int AIndex)
             continue;
         if (CanRunRequestedSongCommand(line))
             WriteLog(QStringLiteral("Command \"%1\"").arg(line), rtScheduler);
-        const TScheduleCmdRes res = execCmd(line, AIndex);
+        const TScheduleCmdRes res = execCmd(line, AIndex, &AEvent);
         InvalidateViews();
         if (!res.ErrMsg.isEmpty())
             ReportPlaybackSafe(res.ErrMsg);

@@ -176,6 +176,8 @@ bool TScheduler::LoadSchedule(const QString &AFileName, bool AAppend, QString *A
         FEvents.Replace(std::move(events));
     }
     InvalidateViews();
+    if (OnScheduleLoaded)
+        OnScheduleLoaded();
     return true;
 }
 

@@ -79,6 +79,10 @@ public:
     std::function<void()> OnListChanged;             // the trees need rebuilding
     // Shows an error to the operator (error icon, caption "Error!").
     std::function<void(const QString &AText)> ShowError;
+    // After a schedule file was loaded (the DTMF decoder follows the events).
+    std::function<void()> OnScheduleLoaded;
+    // The fillers' trigger, for every enabled event on every evaluation of the due rule.
+    std::function<void(TSchedule &AEvent, TDateTime ANow)> CheckFillers;
     // Where the profile's schedule goes on an auto-save; empty: no auto-save.
     std::function<QString()> ProfileScheduleFile;
 
