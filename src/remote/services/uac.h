@@ -8,7 +8,7 @@
 #include <functional>
 
 // The capabilities the player core checks.
-enum TUserCap { ucPlayback, ucClose };
+enum TUserCap { ucPlayback, ucClose, ucScheduler, ucRunNow };
 
 // The notification kinds the player core sends.
 enum TNotificationType { ntSilence };

@@ -1,11 +1,13 @@
 #include "scheduler/wizard/wizard_text.h"
 
+#include "core/items/ov_commands.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "scheduler/events/event_text.h"
 #include "scheduler/events/schedule_list.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -100,6 +102,20 @@ QString ComposeWizardText(const TWizardAnswers &A)
     default:
         return QString();
     }
+}
+
+QString InsertCommandName(const QString &AText)
+{
+    if (!QFileInfo(AText).isDir() && ParseCommandKind(AText) != 0)
+        return AText + QStringLiteral(".command");
+    return AText;
+}
+
+QString ActionFromCommandName(const QString &AName)
+{
+    if (AName.endsWith(QStringLiteral(".command"), Qt::CaseInsensitive))
+        return AName.left(AName.size() - 8);
+    return AName;
 }
 
 QStringList WizardGroupNames(const TScheduleList &AList)

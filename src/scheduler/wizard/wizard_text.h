@@ -53,6 +53,12 @@ QString RunProgramCommand(const QString &AProgram);
 // The line-input dialog's item reduced to its file-name part (after the last path separator).
 QString LineInputResult(const QString &AItemText);
 
+// The insert-command dialog's result: a recognised command (not an existing folder's name) with ".command"
+// appended, anything else as typed.
+QString InsertCommandName(const QString &AText);
+// An action of the actions list from that result: a final ".command" removed (without case).
+QString ActionFromCommandName(const QString &AName);
+
 // The distinct group names of the events without colour suffix, without case (first spelling kept), sorted
 // without case.
 QStringList WizardGroupNames(const TScheduleList &AList);
