@@ -147,6 +147,7 @@ TEST_F(SchedulerPage, AddEditDuplicateDeleteAndRunNow)
 {
     editorTypes(QStringLiteral("/music/news.mp3"), QStringLiteral("News"));
     FPage->ExecEditor = [inner = FPage->ExecEditor](TEventFrm &F) {
+        F.resize(F.sizeHint());
         orvanta::test::saveScreenshots(F, QStringLiteral("scheduler_editor"));
         return inner(F);
     };

@@ -141,6 +141,7 @@ TSchedulerFr::TSchedulerFr(TSchedulerPages &APages, QWidget *AParent)
     EventList->header()->setSectionsMovable(true);
     EventList->header()->setSectionsClickable(true);
     EventList->header()->setSortIndicatorShown(true);
+    EventList->header()->setSortIndicator(-1, Qt::AscendingOrder);
     EventList->setContextMenuPolicy(Qt::CustomContextMenu);
     EventList->installEventFilter(this);
     for (int c = 0; c < ecColumnCount; ++c)
