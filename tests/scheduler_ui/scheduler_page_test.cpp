@@ -25,6 +25,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSlider>
+#include <QTimeEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,6 +299,19 @@ TEST_F(SchedulerPage, DragFilterSearchAndSave)
     FPage->LoadFile(false);
     EXPECT_EQ(names(), (QStringList{QStringLiteral("three"), QStringLiteral("one"), QStringLiteral("two"),
                                     QStringLiteral("four")}));
+    // The column chooser: OK hides the unchecked columns, Cancel changes nothing.
+    FPage->ExecColumns = [](QList<bool> &AVisible) {
+        AVisible[ecDate] = false;
+        return true;
+    };
+    FPage->ChooseColumns();
+    EXPECT_TRUE(FPage->Tree()->isColumnHidden(ecDate));
+    FPage->ExecColumns = [](QList<bool> &AVisible) {
+        AVisible[ecName] = false;
+        return false;
+    };
+    FPage->ChooseColumns();
+    EXPECT_FALSE(FPage->Tree()->isColumnHidden(ecName));
     orvanta::test::saveScreenshots(*FPage, QStringLiteral("scheduler_page_groups"));
 }
 
@@ -517,4 +533,94 @@ TEST(SchedulerPrint, PageShownAndPrintedWithoutScripts)
     ASSERT_TRUE(p.SaveAs(DataFolder + QStringLiteral("copy.html")));
     EXPECT_TRUE(QFile::exists(DataFolder + QStringLiteral("copy.html")));
     orvanta::test::saveScreenshots(p, QStringLiteral("scheduler_print"));
+}
+
+TEST(SchedulerEditor, ValueControlsMapBothWays)
+{
+    TSchedule e;
+    e.FileName = QStringLiteral("/m/a.mp3");
+    e.TaskName = QStringLiteral("Morning");
+    e.DTMFOn = true;
+    e.DTMFString = QStringLiteral("12");
+    e.DTMFExitString = QStringLiteral("34");
+    e.nRepeatPer = 15;
+    e.nRepeat = 4;
+    e.DurationLimit = 90;
+    e.MuteLev = 25;
+    e.DelTaskAction = 2;
+    e.MaxTimeWaitAction = 1;
+    e.GroupName = QStringLiteral("Ads[#Red]");
+    e.Time = DateTimeFromQt(NaiveDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    e.DelTaskTime = DateTimeFromQt(NaiveDateTime(QDate(2027, 1, 2), QTime(3, 4, 5)));
+    e.EveryYear = true;
+    SetScheduleFlags(e.Weeks, QStringLiteral("01001"));
+    e.TimeType = 1;
+    TEventFrm f(QStringList{});
+    f.SetEvent(e, false);
+    EXPECT_EQ(f.edTaskName->text(), QStringLiteral("Morning"));
+    EXPECT_EQ(f._file->currentText(), QStringLiteral("/m/a.mp3"));
+    EXPECT_EQ(f.edDTMF->text(), QStringLiteral("12"));
+    EXPECT_EQ(f.edEndDTMF->text(), QStringLiteral("34"));
+    EXPECT_EQ(f.nbRepeatPer->value(), 15);
+    EXPECT_EQ(f.nbRepeatCnt->value(), 4);
+    EXPECT_EQ(f.nbDurationLimit->value(), 90);
+    EXPECT_EQ(f.tbgain->value(), 25);
+    EXPECT_EQ(f.Label13->text(), QStringLiteral("25"));
+    EXPECT_EQ(f.cbExpires->currentIndex(), 2);
+    EXPECT_EQ(f.cbWaitAction->currentIndex(), 1);
+    EXPECT_EQ(f.edGroupName->currentText(), QStringLiteral("Ads[#Red]"));
+    EXPECT_EQ(f._date->date(), QDate(2026, 5, 6));
+    EXPECT_EQ(f._time->time(), QTime(7, 8, 9));
+    EXPECT_EQ(f.DateDel->date(), QDate(2027, 1, 2));
+    EXPECT_EQ(f.TimeDel->time(), QTime(3, 4, 5));
+    EXPECT_TRUE(f.Everyyear1->isChecked());
+    EXPECT_TRUE(f._date->displayFormat().contains(QStringLiteral("**")));
+    EXPECT_TRUE(f.rbHours->isChecked());
+    EXPECT_TRUE(f.Button5->isEnabled());
+    EXPECT_FALSE(f._time->isEnabled());
+    EXPECT_FALSE(f.chw[0]->isChecked());
+    EXPECT_TRUE(f.chw[1]->isChecked());
+    EXPECT_TRUE(f.chw[4]->isChecked());
+
+    f.edTaskName->setText(QStringLiteral("Evening"));
+    f._file->setEditText(QStringLiteral("/m/b.mp3"));
+    f.edDTMF->setText(QStringLiteral("5"));
+    f.edEndDTMF->setText(QStringLiteral("6"));
+    f.nbRepeatPer->setValue(30);
+    f.nbRepeatCnt->setValue(2);
+    f.nbDurationLimit->setValue(60);
+    f.tbgain->setValue(70);
+    f.cbExpires->setCurrentIndex(1);
+    f.cbWaitAction->setCurrentIndex(0);
+    f.edGroupName->setEditText(QStringLiteral("News"));
+    f._date->setDate(QDate(2026, 8, 1));
+    f.DateDel->setDate(QDate(2028, 2, 3));
+    f.TimeDel->setTime(QTime(4, 5, 6));
+    f.Everyyear1->setChecked(false);
+    f.Everyyear2->setChecked(true);
+    f.chw[1]->setChecked(false);
+    f.cb_days[3]->setChecked(false);
+    f.Label2->setChecked(true);
+    f._time->setTime(QTime(22, 30, 0));
+    EXPECT_EQ(f.Label13->text(), QStringLiteral("70"));
+    TSchedule out;
+    f.Model().StoreTo(out);
+    EXPECT_EQ(out.TaskName, QStringLiteral("Evening"));
+    EXPECT_EQ(out.FileName, QStringLiteral("/m/b.mp3"));
+    EXPECT_EQ(out.DTMFString, QStringLiteral("5"));
+    EXPECT_EQ(out.DTMFExitString, QStringLiteral("6"));
+    EXPECT_EQ(out.nRepeatPer, 30);
+    EXPECT_EQ(out.nRepeat, 2);
+    EXPECT_EQ(out.DurationLimit, 60);
+    EXPECT_EQ(out.MuteLev, 70);
+    EXPECT_EQ(out.DelTaskAction, 1);
+    EXPECT_EQ(out.MaxTimeWaitAction, 0);
+    EXPECT_EQ(out.GroupName, QStringLiteral("News"));
+    EXPECT_EQ(out.Time, DateTimeFromQt(NaiveDateTime(QDate(2026, 8, 1), QTime(22, 30, 0))));
+    EXPECT_EQ(out.DelTaskTime, DateTimeFromQt(NaiveDateTime(QDate(2028, 2, 3), QTime(4, 5, 6))));
+    EXPECT_FALSE(out.EveryYear);
+    EXPECT_TRUE(out.DelTaskEveryYear);
+    EXPECT_EQ(ScheduleFlagsText(out.Weeks), QStringLiteral("00001"));
+    EXPECT_EQ(ScheduleFlagsText(out.Days), QStringLiteral("1110111"));
+    EXPECT_EQ(out.TimeType, 0);
 }

@@ -4,9 +4,9 @@
 #include "core/settings/com_datafolder.h"
 #include "core/util/ini_file.h"
 #include "scheduler/events/schedule_list.h"
-#include "scheduler/files/schedule_file.h"
 #include "scheduler/page/event_columns.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -160,7 +160,8 @@ bool WriteSchedulePage(const QString &ATemplateFile, const QString &AOutputFile,
         if (BuildSchedulePage(tmpl, AList, AFormat, page, why)) {
             QByteArray bytes("\xEF\xBB\xBF");
             bytes += page.toUtf8();
-            if (WriteScheduleBytes(AOutputFile, bytes, &why))
+            QDir().mkpath(QFileInfo(AOutputFile).absolutePath());
+            if (saveFileAtomically(AOutputFile, bytes, &why))
                 return true;
         }
     }

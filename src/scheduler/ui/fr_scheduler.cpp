@@ -11,6 +11,7 @@
 #include "core/settings/com_stationtime.h"
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
+#include "core/util/ini_file.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
@@ -35,6 +36,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -123,6 +125,34 @@ TSchedulerFr::TSchedulerFr(TSchedulerPages &APages, QWidget *AParent)
         return QInputDialog::getText(this, QStringLiteral("Find"), QStringLiteral("Find what:"));
     };
     ShowPrint = [](const QString &AFileName) { ShowPrintForm(AFileName, PrintTemplateFileName()); };
+    ExecColumns = [this](QList<bool> &AVisible) {
+        QDialog d(window());
+        d.setObjectName(QStringLiteral("SchedulerColumnsFrm"));
+        d.setWindowTitle(QStringLiteral("Select scheduler columns"));
+        auto *list = new QListWidget(&d);
+        list->setObjectName(QStringLiteral("CL"));
+        for (int c = 0; c < ecColumnCount; ++c) {
+            auto *item = new QListWidgetItem(FModel->headerData(c, Qt::Horizontal).toString(), list);
+            item->setCheckState(AVisible[c] ? Qt::Checked : Qt::Unchecked);
+        }
+        auto *ok = new QPushButton(QStringLiteral("OK"), &d);
+        ok->setDefault(true);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), &d);
+        connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+        connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
+        auto *l = new QVBoxLayout(&d);
+        l->addWidget(list);
+        auto *b = new QHBoxLayout;
+        b->addStretch();
+        b->addWidget(ok);
+        b->addWidget(cancel);
+        l->addLayout(b);
+        if (d.exec() != QDialog::Accepted)
+            return false;
+        for (int c = 0; c < ecColumnCount; ++c)
+            AVisible[c] = list->item(c)->checkState() == Qt::Checked;
+        return true;
+    };
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -195,6 +225,14 @@ TSchedulerFr::TSchedulerFr(TSchedulerPages &APages, QWidget *AParent)
         QMenu *menu = i.isValid() && FModel->IsGroup(i) ? pmSdlistGroup : PopupMenu2;
         menu->popup(EventList->viewport()->mapToGlobal(APos));
     });
+    pmSchedulerHeader = new QMenu(this);
+    pmSchedulerHeader->setObjectName(QStringLiteral("pmSchedulerHeader"));
+    QAction *columns = pmSchedulerHeader->addAction(QStringLiteral("Columns..."));
+    columns->setObjectName(QStringLiteral("Columns2"));
+    connect(columns, &QAction::triggered, this, [this] { ChooseColumns(); });
+    EventList->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(EventList->header(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &APos) { pmSchedulerHeader->popup(EventList->header()->mapToGlobal(APos)); });
     connect(EventList->header(), &QHeaderView::sectionClicked, this, [this](int ASection) {
         FModel->AllowSort = !Profile || Profile->AllowScheduleSort;
         FModel->HeaderClicked(ASection, true);
@@ -393,8 +431,25 @@ void TSchedulerFr::buildMenus()
     });
 }
 
+void TSchedulerFr::ChooseColumns()
+{
+    QList<bool> visible;
+    for (int c = 0; c < ecColumnCount; ++c)
+        visible << !EventList->isColumnHidden(c);
+    if (ExecColumns(visible))
+        for (int c = 0; c < ecColumnCount; ++c)
+            EventList->setColumnHidden(c, !visible[c]);
+}
+
 void TSchedulerFr::Init()
 {
+    // Column captions from the language file; a missing file or key keeps the current caption.
+    IniFile lang;
+    if (lang.load(GetLangFileName()))
+        for (int c = 0; c < ecColumnCount; ++c)
+            FModel->SetColumnCaption(c, lang.readString(QStringLiteral("ScheduleColumns"),
+                                                        QString::fromLatin1(ColumnInfo(c).LangKey),
+                                                        FModel->headerData(c, Qt::Horizontal).toString()));
     if (Profile)
         if (Profile->WindowFont)
             SetFormFont(this, toQFont(*Profile->WindowFont), true);

@@ -54,6 +54,9 @@ public:
     void SaveFile(bool ASelectedOnly);
     void ClearList();
     void PrintSchedule();
+    // The column chooser: every column visible exactly when its item is checked (after OK).
+    void ChooseColumns();
+    std::function<bool(QList<bool> &AVisible)> ExecColumns;
     void ShowFilters(bool AShow);
     void ShowGroups(bool AShow);
     // Finds the next row holding the text and selects it; "No more items found." when none is left.
@@ -94,6 +97,7 @@ public:
     QAction *Duplicate1;
     QAction *Delete1;
     QAction *RunNow1;
+    QMenu *pmSchedulerHeader;
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;

@@ -11,6 +11,7 @@
 #include "player/items/item_texts.h"
 #include "player/ui/items/special_item_dialogs.h"
 #include "scheduler/events/event_text.h"
+#include "scheduler/ui/form_parts.h"
 #include "scheduler/ui/frm_eventactions.h"
 #include "scheduler/ui/frm_hours.h"
 #include "scheduler/ui/frm_schedulewiz.h"
@@ -42,13 +43,6 @@ namespace orvanta::scheduler {
 
 namespace {
 
-template <typename W>
-W *named(W *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QString::fromLatin1(AName));
-    return AWidget;
-}
-
 QCheckBox *box(const char *AName, const QString &AText)
 {
     return named(new QCheckBox(AText), AName);
@@ -76,16 +70,12 @@ bool execFillersDialog(QWidget *AParent, TSchedule &AEvent)
     recurse->setChecked(AEvent.FillersRecurse);
     auto *allowMax = box("chAllowMax", QStringLiteral("Insert one sweeper instead of several tracks"));
     allowMax->setChecked(AEvent.FillerAllowMax);
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
     auto *l = new QFormLayout(&d);
     l->addRow(QStringLiteral("Folder"), folder);
     l->addRow(QStringLiteral("Max. amount (sec)"), amount);
     l->addRow(recurse);
     l->addRow(allowMax);
-    l->addRow(row({ok, cancel}));
+    l->addRow(okCancelRow(&d));
     if (d.exec() != QDialog::Accepted)
         return false;
     AEvent.FillersSource = folder->text();

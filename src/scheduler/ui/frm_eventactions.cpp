@@ -5,6 +5,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "player/items/item_texts.h"
 #include "player/ui/items/special_item_dialogs.h"
+#include "scheduler/ui/form_parts.h"
 #include "scheduler/ui/frm_schedulewiz.h"
 #include "scheduler/wizard/wizard_text.h"
 
@@ -21,26 +22,6 @@
 
 namespace orvanta::scheduler {
 
-namespace {
-
-QHBoxLayout *okCancel(QDialog *ADialog, QPushButton **AOk = nullptr)
-{
-    auto *l = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("btOk"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    QObject::connect(ok, &QPushButton::clicked, ADialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, ADialog, &QDialog::reject);
-    l->addStretch();
-    l->addWidget(ok);
-    l->addWidget(cancel);
-    if (AOk)
-        *AOk = ok;
-    return l;
-}
-
-} // namespace
 
 TEventActionsFrm::TEventActionsFrm(QWidget *AParent) : QDialog(AParent)
 {
@@ -65,7 +46,7 @@ TEventActionsFrm::TEventActionsFrm(QWidget *AParent) : QDialog(AParent)
     bar->addWidget(BitBtn9);
     bar->addStretch();
     main->addLayout(bar);
-    main->addLayout(okCancel(this));
+    main->addLayout(okCancelRow(this));
 
     PopupMenu1 = new QMenu(this);
     connect(PopupMenu1->addAction(QStringLiteral("Track or playlist...")), &QAction::triggered, this, &TEventActionsFrm::AddFiles);
@@ -212,7 +193,7 @@ TInsCommandFrm::TInsCommandFrm(QWidget *AParent) : QDialog(AParent)
     l->addWidget(new QLabel(QStringLiteral("Command")));
     l->addWidget(ComboBox1);
     QPushButton *ok = nullptr;
-    l->addLayout(okCancel(this, &ok));
+    l->addLayout(okCancelRow(this, &ok));
     disconnect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(ok, &QPushButton::clicked, this, [this] {
         FName = InsertCommandName(ComboBox1->currentText());
@@ -238,7 +219,7 @@ TFrmRun::TFrmRun(QWidget *AParent) : QDialog(AParent)
     r->addWidget(Edit1);
     r->addWidget(browse);
     l->addLayout(r);
-    l->addLayout(okCancel(this));
+    l->addLayout(okCancelRow(this));
 }
 
 } // namespace orvanta::scheduler

@@ -2,6 +2,7 @@
 
 #include "core/settings/com_lang.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "scheduler/ui/form_parts.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -28,15 +29,9 @@ bool EditTimeDialog(QWidget *AOwner, QTime &ATime)
     auto *t = new QTimeEdit(ATime);
     t->setObjectName(QStringLiteral("_time"));
     t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &d, &QDialog::reject);
     auto *l = new QHBoxLayout(&d);
     l->addWidget(t);
-    l->addWidget(ok);
-    l->addWidget(cancel);
+    l->addLayout(okCancelRow(&d));
     if (d.exec() != QDialog::Accepted)
         return false;
     ATime = t->time();
@@ -112,15 +107,8 @@ THoursFrm::THoursFrm(QWidget *AParent) : QDialog(AParent)
     cl->addLayout(cb);
     FPages->addWidget(custom);
 
-    auto *buttons = new QHBoxLayout;
-    btOk = new QPushButton(QStringLiteral("OK"));
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
-    buttons->addStretch();
-    buttons->addWidget(btOk);
-    buttons->addWidget(cancel);
-    main->addLayout(buttons);
+    main->addLayout(okCancelRow(this, &btOk));
+    disconnect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 
     connect(rbHours, &QRadioButton::toggled, this, [this](bool V) { FPages->setCurrentIndex(V ? 0 : 1); });
     connect(btAdd, &QPushButton::clicked, this, [this] {
@@ -159,7 +147,6 @@ THoursFrm::THoursFrm(QWidget *AParent) : QDialog(AParent)
         }
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void THoursFrm::fillTimes()
