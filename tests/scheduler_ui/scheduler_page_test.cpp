@@ -624,3 +624,49 @@ TEST(SchedulerEditor, ValueControlsMapBothWays)
     EXPECT_EQ(ScheduleFlagsText(out.Days), QStringLiteral("1110111"));
     EXPECT_EQ(out.TimeType, 0);
 }
+
+TEST_F(SchedulerPage, EditorCancelAndDeleteEvent)
+{
+    // Cancel on a new event adds nothing.
+    editorTypes(QStringLiteral("/m/x.mp3"), QStringLiteral("x"), false);
+    QTest::mouseClick(FPage->btsadd, Qt::LeftButton);
+    EXPECT_EQ(FSched->Events().Count(), 0);
+
+    // "Delete Event" (confirmed) deletes the edited event although the editor closed without OK.
+    auto e = std::make_unique<TSchedule>();
+    e->FileName = QStringLiteral("stop");
+    e->TaskName = QStringLiteral("gone soon");
+    FSched->Events().Add(std::move(e));
+    clickRow(0);
+    FBoxes.Answer = orvanta::IDNO;
+    FPage->ExecEditor = [](TEventFrm &F) {
+        EXPECT_FALSE(F.Button6->isHidden());
+        QTest::mouseClick(F.Button6, Qt::LeftButton);
+        EXPECT_FALSE(F.DeleteItem);
+        return F.result();
+    };
+    QTest::mouseClick(FPage->btsedit, Qt::LeftButton);
+    EXPECT_EQ(FSched->Events().Count(), 1);
+    FBoxes.Answer = orvanta::IDYES;
+    FPage->ExecEditor = [](TEventFrm &F) {
+        QTest::mouseClick(F.Button6, Qt::LeftButton);
+        return F.result();
+    };
+    QTest::mouseClick(FPage->btsedit, Qt::LeftButton);
+    EXPECT_EQ(FSched->Events().Count(), 0);
+    EXPECT_EQ(FPage->Model().rowCount(), 0);
+
+    // An event deleted while its editor is open (the tick's expiry) is not written after OK.
+    auto f = std::make_unique<TSchedule>();
+    f->FileName = QStringLiteral("stop");
+    FSched->Events().Add(std::move(f));
+    clickRow(0);
+    FPage->ExecEditor = [this](TEventFrm &F) {
+        FSched->DeleteScheduleEvent(0);
+        F.edTaskName->setText(QStringLiteral("late"));
+        QTest::mouseClick(F.Button1, Qt::LeftButton);
+        return F.result();
+    };
+    QTest::mouseClick(FPage->btsedit, Qt::LeftButton);
+    EXPECT_EQ(FSched->Events().Count(), 0);
+}
