@@ -670,3 +670,33 @@ TEST_F(SchedulerPage, EditorCancelAndDeleteEvent)
     QTest::mouseClick(FPage->btsedit, Qt::LeftButton);
     EXPECT_EQ(FSched->Events().Count(), 0);
 }
+
+TEST_F(SchedulerPage, RowColoursWhileOnOffAndFlashing)
+{
+    auto e = std::make_unique<TSchedule>();
+    e->FileName = QStringLiteral("stop");
+    e->BackColor = 0x00FF00; // green
+    TSchedule &ev = FSched->Events().Add(std::move(e));
+    auto pixel = [this] {
+        const QRect r = rowRect(0);
+        const QImage img = FPage->Tree()->viewport()->grab().toImage();
+        return img.pixelColor(int(r.right() - 4 * img.devicePixelRatio()), r.center().y());
+    };
+    FSched->State().SetSchedulerOn(sosOn);
+    EXPECT_EQ(FPage->cbSchedule->checkState(), Qt::Checked);
+    EXPECT_EQ(pixel(), QColor(0, 0xFF, 0));
+    ev.Flashing = true;
+    FSched->State().InvalidateAll();
+    EXPECT_EQ(pixel(), QColor(0xFF, 0, 0));
+    TSchedulerFr::SetFlashColor(clWindow);
+    EXPECT_NE(pixel(), QColor(0xFF, 0, 0));
+    TSchedulerFr::SetFlashColor(0x0000FF);
+    ev.Flashing = false;
+    FSched->State().SetSchedulerOn(sosSuspended);
+    EXPECT_EQ(FPage->cbSchedule->checkState(), Qt::PartiallyChecked);
+    EXPECT_NE(pixel(), QColor(0, 0xFF, 0)); // the event's colours only while on
+    clickBox(FPage->cbSchedule);             // a click on the suspended box switches on
+    EXPECT_EQ(FSched->State().SchedulerOn(), sosOn);
+    orvanta::test::saveScreenshots(*FPage, QStringLiteral("scheduler_page_on"));
+    FSched->State().SetSchedulerOn(sosOff);
+}

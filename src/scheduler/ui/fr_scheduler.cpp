@@ -48,6 +48,8 @@ namespace orvanta::scheduler {
 
 namespace {
 
+TColor flashColor = 0x0000FF; // red
+
 // Event rows in their colours while the scheduler is on, grey when off or disabled; group rows bold.
 class TEventRowDelegate : public QStyledItemDelegate
 {
@@ -70,14 +72,18 @@ protected:
         const bool selected = AOption->state & QStyle::State_Selected;
         if (on) {
             TColor back = AIndex.data(TEventPageModel::BackColorRole).toInt();
-            if (AIndex.data(TEventPageModel::FlashingRole).toBool() && !selected)
-                back = 0x0000FF; // red
+            const bool flashing = AIndex.data(TEventPageModel::FlashingRole).toBool();
+            if (flashing && !selected)
+                back = flashColor;
             if (!enabled)
                 back = clWindow;
             if (back != clWindow)
                 AOption->backgroundBrush = toQColor(ColorRef(back), &AOption->palette);
             const TColor font = AIndex.data(TEventPageModel::FontColorRole).toInt();
             AOption->palette.setColor(QPalette::Text, toQColor(ColorRef(font), &AOption->palette));
+            // A selected flashing row blinks in its text.
+            if (flashing && selected && flashColor != clWindow)
+                AOption->palette.setColor(QPalette::HighlightedText, toQColor(ColorRef(flashColor), &AOption->palette));
         }
         if (!on || !enabled)
             AOption->palette.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
@@ -102,6 +108,16 @@ QCheckBox *checkBox(const QString &AName, const QString &AText, QWidget *AParent
 }
 
 } // namespace
+
+void TSchedulerFr::SetFlashColor(int AColor)
+{
+    flashColor = AColor;
+}
+
+int TSchedulerFr::FlashColor()
+{
+    return flashColor;
+}
 
 TSchedulerFr::TSchedulerFr(TSchedulerPages &APages, QWidget *AParent)
     : QWidget(AParent), FPages(APages), FModel(new TEventPageModel(APages.Scheduler().Events(), this))

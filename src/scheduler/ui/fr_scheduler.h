@@ -38,6 +38,11 @@ public:
     TEventPageModel &Model() const { return *FModel; }
     TSchedulerTree *Tree() const { return EventList; }
 
+    // The colour flashing rows are painted in; the main window's timer alternates it between red and the
+    // window colour and repaints the pages (State().InvalidateAll()).
+    static void SetFlashColor(int AColor);
+    static int FlashColor();
+
     // ISchedulerView.
     void StateChanged() override;
     void RepaintEvents() override;
