@@ -3,8 +3,8 @@
 // A scheduler page: the switches of the shared scheduler state, the event tree over the page's rows, the
 // filter bar, and the commands (add, edit, duplicate, delete, run now, enable, groups, drag to reorder,
 // load, save, import, clear, print, copy the id, find). Host: the main window's scheduler area or a
-// scheduler tab of a work zone creates it with the program's TSchedulerPages (which must outlive it), calls Init and then
-// State().StatusUpdate(). Main thread only.
+// scheduler tab of a work zone creates it with the program's TSchedulerPages (which must outlive it),
+// calls Init and then State().StatusUpdate(). Main thread only.
 
 #include "scheduler/state/scheduler_state.h"
 
