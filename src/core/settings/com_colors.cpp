@@ -60,4 +60,15 @@ bool ColorFromIdent(const QString &Ident, TColor &Color)
     return false;
 }
 
+bool ColorToIdent(TColor Color, QString &Ident)
+{
+    for (const Named &n : table) {
+        if (static_cast<TColor>(n.Value) == Color) {
+            Ident = QString::fromLatin1(n.Name);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace orvanta

@@ -21,4 +21,6 @@ namespace orvanta {
 void RegisterColorIdents();
 // The colour a name such as "clRed" or "clWindow" stands for (case ignored); false for an unknown name.
 bool ColorFromIdent(const QString &Ident, TColor &Color);
+// The name of a named colour ("clRed"); false for a colour without one.
+bool ColorToIdent(TColor Color, QString &Ident);
 } // namespace orvanta

@@ -8,7 +8,7 @@
 #include <functional>
 
 // The capabilities the player core checks.
-enum TUserCap { ucPlayback, ucClose, ucAdmin };
+enum TUserCap { ucPlayback, ucClose, ucAdmin, ucScheduler, ucRunNow };
 
 // The notification kinds the player core sends.
 enum TNotificationType { ntSilence };

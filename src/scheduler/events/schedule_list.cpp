@@ -79,8 +79,21 @@ void TScheduleList::Replace(std::vector<std::unique_ptr<TSchedule>> ANew)
     Changed();
 }
 
+void TScheduleList::Move(int AFrom, int ATo)
+{
+    At(AFrom);
+    At(ATo);
+    if (AFrom == ATo)
+        return;
+    auto e = std::move(FEvents[std::size_t(AFrom)]);
+    FEvents.erase(FEvents.begin() + AFrom);
+    FEvents.insert(FEvents.begin() + ATo, std::move(e));
+    Changed();
+}
+
 void TScheduleList::Changed()
 {
+    ++FGeneration;
     if (OnChanged)
         OnChanged();
 }

@@ -37,9 +37,15 @@ public:
 
     // Called after the list changed (added, deleted, cleared, replaced): the views rebuild.
     std::function<void()> OnChanged;
+    // Counts the changes above (not moves of single events' fields): a view that holds events compares it
+    // with the value it was built at, so that it never follows a pointer to an event freed since.
+    quint64 Generation() const { return FGeneration; }
+    // Moves the event at AFrom to position ATo (both inside the list).
+    void Move(int AFrom, int ATo);
 
 private:
     void Changed();
+    quint64 FGeneration = 0;
     std::vector<std::unique_ptr<TSchedule>> FEvents;
 };
 

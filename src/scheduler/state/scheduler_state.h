@@ -3,6 +3,7 @@
 // The scheduler's switches, held once and pushed into every scheduler view, and the "Run in" and "Next run"
 // texts of the events. Main thread only.
 
+#include "core/util/mz_datetime.h"
 #include "scheduler/services/scheduler_services.h"
 
 #include <QList>
