@@ -135,6 +135,9 @@ TEST(BroadcastStages, OutputsStartWithTheProgramAndStopAtItsEnd)
         EXPECT_EQ(o->hEncoder, 0u);
         EXPECT_EQ(o->ReaderThrd, nullptr);
     }
+    // The connection attempt and the feed free themselves through the event loop.
+    SettleUntil([] { return false; }, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     orvanta::SetBroadcastServices(nullptr);
     orvanta::FinalizeSettingsUnit();
 }

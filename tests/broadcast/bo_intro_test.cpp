@@ -13,19 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace botest;
 
 namespace {
-
-int IntroFreePort()
-{
-    int port = 0;
-    const int fd = sltest::listenLoopback(port);
-    ::close(fd);
-    return port;
-}
 
 // A constant level, so that every sample tells which source it came from and at what gain.
 QString LevelFile(const QString &ADir, const char *AName, int AFrames, float ALevel)
@@ -96,7 +86,7 @@ TEST(StationIntro, PlaysBeforeTheProgrammeWhichFadesIn)
         else if (intro == QLatin1String("empty"))
             w.Settings.IntroFile = LevelFile(w.Dir, "empty.wav", 0, kIntroLevel);
         w.Prog->Play(LevelFile(w.Dir, "programme.wav", 44100 * 30, kProgLevel));
-        w.AddOutput(QStringLiteral("[IL]:%1").arg(IntroFreePort()), {}, orvanta::fmtCustom);
+        w.AddOutput(QStringLiteral("[IL]:%1").arg(FreePort()), {}, orvanta::fmtCustom);
         StartEncoder(0);
         ASSERT_TRUE(w.WaitConnected(1, 5000)) << w.Log.All().join('\n').toStdString();
         // Intro plus the one-second fade and some programme after it.
