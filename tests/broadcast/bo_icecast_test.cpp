@@ -94,7 +94,9 @@ TEST_F(IcecastOutputs, ThreeFormatsCarryTitlesOncePerTrack)
         ASSERT_TRUE(FIcecast.waitMount(m, 10000)) << m;
 
     w.Prog->Play(ToneFile(600, 20)); // Vorbis of silence is too thin for a probe
-    streamtest::waitFor([] { return false; }, 2000);
+    // A listener's burst (64 KiB, over 5 s of AAC at 96 kbit/s) then holds the tone only, not the silence
+    // before it, which would lower the rate the probe reads.
+    streamtest::waitFor([] { return false; }, 6000);
     struct {
         const char *mount;
         const char *codec;

@@ -26,14 +26,6 @@ using namespace orvanta;
 
 namespace {
 
-int FreePort()
-{
-    int port = 0;
-    const int fd = sltest::listenLoopback(port);
-    ::close(fd);
-    return port;
-}
-
 // A listener: connects, sends ARequest, returns the socket (or -1).
 int Listen(int APort, const std::string &ARequest)
 {

@@ -166,6 +166,14 @@ QString ToneFile(int AHz, int ASeconds)
     return path;
 }
 
+int FreePort()
+{
+    int port = 0;
+    const int fd = sltest::listenLoopback(port);
+    ::close(fd);
+    return port;
+}
+
 int ChildProcesses()
 {
     int n = 0;

@@ -74,6 +74,8 @@ public:
 
 // A generated tone of ASeconds as WAV, made once per frequency.
 QString ToneFile(int AHz, int ASeconds);
+// A free TCP port of 127.0.0.1.
+int FreePort();
 // Steady-clock milliseconds.
 qint64 NowMs();
 // Child processes of this process.

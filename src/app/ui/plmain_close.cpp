@@ -4,6 +4,7 @@
 
 #include "app/ui/plmain_stages.h"
 
+#include "app/ui/broadcast_startup.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
@@ -107,6 +108,8 @@ void TMainFormStages::Shutdown()
         for (int i = 0; i < PlayerIni->BOutputs->Count(); ++i)
             broadcast->StopEncoder(i);
     }
+    // Every reconnect timer, the copying DSP and the title thread go with the outputs.
+    StopBroadcastOutputs();
     TerminateGuardProcess();
     if (FMainDSP)
         FMainDSP->SaveAllVSTParams();
@@ -146,6 +149,8 @@ void TMainFormStages::Shutdown()
 
 void TMainFormStages::FormDestroy()
 {
+    // A window destroyed without its close stage leaves no output running on settings about to go.
+    StopBroadcastOutputs();
     FForm->FreeProfile();
     if (OverlayManager == FOverlayManager.get())
         OverlayManager = nullptr;

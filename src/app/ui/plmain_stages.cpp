@@ -4,6 +4,7 @@
 #include "app/guard/ov_guard.h"
 #include "app/startup/ov_init.h"
 #include "app/startup/startup_devices.h"
+#include "app/ui/broadcast_startup.h"
 #include "app/ui/app_events_ui.h"
 #include "app/ui/frm_about.h"
 #include "app/ui/frm_sendbugreports.h"
@@ -245,6 +246,7 @@ void TMainFormStages::FormShow()
     FForm->RightJustifyMenus();
     FForm->tbBroadcastOn->setVisible(true);
     FForm->Panel24->setVisible(true);
+    StartBroadcastOutputs(dmPlayer ? dmPlayer->OVWndHandle() : nullptr);
 
     Initialized = true;
     ApplicationEvents1->Initialized = true;

@@ -64,6 +64,38 @@ void ReconnectTimerProc(QTimer *ATimer)
     }
 }
 
+// The station intro on a fresh connection: the intro plays first, the programme follows it and fades in
+// over one second. Under the broadcast lock, before the feed thread first pulls the mixer.
+void PlayStationIntro(const TBroadcastOutput &AOutput)
+{
+    const TBroadcastSettings *s = Module().Settings;
+    if (!s || !s->PlayIntro || s->IntroFile.isEmpty() || !AOutput.MixChan)
+        return;
+    const sl::Handle intro = sl::streamCreateFile(s->IntroFile.toStdString(), 0, 0,
+                                                  sl::StreamFlag::Decode | sl::StreamFlag::Float);
+    if (!intro)
+        return;
+    const std::int64_t length = sl::channelLength(intro);
+    sl::SourceOptions opts;
+    opts.flags = sl::SourceFlag::AutoFree;
+    if (length < 1 || !sl::mixerAddChannel(AOutput.MixChan, intro, opts)) {
+        sl::channelFree(intro);
+        return;
+    }
+    const sl::Handle push = AOutput.SplitChan;
+    // Without the push stream taken out, the intro plays over the programme.
+    if (!push || !sl::mixerRemoveChannel(push))
+        return;
+    sl::SourceOptions later;
+    later.startBytes = sl::channelSecondsToBytes(AOutput.MixChan, sl::channelBytesToSeconds(intro, length));
+    sl::ChannelInfo pushInfo, mixInfo;
+    if (sl::channelInfo(push, pushInfo) && sl::channelInfo(AOutput.MixChan, mixInfo) && pushInfo.channels != mixInfo.channels)
+        later.flags = sl::SourceFlag::Downmix; // as the feed was added
+
+    sl::mixerAddChannel(AOutput.MixChan, push, later);
+    sl::mixerSetEnvelope(push, {{0, 0.0f}, {sl::channelSecondsToBytes(AOutput.MixChan, 1.0), 1.0f}});
+}
+
 } // namespace
 
 void StartReconnectTimer(int AMs, int AId)
@@ -198,7 +230,7 @@ void TBroadcastInitThrd::run()
             feed->moveToThread(QCoreApplication::instance()->thread());
             o->ReaderThrd = feed;
             if (!c.StatsOnly)
-                feed->start();
+                PlayStationIntro(*o);
             if (!c.IsWMA) {
                 const TEncoderNotifyData *n = o->EncNotifyObj.get();
                 if (!sl::encodeSetNotify(c.hEncoder, [n](sl::Handle h, std::uint32_t st) { EncoderNotify(h, st, n); }))
@@ -206,6 +238,9 @@ void TBroadcastInitThrd::run()
                 if (!c.StatsOnly)
                     sl::encodeSetPaused(c.hEncoder, false);
             }
+            // Started after the encoder runs, so its first pull (the intro's first sample) reaches the encoder.
+            if (!c.StatsOnly)
+                feed->start();
             if (!c.StatsOnly && hwndPlayer)
                 orvanta::PostWndMessage(hwndPlayer, orvanta::WM_OUTPUT_CONNECTED, outIdx, 0);
         } else {

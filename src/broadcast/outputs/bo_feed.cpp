@@ -4,6 +4,7 @@
 #include "core/settings/basetype_settings.h"
 #include "platform/soundlib/soundlib.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -24,8 +25,8 @@ std::atomic<bool> gTapsEnabled{true};
 
 } // namespace
 
-TFeedRing::TFeedRing(std::uint32_t AChannels, std::size_t ASamples)
-    : FChannels(AChannels), FData(ASamples + 1)
+TFeedRing::TFeedRing(std::uint32_t AChannels, std::uint32_t ARate, std::size_t ASamples)
+    : FChannels(AChannels), FRate(ARate), FData(ASamples + 1)
 {
 }
 
@@ -80,6 +81,18 @@ void FeedTaps(const float *ASamples, std::uint32_t AFrames, std::uint32_t AChann
     }
 }
 
+double LargestFeedBacklog()
+{
+    double worst = 0;
+    for (auto &slot : gTaps) {
+        slot.Busy.fetch_add(1, std::memory_order_seq_cst); // keeps the ring alive, as for the copying DSP
+        if (const TFeedRing *ring = slot.Ring.load(std::memory_order_seq_cst); ring && ring->Rate() > 0)
+            worst = std::max(worst, double(ring->Available() / ring->Channels()) / ring->Rate());
+        slot.Busy.fetch_sub(1, std::memory_order_seq_cst);
+    }
+    return worst;
+}
+
 void SetTapsEnabled(bool AOn)
 {
     gTapsEnabled.store(AOn, std::memory_order_release);
@@ -123,7 +136,7 @@ void TBroadcastFeedEncoderThrd::Publish(quint32 ASrcChan)
     sl::ChannelInfo info;
     if (!sl::channelInfo(ASrcChan, info))
         return;
-    FRing = std::make_unique<TFeedRing>(info.channels, std::size_t(kRingSeconds * info.rate) * info.channels);
+    FRing = std::make_unique<TFeedRing>(info.channels, info.rate, std::size_t(kRingSeconds * info.rate) * info.channels);
     for (int i = 0; i < kSlots; ++i) {
         TFeedRing *expected = nullptr;
         if (gTaps[std::size_t(i)].Ring.compare_exchange_strong(expected, FRing.get())) {

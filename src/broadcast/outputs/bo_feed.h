@@ -20,17 +20,19 @@ namespace orvanta::broadcast {
 class TFeedRing
 {
 public:
-    TFeedRing(std::uint32_t AChannels, std::size_t ASamples);
+    TFeedRing(std::uint32_t AChannels, std::uint32_t ARate, std::size_t ASamples);
     // Audio thread: all or nothing; false (block dropped) when full or of another channel count.
     bool Write(const float *ASamples, std::size_t ACount, std::uint32_t AChannels);
     // Feed thread: up to ACount samples.
     std::size_t Read(float *ADest, std::size_t ACount);
     std::size_t Available() const;
     std::uint32_t Channels() const { return FChannels; }
+    std::uint32_t Rate() const { return FRate; }
     std::uint64_t Dropped() const { return FDropped.load(std::memory_order_relaxed); }
 
 private:
     const std::uint32_t FChannels;
+    const std::uint32_t FRate;
     std::vector<float> FData;
     std::atomic<std::size_t> FHead{0}, FTail{0};
     std::atomic<std::uint64_t> FDropped{0};
@@ -40,6 +42,9 @@ private:
 void FeedTaps(const float *ASamples, std::uint32_t AFrames, std::uint32_t AChannels);
 // Switches the copying on and off (mirrors bEnableBroadcast for the audio thread).
 void SetTapsEnabled(bool AOn);
+// Seconds of programme waiting in the fullest ring of the connected outputs (0 when none); any thread. A
+// source rendered faster than real time waits on it, as a device-less render must not outrun the encoders.
+double LargestFeedBacklog();
 
 class TBroadcastFeedEncoderThrd : public QThread
 {

@@ -235,21 +235,21 @@ void UpdateCastArtwork(const QByteArray *APicture)
     EnsureThread()->SetArtwork(APicture);
 }
 
-bool SendCastArtwork(const QByteArray &APicture, std::uint32_t ABaseType, std::uint32_t AEncoder)
+QByteArray CastArtworkToSend(const QByteArray &APicture, std::uint32_t &AKind)
 {
     QByteArray data = APicture;
-    std::uint32_t kind = 0;
+    AKind = 0;
     if (data.startsWith("\xFF\xD8"))
-        kind = 0;
+        AKind = 0;
     else if (data.startsWith(QByteArray::fromHex("89504E470D0A1A0A")))
-        kind = 1;
+        AKind = 1;
     else if (data.startsWith("BM"))
-        kind = 2;
+        AKind = 2;
     else if (data.startsWith("GIF"))
-        kind = 3;
+        AKind = 3;
     if (data.size() >= kDropFrom) {
         data.clear();
-        kind = 1;
+        AKind = 1;
     } else if (data.size() >= kResizeFrom) {
         TCastPictureResizer resizer;
         {
@@ -258,9 +258,16 @@ bool SendCastArtwork(const QByteArray &APicture, std::uint32_t ABaseType, std::u
         }
         if (std::optional<QByteArray> png = resizer ? resizer(data, 400) : std::nullopt) {
             data = *png;
-            kind = 1;
+            AKind = 1;
         }
     }
+    return data;
+}
+
+bool SendCastArtwork(const QByteArray &APicture, std::uint32_t ABaseType, std::uint32_t AEncoder)
+{
+    std::uint32_t kind = 0;
+    const QByteArray data = CastArtworkToSend(APicture, kind);
     return sl::castSendMeta(AEncoder, ABaseType + kind, data.constData(), std::uint32_t(data.size()));
 }
 

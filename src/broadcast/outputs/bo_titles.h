@@ -20,6 +20,9 @@ const TPlaylistEntry *GetLastCastTrack();
 void RequestTitleUpdate(const QString &ATitle);
 // Replaces the pending picture (nullptr: none); it goes out with the next title update.
 void UpdateCastArtwork(const QByteArray *APicture);
+// The picture as it goes out and its image kind (0 JPEG, 1 PNG, 2 BMP, 3 GIF): from 12 MiB on an empty
+// PNG, from 523,680 bytes on the scaler's 400 × 400 PNG when it can make one, else the picture itself.
+QByteArray CastArtworkToSend(const QByteArray &APicture, std::uint32_t &AKind);
 // Sends one picture as SHOUTcast v2 binary metadata (ABaseType 0x4100 album art, 0x4000 station logo).
 bool SendCastArtwork(const QByteArray &APicture, std::uint32_t ABaseType, std::uint32_t AEncoder);
 // Ends the title thread (waits just over one second at most).

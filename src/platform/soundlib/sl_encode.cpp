@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -107,6 +108,8 @@ public:
     std::atomic<std::uint64_t> bytesOut{0};
     std::atomic<std::uint64_t> bytesCast{0};
 
+    static constexpr std::chrono::milliseconds kReadBatch{40};
+
     std::mutex writeLock; // the pulling thread's writes against closing stdin
     std::vector<std::int16_t> pcm;
 
@@ -135,10 +138,16 @@ public:
         std::lock_guard<std::mutex> g(writeLock);
         if (inFd < 0)
             return;
-        pcm.resize(count);
+        if (pcm.size() < count) // grown only: a changing block size costs no clearing
+            pcm.resize(count);
+        std::int16_t *out = pcm.data();
         for (std::size_t i = 0; i < count; ++i) {
-            const float v = std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f;
-            pcm[i] = std::int16_t(std::lrint(v));
+            // Rounded to nearest by the float unit itself: adding 1.5 × 2^23 leaves the integer in the low
+            // mantissa bits. Branch-free, so the loop vectorises (lrint is a library call per sample).
+            const float v = std::max(-1.0f, std::min(1.0f, samples[i])) * 32767.0f + 12582912.0f;
+            std::int32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            out[i] = std::int16_t(bits - 0x4B400000);
         }
         const char *p = reinterpret_cast<const char *>(pcm.data());
         std::size_t n = count * sizeof(std::int16_t);
@@ -179,13 +188,19 @@ public:
     void readLoop()
     {
         pthread_setname_np(pthread_self(), "EncoderRead");
-        std::vector<char> buf(16384);
+        std::vector<char> buf(65536);
+        bool drained = false;
         for (;;) {
+            // An encoder writes each frame on its own; read them in batches, so that a stream costs a few
+            // reads and sends a second rather than one per frame (the pipe holds far more than a batch).
+            if (drained)
+                std::this_thread::sleep_for(kReadBatch);
             const ssize_t n = ::read(outFd, buf.data(), buf.size());
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
+            drained = std::size_t(n) < buf.size();
             bytesOut += std::uint64_t(n);
             std::shared_ptr<EncodeSink> c;
             std::shared_ptr<ServerSink> s;

@@ -101,6 +101,8 @@ public:
         while (popRing(mUsed, mUsedHead, mUsedTail, c))
             delete c;
         delete mCurrent;
+        for (Chunk *spare : mSpare)
+            delete spare;
     }
 
     // Producer side (serialised by mPut).
@@ -112,9 +114,19 @@ public:
         if (frames > 0) {
             if (mEndQueued.load(std::memory_order_acquire))
                 return fail(Error::Ended, std::int64_t(-1));
-            auto *c = new Chunk;
-            c->data.resize(std::size_t(frames) * info.channels);
-            toFloat(data, info.bytesPerSample, c->data.data(), c->data.size());
+            // A chunk the consumer has finished with is filled again: a steady feed allocates nothing.
+            Chunk *c = mSpare.empty() ? new Chunk : mSpare.back();
+            if (!mSpare.empty())
+                mSpare.pop_back();
+            c->read = 0;
+            const std::size_t samples = std::size_t(frames) * info.channels;
+            if (info.bytesPerSample == 4) {
+                const auto *f = static_cast<const float *>(data);
+                c->data.assign(f, f + samples);
+            } else {
+                c->data.resize(samples);
+                toFloat(data, info.bytesPerSample, c->data.data(), c->data.size());
+            }
             if (!pushRing(mFull, mFullHead, mFullTail, c)) {
                 delete c;
                 return fail(Error::Memory, std::int64_t(-1));
@@ -226,8 +238,12 @@ private:
     void reclaimUsed()
     {
         Chunk *c;
-        while (popRing(mUsed, mUsedHead, mUsedTail, c))
-            delete c;
+        while (popRing(mUsed, mUsedHead, mUsedTail, c)) {
+            if (mSpare.size() < kSpares)
+                mSpare.push_back(c);
+            else
+                delete c;
+        }
     }
 
     std::mutex mPut;
@@ -240,6 +256,8 @@ private:
     std::atomic<std::uint32_t> mClearGen{0};
     std::uint32_t mSeenClear = 0;
     std::vector<Chunk *> mLeaked;
+    static constexpr std::size_t kSpares = 8;
+    std::vector<Chunk *> mSpare; // producer side, under mPut
 };
 
 class DummyStream final : public Channel

@@ -1,0 +1,145 @@
+// The streaming outputs follow the main window's stages: outputs stored as running start with the
+// deferred stage and are gone after the shutdown (no encoder program, no listening socket, no timer).
+
+#include "app/ui/plmain_stages.h"
+#include "broadcast/outputs/bo_connect.h"
+#include "broadcast/outputs/bo_encoders.h"
+#include "broadcast/services/broadcast_services.h"
+#include "core/settings/broadcast_outputs.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "mainwindow/ui/plmain.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// The broadcasting services the player calls, reduced to the outputs (the seam the stages call through).
+class OutputsOnlyServices : public IBroadcastServices
+{
+public:
+    void LoadPlayedTracks() override {}
+    void SavePlayedTracks() override {}
+    int AddPlayedTrack(std::unique_ptr<TPlayedTrack>) override { return 0; }
+    void UpdateNewestPlayedTitle(const TPlaylistItem *, const QString &) override {}
+    void SetCastTitle(const QString &, const TPlaylistEntry *) override {}
+    void UpdateCastArtwork(const QByteArray *) override {}
+    void SetCurrentArtwork(const QByteArray *) override {}
+    void SetExportArtwork(const QByteArray *) override {}
+    void ExportNowPlaying(const TPlaylistEntry &, const TPlaylistEntry *, const TPlaylistEntry *) override {}
+    int GetTotalListeners() override { return 0; }
+    int GetPeakListeners() override { return 0; }
+    void StartEncoder(int AOutput) override { ::StartEncoder(AOutput); }
+    void StopEncoder(int AOutput) override { ::StopEncoder(AOutput); }
+    void ResetEncoderFeed(int AOutput) override { ::ResetEncoderFeed(AOutput); }
+    void ApplyBroadcastSource() override {}
+    void StartStats() override {}
+    void StopStats() override {}
+};
+
+int StageFreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool Accepts(int APort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(std::uint16_t(APort));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+int StageChildProcesses()
+{
+    int n = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream f(task.path() / "children");
+        std::string pid;
+        while (f >> pid)
+            ++n;
+    }
+    return n;
+}
+
+bool SettleUntil(const std::function<bool()> &ADone, int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ADone() && t.elapsed() < AMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return ADone();
+}
+
+TEST(BroadcastStages, OutputsStartWithTheProgramAndStopAtItsEnd)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString prog = orvanta::test::makeScratchDir(QStringLiteral("broadcast_stages")) + QLatin1Char('/');
+    QDir().mkpath(prog + QStringLiteral("Profile"));
+    orvanta::InitSettingsUnit(prog);
+    OutputsOnlyServices services;
+    orvanta::SetBroadcastServices(&services);
+    const int children = StageChildProcesses();
+
+    const int port = StageFreePort();
+    PlayerIni->bEnableBroadcast = true;
+    PlayerIni->KeepBroadcastStateOnRestart = true;
+    TBroadcastOutput *o = PlayerIni->BOutputs->Add();
+    o->bEnabled = true;
+    o->sServer = QStringLiteral("[IL]:%1").arg(port);
+    o->iFormat = 0; // MP3 through lame
+    o->iBitrate = 64;
+    {
+        auto form = std::make_unique<TForm1>();
+        auto *stages = new TMainFormStages(form.get(), nullptr, {});
+        stages->StartExitWatchdogProc = [] {};
+        EXPECT_FALSE(Accepts(port));
+        form->show();
+        ASSERT_TRUE(SettleUntil([&] { return stages->FinishInitDone && Accepts(port); }, 10000));
+        EXPECT_EQ(StageChildProcesses(), children + 1); // the encoder program
+        EXPECT_TRUE(form->tbBroadcastOn->isChecked());
+
+        stages->SystemShutdown();
+        ASSERT_TRUE(stages->DeinitDone());
+        EXPECT_FALSE(Accepts(port));
+        EXPECT_TRUE(SettleUntil([&] { return StageChildProcesses() == children; }, 5000));
+        EXPECT_EQ(ReconnectTimerCount(), 0);
+        orvanta::BroadcastLocker lock;
+        EXPECT_EQ(o->hEncoder, 0u);
+        EXPECT_EQ(o->ReaderThrd, nullptr);
+    }
+    // The connection attempt and the feed free themselves through the event loop.
+    SettleUntil([] { return false; }, 300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    orvanta::SetBroadcastServices(nullptr);
+    orvanta::FinalizeSettingsUnit();
+}
+
+} // namespace
