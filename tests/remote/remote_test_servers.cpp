@@ -14,7 +14,7 @@ namespace remotetest {
 namespace {
 
 const char *const SmtpScript = R"(
-import sys, ssl, json, time
+import sys, ssl, json, time, socket
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 cert, key, mode, port, user, pw, notes = sys.argv[1:8]
@@ -33,6 +33,11 @@ def auth(server, session, envelope, mechanism, data):
     ok = isinstance(data, LoginPassword) and data.login == user.encode() and data.password == pw.encode()
     return AuthResult(success=ok, handled=False)
 kw = dict(authenticator=auth, auth_required=True)
+if port == '0':
+    probe = socket.socket()
+    probe.bind(('127.0.0.1', 0))
+    port = str(probe.getsockname()[1])
+    probe.close()
 if mode == 'starttls':
     c = Controller(Handler(), hostname='127.0.0.1', port=int(port), tls_context=ctx, require_starttls=True,
                    auth_require_tls=True, **kw)
