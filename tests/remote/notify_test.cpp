@@ -315,6 +315,18 @@ TEST(NotifyMail, TheRelayGetsOneGetAndAnErrorStatusFails)
                              "&fromname=Studio+A"));
     qputenv("ORVANTA_EMAIL_RELAY_URL", QStringLiteral("https://127.0.0.1:%1/fail").arg(server.port()).toUtf8());
     EXPECT_THROW(SendMail(QStringLiteral("a@b.c"), QStringLiteral("x"), p), std::exception);
+    // The key never reaches the error text that goes to the event log.
+    for (const char *relay : {"https://127.0.0.1:%1/fail", "ftp://127.0.0.1:%1", "https://127.0.0.1:1"}) {
+        qputenv("ORVANTA_EMAIL_RELAY_URL", QString::fromLatin1(relay).arg(server.port()).toUtf8());
+        try {
+            SendMail(QStringLiteral("a@b.c"), QStringLiteral("x"), p);
+            ADD_FAILURE() << relay;
+        } catch (const std::exception &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_FALSE(text.contains(QStringLiteral("k&y")) || text.contains(QStringLiteral("k%26y")))
+                << text.toStdString();
+        }
+    }
     // An authority the client does not trust is refused.
     orvanta::SetTrustedCaFile(QString());
     qputenv("ORVANTA_EMAIL_RELAY_URL", QStringLiteral("https://127.0.0.1:%1").arg(server.port()).toUtf8());

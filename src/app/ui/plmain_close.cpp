@@ -32,6 +32,7 @@
 #include "player/overlay/ov_overlay.h"
 #include "player/tracklist.h"
 #include "remote/services/uac.h"
+#include "remote/users/uac_session.h"
 #include "scheduler/services/scheduler_services.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,7 @@ void TMainFormStages::Shutdown()
         orvanta::BroadcastLocker lock;
         PlayerIni->Save();
     }
+    orvanta::UsersAtClose();
     if (SystemIni)
         SystemIni->Save();
     if (MainPlayer && PlayerIni && !PlayerIni->StoreScheduledTracks)
@@ -146,6 +148,8 @@ void TMainFormStages::Shutdown()
 
 void TMainFormStages::FormDestroy()
 {
+    orvanta::SetNotifyErrorWriter(nullptr);
+    orvanta::UsersAtExit();
     FForm->FreeProfile();
     if (OverlayManager == FOverlayManager.get())
         OverlayManager = nullptr;

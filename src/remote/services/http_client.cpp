@@ -73,7 +73,10 @@ QByteArray HttpGet(const QString &AUrl, const THttpClientSettings &ASettings)
 {
     const QString scheme = QUrl(AUrl).scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        throw EHttpError(QStringLiteral("unsupported address: %1").arg(AUrl).toStdString());
+        // The query and user part may hold keys: they stay out of the message.
+        throw EHttpError(QStringLiteral("unsupported address: %1")
+                             .arg(QUrl(AUrl).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
+                             .toStdString());
     TCurlEasy t;
     CURL *c = t.Handle();
     const QByteArray url = AUrl.toUtf8();

@@ -96,6 +96,8 @@ TUACManageFrm::TUACManageFrm(QWidget *AParent) : QDialog(AParent)
         permLayout->addWidget(cbPerm[p]);
     }
     sbPerms->setWidget(permBox);
+    sbPerms->setWidgetResizable(true);
+    sbPerms->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sbPerms->setMinimumHeight(160);
     form->addWidget(lName, 0, 0);
     form->addWidget(edUser, 0, 1, 1, 2);
