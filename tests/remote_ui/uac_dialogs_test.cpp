@@ -9,6 +9,7 @@
 #include "screenshots.h"
 #include "test_files.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using remotetest::addTestUser;
 using remotetest::TSettingsScope;
@@ -82,6 +84,43 @@ TEST(UacLoginDialog, LockCannotBeDismissedUntilALoginSucceeds)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     ASSERT_NE(UAC::CurrentUser(), nullptr);
     EXPECT_EQ(UAC::CurrentUser()->Username, QStringLiteral("Morning"));
+}
+
+// What "Lock" (and the start with logins required) opens: a modal dialog without a close button that only
+// a successful login ends.
+TEST(UacLoginDialog, LockedStartWaitsForALogin)
+{
+    TSettingsScope scope(QStringLiteral("uacui_locked_start"));
+    TRecordedBoxes boxes;
+    seedThreeUsers();
+    bool closeButton = true;
+    bool stayedUp = false;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<TUACLogin *>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        closeButton = dlg->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        dlg->close();
+        dlg->reject();
+        stayedUp = dlg->isVisible();
+        dlg->cbUser->setCurrentIndex(2);
+        dlg->edPass->setText(QStringLiteral("moon"));
+        dlg->btnLogin->click();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &guard, [] {
+        if (auto *dlg = qobject_cast<TUACLogin *>(QApplication::activeModalWidget())) {
+            dlg->FAllowClose = true;
+            dlg->reject();
+        }
+    });
+    guard.start(20000);
+    ShowLoginDialog(false);
+    EXPECT_FALSE(closeButton);
+    EXPECT_TRUE(stayedUp);
+    ASSERT_NE(UAC::CurrentUser(), nullptr);
+    EXPECT_EQ(UAC::CurrentUser()->Username, QStringLiteral("Night"));
 }
 
 TEST(UacLoginDialog, SwitchCanBeCancelledKeepingTheUser)
