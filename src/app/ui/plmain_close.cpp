@@ -33,6 +33,7 @@
 #include "player/overlay/ov_overlay.h"
 #include "player/tracklist.h"
 #include "remote/services/uac.h"
+#include "remote/users/uac_session.h"
 #include "scheduler/services/scheduler_services.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,7 @@ void TMainFormStages::Shutdown()
         orvanta::BroadcastLocker lock;
         PlayerIni->Save();
     }
+    orvanta::UsersAtClose();
     if (SystemIni)
         SystemIni->Save();
     if (MainPlayer && PlayerIni && !PlayerIni->StoreScheduledTracks)
@@ -151,6 +153,8 @@ void TMainFormStages::FormDestroy()
 {
     // A window destroyed without its close stage leaves no output running on settings about to go.
     StopBroadcastOutputs();
+    orvanta::SetNotifyErrorWriter(nullptr);
+    orvanta::UsersAtExit();
     FForm->FreeProfile();
     if (OverlayManager == FOverlayManager.get())
         OverlayManager = nullptr;

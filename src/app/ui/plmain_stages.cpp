@@ -40,6 +40,8 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "remote/services/ov_notify.h"
+#include "remote/users/uac_session.h"
 #include "player/core/ov_wndproc.h"
 #include "player/overlay/ov_overlay.h"
 #include "player/resume/ov_autoexec.h"
@@ -125,6 +127,14 @@ bool TMainFormStages::eventFilter(QObject *AWatched, QEvent *AEvent)
         WMAfterProfileLoad();
         return true;
     }
+    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_UAC_CHANGED) {
+        FForm->UpdateVisibleControlsUAC();
+        return true;
+    }
+    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_REQUIRE_LOGIN) {
+        FForm->Lock1Click();
+        return true;
+    }
     return QObject::eventFilter(AWatched, AEvent);
 }
 
@@ -140,6 +150,7 @@ void TMainFormStages::FormCreate()
     if (SystemIni)
         SetProcessPriority(SystemIni->GetPriority());
     WriteStartupLog(QStringLiteral("Init 1 UAC"));
+    FUsersReadError = orvanta::UsersAtCreate(FForm);
     WriteStartupLog(QStringLiteral("Init 1 finish"));
     if (dmPlayer && dmPlayer->OVWndHandle())
         SetVideoProbeWindow(dmPlayer->OVWndHandle()->Handle());
@@ -151,6 +162,10 @@ void TMainFormStages::FormShow()
     SetPlayerForm(FForm);
     WriteStartupLog(QStringLiteral("Init 2 helper wnd"));
     WriteLog(QStringLiteral("Started"), rtSystem);
+    if (!FUsersReadError.isEmpty())
+        WriteLog(FUsersReadError, rtError);
+    // A failed notification's line; notifications themselves stay quiet while it is written.
+    orvanta::SetNotifyErrorWriter([](const QString &ALine) { WriteLog(ALine, rtError); });
     FOverlayManager = std::make_unique<TOverlayManager>(FForm->pcOverlay);
     OverlayManager = FOverlayManager.get();
     SetPrelistenMuteHandlers({[this] { return FForm->GetPrelistenMute(); },
@@ -297,6 +312,8 @@ void TMainFormStages::WMAfterProfileLoad()
     WriteStartupLog(QStringLiteral("Shell objects init"));
     FForm->lvReport->scrollToBottom();
     FForm->tmrProfileSaver->stop();
+    orvanta::UsersAfterProfileLoad();
+    FForm->UpdateVisibleControlsUAC();
     WriteStartupLog(QStringLiteral("Update UI done"));
     UIInitialized = true;
 }

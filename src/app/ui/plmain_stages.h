@@ -78,4 +78,5 @@ private:
     bool FFinishInitPending = false;
     bool FDeinitDone = false;
     bool FSystemEnd = false;
+    QString FUsersReadError;
 };

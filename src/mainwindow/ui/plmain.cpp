@@ -112,6 +112,7 @@ void TForm1::BuildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     SendBugReports1 = named(help->addAction(QStringLiteral("Send Bug Reports")), "SendBugReports1");
     About1 = named(help->addAction(QStringLiteral("About")), "About1");
+    BuildUserMenu();
 }
 
 void TForm1::BuildControls()

@@ -91,6 +91,10 @@ public:
     QAction *Fullscreen1;
     QAction *SendBugReports1;
     QAction *About1;
+    QMenu *mnUser = nullptr; // "User": its title names the current user
+    QAction *Lock1 = nullptr;
+    QAction *Changeuser1 = nullptr;
+    QAction *Manageusers1 = nullptr;
     QTimer *maintimer;
     QTimer *tmrSliders;
     QTimer *ScheduleEventFlash;
@@ -278,6 +282,13 @@ public:
     void ChangeZonesFont();
     void UpdateTabHeights();
     void FormResize();
+    // The current user's rights applied to the window (after every login).
+    void UpdateVisibleControlsUAC();
+    // "Lock": the login dialog that only a login closes; "Switch user...": one that can be cancelled;
+    // "Manage users...": the accounts dialog for administrators.
+    void Lock1Click();
+    void Changeuser1Click();
+    void Manageusers1Click();
 
     // The page the main player plays while the window has one playlist page.
     TSinglePlaylistPage *PlaylistPage() const { return FPage.get(); }
@@ -316,6 +327,7 @@ private:
     void SelectAfterBreak();
     TPlaylistItem *CurrentTrackItem() const;
     void SetOptionDown(TMzButton *AButton, bool ADown);
+    void BuildUserMenu();
     void RefreshPlaylistView();
     TMuteState Mutes() const;
     void ApplyVolume(int ASlot);

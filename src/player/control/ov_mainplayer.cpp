@@ -674,7 +674,7 @@ void TPlaybackControl::OnSilence()
     int action = Profile->QAction;
     const QString line = QStringLiteral("[silence detector]: action %1").arg(action);
     WriteLog(line, rtSystem);
-    SendNotification(ntSilence, line);
+    SendNotification(line, ntSilence);
     TPlaylist *p = FMainPlayback->CurrentPlaylist();
     if (Profile->QLoadAuxWhenEmpty && p && p->Count() == 0)
         action = 3;

@@ -1,0 +1,59 @@
+// The main window's "User" menu and the current user's rights on its controls.
+
+#include "mainwindow/ui/plmain.h"
+
+#include "controls/mz_track.h"
+#include "remote/services/uac.h"
+#include "remote/ui/frm_uacchangeuser.h"
+#include "remote/ui/frm_uacmanage.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+
+void TForm1::BuildUserMenu()
+{
+    mnUser = menuBar()->addMenu(QStringLiteral("User"));
+    mnUser->setObjectName(QStringLiteral("mnUser"));
+    Lock1 = mnUser->addAction(QStringLiteral("Lock"));
+    Lock1->setObjectName(QStringLiteral("Lock1"));
+    Changeuser1 = mnUser->addAction(QStringLiteral("Switch user..."));
+    Changeuser1->setObjectName(QStringLiteral("Changeuser1"));
+    mnUser->addSeparator();
+    Manageusers1 = mnUser->addAction(QStringLiteral("Manage users..."));
+    Manageusers1->setObjectName(QStringLiteral("Manageusers1"));
+    connect(Lock1, &QAction::triggered, this, [this] { Lock1Click(); });
+    connect(Changeuser1, &QAction::triggered, this, [this] { Changeuser1Click(); });
+    connect(Manageusers1, &QAction::triggered, this, [this] { Manageusers1Click(); });
+}
+
+void TForm1::Lock1Click()
+{
+    ShowLoginDialog(false, this);
+}
+
+void TForm1::Changeuser1Click()
+{
+    ShowLoginDialog(true, this);
+}
+
+void TForm1::Manageusers1Click()
+{
+    if (UACHasPerm(ucAdmin, true))
+        ShowUserAccounts(this);
+}
+
+void TForm1::UpdateVisibleControlsUAC()
+{
+    const TUACUser *user = UAC::CurrentUser();
+    if (mnUser)
+        mnUser->setTitle(user ? QStringLiteral("User: ") + user->Username : QStringLiteral("User"));
+    if (Manageusers1)
+        Manageusers1->setEnabled(UACHasPerm(ucAdmin, false));
+    mAutoSavePrf->setEnabled(UACHasPerm(ucSettings, false));
+    const bool playback = UACHasPerm(ucPlayback, false);
+    tbVol->setEnabled(playback);
+    btMute->setEnabled(playback);
+    pnDSP->setEnabled(UACHasPerm(ucDSP, false));
+}

@@ -1,0 +1,211 @@
+#include "remote_test_servers.h"
+
+#include "test_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+#include <QUuid>
+
+namespace remotetest {
+
+namespace {
+
+const char *const SmtpScript = R"(
+import sys, ssl, json, time, socket
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+cert, key, mode, port, user, pw, notes = sys.argv[1:8]
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+ctx.load_cert_chain(cert, key)
+def note(d):
+    with open(notes, 'a') as f:
+        f.write(json.dumps(d) + '\n')
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        note({'mode': mode, 'from': envelope.mail_from, 'rcpt': envelope.rcpt_tos,
+              'starttls': session.ssl is not None, 'data': envelope.content.decode('utf8', 'replace')})
+        return '250 OK'
+def auth(server, session, envelope, mechanism, data):
+    ok = isinstance(data, LoginPassword) and data.login == user.encode() and data.password == pw.encode()
+    return AuthResult(success=ok, handled=False)
+kw = dict(authenticator=auth, auth_required=True)
+if port == '0':
+    probe = socket.socket()
+    probe.bind(('127.0.0.1', 0))
+    port = str(probe.getsockname()[1])
+    probe.close()
+if mode == 'starttls':
+    c = Controller(Handler(), hostname='127.0.0.1', port=int(port), tls_context=ctx, require_starttls=True,
+                   auth_require_tls=True, **kw)
+else:
+    c = Controller(Handler(), hostname='127.0.0.1', port=int(port), ssl_context=ctx, auth_require_tls=False, **kw)
+c.start()
+note({'port': c.port})
+while True:
+    time.sleep(3600)
+)";
+
+const char *const HttpScript = R"(
+import http.server, ssl, sys, json, os, time
+cert, key, tls, notes = sys.argv[1:5]
+release = notes + '.release'
+def note(d):
+    with open(notes, 'a') as f:
+        f.write(json.dumps(d) + '\n')
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.startswith('/hold'):
+            while not os.path.exists(release):
+                time.sleep(0.02)
+        note({'path': self.path, 'agent': self.headers.get('User-Agent', '')})
+        code = 500 if self.path.startswith('/fail') else 200
+        self.send_response(code)
+        self.send_header('Content-Length', '2')
+        self.end_headers()
+        self.wfile.write(b'ok')
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+if tls == '1':
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+    ctx.load_cert_chain(cert, key)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+note({'port': server.server_address[1]})
+server.serve_forever()
+)";
+
+bool runOpenssl(const QStringList &AArgs, QString &AError)
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), AArgs);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        AError = QStringLiteral("openssl %1: %2 %3")
+                     .arg(AArgs.value(0), QString::fromLocal8Bit(p.readAllStandardError()), p.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool runningInCI()
+{
+    return qEnvironmentVariable("CI") == QLatin1String("true");
+}
+
+bool makeTestCertificates(const QString &AFolder, TTestCertificates &ACerts, QString &AError)
+{
+    const QString caKey = AFolder + QStringLiteral("/ca.key");
+    const QString csr = AFolder + QStringLiteral("/server.csr");
+    const QString ext = AFolder + QStringLiteral("/server.ext");
+    ACerts.CaFile = AFolder + QStringLiteral("/ca.crt");
+    ACerts.CertFile = AFolder + QStringLiteral("/server.crt");
+    ACerts.KeyFile = AFolder + QStringLiteral("/server.key");
+    QFile e(ext);
+    if (!e.open(QIODevice::WriteOnly) || e.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n") < 0) {
+        AError = QStringLiteral("cannot write ") + ext;
+        return false;
+    }
+    e.close();
+    const QString rsa = QStringLiteral("rsa:2048");
+    return runOpenssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), rsa,
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                       QStringLiteral("-subj"), QStringLiteral("/CN=Orvanta Test Authority"),
+                       QStringLiteral("-keyout"), caKey, QStringLiteral("-out"), ACerts.CaFile},
+                      AError)
+           && runOpenssl({QStringLiteral("req"), QStringLiteral("-newkey"), rsa, QStringLiteral("-nodes"),
+                          QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"),
+                          ACerts.KeyFile, QStringLiteral("-out"), csr},
+                         AError)
+           && runOpenssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), csr,
+                          QStringLiteral("-CA"), ACerts.CaFile, QStringLiteral("-CAkey"), caKey,
+                          QStringLiteral("-CAcreateserial"), QStringLiteral("-days"), QStringLiteral("2"),
+                          QStringLiteral("-extfile"), ext, QStringLiteral("-out"), ACerts.CertFile},
+                         AError);
+}
+
+TPythonServer::~TPythonServer()
+{
+    if (FProcess.state() != QProcess::NotRunning) {
+        QFile(released()).open(QIODevice::WriteOnly);
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
+}
+
+bool TPythonServer::startSmtp(const TTestCertificates &ACerts, const QString &AMode, int APort,
+                              const QString &AUser, const QString &APassword)
+{
+    return start(SmtpScript,
+                 {ACerts.CertFile, ACerts.KeyFile, AMode, QString::number(APort), AUser, APassword});
+}
+
+bool TPythonServer::startHttp(const TTestCertificates &ACerts, bool ATls)
+{
+    return start(HttpScript, {ACerts.CertFile, ACerts.KeyFile, ATls ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
+bool TPythonServer::start(const char *AScript, const QStringList &AArgs)
+{
+    FNotes = orvanta::test::makeScratchDir(QStringLiteral("server_") + QUuid::createUuid().toString(QUuid::Id128))
+             + QStringLiteral("/notes");
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.setStandardOutputFile(QProcess::nullDevice());
+    FProcess.start(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"),
+                               QString::fromUtf8(AScript)}
+                       + AArgs + QStringList{FNotes});
+    if (!FProcess.waitForStarted(10000)) {
+        FError = FProcess.errorString();
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && FProcess.state() == QProcess::Running) {
+        QFile f(FNotes);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QJsonObject first = QJsonDocument::fromJson(f.readLine()).object();
+            FPort = first.value(QStringLiteral("port")).toInt();
+            if (FPort > 0)
+                return true;
+        }
+        FProcess.waitForFinished(50);
+    }
+    FError = QStringLiteral("the server did not start (see its messages above)");
+    return false;
+}
+
+QList<QJsonObject> TPythonServer::records() const
+{
+    QList<QJsonObject> out;
+    QFile f(FNotes);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    f.readLine();
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (line.endsWith('\n'))
+            out << QJsonDocument::fromJson(line).object();
+    }
+    return out;
+}
+
+QList<QJsonObject> TPythonServer::waitForRecords(int ACount, int ATimeoutMs) const
+{
+    QElapsedTimer t;
+    t.start();
+    QList<QJsonObject> r = records();
+    while (r.size() < ACount && t.elapsed() < ATimeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+        r = records();
+    }
+    return r;
+}
+
+} // namespace remotetest

@@ -1,0 +1,63 @@
+#pragma once
+
+// The settings a users or notification test runs on: a fresh data folder and fresh player and system
+// settings in the globals, restored afterwards; the user list emptied.
+
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "remote/services/uac.h"
+#include "test_env.h"
+
+#include <QDir>
+
+#include <memory>
+
+namespace remotetest {
+
+class TSettingsScope
+{
+public:
+    explicit TSettingsScope(const QString &AName)
+        : FOldData(DataFolder), FOldPlayer(PlayerIni), FOldSystem(SystemIni)
+    {
+        DataFolder = orvanta::test::makeScratchDir(AName) + QLatin1Char('/');
+        FPlayer = std::make_unique<TPlayerIni>();
+        FSystem = std::make_unique<TSystemIni>();
+        PlayerIni = FPlayer.get();
+        SystemIni = FSystem.get();
+        UAC::Reset();
+    }
+    ~TSettingsScope()
+    {
+        UAC::Reset();
+        UAC::SetMainWindow(nullptr);
+        PlayerIni = FOldPlayer;
+        SystemIni = FOldSystem;
+        DataFolder = FOldData;
+    }
+    TSettingsScope(const TSettingsScope &) = delete;
+    TSettingsScope &operator=(const TSettingsScope &) = delete;
+
+    QString ptempFile() const { return DataFolder + QStringLiteral("Temp/ptemp.dat"); }
+
+private:
+    QString FOldData;
+    TPlayerIni *FOldPlayer;
+    TSystemIni *FOldSystem;
+    std::unique_ptr<TPlayerIni> FPlayer;
+    std::unique_ptr<TSystemIni> FSystem;
+};
+
+// A user appended to the list with exactly these rights.
+inline TUACUser *addTestUser(const QString &AName, const QString &APassword, TUACPerms APerms)
+{
+    TUACUser *u = UAC::Users()->Add();
+    u->Username = AName;
+    u->SetPlainPassword(APassword);
+    u->Permissions = APerms;
+    return u;
+}
+
+} // namespace remotetest
