@@ -1,6 +1,7 @@
 #include "app/startup/tag_edit_init.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "library/db/dm_sqlite.h"
 #include "library/info/tag_manager.h"
