@@ -26,7 +26,7 @@ int TPlayedHistory::AddPlayedTrack(std::unique_ptr<TPlayedTrack> ATrack)
 {
     {
         std::unique_lock lock(FLock);
-        FList.insert(FList.begin(), std::move(ATrack));
+        FList.push_front(std::move(ATrack));
         if (FList.size() > std::size_t(kMaxEntries))
             FList.erase(FList.end() - kTrimCount, FList.end());
     }

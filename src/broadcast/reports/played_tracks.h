@@ -11,7 +11,7 @@
 
 #include <memory>
 #include <shared_mutex>
-#include <vector>
+#include <deque>
 
 class TPlayedHistory
 {
@@ -38,12 +38,12 @@ public:
 
     std::shared_mutex &Lock() { return FLock; }
     // The caller holds the lock.
-    const std::vector<std::unique_ptr<TPlayedTrack>> &List() const { return FList; }
+    const std::deque<std::unique_ptr<TPlayedTrack>> &List() const { return FList; }
     int Count();
 
 private:
     std::shared_mutex FLock;
-    std::vector<std::unique_ptr<TPlayedTrack>> FList; // index 0 the newest
+    std::deque<std::unique_ptr<TPlayedTrack>> FList; // index 0 the newest
     int FAdditions = 0;
 };
 
