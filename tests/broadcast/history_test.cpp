@@ -30,12 +30,12 @@ TEST(TrackXml, ElementCases)
 {
     TPlaylistEntry e;
     e.Artist = QStringLiteral("  Me & \"You\"  ");
-    e.Title = QStringLiteral("Smile \xF0\x9F\x98\x80\x01");
+    e.Title = q("Smile \xF0\x9F\x98\x80\x01");
     e.Duration = 3725000;
     e.Intro = -1;
     e.OVField[1] = QStringLiteral("<f2>");
     const QString x = BuildTrackXml(e, false);
-    EXPECT_EQ(x, QStringLiteral("<TRACK ARTIST=\"Me &amp; &quot;You&quot;\" TITLE=\"Smile \xF0\x9F\x98\x80\" ALBUM=\"\" YEAR=\"\" "
+    EXPECT_EQ(x, q("<TRACK ARTIST=\"Me &amp; &quot;You&quot;\" TITLE=\"Smile \xF0\x9F\x98\x80\" ALBUM=\"\" YEAR=\"\" "
                                 "GENRE=\"\" COMMENT=\"\" FILENAME=\"\" DURATION=\"1:02:05\"  PLAYCOUNT=\"0\" LASTPLAYED=\"\" "
                                 "INTRO=\"-0.00\" OUTRO=\"-0.00\" LANGUAGE=\"\" RATING=\"0\" BPM=\"\" TAGS=\"\" F1=\"\" "
                                 "F2=\"&lt;f2&gt;\" F3=\"\" F4=\"\" F5=\"\" />"));
@@ -84,7 +84,7 @@ TEST(PlayedHistory, RoundTripAndAge)
     bare->TitleSent = false;
     h.AddPlayedTrack(std::move(bare));
     auto full = Played(QStringLiteral("new"), now - 0.5, QStringLiteral("New in list"));
-    full->T.Artist = QStringLiteral("Art \xF0\x9F\x8E\xB5 'q'");
+    full->T.Artist = q("Art \xF0\x9F\x8E\xB5 'q'");
     full->T.Album = QStringLiteral("Alb");
     h.AddPlayedTrack(std::move(full));
     const QString file = GetPlayedTracksFileName();
@@ -103,7 +103,7 @@ TEST(PlayedHistory, RoundTripAndAge)
     std::shared_lock lock(back.Lock());
     ASSERT_EQ(back.List().size(), 3u); // "old" is over 14 days
     const TPlayedTrack &n = *back.List()[0];
-    EXPECT_EQ(n.T.Artist, QStringLiteral("Art \xF0\x9F\x8E\xB5 'q'"));
+    EXPECT_EQ(n.T.Artist, q("Art \xF0\x9F\x8E\xB5 'q'"));
     EXPECT_EQ(n.T.Album, QStringLiteral("Alb"));
     EXPECT_EQ(n.T.Title, QStringLiteral("new"));
     EXPECT_EQ(n.Title, QStringLiteral("cast new"));
