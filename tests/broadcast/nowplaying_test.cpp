@@ -196,3 +196,88 @@ TEST(NowPlayingExport, NeverMoreThanTenSendersOfAKind)
 }
 
 } // namespace
+
+namespace {
+
+class NowPlayingFtp : public ::testing::Test
+{
+protected:
+    void Run(bool ATls)
+    {
+        ReportsEnv env(ATls ? QStringLiteral("np_ftps") : QStringLiteral("np_ftp"));
+        env.Log();
+        QString ca, cert, key, error;
+        if (ATls) {
+            ASSERT_TRUE(nptest::MakeTestCa(env.Dir, ca, cert, key, error)) << error.toStdString();
+        }
+        const QString root = env.Dir + QStringLiteral("ftproot");
+        QDir().mkpath(root + QStringLiteral("/www"));
+        PyServer ftp;
+        if (!ftp.StartFtp(root, ATls, cert, key)) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                FAIL() << ftp.Error().toStdString();
+            GTEST_SKIP() << ftp.Error().toStdString();
+        }
+        env.Ini.bFTPOn = true;
+        env.Ini.sFTPServer = QStringLiteral("127.0.0.1");
+        env.Ini.iFTPPort = ftp.Port();
+        env.Ini.sFTPUser = QString::fromLatin1(PyServer::User);
+        env.Ini.sFTPPassword = QString::fromLatin1(PyServer::Password);
+        env.Ini.sFTPDir = QStringLiteral("/www");
+        env.Ini.FTPUseTLS = ATls ? 1 : 0;
+        env.Ini.iExportFormat = 1; // the file in the code page, the upload in UTF-8
+        env.Ini.ArtworkExport = true;
+        TNowPlayingExport::SetTrustedCaFile(ca);
+        SetCastTitle(q("Caf\xC3\xA9"), nullptr);
+        TNowPlayingExport np;
+        np.SetExportArtwork(&kNpPicture);
+        np.ExportNowPlaying(NpEntry(QStringLiteral("A"), QStringLiteral("B")), nullptr, nullptr, false);
+        ASSERT_TRUE(TNowPlayingExport::WaitIdle(30000));
+        EXPECT_EQ(readAll(root + QStringLiteral("/www/nowplaying.txt")), QByteArray("Caf\xC3\xA9"));
+        EXPECT_EQ(readAll(env.Dir + QStringLiteral("nowplaying.txt")), QByteArray("Caf\xE9"));
+        EXPECT_EQ(readAll(root + QStringLiteral("/www/artwork.png")), kNpPicture);
+
+        // Without a picture the remote artwork goes too.
+        np.SetExportArtwork(nullptr);
+        env.Ini.bFTPPasv = ATls; // active mode once, on the plain server
+        np.ExportNowPlaying(NpEntry(QStringLiteral("A"), QStringLiteral("C")), nullptr, nullptr, false);
+        ASSERT_TRUE(TNowPlayingExport::WaitIdle(30000));
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/www/artwork.png")));
+        EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/www/nowplaying.txt")));
+
+        // A wrong password fails with the server's reason; no line holds a password.
+        env.Ini.sFTPPassword = QStringLiteral("wrong secret");
+        np.ExportNowPlaying(NpEntry(QStringLiteral("A"), QStringLiteral("D")), nullptr, nullptr, false);
+        ASSERT_TRUE(TNowPlayingExport::WaitIdle(30000));
+        ASSERT_FALSE(NpEvents().isEmpty());
+        EXPECT_TRUE(NpEvents().last().startsWith(QStringLiteral("FTP error: "))) << NpEvents().last().toStdString();
+        if (ATls) {
+            // An untrusted certificate is refused.
+            env.Ini.sFTPPassword = QString::fromLatin1(PyServer::Password);
+            TNowPlayingExport::SetTrustedCaFile(QString());
+            const qsizetype before = NpEvents().size();
+            np.ExportNowPlaying(NpEntry(QStringLiteral("A"), QStringLiteral("E")), nullptr, nullptr, false);
+            ASSERT_TRUE(TNowPlayingExport::WaitIdle(30000));
+            ASSERT_GT(NpEvents().size(), before);
+            EXPECT_TRUE(NpEvents().last().startsWith(QStringLiteral("FTP error: "))) << NpEvents().last().toStdString();
+            EXPECT_NE(readAll(root + QStringLiteral("/www/nowplaying.txt")), QByteArray("Caf\xC3\xA9 E"));
+        }
+        for (const QString &line : NpEvents()) {
+            EXPECT_FALSE(line.contains(QStringLiteral("wrong secret")));
+            EXPECT_FALSE(line.contains(QString::fromLatin1(PyServer::Password)));
+        }
+        TNowPlayingExport::SetTrustedCaFile(QString());
+    }
+};
+
+TEST_F(NowPlayingFtp, PlainUploadAndArtworkRemoval)
+{
+    Run(false);
+}
+
+TEST_F(NowPlayingFtp, ExplicitTlsWithVerification)
+{
+    Run(true);
+}
+
+} // namespace

@@ -42,13 +42,21 @@ s.serve_forever()
 const char *const kFtpScript = R"(
 import sys
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+# pyftpdlib closes a data connection that is readable before its transfer command; a client that starts
+# TLS on it at once (curl) would be cut off in its handshake.
+class DTP(TLS_DTPHandler):
+    def readable(self):
+        if self._ssl_accepting and not self._ssl_established:
+            return True
+        return super().readable()
 from pyftpdlib.servers import FTPServer
 root, user, password, tls, cert, key, notes = sys.argv[1:8]
 auth = DummyAuthorizer()
 auth.add_user(user, password, root, perm='elradfmwMT')
 if tls == '1':
     H = TLS_FTPHandler
+    H.dtp_handler = DTP
     H.certfile = cert
     H.keyfile = key
     H.tls_control_required = True
