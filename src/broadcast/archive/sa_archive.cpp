@@ -15,6 +15,8 @@
 #include "player/core/player_globals.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -32,6 +34,7 @@ namespace {
 constexpr double kRingSeconds = 10.0;
 constexpr std::uint32_t kBlockBytes = 51200;
 constexpr int kIdleWaitMs = 80;
+constexpr int kFinishWaitMs = 10000;
 
 QString defaultTemplate()
 {
@@ -205,6 +208,18 @@ TStreamArchive::~TStreamArchive()
     StopRecording(false);
 }
 
+bool TStreamArchive::WaitFilesFinished(int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (sl::encodeFinishing() > 0) {
+        if (t.elapsed() > AMs)
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
 void TStreamArchive::SetTiming(int AMinuteMs, int ARestartDelayMs)
 {
     FMinuteMs = AMinuteMs;
@@ -366,7 +381,8 @@ void TStreamArchive::StopRecording(bool AKeepStopTimer)
         FStopTimer.stop();
     if (FEncoder) {
         sl::encodeSetNotify(FEncoder, {});
-        sl::encodeStop(FEncoder);
+        // The encoder finishes its file (last frames, trailer) on its own thread; the main thread goes on.
+        sl::encodeFinish(FEncoder, kFinishWaitMs);
         FEncoder = 0;
     }
     FReader.reset();
