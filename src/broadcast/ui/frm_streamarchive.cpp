@@ -45,7 +45,6 @@ TStreamArchiveFrm::TStreamArchiveFrm(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("StreamArchiveFrm"));
     setWindowTitle(QStringLiteral("Stream Archive"));
-    resize(499, 306);
     PickFolder = [this](QString &AFolder) { return SelectFolder(this, AFolder); };
 
     auto *top = new QVBoxLayout(this);
@@ -107,6 +106,7 @@ TStreamArchiveFrm::TStreamArchiveFrm(QWidget *AParent) : QDialog(AParent)
     auto *lblLabel72 = new QLabel(
         QStringLiteral("(%y - year, %m - month, %d - day, %hh - hour, %nn - minute, %ss - second, %t - time)"), gbsaSave);
     lblLabel72->setObjectName(QStringLiteral("lblLabel72"));
+    lblLabel72->setWordWrap(true);
     save->addWidget(lblLabel72);
     auto *ex = new QHBoxLayout;
     lblLabel73 = new QLabel(QStringLiteral("Example:"), gbsaSave);
@@ -114,7 +114,7 @@ TStreamArchiveFrm::TStreamArchiveFrm(QWidget *AParent) : QDialog(AParent)
     lblLabel73->setFont(bold);
     lbl74l = new QLabel(QStringLiteral("---"), gbsaSave);
     lbl74l->setObjectName(QStringLiteral("lbl74l"));
-    lbl74l->setFixedWidth(360);
+    lbl74l->setMinimumWidth(300);
     ex->addWidget(lblLabel73);
     ex->addSpacing(6);
     ex->addWidget(lbl74l, 1);
@@ -154,6 +154,8 @@ TStreamArchiveFrm::TStreamArchiveFrm(QWidget *AParent) : QDialog(AParent)
     connect(Button17, &QPushButton::clicked, this, &TStreamArchiveFrm::Button17Click);
     connect(Button1, &QPushButton::clicked, this, &TStreamArchiveFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    // The designed client area, grown where the fonts need more.
+    resize(std::max(499, sizeHint().width()), std::max(306, sizeHint().height()));
 }
 
 void TStreamArchiveFrm::showEvent(QShowEvent *AEvent)
