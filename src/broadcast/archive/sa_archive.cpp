@@ -72,6 +72,7 @@ struct TArchiveTap {
     quint32 Chan = 0;
     quint32 Dsp = 0;
     quint32 Push = 0;
+    std::uint32_t Rate = 0;
     std::shared_ptr<TFeedRing> Ring;
 
     bool Create(quint32 AChan, quint32 AMixer)
@@ -80,6 +81,7 @@ struct TArchiveTap {
         if (!sl::channelInfo(AChan, info) || info.rate == 0 || info.channels == 0)
             return false;
         Chan = AChan;
+        Rate = info.rate;
         Ring = std::make_shared<TFeedRing>(info.channels, std::size_t(kRingSeconds * info.rate) * info.channels);
         Push = sl::streamCreatePush(info.rate, info.channels, sl::StreamFlag::Decode | sl::StreamFlag::Float);
         if (!Push)
@@ -218,6 +220,13 @@ bool TStreamArchive::WaitFilesFinished(int AMs)
         QThread::msleep(10);
     }
     return true;
+}
+
+double TStreamArchive::BacklogSeconds() const
+{
+    if (!FMainTap || !FMainTap->Ring || FMainTap->Rate == 0)
+        return 0;
+    return double(FMainTap->Ring->Available() / FMainTap->Ring->Channels()) / FMainTap->Rate;
 }
 
 void TStreamArchive::SetTiming(int AMinuteMs, int ARestartDelayMs)

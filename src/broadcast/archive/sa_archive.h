@@ -41,6 +41,8 @@ public:
     QString CurrentFileName() const { return FCurrentFile; }
     quint32 EncoderHandle() const { return FEncoder; }
     int ErrorCount() const { return FErrCnt; }
+    // Seconds of source sound taken but not yet handed to the encoder.
+    double BacklogSeconds() const;
     // Waits until the encoders of stopped recordings have finished their files, at most AMs.
     static bool WaitFilesFinished(int AMs);
     // For tests: the length of a "minute" of the split interval, and the wait before a restart.
