@@ -1,4 +1,6 @@
+#include "audio_test_util.h"
 #include "bo_test_env.h"
+#include "player_env.h"
 #include "reports_env.h"
 
 #include "broadcast/archive/sa_archive.h"
@@ -33,27 +35,16 @@ double ProbeSeconds(const QString &AFile)
     return ok ? d : -1;
 }
 
-void SpinFor(int AMs)
+// The first audio stream's sample rate by ffprobe; 0 when it cannot tell.
+int ProbeRate(const QString &AFile)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < AMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
-
-bool SpinUntil(const std::function<bool()> &APred, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!APred()) {
-        if (t.elapsed() > AMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+                                        QStringLiteral("-show_entries"), QStringLiteral("stream=sample_rate"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), AFile});
+    if (!p.waitForFinished(30000))
+        return 0;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().section(QLatin1Char(','), 0, 0).toInt();
 }
 
 QStringList ArchiveEvents()
@@ -106,12 +97,14 @@ TEST(ArchiveCommandLine, BuildParseAndExpand)
 
     const QStringList args = ArchiveEncoderArguments(QStringLiteral("lame.exe -r -s %SR -b 64 -a -m m - ::s"),
                                                      QStringLiteral("/rec/my \"show\" %SR.mp3"), 22050, QString());
-    EXPECT_EQ(args, (QStringList{QStringLiteral("lame"), QStringLiteral("-r"), QStringLiteral("-s"), QStringLiteral("22.1"), QStringLiteral("-b"),
+    EXPECT_EQ(args, (QStringList{QStringLiteral("lame"), QStringLiteral("-r"), QStringLiteral("-s"), QStringLiteral("22.05"), QStringLiteral("-b"),
                                  QStringLiteral("64"), QStringLiteral("-a"), QStringLiteral("-m"), QStringLiteral("m"), QStringLiteral("-"),
                                  QStringLiteral("/rec/my \"show\" %SR.mp3")}));
     EXPECT_EQ(ArchiveEncoderArguments(BuildArchiveEncoderCommandLine(4, 96, 2), QStringLiteral("f"), 48000, QString()).mid(4, 3),
               (QStringList{QStringLiteral("--raw-bits=16"), QStringLiteral("--raw-rate=48000"), QStringLiteral("--raw-chan=2")}));
     EXPECT_EQ(ArchiveEncoderArguments(QStringLiteral("oggenc2.exe -Q"), QString(), 8000, QString()).first(), QStringLiteral("oggenc"));
+    for (const auto &[rate, khz] : {std::pair{44100, "44.1"}, {48000, "48"}, {11025, "11.025"}, {8000, "8"}})
+        EXPECT_EQ(ArchiveEncoderArguments(QStringLiteral("lame -s %SR"), QString(), rate, QString()).at(2), QString::fromLatin1(khz));
 }
 
 class ArchiveRecording : public ::testing::Test
@@ -159,7 +152,7 @@ TEST_F(ArchiveRecording, EachCodecRecordsTheRun)
         t.start();
         Archive->SetArchiveMode(true, true, false);
         ASSERT_TRUE(Archive->GetArchiveState());
-        SpinFor(2500);
+        playertest::spin(2500);
         Archive->SetArchiveMode(false, true, false);
         const double run = double(t.elapsed()) / 1000.0;
         EXPECT_FALSE(Archive->GetArchiveState());
@@ -167,6 +160,8 @@ TEST_F(ArchiveRecording, EachCodecRecordsTheRun)
         ASSERT_EQ(files.size(), 1) << codec;
         EXPECT_TRUE(files.first().endsWith(QLatin1Char('.') + ArchiveExtension(codec)));
         EXPECT_NEAR(ProbeSeconds(files.first()), run, 1.0) << files.first().toStdString();
+        // The encoder is told the rate exactly, so it does not resample the recording.
+        EXPECT_EQ(ProbeRate(files.first()), Env->Ini.SASampleRate) << files.first().toStdString();
     }
 }
 
@@ -181,10 +176,10 @@ TEST_F(ArchiveRecording, SplitNamesEachFileFromItsOwnStart)
     QStringList names{QFileInfo(Archive->CurrentFileName()).fileName()};
     for (int i = 0; i < 2; ++i) {
         const QString before = Archive->CurrentFileName();
-        ASSERT_TRUE(SpinUntil([&] { return Archive->CurrentFileName() != before; }, 5000));
+        ASSERT_TRUE(audiotest::waitUntil([&] { return Archive->CurrentFileName() != before; }, 5000));
         names << QFileInfo(Archive->CurrentFileName()).fileName();
     }
-    SpinFor(300);
+    playertest::spin(300);
     Archive->SetArchiveMode(false, true, false);
     const QStringList files = Recordings(QStringLiteral("split"));
     ASSERT_EQ(files.size(), 3);
@@ -212,7 +207,7 @@ TEST_F(ArchiveRecording, PushedFileAndDurationStop)
     Archive->SetStreamArchiveParams(target, 1500);
     Archive->SetArchiveMode(true, true, false);
     EXPECT_EQ(Archive->CurrentFileName(), target);
-    ASSERT_TRUE(SpinUntil([&] { return !Archive->GetArchiveState(); }, 5000));
+    ASSERT_TRUE(audiotest::waitUntil([&] { return !Archive->GetArchiveState(); }, 5000));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ArchiveEvents().contains(QStringLiteral("StreamArchive: stop (record duration limit reached)")));
     EXPECT_NEAR(ProbeSeconds(target), 1.5, 0.6);
@@ -245,8 +240,8 @@ TEST_F(ArchiveRecording, DyingEncoderIsRestartedTwiceThenRecordingStops)
     Archive->SetTiming(60000, 300);
     Archive->SetArchiveMode(true, true, false);
     const QString text = QStringLiteral("Stream Recording: encoder exited with an error. Please check stream archive settings.");
-    ASSERT_TRUE(SpinUntil([&] { return ArchiveEvents().contains(text); }, 10000));
-    SpinFor(2000);
+    ASSERT_TRUE(audiotest::waitUntil([&] { return ArchiveEvents().contains(text); }, 10000));
+    playertest::spin(2000);
     const QStringList ev = ArchiveEvents().filter(QStringLiteral("Stream Recording"));
     EXPECT_EQ(ev, (QStringList{text + QStringLiteral(" Attempting to restart."), text + QStringLiteral(" Attempting to restart."), text}));
     EXPECT_FALSE(Archive->GetArchiveState());

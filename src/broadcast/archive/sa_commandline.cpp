@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -144,7 +145,8 @@ QStringList ArchiveEncoderArguments(const QString &ACommandLine, const QString &
                    ? plugin
                    : program;
     const QString hz = QString::number(ASampleRate);
-    const QString khz = QString::number(double(ASampleRate) / 1000.0, 'f', 1);
+    // Every decimal the rate needs: lame takes "-s 22.1" for 22100 Hz and resamples the whole recording.
+    const QString khz = QString::number(double(ASampleRate) / 1000.0, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
     for (qsizetype i = 1; i < words.size(); ++i) {
         QString &w = words[i];
         if (w.contains(QLatin1String("::s")))

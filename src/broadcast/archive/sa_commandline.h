@@ -25,7 +25,7 @@ QString ExpandArchiveFileName(const QString &ATemplate, const QString &AExt);
 QString ArchiveExtension(int ACodec);
 
 // The program and its arguments: the command line split into words (quotes group), then in each word
-// "::s" becomes AFileName, "%SRh" the rate in Hz and "%SR" the rate in kHz with one decimal. The program is
+// "::s" becomes AFileName, "%SRh" the rate in Hz and "%SR" the rate in kHz with the decimals it needs (22.05, 44.1, 48). The program is
 // the Plugins/ copy beside AProgramFolder when there is one, else the name looked up in PATH (".exe" and
 // the "2" of "oggenc2" dropped). Empty when the line holds no program.
 QStringList ArchiveEncoderArguments(const QString &ACommandLine, const QString &AFileName, int ASampleRate,

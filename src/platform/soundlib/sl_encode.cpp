@@ -341,14 +341,21 @@ namespace {
 
 std::atomic<int> gFinishing{0};
 
-std::shared_ptr<Encoder> takeEncoder(Handle encoder)
+// Takes the encoder out of the table and stops feeding it.
+std::shared_ptr<Encoder> detachEncoder(Handle encoder)
 {
-    std::lock_guard<std::mutex> g(gLock);
-    const auto it = gEncoders.find(encoder);
-    if (it == gEncoders.end())
-        return nullptr;
-    std::shared_ptr<Encoder> e = std::move(it->second);
-    gEncoders.erase(it);
+    std::shared_ptr<Encoder> e;
+    {
+        std::lock_guard<std::mutex> g(gLock);
+        const auto it = gEncoders.find(encoder);
+        if (it == gEncoders.end())
+            return nullptr;
+        e = std::move(it->second);
+        gEncoders.erase(it);
+    }
+    e->stopping = true;
+    if (e->dsp)
+        channelRemoveDsp(e->channel, e->dsp);
     return e;
 }
 
@@ -387,12 +394,9 @@ void endEncoder(Encoder &e)
 
 bool encodeStop(Handle encoder)
 {
-    std::shared_ptr<Encoder> e = takeEncoder(encoder);
+    std::shared_ptr<Encoder> e = detachEncoder(encoder);
     if (!e)
         return fail(Error::Handle, false);
-    e->stopping = true;
-    if (e->dsp)
-        channelRemoveDsp(e->channel, e->dsp);
     endEncoder(*e);
     setError(Error::Ok);
     return true;
@@ -400,12 +404,9 @@ bool encodeStop(Handle encoder)
 
 bool encodeFinish(Handle encoder, int waitMs)
 {
-    std::shared_ptr<Encoder> e = takeEncoder(encoder);
+    std::shared_ptr<Encoder> e = detachEncoder(encoder);
     if (!e)
         return fail(Error::Handle, false);
-    e->stopping = true;
-    if (e->dsp)
-        channelRemoveDsp(e->channel, e->dsp);
     closeInput(*e);
     gFinishing.fetch_add(1);
     std::thread([e, waitMs] {
