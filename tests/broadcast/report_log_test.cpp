@@ -148,6 +148,31 @@ TEST(DailyReport, ReloadKeepsTheLastLinesAndReportsWhatWasSkipped)
     EXPECT_EQ(log.rowCount(), int(log.Entries().size()));
 }
 
+TEST(DailyReport, TwoFullFilesShrinkByAHundredPerLine)
+{
+    ReportsEnv env(QStringLiteral("report_full"));
+    env.Ini.MakeReport = false;
+    env.Now = At(2024, 3, 7, 10, 0, 0);
+    for (const char *day : {"2024-03-06", "2024-03-07"}) {
+        QString text;
+        for (int i = 0; i < 1200; ++i)
+            text += QStringLiteral("09:00:00;system;l%1;\r\n").arg(i);
+        QByteArray b("\xFF\xFE");
+        b.append(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        writeFile(env.Dir + QStringLiteral("Report/%1.csv").arg(QLatin1String(day)), b);
+    }
+    TMainLog &log = env.Log();
+    log.Load();
+    ASSERT_EQ(log.Entries().size(), 2400u);
+    std::vector<std::size_t> sizes;
+    for (int i = 0; i < 12; ++i) {
+        WriteLog(q("n"), rtSystem);
+        sizes.push_back(log.Entries().size());
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{2301, 2202, 2103, 2004, 1905, 1806, 1707, 1608, 1509, 1410, 1311, 1212}));
+    EXPECT_EQ(log.rowCount(), 1212);
+}
+
 TEST(DailyReport, TrimsAndFiltersTheView)
 {
     ReportsEnv env(QStringLiteral("report_trim"));

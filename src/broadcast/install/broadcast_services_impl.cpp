@@ -21,6 +21,7 @@ namespace {
 std::unique_ptr<TBroadcastServices> gServices;
 std::unique_ptr<TMainLog> gLog;
 std::unique_ptr<TStreamArchive> gArchive;
+constexpr int kShutdownWaitMs = 5000;
 
 } // namespace
 
@@ -156,6 +157,10 @@ void RemoveBroadcastServices()
         SetStreamArchive(nullptr);
         gArchive.reset();
     }
+    // Workers still writing a file, uploading or finishing a recording get a moment; their reports still
+    // reach the log.
+    TNowPlayingExport::WaitIdle(kShutdownWaitMs);
+    TStreamArchive::WaitFilesFinished(kShutdownWaitMs);
     if (gServices) {
         gServices->StopStats();
         SetBroadcastServices(nullptr);
