@@ -172,7 +172,7 @@ protected:
     }
     QStringList startupLog() const
     {
-        return QString::fromUtf8(readAll(Data + QStringLiteral("startuplog.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return QString::fromUtf8(readAll(Data + QStringLiteral("startuplog.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     bool started() const
     {

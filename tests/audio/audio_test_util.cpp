@@ -57,8 +57,8 @@ QStringList startupLogTexts(const QString &fileName)
     if (!f.open(QIODevice::ReadOnly))
         return texts;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (!line.isEmpty())
-            texts << QString::fromUtf8(line.mid(line.indexOf("] ") + 2));
+        if (!line.trimmed().isEmpty())
+            texts << QString::fromUtf8(line.trimmed().mid(line.indexOf("] ") + 2));
     return texts;
 }
 

@@ -16,7 +16,9 @@ TEST(MzText, EscapeXml)
         {QStringLiteral("a<b & c"), QStringLiteral("a&lt;b &amp; c")},
         {QStringLiteral("\"q\" 'a' >"), QStringLiteral("&quot;q&quot; &#39;a&#39; &gt;")},
         {QStringLiteral("l1\r\nl2\tx"), QStringLiteral("l1&#13;&#10;l2&#09;x")},
-        {QStringLiteral("x") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("y"), QStringLiteral("xy")},
+        {QStringLiteral("x") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("y"),
+         QStringLiteral("x") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("y")},
+        {QString(QChar(0xD83D)) + QStringLiteral("y"), QStringLiteral("y")}, // high surrogate alone
         {QStringLiteral("bell\x07") + QChar(0x1F) + QChar(0xFFFE) + QChar(0xFFFF), QStringLiteral("bell")},
         {QString(QChar(0xD7FF)) + QChar(0xE000) + QChar(0xFFFD), QString(QChar(0xD7FF)) + QChar(0xE000) + QChar(0xFFFD)},
         {QString(QChar(0xDC00)) + QStringLiteral("z"), QStringLiteral("z")}, // lone surrogate

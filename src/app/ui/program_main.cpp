@@ -8,6 +8,7 @@
 #include "app/startup/startup_devices.h"
 #include "app/startup/tag_edit_init.h"
 #include "app/ui/app_events_ui.h"
+#include "app/ui/broadcast_install.h"
 #include "app/ui/plmain_stages.h"
 #include "audio/device/audio_startup.h"
 #include "core/settings/com_datafolder.h"
@@ -82,6 +83,7 @@ int ProgramMain(int argc, char *argv[])
     SelectStartupSoundDevices();
     int rc = 0;
     {
+        TBroadcastInstall broadcast;
         std::unique_ptr<TdmPlayer> dm;
         try {
             dm = std::make_unique<TdmPlayer>();
@@ -103,8 +105,10 @@ int ProgramMain(int argc, char *argv[])
         orvanta::TTermSignalWatcher termSignals([systemEnd](int) { systemEnd(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, stages, systemEnd);
         InitTagEditing(2, true);
+        broadcast.EngineReady();
         form.show();
         rc = app.exec();
+        broadcast.EngineEnding();
         dm.reset();
     }
     ReleaseInstanceLock();

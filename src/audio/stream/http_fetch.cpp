@@ -148,6 +148,10 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
         curl_mime_type(part, type.constData());
         curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
     }
+    if (AOptions.FormPost) {
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(AOptions.FormBody.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, AOptions.FormBody.constData());
+    }
     const CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.Status);
     curl_easy_cleanup(c);
@@ -165,6 +169,7 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
         r.Error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(rc));
     } else if (r.Status < 200 || r.Status > 299) {
         r.Error = QStringLiteral("HTTP status %1").arg(r.Status);
+        r.Body = std::move(t.Body);
     } else {
         r.Ok = true;
         r.Body = std::move(t.Body);

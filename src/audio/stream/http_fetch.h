@@ -26,6 +26,9 @@ struct THttpFetchOptions
     QString PostFileField;
     QString PostFilePath;
     QString PostFileContentType = QStringLiteral("application/octet-stream");
+    // An application/x-www-form-urlencoded POST of FormBody (sent as given) instead of a GET.
+    bool FormPost = false;
+    QByteArray FormBody;
     // When set, the body goes here piece by piece instead of into Body; false stops the transfer.
     std::function<bool(const char *AData, std::size_t ASize)> Sink;
     // Answers an authentication challenge with the URL's user name and password (Basic or Digest).
@@ -41,7 +44,7 @@ struct THttpFetchResult
 {
     bool Ok = false;       // a 2xx response read completely within the limits
     long Status = 0;       // HTTP status, 0 without a response
-    QByteArray Body;
+    QByteArray Body;       // also the reply of an error status
     std::int64_t Received = 0; // body bytes received (also those handed to a Sink)
     QString Error;         // why it failed, never holding the URL's credentials
 };

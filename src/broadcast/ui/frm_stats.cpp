@@ -1,6 +1,7 @@
 #include "broadcast/ui/frm_stats.h"
 
 #include "broadcast/ui/fr_stats.h"
+#include "controls/mz_accessible_controls.h"
 #include "controls/mz_pos_save.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"

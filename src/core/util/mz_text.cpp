@@ -20,7 +20,14 @@ QString EscapeXml(const QString &S)
 {
     QString out;
     out.reserve(S.size() + S.size() / 8);
-    for (const QChar c : S) {
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar c = S.at(i);
+        // A complete surrogate pair is a valid character outside the BMP (an emoji): kept.
+        if (c.isHighSurrogate() && i + 1 < S.size() && S.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += S.at(++i);
+            continue;
+        }
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;

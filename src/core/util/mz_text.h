@@ -7,7 +7,8 @@
 // Text helpers shared by every subsystem: XML and URL escaping, the attribute-list format of the remote
 // interface, the title character map, recent lists and comparisons. All are safe on any thread.
 
-// Escapes & < > " ' CR LF TAB and drops code units XML cannot carry (surrogates, other control codes).
+// Escapes & < > " ' CR LF TAB and drops code units XML cannot carry (lone surrogates, other control codes);
+// characters outside the BMP (complete surrogate pairs) are kept.
 QString EscapeXml(const QString &S);
 // TAB, LF, CR, 0x20..0xD7FF and 0xE000..0xFFFD.
 bool IsValidXmlChar(QChar C);

@@ -33,12 +33,12 @@ void WriteStartupLog(const QString &AMsg)
         return;
     if (!l.file.isOpen()) {
         l.file.setFileName(l.fileName.isEmpty() ? DataFolder + QStringLiteral("startuplog.txt") : l.fileName);
-        if (!l.file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        if (!l.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;
         l.clock.start();
     }
     const QString line =
-        QStringLiteral("[%1] %2\n").arg(double(l.clock.elapsed()) / 1000.0, 5, 'f', 2).arg(AMsg);
+        QStringLiteral("[%1] %2\r\n").arg(double(l.clock.elapsed()) / 1000.0, 5, 'f', 2).arg(AMsg);
     l.file.write(line.toUtf8());
     l.file.flush();
 }

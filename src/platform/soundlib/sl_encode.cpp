@@ -352,45 +352,94 @@ Handle encodeStart(Handle channel, const std::vector<std::string> &argv, std::ui
     return e->handle;
 }
 
-bool encodeStop(Handle encoder)
+namespace {
+
+std::atomic<int> gFinishing{0};
+
+// Takes the encoder out of the table and stops feeding it.
+std::shared_ptr<Encoder> detachEncoder(Handle encoder)
 {
     std::shared_ptr<Encoder> e;
     {
         std::lock_guard<std::mutex> g(gLock);
         const auto it = gEncoders.find(encoder);
         if (it == gEncoders.end())
-            return fail(Error::Handle, false);
+            return nullptr;
         e = std::move(it->second);
         gEncoders.erase(it);
     }
     e->stopping = true;
     if (e->dsp)
         channelRemoveDsp(e->channel, e->dsp);
-    e->endProcess();
-    {
-        std::lock_guard<std::mutex> g(e->writeLock);
-        if (e->inFd >= 0)
-            ::close(e->inFd);
-        e->inFd = -1;
-    }
-    if (e->reader.joinable())
-        e->reader.join();
-    if (e->outFd >= 0)
-        ::close(e->outFd);
-    e->outFd = -1;
+    return e;
+}
+
+void closeInput(Encoder &e)
+{
+    std::lock_guard<std::mutex> g(e.writeLock);
+    if (e.inFd >= 0)
+        ::close(e.inFd);
+    e.inFd = -1;
+}
+
+// Ends the program (if still running), its reader, its cast and its server.
+void endEncoder(Encoder &e)
+{
+    e.endProcess();
+    closeInput(e);
+    if (e.reader.joinable())
+        e.reader.join();
+    if (e.outFd >= 0)
+        ::close(e.outFd);
+    e.outFd = -1;
     std::shared_ptr<EncodeSink> c;
     std::shared_ptr<ServerSink> s;
     {
-        std::lock_guard<std::mutex> g(e->sinkLock);
-        c = std::move(e->cast);
-        s = std::move(e->server);
+        std::lock_guard<std::mutex> g(e.sinkLock);
+        c = std::move(e.cast);
+        s = std::move(e.server);
     }
     if (c)
         c->close();
     if (s)
         s->close();
+}
+
+} // namespace
+
+bool encodeStop(Handle encoder)
+{
+    std::shared_ptr<Encoder> e = detachEncoder(encoder);
+    if (!e)
+        return fail(Error::Handle, false);
+    endEncoder(*e);
     setError(Error::Ok);
     return true;
+}
+
+bool encodeFinish(Handle encoder, int waitMs)
+{
+    std::shared_ptr<Encoder> e = detachEncoder(encoder);
+    if (!e)
+        return fail(Error::Handle, false);
+    closeInput(*e);
+    gFinishing.fetch_add(1);
+    std::thread([e, waitMs] {
+        pthread_setname_np(pthread_self(), "EncoderFinish");
+        if (e->pid > 0) {
+            std::unique_lock<std::mutex> g(e->procLock);
+            e->procCv.wait_for(g, std::chrono::milliseconds(waitMs), [&e] { return e->reaped; });
+        }
+        endEncoder(*e);
+        gFinishing.fetch_sub(1);
+    }).detach();
+    setError(Error::Ok);
+    return true;
+}
+
+int encodeFinishing()
+{
+    return gFinishing.load();
 }
 
 bool encodeSetPaused(Handle encoder, bool paused)

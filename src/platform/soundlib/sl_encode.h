@@ -34,6 +34,11 @@ using EncodeNotifyProc = std::function<void(Handle encoder, std::uint32_t status
 Handle encodeStart(Handle channel, const std::vector<std::string> &argv, std::uint32_t flags);
 // Stops the program (no notification), closes its cast and server. False for an unknown handle.
 bool encodeStop(Handle encoder);
+// Stops feeding the program and closes its input, so it finishes its output (a file's last frames and
+// trailer); returns at once. The program gets up to `waitMs` to end on its own before it is stopped.
+bool encodeFinish(Handle encoder, int waitMs);
+// Encoders still finishing after encodeFinish.
+int encodeFinishing();
 bool encodeSetPaused(Handle encoder, bool paused);
 // Replaces the notification procedure; an empty one removes it. Never waits: a call already running may
 // still finish, so a procedure checks that the handle it is given is still the one it cares about.
