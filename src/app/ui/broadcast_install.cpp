@@ -3,19 +3,53 @@
 #include "broadcast/archive/sa_archive.h"
 #include "broadcast/install/broadcast_services_impl.h"
 #include "broadcast/nowplaying/np_export.h"
+#include "broadcast/reports/main_log.h"
+#include "broadcast/reports/played_tracks.h"
 #include "controls/mz_picture.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
+#include "mainwindow/services/played_history.h"
+#include "remote/services/ov_notify.h"
+
+#include <shared_mutex>
+
+namespace {
+
+// The main window's view of the played history.
+class THistoryTitles : public IPlayedHistoryTitles
+{
+public:
+    explicit THistoryTitles(TPlayedHistory &AHistory) : FHistory(AHistory) {}
+    QString LastPlayedTitle(int AIndex) const override
+    {
+        std::shared_lock lock(FHistory.Lock());
+        const auto &list = FHistory.List();
+        return AIndex >= 0 && size_t(AIndex) < list.size() ? list[size_t(AIndex)]->PlaylistTitle : QString();
+    }
+    QString PlayedHistoryText(int ACount) const override { return FHistory.GetPlayedHistoryText(ACount); }
+
+private:
+    TPlayedHistory &FHistory;
+};
+
+} // namespace
 
 TBroadcastInstall::TBroadcastInstall()
 {
     orvanta::InstallBroadcastServices();
+    if (TBroadcastServices *services = orvanta::InstalledBroadcastServices()) {
+        FHistoryTitles = std::make_unique<THistoryTitles>(services->History());
+        orvanta::SetPlayedHistoryTitles(FHistoryTitles.get());
+    }
+    orvanta::SetEventLogNotificationSender(&SendNotification);
     TNowPlayingExport::SetPictureResizer([](const QByteArray &APicture, int ASize) { return ResizePictureToPng(&APicture, ASize); });
 }
 
 TBroadcastInstall::~TBroadcastInstall()
 {
     TNowPlayingExport::SetPictureResizer({});
+    orvanta::SetEventLogNotificationSender({});
+    orvanta::SetPlayedHistoryTitles(nullptr);
     orvanta::RemoveBroadcastServices();
 }
 

@@ -3,6 +3,10 @@
 // The broadcasting subsystem in the program: its services, event log and stream archive from start-up to
 // the end of the run, with the window side's picture scaler for the exported artwork.
 
+#include <memory>
+
+class IPlayedHistoryTitles;
+
 class TBroadcastInstall
 {
 public:
@@ -17,4 +21,7 @@ public:
     void EngineReady();
     // Before the audio engine goes: recording stops.
     void EngineEnding();
+
+private:
+    std::unique_ptr<IPlayedHistoryTitles> FHistoryTitles;
 };

@@ -15,6 +15,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
 #include "audio/prelisten/prelisten.h"
+#include "broadcast/reports/main_log.h"
 #include "controls/dm_common.h"
 #include "controls/mz_progress_bar.h"
 #include "controls/mz_track.h"
@@ -165,7 +166,11 @@ void TMainFormStages::FormShow()
     if (!FUsersReadError.isEmpty())
         WriteLog(FUsersReadError, rtError);
     // A failed notification's line; notifications themselves stay quiet while it is written.
-    orvanta::SetNotifyErrorWriter([](const QString &ALine) { WriteLog(ALine, rtError); });
+    orvanta::SetNotifyErrorWriter([](const QString &ALine) {
+        if (TMainLog *log = orvanta::MainLog())
+            log->PushDoNotNotify();
+        WriteLog(ALine, rtError);
+    });
     FOverlayManager = std::make_unique<TOverlayManager>(FForm->pcOverlay);
     OverlayManager = FOverlayManager.get();
     SetPrelistenMuteHandlers({[this] { return FForm->GetPrelistenMute(); },

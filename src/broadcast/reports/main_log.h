@@ -6,6 +6,7 @@
 
 #include "audio/playback/eventlog_hook.h"
 #include "core/util/mz_datetime.h"
+#include "core/util/notify_type.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -27,7 +28,6 @@ struct TMainLogEntry {
     QString Filename;
 };
 
-enum TOVNotifyType { ntServer = 0, ntSilence = 1, ntError = 2 };
 using TNotificationSenderFn = std::function<void(const QString &AText, TOVNotifyType AType)>;
 
 namespace orvanta {

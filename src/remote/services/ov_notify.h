@@ -4,13 +4,11 @@
 // error was logged. Each goes on a short-lived worker to the enabled targets of the player setting HTTPReq
 // (a URL gets an HTTP GET, an e-mail address a mail), so the main thread never waits for a network.
 
+#include "core/util/notify_type.h"
+
 #include <QString>
 
 #include <functional>
-
-enum TOVNotifyType { ntServer, ntSilence, ntError };
-// The older name the player core uses.
-using TNotificationType = TOVNotifyType;
 
 // "server", "silence", "error": the placeholder %msgtype.
 QString GetNotifyTypeText(TOVNotifyType AType);
