@@ -16,9 +16,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -294,6 +297,42 @@ TEST_F(TrackList, BackgroundSelectionPostsAndHoldsTheChoice)
     EXPECT_EQ(reports.selected, 17);
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_EQ(tl.TLCSLockCount(), 0);
+}
+
+TEST_F(TrackList, PeriodicStateSaveWritesOnlyWhatChanged)
+{
+    DataFolder = dir + "/data/";
+    const QString src = folder({"1.mp3", "2.mp3", "3.mp3"});
+    const QString inOrder = src + "*0";
+    const QString file = TTrackListCommon::TrackListCacheFile();
+    const auto periodicSave = [this] {
+        tl.SaveState(true);
+        QDeadlineTimer deadline(10000);
+        while (tl.StateSaveRunning() && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_FALSE(tl.StateSaveRunning());
+    };
+    const QDateTime old = QDateTime::fromSecsSinceEpoch(978307200); // 2001-01-01
+    const auto backdate = [&] {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    EXPECT_EQ(tl.GetNextTrack(inOrder, true, false), src + "/1.mp3");
+    periodicSave();
+    ASSERT_TRUE(QFile::exists(file));
+    backdate();
+
+    periodicSave(); // nothing changed: the file is left alone
+    EXPECT_EQ(QFileInfo(file).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    EXPECT_EQ(tl.GetNextTrack(inOrder, true, false), src + "/2.mp3");
+    periodicSave(); // a new remembered file: written
+    EXPECT_NE(QFileInfo(file).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    QFile::remove(file);
+    periodicSave(); // a file removed behind our back is written again
+    EXPECT_TRUE(QFile::exists(file));
 }
 
 TEST_F(TrackList, StateCacheKeepsRememberedFiles)

@@ -6,6 +6,8 @@
 #include "core/items/ov_macros.h"
 #include "test_files.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using rptest::At;

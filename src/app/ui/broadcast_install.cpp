@@ -5,11 +5,13 @@
 #include "broadcast/nowplaying/np_export.h"
 #include "broadcast/reports/main_log.h"
 #include "broadcast/reports/played_tracks.h"
+#include "broadcast/ui/frm_emailsettings.h"
 #include "controls/mz_picture.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "mainwindow/services/played_history.h"
 #include "remote/services/ov_notify.h"
+#include "remote/services/send_mail.h"
 
 #include <shared_mutex>
 
@@ -32,6 +34,27 @@ private:
     TPlayedHistory &FHistory;
 };
 
+// The e-mail dialog's test message through the notifications' mail sending.
+QString sendTestMail(const QString &AAddress, const QString &ABody, const TEmailTestParams &AParams)
+{
+    TEmailParams p;
+    p.EmailService = AParams.Service;
+    p.EmailSubject = AParams.Subject;
+    p.EmailFrom = AParams.From;
+    p.EmailHost = AParams.Host;
+    p.EmailPort = AParams.Port;
+    p.EmailUser = AParams.User;
+    p.EmailPassword = AParams.Password;
+    p.EmailUseTLS = AParams.UseTLS;
+    p.EmailServiceKey = AParams.ServiceKey;
+    try {
+        SendMail(AAddress, ABody, p);
+        return {};
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
 } // namespace
 
 TBroadcastInstall::TBroadcastInstall()
@@ -42,6 +65,7 @@ TBroadcastInstall::TBroadcastInstall()
         orvanta::SetPlayedHistoryTitles(FHistoryTitles.get());
     }
     orvanta::SetEventLogNotificationSender(&SendNotification);
+    TEmailSettingsFrm::SetTestMailSender(&sendTestMail);
     TNowPlayingExport::SetPictureResizer([](const QByteArray &APicture, int ASize) { return ResizePictureToPng(&APicture, ASize); });
 }
 
@@ -49,6 +73,7 @@ TBroadcastInstall::~TBroadcastInstall()
 {
     TNowPlayingExport::SetPictureResizer({});
     orvanta::SetEventLogNotificationSender({});
+    TEmailSettingsFrm::SetTestMailSender({});
     orvanta::SetPlayedHistoryTitles(nullptr);
     orvanta::RemoveBroadcastServices();
 }

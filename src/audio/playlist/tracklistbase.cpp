@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <QCryptographicHash>
 #include <QDir>
 
 #include <algorithm>
@@ -238,8 +239,19 @@ void TTrackListCommon::DoSaveState(bool AFinal)
         }
     }
     const QString file = TrackListCacheFile();
+    // The main timer asks every half second; the file is rewritten only when the state changed.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(file.toUtf8());
+    for (int i = 0; i < state.C()->Count(); ++i) {
+        const TTrackListStateItem *it = state.C()->Items(i);
+        hash.addData(it->Src.toUtf8() + '\0' + QByteArray::number(it->D, 'g', 17) + '\0' + it->LastFN.toUtf8() + '\n');
+    }
+    const QByteArray digest = hash.result();
+    if (!AFinal && digest == FSavedDigest && QFileInfo::exists(file))
+        return;
     QDir().mkpath(QFileInfo(file).path());
     const orvanta::TStreamResult r = SaveSettingsFile(&state, file);
+    FSavedDigest = r.ok() ? digest : QByteArray();
     if (!r.ok())
         qWarning("Track-list state not saved: %s", qUtf8Printable(r.Error));
 }

@@ -53,6 +53,7 @@ public:
     void LeaveTLCS(const QString &FN);
     bool InsideTLCS(const QString &FN);
     int TLCSLockCount() const { return FTLCSLockCount.load(); }
+    bool StateSaveRunning() const { return FThreadCnt.load() > 0; }
 
     // The files of the source named by the track-list item FN: a folder's playable files (subfolders with
     // flag 4) in natural order, or a playlist file's entries in file order. SL is left alone otherwise.
@@ -110,4 +111,6 @@ private:
     QHash<QString, std::shared_ptr<TTrackListItem>> FTLS;
     std::atomic<int> FTLCSLockCount{0};
     std::atomic<int> FThreadCnt{0};
+    // What the file last received; only the one running save touches it.
+    QByteArray FSavedDigest;
 };

@@ -82,7 +82,7 @@ struct TArchiveTap {
             return false;
         Chan = AChan;
         Rate = info.rate;
-        Ring = std::make_shared<TFeedRing>(info.channels, std::size_t(kRingSeconds * info.rate) * info.channels);
+        Ring = std::make_shared<TFeedRing>(info.channels, info.rate, std::size_t(kRingSeconds * info.rate) * info.channels);
         Push = sl::streamCreatePush(info.rate, info.channels, sl::StreamFlag::Decode | sl::StreamFlag::Float);
         if (!Push)
             return false;
