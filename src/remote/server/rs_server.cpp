@@ -141,8 +141,10 @@ void TRemoteServer::TImpl::Reap()
             }
         }
     }
-    for (const auto &c : done)
+    for (const auto &c : done) {
         c->Thread->wait();
+        c->Thread.reset(); // its function holds the connection
+    }
 }
 
 void TRemoteServer::TImpl::Accept()
@@ -328,9 +330,12 @@ void TRemoteServer::Stop()
     }
     for (const auto &c : conns) {
         c->Stopping = true;
-        net::post(c->Ioc, [c] {
-            if (c->Cancel)
-                c->Cancel();
+        // Runs only on the connection's thread while it lives; a shared pointer here would keep the
+        // connection alive through its own context.
+        TRemoteConn *raw = c.get();
+        net::post(c->Ioc, [raw] {
+            if (raw->Cancel)
+                raw->Cancel();
         });
     }
     for (const auto &c : conns) {
@@ -338,6 +343,7 @@ void TRemoteServer::Stop()
             StopThread(c->Thread.get(), -1);
         else
             c->Thread->wait();
+        c->Thread.reset();
     }
 }
 
