@@ -230,6 +230,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"TTSTextFolder", "\\TTS\\"},
     {"AllowPlaylistSystemCommands", "False"},
     {"AllowRemoteSystemCommands", "False"},
+    {"RemoteAllowedFolders", "%MUSIC%;\\Playlist\\;\\VoiceTracks\\"},
 };
 
 const KeyDefault kSystemIniKeys[] = {
