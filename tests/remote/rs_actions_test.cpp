@@ -229,6 +229,13 @@ TEST_F(RemoteActionsTest, QueueShuffleMicAndCommands)
     EXPECT_EQ(ask("cmd=run%20/bin/touch%20/tmp/x"), QByteArray("E002: Invalid command"));
     EXPECT_EQ(ask("cmd=poweroff"), QByteArray("E002: Invalid command"));
     EXPECT_EQ(ask("cmd=nonsense"), QByteArray("E002: Invalid command"));
+    // A playlist named outside the allowed folders is refused.
+    EXPECT_EQ(ask("cmd=load%20/etc/x.m3u"), QByteArray("E102: incorrect parameter"));
+    EXPECT_EQ(ask("cmd=load%20" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/../x.m3u"))),
+              QByteArray("E102: incorrect parameter"));
+    EXPECT_TRUE(FFrame.Loaded.isEmpty());
+    EXPECT_EQ(ask("cmd=load%20" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/a.m3u"))), QByteArray("OK"));
+    EXPECT_EQ(FFrame.Loaded, QStringList{DataFolder + QStringLiteral("Playlist/a.m3u")});
 }
 
 TEST_F(RemoteActionsTest, OutputsMaskedLimitedAndKept)

@@ -2,6 +2,7 @@
 
 #include "audio/playback/eventlog_hook.h"
 #include "core/items/ov_commands.h"
+#include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_thread.h"
@@ -46,6 +47,9 @@ bool sameSecret(const QString &A, const QString &B)
     return CRYPTO_memcmp(da.constData(), db.constData(), std::size_t(da.size())) == 0;
 }
 
+// The command code of "load <playlist>".
+constexpr int kLoadCommand = 8;
+
 bool isFormPost(const TRemoteRequest &R)
 {
     return R.ContentType.trimmed().toLower().startsWith("application/x-www-form-urlencoded");
@@ -79,6 +83,18 @@ void FilterReservedActions(QString &AAction)
             AAction = QStringLiteral("reserved:nop");
             return;
         }
+}
+
+bool CommandPathAllowed(const QString &ACmd)
+{
+    QString c = ACmd;
+    StripQuotes(c);
+    if (ParseCommandKind(c) != kLoadCommand)
+        return true;
+    const QString fn = c.mid(5);
+    if (!fn.contains(u'/') && !fn.contains(u'\\'))
+        return true; // a bare name lies in the data folder's "Playlist/"
+    return IsPathAllowed(fn, 0);
 }
 
 int IntExecCmd(const QString &ACmd)
@@ -169,6 +185,8 @@ TRemoteReply TRemoteDispatcher::Dispatch(const TRemoteParams &AParams)
 {
     const QString cmd = AParams.Value(QStringLiteral("cmd"));
     if (!cmd.isEmpty()) {
+        if (!CommandPathAllowed(cmd))
+            return TRemoteReply::Text(kE102);
         if (ExecCmd(cmd) == 0)
             return TRemoteReply::Text(kE002);
         if (WriteReport)

@@ -74,6 +74,9 @@ private:
     QHash<QString, TFailures> FFailures;
 };
 
+// False for a "load" command naming a playlist outside the allowed folders (answered E102).
+bool CommandPathAllowed(const QString &ACmd);
+
 // The default command path (see TRemoteDispatcher::ExecCmd).
 int IntExecCmd(const QString &ACmd);
 
