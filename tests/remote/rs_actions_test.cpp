@@ -17,6 +17,9 @@
 #include "remote/server/rs_server.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -186,6 +189,8 @@ TEST_F(RemoteActionsTest, PlaylistViews)
     EXPECT_TRUE(QString::fromUtf8(status).contains(QRegularExpression(QStringLiteral("<Player version=\"[^\"]*\" uptime=\"\\d+\" />"))));
 
     fill(0, -1);
+    EXPECT_EQ(ask("action=trackartwork"), QByteArray("<HTML><BODY><B>200 OK</B></BODY></HTML>"));
+    EXPECT_EQ(ask("action=nexttrackartwork"), QByteArray("<HTML><BODY><B>200 OK</B></BODY></HTML>"));
     const QByteArray info = ask("action=playbackinfo");
     EXPECT_TRUE(info.contains("<CurrentTrack>\r\n<TRACK TITLE=\"\" FILENAME=\"\" CASTTITLE="));
     EXPECT_TRUE(info.contains("<Playback pos=\"0\" len=\"0\" state=\"stop\" playlistpos=\"0\" streams=\"0\" netstream=\"\" />"));
@@ -292,6 +297,27 @@ TEST_F(RemoteActionsTest, OutputsMaskedLimitedAndKept)
     EXPECT_EQ(o->Items(1)->sServer, QStringLiteral("second"));
     EXPECT_EQ(deleted, QStringList{firstId});
     orvanta::remote::SetEncoderStatsDeleter(nullptr);
+}
+
+TEST_F(RemoteActionsTest, StopWhileARequestWaitsForTheMainThread)
+{
+    fill(3, 0);
+    QProcess client;
+    client.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("20"),
+                                          QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=getplaylist").arg(FPort)});
+    ASSERT_TRUE(client.waitForStarted());
+    // The main thread does not turn its event loop here, so the request waits for it.
+    for (int i = 0; i < 500 && orvanta::remote::RemoteServer()->ActiveConnections() == 0; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(orvanta::remote::RemoteServer()->ActiveConnections(), 1);
+    QThread::msleep(100);
+    QElapsedTimer t;
+    t.start();
+    StopRemoteServer();
+    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_TRUE(client.waitForFinished(20000));
+    EXPECT_FALSE(client.readAllStandardOutput().contains("<TRACK"));
+    EXPECT_EQ(pl()->Count(), 3);
 }
 
 TEST_F(RemoteActionsTest, EmptyPasswordListensOnLoopbackOnly)

@@ -81,71 +81,73 @@ TRemoteReply setEncoder(const TRemoteParams &P)
 {
     int target = P.Int(QStringLiteral("id"), -1);
     const int limit = P.Int(QStringLiteral("limit"), -1);
-    bool changed = false;
-    QString error;
+    // Parsed here; applied on the main thread, where the outputs (objects of the settings) live.
+    QList<QXmlStreamAttributes> elements;
     QXmlStreamReader xml(P.Value(QStringLiteral("data")));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xml.isStartElement() || xml.name() != QLatin1String("Encoder"))
-            continue;
-        const QXmlStreamAttributes a = xml.attributes();
-        BroadcastLocker lock;
-        TBroadcastOutputs *o = outputs();
-        // A limit of N admits N outputs.
-        if (target == -1 && limit != -1 && o->Count() >= limit)
-            return TRemoteReply::Text(QStringLiteral("Limit reached"));
-        if (target < 0 || target >= o->Count()) {
-            o->Add();
-            target = o->Count() - 1;
-        }
-        TBroadcastOutput *e = o->Items(target);
-        TBroadcastOutput n;
-        n.iFormat = e->iFormat;
-        n.iBitrate = e->iBitrate;
-        n.iEncoding = e->iEncoding;
-        n.iSampleRate = e->iSampleRate;
-        n.iChannels = e->iChannels;
-        readNumber(a, "Format", n.iFormat);
-        readNumber(a, "Bitrate", n.iBitrate);
-        readNumber(a, "Encoding", n.iEncoding);
-        readNumber(a, "SampleRate", n.iSampleRate);
-        readNumber(a, "Channels", n.iChannels);
-        n.sServer = a.value(QLatin1String("Server")).toString();
-        n.sPassword = readPassword(a, "Password", e->sPassword);
-        n.sAdminPassword = readPassword(a, "StatPassword", e->sAdminPassword);
-        n.sDisplayName = a.value(QLatin1String("DisplayName")).toString();
-        n.bPublic = readFlag(a, "Public");
-        n.bEnabled = readFlag(a, "Enabled");
-        n.bUseRelay = readFlag(a, "UseStatsRelay");
-        changed = n.iFormat != e->iFormat || n.iBitrate != e->iBitrate || n.iSampleRate != e->iSampleRate ||
-                  n.iChannels != e->iChannels || n.bPublic != e->bPublic || n.sServer != e->sServer ||
-                  n.sPassword != e->sPassword || n.bEnabled != e->bEnabled;
-        e->iFormat = n.iFormat;
-        e->iBitrate = n.iBitrate;
-        e->iEncoding = n.iEncoding;
-        e->iSampleRate = n.iSampleRate;
-        e->iChannels = n.iChannels;
-        e->sServer = n.sServer;
-        e->sPassword = n.sPassword;
-        e->sAdminPassword = n.sAdminPassword;
-        e->sDisplayName = n.sDisplayName;
-        e->bPublic = n.bPublic;
-        e->bEnabled = n.bEnabled;
-        e->bUseRelay = n.bUseRelay;
+        if (xml.isStartElement() && xml.name() == QLatin1String("Encoder"))
+            elements << xml.attributes();
     }
-    if (xml.hasError())
-        error = xml.errorString();
-    const bool saved = RunInMainThread([&] {
+    const QString error = xml.hasError() ? xml.errorString() : QString();
+    enum { rsOk, rsLimit, rsNotSaved } result = rsOk;
+    RunInMainThread([&] {
+        bool changed = false;
+        {
+            BroadcastLocker lock;
+            TBroadcastOutputs *o = outputs();
+            for (const QXmlStreamAttributes &a : std::as_const(elements)) {
+                // A limit of N admits N outputs.
+                if (target == -1 && limit != -1 && o->Count() >= limit) {
+                    result = rsLimit;
+                    return;
+                }
+                if (target < 0 || target >= o->Count()) {
+                    o->Add();
+                    target = o->Count() - 1;
+                }
+                TBroadcastOutput *e = o->Items(target);
+                int format = e->iFormat, bitrate = e->iBitrate, encoding = e->iEncoding;
+                int rate = e->iSampleRate, channels = e->iChannels;
+                readNumber(a, "Format", format);
+                readNumber(a, "Bitrate", bitrate);
+                readNumber(a, "Encoding", encoding);
+                readNumber(a, "SampleRate", rate);
+                readNumber(a, "Channels", channels);
+                const QString server = a.value(QLatin1String("Server")).toString();
+                const QString password = readPassword(a, "Password", e->sPassword);
+                const bool isPublic = readFlag(a, "Public");
+                const bool enabled = readFlag(a, "Enabled");
+                changed = format != e->iFormat || bitrate != e->iBitrate || rate != e->iSampleRate ||
+                          channels != e->iChannels || isPublic != e->bPublic || server != e->sServer ||
+                          password != e->sPassword || enabled != e->bEnabled;
+                e->iFormat = format;
+                e->iBitrate = bitrate;
+                e->iEncoding = encoding;
+                e->iSampleRate = rate;
+                e->iChannels = channels;
+                e->sServer = server;
+                e->sPassword = password;
+                e->sAdminPassword = readPassword(a, "StatPassword", e->sAdminPassword);
+                e->sDisplayName = a.value(QLatin1String("DisplayName")).toString();
+                e->bPublic = isPublic;
+                e->bEnabled = enabled;
+                e->bUseRelay = readFlag(a, "UseStatsRelay");
+            }
+        }
         if (!error.isEmpty())
             WriteLog(QStringLiteral("setencoder: ") + error, rtError);
         if (changed && target >= 0)
             StartEncoder(target);
         BroadcastLocker lock;
-        return PlayerIni->Save();
+        if (!PlayerIni->Save())
+            result = rsNotSaved;
     });
+    if (result == rsLimit)
+        return TRemoteReply::Text(QStringLiteral("Limit reached"));
     if (!error.isEmpty())
         return TRemoteReply::Text(kE102);
-    if (!saved)
+    if (result == rsNotSaved)
         return TRemoteReply::Text(QStringLiteral("Error: the settings could not be saved"));
     return TRemoteReply::Text(QStringLiteral("OK"));
 }
