@@ -320,6 +320,24 @@ TEST_F(RemoteActionsTest, StopWhileARequestWaitsForTheMainThread)
     EXPECT_EQ(pl()->Count(), 3);
 }
 
+TEST_F(RemoteActionsTest, RestartOnlyForANewPort)
+{
+    const orvanta::remote::TRemoteServer *before = orvanta::remote::RemoteServer();
+    PlayerIni->RemotePassword = QStringLiteral("new");
+    StartRemoteServer();
+    EXPECT_EQ(orvanta::remote::RemoteServer(), before);
+    EXPECT_EQ(get(FPort, "pass=pw&action=mic").Body, QByteArray("E001: Wrong password"));
+    EXPECT_EQ(get(FPort, "pass=new&action=mic").Body, QByteArray("0"));
+    PlayerIni->RemotePort = 9001;
+    StartRemoteServer();
+    ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
+    EXPECT_TRUE(orvanta::remote::RemoteServer()->Active());
+    EXPECT_NE(orvanta::remote::RemoteServer()->Port(), FPort);
+    EXPECT_NE(get(FPort, "pass=new&action=mic").Exit, 0);
+    EXPECT_EQ(get(orvanta::remote::RemoteServer()->Port(), "pass=new&action=mic").Body, QByteArray("0"));
+    PlayerIni->RemotePort = 9000;
+}
+
 TEST_F(RemoteActionsTest, EmptyPasswordListensOnLoopbackOnly)
 {
     StopRemoteServer();
