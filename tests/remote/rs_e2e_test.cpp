@@ -147,6 +147,7 @@ TEST_F(RemoteEndToEnd, PlaylistByCommandInsertSkipAndCastTitle)
         },
         10000))
         << info.toStdString();
+    EXPECT_TRUE(info.contains(" netstream=\"n/a\" />")) << info.toStdString();
     EXPECT_TRUE(info.contains("<CurrentTrack>\r\n<TRACK FILENAME=\"" + EscapeXml(inserted).toUtf8() + "\" CASTTITLE="))
         << info.toStdString();
 

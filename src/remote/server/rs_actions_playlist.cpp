@@ -2,6 +2,7 @@
 #include "remote/server/rs_dispatch.h"
 
 #include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_enginebass.h"
 #include "audio/engine/audio_streammanager.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/playbackqueue.h"
@@ -92,6 +93,16 @@ int queuePlace(const TPlaylist *APl, const TPlaylistItem *AItem)
     return 0;
 }
 
+QString netStreamText(const TPlaybackEngine *AEngine)
+{
+    if (!AEngine)
+        return QString();
+    if (AEngine->GetKind() == pkNetworkStream)
+        if (const auto *url = dynamic_cast<const TPlaybackEngineURL *>(AEngine))
+            return url->CheckStream() ? QStringLiteral("connected") : QStringLiteral("connecting");
+    return QStringLiteral("n/a");
+}
+
 TRemoteReply playbackInfo(const TRemoteParams &)
 {
     TXmlLines x = XmlDocument(QStringLiteral("Info"));
@@ -124,7 +135,7 @@ TRemoteReply playbackInfo(const TRemoteParams &)
                  .arg(QLatin1String(states[std::clamp(state, 0, 3)]))
                  .arg(pl ? currentIndex(pl) + 1 : 0)
                  .arg(MainPlayer ? MainPlayer->StreamManager()->Count() : 0)
-                 .arg(e ? QStringLiteral("n/a") : QString());
+                 .arg(netStreamText(e));
         const bool shuffle = MainPlayer && MainPlayer->Options().Shuffle();
         const bool repeat = MainPlayer && MainPlayer->Options().RepeatList();
         x << QStringLiteral("<Options repeat_list=\"%1\" shuffle=\"%2\" />").arg(int(repeat)).arg(int(shuffle));
