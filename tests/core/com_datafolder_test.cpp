@@ -137,7 +137,27 @@ TEST(DataFolder, PathHelpers)
     EXPECT_TRUE(IsGeneratorPlaylistFile(df + QStringLiteral("TEMP/lwtemp_000001.M3U8")));
     EXPECT_FALSE(IsGeneratorPlaylistFile(GetLibraryToolPlaylistFileName()));
     EXPECT_FALSE(IsGeneratorPlaylistFile(QStringLiteral("short")));
-    EXPECT_TRUE(IsPathAllowed(QStringLiteral("/anything"), 0));
+    // Outside input names only paths under the allowed folders, by whole components after resolving links.
+    QDir().mkpath(df + QStringLiteral("Playlist/sub"));
+    QDir().mkpath(df + QStringLiteral("PlaylistX"));
+    QFile::link(QStringLiteral("/etc"), df + QStringLiteral("Playlist/etc"));
+    const struct
+    {
+        QString path;
+        bool allowed;
+    } pathCases[] = {
+        {df + QStringLiteral("Playlist/show.m3u"), true},
+        {df + QStringLiteral("Playlist/sub/new/track.mp3"), true},
+        {df + QStringLiteral("Playlist/sub/../show.m3u"), true},
+        {df + QStringLiteral("Playlist/../system.ini"), false},
+        {df + QStringLiteral("PlaylistX/show.m3u"), false},
+        {df + QStringLiteral("Playlist/etc/passwd"), false},
+        {QStringLiteral("/etc/passwd"), false},
+        {QStringLiteral("Playlist/show.m3u"), false},
+        {QString(), false},
+    };
+    for (const auto &c : pathCases)
+        EXPECT_EQ(IsPathAllowed(c.path, 0), c.allowed) << c.path.toStdString();
 
     // Before the player settings exist, their defaults; then the values they hold.
     orvanta::SetPlayerSettings(nullptr);

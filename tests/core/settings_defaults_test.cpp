@@ -236,6 +236,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"WeatherProxyUrl", ""},
     {"AllowPlaylistSystemCommands", "False"},
     {"AllowRemoteSystemCommands", "False"},
+    {"RemoteAllowedFolders", "%MUSIC%;\\Playlist\\;\\VoiceTracks\\"},
 };
 
 const KeyDefault kSystemIniKeys[] = {

@@ -1,7 +1,9 @@
 #pragma once
 
-// The settings a users or notification test runs on: a fresh data folder and fresh player and system
-// settings in the globals, restored afterwards; the user list emptied.
+// The settings a users or notification test runs on (a fresh data folder and fresh player and system
+// settings in the globals, restored afterwards; the user list emptied); curl as the client of the
+// remote-control tests, run while the main thread's event loop turns (actions reach the main thread), and
+// raw sockets for what curl cannot do.
 
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
@@ -10,7 +12,10 @@
 #include "remote/services/uac.h"
 #include "test_env.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -59,5 +64,27 @@ inline TUACUser *addTestUser(const QString &AName, const QString &APassword, TUA
     u->Permissions = APerms;
     return u;
 }
+
+struct CurlReply
+{
+    int Exit = -1;
+    int Status = 0;
+    QByteArray Headers;
+    QByteArray Body;
+    qint64 Ms = 0;
+    bool HasHeader(const QByteArray &ALine) const;
+};
+
+// curl -s -i with AArgs; the event loop runs meanwhile.
+CurlReply curl(const QStringList &AArgs);
+// GET http://127.0.0.1:APort/?AQuery.
+CurlReply get(int APort, const QByteArray &AQuery);
+
+// A connected TCP socket to 127.0.0.1:APort, or -1.
+int connectTo(int APort);
+// Reads until the peer closes or AMs pass; what was read.
+QByteArray readAll(int AFd, int AMs);
+// True when the peer closed the connection within AMs.
+bool closedByPeer(int AFd, int AMs);
 
 } // namespace remotetest

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QVariant>
 
 QString ProgramFolder;
@@ -160,9 +161,61 @@ QString GetRestartMarkerFileName()
     return DataFolder + QStringLiteral("_tmp_restart");
 }
 
-bool IsPathAllowed(const QString &, int)
+namespace {
+
+// The canonical form of a path that may not exist yet: its deepest existing folder resolved, the rest kept.
+QString canonicalOf(const QString &APath)
 {
-    return true;
+    QString rest;
+    QString p = QDir::cleanPath(APath);
+    while (!p.isEmpty()) {
+        const QString c = QFileInfo(p).canonicalFilePath();
+        if (!c.isEmpty())
+            return rest.isEmpty() ? c : QDir::cleanPath(c + QLatin1Char('/') + rest);
+        const qsizetype slash = p.lastIndexOf(u'/');
+        if (slash < 0)
+            return QString();
+        const QString name = p.mid(slash + 1);
+        if (name == QLatin1String(".."))
+            return QString(); // only reachable when a folder above does not exist
+        rest = rest.isEmpty() ? name : name + QLatin1Char('/') + rest;
+        p = slash == 0 ? QStringLiteral("/") : p.left(slash);
+        if (p == QLatin1String("/") && QFileInfo(p).canonicalFilePath().isEmpty())
+            return QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+QStringList AllowedFolders()
+{
+    const QString setting = orvanta::playerSetting(
+        "RemoteAllowedFolders", QStringLiteral("%MUSIC%;\\Playlist\\;\\VoiceTracks\\"));
+    QStringList out;
+    for (QString f : setting.split(u';', Qt::SkipEmptyParts)) {
+        f = f.trimmed();
+        if (f.compare(QLatin1String("%MUSIC%"), Qt::CaseInsensitive) == 0)
+            f = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        f = ResolveDataFolderPath(f);
+        const QString c = canonicalOf(f);
+        if (!c.isEmpty())
+            out << c;
+    }
+    return out;
+}
+
+bool IsPathAllowed(const QString &Path, int)
+{
+    if (Path.isEmpty() || !QDir::isAbsolutePath(Path))
+        return false;
+    const QString c = canonicalOf(Path);
+    if (c.isEmpty())
+        return false;
+    for (const QString &folder : AllowedFolders())
+        if (c == folder || c.startsWith(folder.endsWith(u'/') ? folder : folder + QLatin1Char('/')))
+            return true;
+    return false;
 }
 
 QString GetCustomFieldsFileName()

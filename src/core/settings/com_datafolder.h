@@ -29,8 +29,12 @@ void SetStateFilePaths();
 QString GetDataFolderInitError();
 
 QString GetRestartMarkerFileName();
-// Whether a caller may touch the path; no restriction is configured, so every path is allowed.
+// Whether outside input (the remote interface, other programs) may name the path: an absolute path that,
+// canonicalised (links and ".." resolved), lies under one of the player setting RemoteAllowedFolders
+// (default: the user's music folder and the data folder's "Playlist/" and "VoiceTracks/"). Flag is unused.
 bool IsPathAllowed(const QString &Path, int Flag);
+// The canonical folders of RemoteAllowedFolders that exist.
+QStringList AllowedFolders();
 QString GetCustomFieldsFileName();
 QString GetTagsListFileName();
 // The non-blank lines of customfields.lst, at most 5; empty when the file is missing.

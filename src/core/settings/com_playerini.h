@@ -179,6 +179,7 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(QString WeatherProxyUrl MEMBER WeatherProxyUrl)
     Q_PROPERTY(bool AllowPlaylistSystemCommands MEMBER AllowPlaylistSystemCommands)
     Q_PROPERTY(bool AllowRemoteSystemCommands MEMBER AllowRemoteSystemCommands)
+    Q_PROPERTY(QString RemoteAllowedFolders MEMBER RemoteAllowedFolders)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -372,6 +373,9 @@ public:
     bool AllowPlaylistSystemCommands = false;
     // The same for commands from the remote interface and from other programs' messages.
     bool AllowRemoteSystemCommands = false;
+    // The folders (separated by ";") under which outside input may name files (IsPathAllowed); "%MUSIC%"
+    // is the user's music folder, "\Name\" a folder of the data folder.
+    QString RemoteAllowedFolders = QStringLiteral("%MUSIC%;\\Playlist\\;\\VoiceTracks\\");
 
 private:
     int FTrackListSelectTimeout = 3000;

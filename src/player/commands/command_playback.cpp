@@ -108,10 +108,15 @@ void TCommandExecutor::LoadPlaylist(TCmd &X)
 {
     QString fn = X.CMinus(5);
     const QString ext = QFileInfo(fn).suffix().toLower();
-    if (!IsPathAllowed(fn, 0) || (ext != QLatin1String("m3u") && ext != QLatin1String("m3u8")))
+    if (ext != QLatin1String("m3u") && ext != QLatin1String("m3u8"))
         return;
     if (!fn.contains(u'/') && !fn.contains(u'\\'))
         fn = DataFolder + QStringLiteral("Playlist/") + fn;
+    // Lines from outside name only files under the allowed folders; the operator's own lines load anything.
+    if (X.Origin != coOperator && !IsPathAllowed(fn, 0)) {
+        orvanta::cmd::Report(QStringLiteral("Playlist refused (outside the allowed folders): ") + fn);
+        return;
+    }
     IPlaylistFrame *frame = PlaybackControl->CurPlaylistFr();
     if (!frame || frame->LoadFromPlaylist(fn, false) < 0)
         orvanta::cmd::Report(QStringLiteral("Unable to load playlist ") + fn);

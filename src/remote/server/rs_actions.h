@@ -1,0 +1,43 @@
+#pragma once
+
+// The actions on the main player, its playlist and the streaming outputs, and the TRACK element they
+// carry. The dispatcher's table gets them from RegisterStandardRemoteActions (idempotent).
+
+#include "remote/server/rs_reply.h"
+
+#include <QString>
+
+#include <functional>
+
+struct TPlaylistEntry;
+
+namespace orvanta::remote {
+
+// The one-line TRACK element of an entry; installed by the unit that builds it, empty until then (the
+// replies then carry no TRACK line).
+using TTrackXmlBuilder = std::function<QString(const TPlaylistEntry &AEntry, bool AStarted)>;
+void SetTrackXmlBuilder(TTrackXmlBuilder ABuilder);
+QString TrackXml(const TPlaylistEntry &AEntry);
+
+// The file last loaded into the playing playlist page (getplaylist2's FILE); set by the page.
+void SetLoadedPlaylistFile(const QString &AFileName);
+QString LoadedPlaylistFile();
+
+// "12:05", "1:02:05" for milliseconds; "––:––" for 0 or less when ADashes.
+QString DurationText(qint64 AMs, bool ADashes);
+
+// Paths named by a request that the interface may touch (IsPathAllowed); URLs are not paths.
+bool RequestPathAllowed(const QString &AText);
+
+// Deletes the listener statistics of a removed output (by its EncoderID); installed by the statistics unit.
+void SetEncoderStatsDeleter(std::function<void(const QString &AEncoderID)> ADeleter);
+
+// getencoder shows this for both passwords; setencoder keeps the stored password when it gets it back.
+inline const QString kPasswordPlaceholder = QStringLiteral("********");
+
+void RegisterPlaylistRemoteActions();
+void RegisterOutputRemoteActions();
+
+} // namespace orvanta::remote
+
+void RegisterStandardRemoteActions();

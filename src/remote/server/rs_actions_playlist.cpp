@@ -1,0 +1,494 @@
+#include "remote/server/rs_actions.h"
+#include "remote/server/rs_dispatch.h"
+
+#include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_enginebass.h"
+#include "audio/engine/audio_streammanager.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playback/playbackqueue.h"
+#include "audio/playlist/playlist.h"
+#include "broadcast/outputs/bo_titles.h"
+#include "broadcast/stats/broadcast_stats.h"
+#include "core/items/basetype.h"
+#include "core/items/ov_filetypes.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "core/util/mz_files.h"
+#include "core/util/mz_text.h"
+#include "core/util/mz_utils_thread.h"
+#include "player/control/ov_mainplayer.h"
+#include "player/core/player_globals.h"
+#include "player/hooks/track_hooks.h"
+#include "player/ov_relay.h"
+#include "platform/taglib/taglib_bridge.h"
+#include "scheduler/services/scheduler_services.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTime>
+
+#include <algorithm>
+#include <mutex>
+
+namespace orvanta::remote {
+
+namespace {
+
+std::mutex gBuilderLock;
+TTrackXmlBuilder gBuilder;
+
+TPlaylist *playlistOrRaise()
+{
+    if (!MainPlayer || !MainPlayer->CurrentPlaylist())
+        throw std::runtime_error("Playlist not assigned.");
+    return MainPlayer->CurrentPlaylist();
+}
+
+int currentIndex(TPlaylist *APl)
+{
+    return APl->CurrentTrack() ? APl->IndexOf(APl->CurrentTrack()) : -1;
+}
+
+// A TRACK element with attributes added; empty while no builder is installed.
+QString trackWith(const TPlaylistEntry &AEntry, std::initializer_list<std::pair<const char *, QString>> AAttrs)
+{
+    QString x = TrackXml(AEntry);
+    if (x.size() < 3)
+        return QString();
+    for (const auto &[name, value] : AAttrs)
+        x = AddXmlAttribute(x, QLatin1String(name), value);
+    return x;
+}
+
+void addLine(TXmlLines &X, const QString &ALine)
+{
+    if (!ALine.isEmpty())
+        X << ALine;
+}
+
+QString attr(const char *AName, const QString &AValue)
+{
+    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(AName), EscapeXml(AValue));
+}
+
+QString itemTypeText(const TPlaylistItem &AItem)
+{
+    if (AItem.Scheduled)
+        return AItem.Played ? QStringLiteral("SCHEDULE") : QStringLiteral("SCHEDULE_NP");
+    return AItem.Played ? QStringLiteral("TRACK_PLAYED") : QStringLiteral("TRACK");
+}
+
+int queuePlace(const TPlaylist *APl, const TPlaylistItem *AItem)
+{
+    const TPlaybackQueue *q = MainPlayer->PlaybackQueue();
+    if (!q)
+        return 0;
+    for (int i = 0; i < q->Count(); ++i) {
+        const TPlaybackQueueItem e = q->GetItem(i);
+        if (e.Playlist == APl && e.Item == AItem)
+            return i + 1;
+    }
+    return 0;
+}
+
+QString netStreamText(const TPlaybackEngine *AEngine)
+{
+    if (!AEngine)
+        return QString();
+    if (AEngine->GetKind() == pkNetworkStream)
+        if (const auto *url = dynamic_cast<const TPlaybackEngineURL *>(AEngine))
+            return url->CheckStream() ? QStringLiteral("connected") : QStringLiteral("connecting");
+    return QStringLiteral("n/a");
+}
+
+TRemoteReply playbackInfo(const TRemoteParams &)
+{
+    TXmlLines x = XmlDocument(QStringLiteral("Info"));
+    TPlaylistEntry nextEntry;
+    QString nextItemTitle, nextCastTitle;
+    RunInMainThread([&] {
+        TPlaylist *pl = MainPlayer ? MainPlayer->CurrentPlaylist() : nullptr;
+        const TPlaylistItem *cur = pl ? pl->CurrentTrack() : nullptr;
+        TPlaylistEntry entry;
+        QString title;
+        if (cur) {
+            entry = cur->T;
+            title = cur->TrackTitle;
+        } else if (MainPlayer && MainPlayer->MainStream() && MainPlayer->LastStarted().Item) {
+            entry = MainPlayer->LastStarted().Item->T;
+            title = MainPlayer->LastStarted().Item->TrackTitle;
+        }
+        x << QStringLiteral("<CurrentTrack>");
+        addLine(x, trackWith(entry, {{"CASTTITLE", LastCastTitle},
+                                     {"LISTENERS", QString::number(GetTotalListeners())},
+                                     {"ITEMTITLE", title}}));
+        x << QStringLiteral("</CurrentTrack>");
+
+        TPlaybackEngine *e = MainPlayer ? MainPlayer->MainStream() : nullptr;
+        static const char *const states[] = {"stop", "play", "pause", "end"};
+        const int state = e ? int(MainPlayer->PlaybackState()) : 0;
+        x << QStringLiteral("<Playback pos=\"%1\" len=\"%2\" state=\"%3\" playlistpos=\"%4\" streams=\"%5\" netstream=\"%6\" />")
+                 .arg(e ? MainPlayer->PlaybackPos() : 0)
+                 .arg(e ? MainPlayer->PlaybackLen() : 0)
+                 .arg(QLatin1String(states[std::clamp(state, 0, 3)]))
+                 .arg(pl ? currentIndex(pl) + 1 : 0)
+                 .arg(MainPlayer ? MainPlayer->StreamManager()->Count() : 0)
+                 .arg(netStreamText(e));
+        const bool shuffle = MainPlayer && MainPlayer->Options().Shuffle();
+        const bool repeat = MainPlayer && MainPlayer->Options().RepeatList();
+        x << QStringLiteral("<Options repeat_list=\"%1\" shuffle=\"%2\" />").arg(int(repeat)).arg(int(shuffle));
+        const ISchedulerServices *sch = SchedulerServices();
+        x << QStringLiteral("<Features scheduler=\"%1\" />").arg(sch && sch->SchedulerOn() == sosOn ? 1 : 0);
+        x << QStringLiteral("<Streaming listeners=\"%1\" />").arg(GetTotalListeners());
+        x << QStringLiteral("<Relay On=\"%1\" Active=\"%2\" />").arg(int(RelayExists())).arg(int(IsRelayActive()));
+
+        const TPlaylistItem *next = MainPlayer ? MainPlayer->NextTrack() : nullptr;
+        nextItemTitle = PlaybackControl ? PlaybackControl->GetNextTrackTitle() : QString();
+        nextCastTitle = next ? GetCastTitle(*next) : nextItemTitle;
+        if (next)
+            nextEntry = next->NextTrackT ? *next->NextTrackT : next->T;
+    });
+    x << QStringLiteral("<NextTrack>");
+    addLine(x, trackWith(nextEntry, {{"CASTTITLE", nextCastTitle}, {"ITEMTITLE", nextItemTitle}}));
+    x << QStringLiteral("</NextTrack>") << QStringLiteral("</Info>");
+    return x.Reply();
+}
+
+TRemoteReply status(const TRemoteParams &)
+{
+    TXmlLines x = XmlDocument(QStringLiteral("Status"));
+    x << RunInMainThread([] {
+        return QStringLiteral("<Player version=\"%1\" uptime=\"%2\" />")
+            .arg(EscapeXml(GetFileVersionStr()))
+            .arg(GetUptime() / 1000);
+    });
+    x << QStringLiteral("</Status>");
+    return x.Reply();
+}
+
+TRemoteReply insertTrack(const TRemoteParams &P)
+{
+    const QString fn = P.Value(QStringLiteral("filename"));
+    if (!RequestPathAllowed(fn))
+        return TRemoteReply::Text(kE102);
+    const QString title = P.Value(QStringLiteral("streamingtitle"));
+    const int pos = P.Int(QStringLiteral("pos"), -2);
+    RunInMainThread([&] {
+        TPlaylist *pl = playlistOrRaise();
+        int idx = pos;
+        if (pos > 0)
+            idx = pos - 1;
+        else if (pos == -1)
+            idx = pl->Count();
+        else if (pos == -2 || pos == -3) {
+            idx = currentIndex(pl) + 1;
+            if (pos == -3)
+                while (idx < pl->Count() && pl->GetPlaylistItem(idx)->Scheduled)
+                    ++idx;
+        }
+        TPlaylistAddParams params;
+        params.Init();
+        params.Position = std::clamp(idx, 0, pl->Count());
+        params.BroadcastTitle = title;
+        pl->AddTrack(fn, params);
+    });
+    return TRemoteReply::Text(QStringLiteral("OK"));
+}
+
+TRemoteReply deleteTracks(const TRemoteParams &P)
+{
+    QList<int> list;
+    const QString text = P.Value(QStringLiteral("pos"));
+    if (!text.isEmpty())
+        for (const QString &piece : text.split(u','))
+            list << piece.trimmed().toInt() - 1;
+    std::sort(list.begin(), list.end());
+    if (!list.isEmpty())
+        RunInMainThread([&] {
+            TPlaylist *pl = playlistOrRaise();
+            pl->BeginUpdate();
+            try {
+                for (qsizetype i = list.size() - 1; i >= 0; --i)
+                    if (list[i] >= 0 && list[i] < pl->Count())
+                        pl->DelTrack(list[i]);
+            } catch (...) {
+                pl->EndUpdate(false);
+                throw;
+            }
+            pl->EndUpdate(false);
+        });
+    return TRemoteReply::Text(QStringLiteral("OK"));
+}
+
+TRemoteReply moveTrack(const TRemoteParams &P)
+{
+    const int p1 = P.Int(QStringLiteral("pos1"), -1), p2 = P.Int(QStringLiteral("pos2"), -1);
+    if (p1 > 0 && p2 > 0)
+        RunInMainThread([&] {
+            TPlaylist *pl = playlistOrRaise();
+            if (p1 - 1 < pl->Count() && p2 - 1 < pl->Count())
+                pl->Move(p1 - 1, p2 - 1);
+        });
+    return TRemoteReply::Text(QStringLiteral("OK"));
+}
+
+TRemoteReply trackInfo(const TRemoteParams &P)
+{
+    const int idx = P.Int(QStringLiteral("pos"), -1) - 1;
+    TXmlLines x = XmlDocument(QStringLiteral("Info"));
+    RunInMainThread([&] {
+        TPlaylist *pl = playlistOrRaise();
+        if (idx >= 0 && idx < pl->Count()) {
+            x << QStringLiteral("<Track>");
+            addLine(x, TrackXml(pl->GetPlaylistItem(idx)->T));
+            x << QStringLiteral("</Track>");
+        }
+    });
+    x << QStringLiteral("</Info>");
+    return x.Reply();
+}
+
+TRemoteReply getPlaylist(const TRemoteParams &P)
+{
+    int f = P.Int(QStringLiteral("from"), 0) - 1;
+    int t = P.Int(QStringLiteral("to"), 0) - 1;
+    TXmlLines x = XmlDocument(QStringLiteral("Playlist"));
+    RunInMainThread([&] {
+        TPlaylist *pl = playlistOrRaise();
+        if (f == -1)
+            f = 0;
+        if (t == -1 || t > pl->Count() - 1)
+            t = pl->Count() - 1;
+        if (f < 0 && f <= t)
+            throw std::runtime_error(QStringLiteral("List index out of bounds (%1)").arg(f).toStdString());
+        for (int i = f; i <= t; ++i)
+            addLine(x, TrackXml(pl->GetPlaylistItem(i)->T));
+    });
+    x << QStringLiteral("</Playlist>");
+    return x.Reply();
+}
+
+QString startTimeText(TDateTime AStart)
+{
+    if (AStart < 0)
+        return QString();
+    const qint64 ms = qint64(std::llround((AStart - std::floor(AStart)) * 86400000.0)) % 86400000;
+    const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
+    if (Profile && Profile->ForceClock24h)
+        return t.toString(QStringLiteral("HH:mm:ss"));
+    return QLocale::system().toString(t, QLocale::LongFormat);
+}
+
+TRemoteReply getPlaylist2(const TRemoteParams &P)
+{
+    const int cnt = P.Int(QStringLiteral("cnt"), 0);
+    TXmlLines x;
+    RunInMainThread([&] {
+        TPlaylist *pl = playlistOrRaise();
+        const int c = pl->Count() - 1;
+        const auto clampC = [c](int v) { return std::max(0, v) > c ? c : std::max(0, v); };
+        const int k = currentIndex(pl);
+        int first = 0, last = c;
+        if (cnt != 0) {
+            const int m = cnt - 1;
+            if (k < 0) {
+                first = 0;
+                last = clampC(m);
+            } else {
+                first = clampC(k - m / 2);
+                last = clampC(first + m);
+                if (last - first < m)
+                    first = clampC(last - m);
+            }
+        }
+        x << kXmlDeclaration
+          << QStringLiteral("<Playlist COUNT=\"%1\" TS=\"%2\" FILE=\"%3\">")
+                 .arg(pl->Count())
+                 .arg(pl->LastChanged())
+                 .arg(EscapeXml(LoadedPlaylistFile()));
+        const TPlaylistItem *cur = pl->CurrentTrack();
+        for (int i = first; i <= last && i >= 0; ++i) {
+            const TPlaylistItem *it = pl->GetPlaylistItem(i);
+            const TPlaylistEntry &T = it->T;
+            const QString ftFile = it == cur ? T.Filename : it->FN;
+            QString line = QStringLiteral("<TRACK");
+            line += attr("STARTTIME", startTimeText(it->StartTime));
+            line += attr("CASTTITLE", GetPlaylistItemCaption(*it, pl, MainPlayer));
+            line += attr("DURATION", DurationText(it->GetDuration(), true));
+            line += attr("FILENAME", it->FN);
+            line += attr("RATING", QString::number(T.Rating));
+            line += attr("PLAYCOUNT", QString::number(T.PlayCount));
+            line += attr("INTRO", DurationText(std::max(0, T.Intro), false));
+            line += attr("OUTRO", DurationText(std::max(0, T.Outro), false));
+            line += attr("BPM", T.BPM);
+            line += attr("PLAYLISTINDEX", QString::number(i));
+            line += attr("INDEX", QString::number(i + 1));
+            line += attr("FT_IDX", QString::number(GetFileTypeIndex(ftFile, it->TrackTitle, T.Identifier, -1)));
+            line += attr("ITEMTYPE", itemTypeText(*it));
+            line += attr("PQUEUE", QString::number(queuePlace(pl, it)));
+            line += attr("ARTIST", T.Artist.trimmed());
+            line += attr("TITLE", T.Title.trimmed());
+            line += attr("ALBUM", T.Album.trimmed());
+            line += attr("YEAR", T.Year.trimmed());
+            line += attr("GENRE", T.Genre.trimmed());
+            line += attr("COMMENT", T.Comment.trimmed());
+            line += attr("LASTPLAYED", T.DateLastPlayed);
+            line += attr("LANGUAGE", T.Language);
+            for (int f = 0; f < 5; ++f)
+                line += QStringLiteral(" F%1=\"%2\"").arg(f + 1).arg(EscapeXml(T.OVField[std::size_t(f)]));
+            x << line + QStringLiteral(" />");
+        }
+    });
+    x << QStringLiteral("</Playlist>");
+    return x.Reply();
+}
+
+TRemoteReply setNextTrack(const TRemoteParams &P)
+{
+    const int idx = P.Int(QStringLiteral("pos"), -1) - 1;
+    const int queue = P.Int(QStringLiteral("queue"), 1);
+    return RunInMainThread([&] {
+        TPlaylist *pl = playlistOrRaise();
+        if (idx < 0 || idx >= pl->Count())
+            return TRemoteReply::Text(kE004);
+        TPlaylistItem *it = pl->GetPlaylistItem(idx);
+        TPlaybackQueue *q = MainPlayer->PlaybackQueue();
+        if (queue == 1 && !q->Queued(pl, it))
+            q->Add(pl, it);
+        else if (queue == 2 && !q->Queued(pl, it))
+            q->AddFirst(pl, it);
+        else if (queue == 3)
+            q->Delete(pl, it);
+        return TRemoteReply::Text(QStringLiteral("OK"));
+    });
+}
+
+TRemoteReply toggleShuffle(const TRemoteParams &)
+{
+    RunInMainThread([] {
+        if (!MainPlayer)
+            throw std::runtime_error("No player");
+        const bool s = MainPlayer->Options().Shuffle();
+        MainPlayer->Options().SetShuffle(!s);
+        MainPlayer->Options().SetRepeatList(s);
+    });
+    return TRemoteReply::Empty();
+}
+
+TRemoteReply mic(const TRemoteParams &P)
+{
+    const QString on = P.Value(QStringLiteral("on"));
+    if (!on.isEmpty()) {
+        RunInMainThread([&] {
+            if (IPlayerForm *f = GetPlayerForm())
+                f->SetMicButtonState(on != QLatin1String("0"));
+        });
+        return TRemoteReply::Text(QStringLiteral("OK"));
+    }
+    const bool state = RunInMainThread([] {
+        IPlayerForm *f = GetPlayerForm();
+        return f && f->GetMicButtonState();
+    });
+    return TRemoteReply::Text(state ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+TRemoteReply trackArtwork(int AWhich)
+{
+    const QString fn = RunInMainThread([AWhich]() -> QString {
+        if (!MainPlayer || !MainPlayer->CurrentPlaylist())
+            return QString();
+        if (AWhich == 0) {
+            const TPlaylistItem *c = MainPlayer->CurrentPlaylist()->CurrentTrack();
+            return c ? c->T.Filename : QString();
+        }
+        const TPlaylistItem *n = MainPlayer->NextTrack();
+        return n ? n->GetFilename() : QString();
+    });
+    if (fn.isEmpty() || !QFileInfo::exists(fn))
+        return TRemoteReply::Empty();
+    orvanta::taglib::TTagLibTags tags;
+    orvanta::taglib::ReadTag(fn, true, tags);
+    return TRemoteReply::Picture(tags.Picture);
+}
+
+TRemoteReply setArtwork(const TRemoteParams &P)
+{
+    const QByteArray picture = QByteArray::fromBase64(P.Value(QStringLiteral("data")).toLatin1());
+    RunInMainThread([&] { UpdateCastArtwork(&picture); });
+    return TRemoteReply::Text(QStringLiteral("OK"));
+}
+
+} // namespace
+
+namespace {
+std::mutex gLoadedLock;
+QString gLoadedFile;
+} // namespace
+
+void SetLoadedPlaylistFile(const QString &AFileName)
+{
+    std::lock_guard g(gLoadedLock);
+    gLoadedFile = AFileName;
+}
+
+QString LoadedPlaylistFile()
+{
+    std::lock_guard g(gLoadedLock);
+    return gLoadedFile;
+}
+
+void SetTrackXmlBuilder(TTrackXmlBuilder ABuilder)
+{
+    std::lock_guard g(gBuilderLock);
+    gBuilder = std::move(ABuilder);
+}
+
+QString TrackXml(const TPlaylistEntry &AEntry)
+{
+    TTrackXmlBuilder b;
+    {
+        std::lock_guard g(gBuilderLock);
+        b = gBuilder;
+    }
+    return b ? b(AEntry, false) : QString();
+}
+
+QString DurationText(qint64 AMs, bool ADashes)
+{
+    if (ADashes && AMs <= 0)
+        return QStringLiteral("\u2013\u2013:\u2013\u2013");
+    const qint64 s = AMs / 1000;
+    const qint64 m = s / 60, h = m / 60;
+    if (h < 1)
+        return QString::asprintf("%.2lld:%.2lld", m % 60, s % 60);
+    return QString::asprintf("%lld:%.2lld:%.2lld", h, m % 60, s % 60);
+}
+
+bool RequestPathAllowed(const QString &AText)
+{
+    if (AText.contains(QLatin1String("://")))
+        return true;
+    return IsPathAllowed(AText, 0);
+}
+
+void RegisterPlaylistRemoteActions()
+{
+    RegisterRemoteAction(QStringLiteral("playbackinfo"), playbackInfo);
+    RegisterRemoteAction(QStringLiteral("status"), status);
+    RegisterRemoteAction(QStringLiteral("inserttrack"), insertTrack);
+    RegisterRemoteAction(QStringLiteral("delete"), deleteTracks);
+    RegisterRemoteAction(QStringLiteral("move"), moveTrack);
+    RegisterRemoteAction(QStringLiteral("trackinfo"), trackInfo);
+    RegisterRemoteAction(QStringLiteral("getplaylist"), getPlaylist);
+    RegisterRemoteAction(QStringLiteral("getplaylist2"), getPlaylist2);
+    RegisterRemoteAction(QStringLiteral("setnexttrack"), setNextTrack);
+    RegisterRemoteAction(QStringLiteral("toggleshuffle"), toggleShuffle);
+    RegisterRemoteAction(QStringLiteral("mic"), mic);
+    RegisterRemoteAction(QStringLiteral("trackartwork"), [](const TRemoteParams &) { return trackArtwork(0); });
+    RegisterRemoteAction(QStringLiteral("nexttrackartwork"), [](const TRemoteParams &) { return trackArtwork(1); });
+    RegisterRemoteAction(QStringLiteral("setartwork"), setArtwork);
+}
+
+} // namespace orvanta::remote

@@ -1,0 +1,206 @@
+#include "remote/server/rs_dispatch.h"
+
+#include "audio/playback/eventlog_hook.h"
+#include "core/items/ov_commands.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/mz_utils_thread.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
+#include <map>
+#include <thread>
+
+namespace orvanta::remote {
+
+namespace {
+
+std::mutex &actionLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<QString, TRemoteAction> &actionTable()
+{
+    static std::map<QString, TRemoteAction> t;
+    return t;
+}
+
+QByteArray digest(const QString &AText)
+{
+    const QByteArray bytes = AText.toUtf8();
+    QByteArray out(SHA256_DIGEST_LENGTH, '\0');
+    SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()),
+           reinterpret_cast<unsigned char *>(out.data()));
+    return out;
+}
+
+// Compares in time independent of where the texts differ.
+bool sameSecret(const QString &A, const QString &B)
+{
+    const QByteArray da = digest(A), db = digest(B);
+    return CRYPTO_memcmp(da.constData(), db.constData(), std::size_t(da.size())) == 0;
+}
+
+// The command code of "load <playlist>".
+constexpr int kLoadCommand = 8;
+
+bool isFormPost(const TRemoteRequest &R)
+{
+    return R.ContentType.trimmed().toLower().startsWith("application/x-www-form-urlencoded");
+}
+
+} // namespace
+
+void RegisterRemoteAction(const QString &AName, TRemoteAction AAction)
+{
+    std::lock_guard g(actionLock());
+    if (AAction)
+        actionTable()[AName] = std::move(AAction);
+    else
+        actionTable().erase(AName);
+}
+
+TRemoteAction FindRemoteAction(const QString &AName)
+{
+    std::lock_guard g(actionLock());
+    const auto it = actionTable().find(AName);
+    return it == actionTable().end() ? TRemoteAction() : it->second;
+}
+
+void FilterReservedActions(QString &AAction)
+{
+    static const char *const reserved[] = {"getlog",  "getsettings", "setsettings",  "getfiletypes", "setfiletypes",
+                                           "deletefiletype", "gethttp", "sethttp", "synctime", "getstats",
+                                           "createreport", "getequalizer", "setequalizer", "renametrack"};
+    for (const char *r : reserved)
+        if (AAction.compare(QLatin1String(r), Qt::CaseInsensitive) == 0) {
+            AAction = QStringLiteral("reserved:nop");
+            return;
+        }
+}
+
+bool CommandPathAllowed(const QString &ACmd)
+{
+    QString c = ACmd;
+    StripQuotes(c);
+    if (ParseCommandKind(c) != kLoadCommand)
+        return true;
+    const QString fn = c.mid(5);
+    if (!fn.contains(u'/') && !fn.contains(u'\\'))
+        return true; // a bare name lies in the data folder's "Playlist/"
+    return IsPathAllowed(fn, 0);
+}
+
+int IntExecCmd(const QString &ACmd)
+{
+    const int code = ParseCommandKind(ACmd);
+    if (code == 0 || code == 13 || code == 29 || code == 30)
+        return 0;
+    return RunInMainThread([&]() -> int {
+        if (IsSystemCommand(ACmd) && !(PlayerIni && PlayerIni->AllowRemoteSystemCommands))
+            return 0;
+        if (!dmPlayer)
+            return 0;
+        return dmPlayer->ExecCmd(ACmd, -1, coRemote).Code;
+    });
+}
+
+TRemoteDispatcher::TRemoteDispatcher()
+    : ExecCmd(IntExecCmd),
+      WriteReport([](const QString &AText) { QueueInMainThread([AText] { WriteLog(AText, rtSystem); }); })
+{
+}
+
+void TRemoteDispatcher::SetPassword(const QString &APassword)
+{
+    std::lock_guard g(FLock);
+    FPassword = APassword;
+}
+
+bool TRemoteDispatcher::PasswordEmpty() const
+{
+    std::lock_guard g(FLock);
+    return FPassword.isEmpty();
+}
+
+bool TRemoteDispatcher::CheckPassword(const QString &AClient, const QString &APass)
+{
+    const auto now = std::chrono::steady_clock::now();
+    bool ok = false;
+    {
+        std::lock_guard g(FLock);
+        TFailures &f = FFailures[AClient];
+        const bool held = f.Count >= FailuresBeforeBackOff && now < f.Until;
+        ok = sameSecret(APass, FPassword) && !held;
+        if (ok) {
+            FFailures.remove(AClient);
+        } else if (!held) {
+            ++f.Count;
+            if (f.Count >= FailuresBeforeBackOff) {
+                const int doublings = std::min(f.Count - FailuresBeforeBackOff, 16);
+                f.Until = now + std::min<std::chrono::milliseconds>(MaxBackOff, FirstBackOff * (1LL << doublings));
+            }
+        }
+        if (FFailures.size() > 10000) // an address flood never grows the table without bound
+            FFailures.clear();
+    }
+    if (!ok)
+        std::this_thread::sleep_for(WrongPasswordDelay);
+    return ok;
+}
+
+TRemoteReply TRemoteDispatcher::Handle(const TRemoteRequest &ARequest)
+{
+    try {
+        const bool post = ARequest.Method == "POST";
+        if (post && !isFormPost(ARequest)) {
+            if (!OnUpload)
+                return TRemoteReply::Error(QStringLiteral("Upload is not available"));
+            return OnUpload(ARequest);
+        }
+        const qsizetype q = ARequest.Target.indexOf('?');
+        const QByteArray query = q >= 0 ? ARequest.Target.mid(q + 1) : QByteArray();
+        QByteArray raw = query;
+        if (post) {
+            raw = ARequest.Body;
+            if (!query.isEmpty())
+                raw += '&' + query;
+        }
+        const TRemoteParams params(raw);
+        if (!CheckPassword(ARequest.ClientAddress, params.Value(QStringLiteral("pass"))))
+            return TRemoteReply::Text(kE001);
+        return Dispatch(params);
+    } catch (const std::exception &e) {
+        return TRemoteReply::Error(QString::fromUtf8(e.what()));
+    }
+}
+
+TRemoteReply TRemoteDispatcher::Dispatch(const TRemoteParams &AParams)
+{
+    const QString cmd = AParams.Value(QStringLiteral("cmd"));
+    if (!cmd.isEmpty()) {
+        if (!CommandPathAllowed(cmd))
+            return TRemoteReply::Text(kE102);
+        if (ExecCmd(cmd) == 0)
+            return TRemoteReply::Text(kE002);
+        if (WriteReport)
+            WriteReport(QStringLiteral("Command (API): ") + cmd);
+        return TRemoteReply::Text(QStringLiteral("OK"));
+    }
+    QString action = AParams.Value(QStringLiteral("action"));
+    FilterReservedActions(action);
+    if (action.isEmpty())
+        return TRemoteReply::Text(kE003);
+    const TRemoteAction fn = FindRemoteAction(action);
+    if (!fn)
+        return TRemoteReply::Text(kE005);
+    return fn(AParams);
+}
+
+} // namespace orvanta::remote

@@ -1,0 +1,83 @@
+#pragma once
+
+// The request dispatcher: parameter decoding, the password check with its back-off, the command path and
+// the action table. Runs on the connection threads; actions reach the main thread themselves.
+
+#include "remote/server/rs_params.h"
+#include "remote/server/rs_reply.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+namespace orvanta::remote {
+
+struct TRemoteRequest
+{
+    QByteArray Method; // "GET", "HEAD" or "POST"
+    QByteArray Target; // path and query
+    QByteArray ContentType;
+    QByteArray Body;
+    QString ClientAddress;
+};
+
+using TRemoteAction = std::function<TRemoteReply(const TRemoteParams &AParams)>;
+
+// The action table, shared by every server. An empty function removes the name.
+void RegisterRemoteAction(const QString &AName, TRemoteAction AAction);
+TRemoteAction FindRemoteAction(const QString &AName);
+
+// Replaces a reserved name (any case) by "reserved:nop", which names no action.
+void FilterReservedActions(QString &AAction);
+
+class TRemoteDispatcher
+{
+public:
+    TRemoteDispatcher();
+    void SetPassword(const QString &APassword);
+    bool PasswordEmpty() const;
+
+    TRemoteReply Handle(const TRemoteRequest &ARequest);
+
+    // The command path: the command's code, 0 when it did not run. The default refuses the commands the
+    // interface never runs and, unless AllowRemoteSystemCommands is on, those that start programs, write to
+    // devices or files or power off; the others run through the main player's executor on the main thread.
+    std::function<int(const QString &ACmd)> ExecCmd;
+    // Writes "Command (API): <cmd>" to the event log.
+    std::function<void(const QString &AText)> WriteReport;
+    // A POST body that is not a form (an advertisement package); none installed: status 500.
+    std::function<TRemoteReply(const TRemoteRequest &ARequest)> OnUpload;
+
+    // Wrong passwords: every refusal waits WrongPasswordDelay; from FailuresBeforeBackOff failures of one
+    // address on, that address is refused without a check for a time that doubles per failure up to
+    // MaxBackOff. A success clears the address. Only the refused connection waits.
+    std::chrono::milliseconds WrongPasswordDelay{200};
+    int FailuresBeforeBackOff = 5;
+    std::chrono::milliseconds FirstBackOff{1000};
+    std::chrono::milliseconds MaxBackOff{60000};
+
+private:
+    bool CheckPassword(const QString &AClient, const QString &APass);
+    TRemoteReply Dispatch(const TRemoteParams &AParams);
+
+    struct TFailures
+    {
+        int Count = 0;
+        std::chrono::steady_clock::time_point Until{};
+    };
+    mutable std::mutex FLock;
+    QString FPassword;
+    QHash<QString, TFailures> FFailures;
+};
+
+// False for a "load" command naming a playlist outside the allowed folders (answered E102).
+bool CommandPathAllowed(const QString &ACmd);
+
+// The default command path (see TRemoteDispatcher::ExecCmd).
+int IntExecCmd(const QString &ACmd);
+
+} // namespace orvanta::remote

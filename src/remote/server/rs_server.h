@@ -1,0 +1,54 @@
+#pragma once
+
+// The remote-control HTTP(S) server: one thread per connection ("RemoteConn"), one request per connection,
+// at most MaxConnections at once (a connection beyond that is closed at once, without a reply).
+
+#include "remote/server/rs_dispatch.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+
+namespace orvanta::remote {
+
+struct TRemoteServerOptions
+{
+    QString BindAddress = QStringLiteral("0.0.0.0");
+    int Port = 9000; // 0: any free port
+    // TLS from these files when CertFile is not empty; RootFile is optional.
+    QString CertFile;
+    QString KeyFile;
+    QString RootFile;
+    int MaxConnections = 25;
+    std::size_t HeaderLimit = 1 << 20;   // request line and headers; more answers 414
+    std::size_t BodyLimit = 16 << 20;    // more answers 413
+    std::chrono::milliseconds ReadTimeout{30000};  // the whole request, TLS handshake included
+    std::chrono::milliseconds WriteTimeout{60000};
+};
+
+class TRemoteServer
+{
+public:
+    explicit TRemoteServer(TRemoteDispatcher &ADispatcher);
+    ~TRemoteServer();
+    TRemoteServer(const TRemoteServer &) = delete;
+    TRemoteServer &operator=(const TRemoteServer &) = delete;
+
+    // Binds and starts listening; raises std::runtime_error with the reason when it cannot (a port in use,
+    // an unreadable or unsafe key).
+    void Start(const TRemoteServerOptions &AOptions);
+    // Closes the listener and ends every connection; connections waiting for the main thread are released.
+    void Stop();
+    bool Active() const;
+    int Port() const;
+    bool Tls() const;
+    int ActiveConnections() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> F;
+};
+
+} // namespace orvanta::remote

@@ -1,0 +1,357 @@
+#include "remote_test_util.h"
+
+#include "player_env.h"
+
+#include "audio/playback/audio_playback.h"
+#include "audio/playback/nexttrack.h"
+#include "audio/playback/playbackqueue.h"
+#include "audio/playlist/playlist.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/mz_text.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "remote/server/ov_remote.h"
+#include "remote/server/rs_actions.h"
+#include "remote/server/rs_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace remotetest;
+
+namespace {
+
+class RemoteActionsTest : public playertest::PlayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        FDm = build(FFrame, FPages);
+        PlayerIni->RemotePassword = QStringLiteral("pw");
+        orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), 0);
+        orvanta::remote::SetTrackXmlBuilder([](const TPlaylistEntry &E, bool) {
+            return QStringLiteral("<TRACK TITLE=\"%1\" FILENAME=\"%2\" />").arg(EscapeXml(E.Title), EscapeXml(E.Filename));
+        });
+        StartRemoteServer();
+        ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
+        FPort = orvanta::remote::RemoteServer()->Port();
+        QDir().mkpath(DataFolder + QStringLiteral("Playlist"));
+        FAllowed = DataFolder + QStringLiteral("Playlist/new.wav");
+        QFile::copy(playertest::toneFile(QStringLiteral("remote_new"), 440, 1.0), FAllowed);
+    }
+    void TearDown() override
+    {
+        StopRemoteServer();
+        orvanta::remote::SetRemoteBindOverride(QString(), -1);
+        orvanta::remote::SetTrackXmlBuilder(nullptr);
+        teardown(FDm, FFrame);
+        PlayerFixture::TearDown();
+    }
+    TPlaylist *pl() const { return FFrame.Playlist(); }
+    // A playlist of ACount items named "0".."N-1" with the current track at ACurrent (-1: none).
+    void fill(int ACount, int ACurrent)
+    {
+        while (pl()->Count() > 0)
+            pl()->DelTrack(pl()->Count() - 1);
+        for (int i = 0; i < ACount; ++i) {
+            auto it = std::make_unique<TPlaylistItem>();
+            it->FN = QStringLiteral("/music/%1.mp3").arg(i);
+            it->T.Filename = it->FN;
+            it->T.Title = QString::number(i);
+            pl()->AddItem(std::move(it));
+        }
+        pl()->SetCurrentTrack(ACurrent >= 0 ? pl()->GetPlaylistItem(ACurrent) : nullptr);
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (int i = 0; i < pl()->Count(); ++i)
+            out << QFileInfo(pl()->GetPlaylistItem(i)->FN).completeBaseName();
+        return out;
+    }
+    QByteArray ask(const QByteArray &AQuery) { return get(FPort, "pass=pw&" + AQuery).Body; }
+    static QList<int> attrValues(const QByteArray &ABody, const QString &AName)
+    {
+        QList<int> out;
+        const QRegularExpression re(QStringLiteral(" %1=\"(-?\\d+)\"").arg(AName));
+        auto it = re.globalMatch(QString::fromUtf8(ABody));
+        while (it.hasNext())
+            out << it.next().captured(1).toInt();
+        return out;
+    }
+
+    playertest::Frame FFrame;
+    playertest::Pages FPages;
+    std::unique_ptr<TdmPlayer> FDm;
+    int FPort = 0;
+    QString FAllowed;
+};
+
+TEST_F(RemoteActionsTest, InsertDeleteMove)
+{
+    struct Case
+    {
+        const char *Pos;
+        int Current;
+        int Scheduled; // items after the current one marked as inserted by the scheduler
+        int Expected;  // index of the new item
+    };
+    const Case cases[] = {{nullptr, 2, 0, 3}, {"-2", 2, 0, 3}, {"-3", 2, 2, 5}, {"-1", 2, 0, 10},
+                          {"0", 2, 0, 0},     {"-7", 2, 0, 0}, {"99", 2, 0, 10}, {"5", 2, 0, 4},
+                          {nullptr, -1, 0, 0}};
+    for (const Case &c : cases) {
+        fill(10, c.Current);
+        for (int i = 0; i < c.Scheduled; ++i)
+            pl()->GetPlaylistItem(c.Current + 1 + i)->Scheduled = true;
+        QByteArray q = "action=inserttrack&filename=" + QUrl::toPercentEncoding(FAllowed);
+        if (c.Pos)
+            q += QByteArray("&pos=") + c.Pos;
+        EXPECT_EQ(ask(q), QByteArray("OK")) << c.Pos;
+        ASSERT_EQ(pl()->Count(), 11) << c.Pos;
+        EXPECT_EQ(pl()->GetPlaylistItem(c.Expected)->FN, FAllowed) << (c.Pos ? c.Pos : "none");
+    }
+    // A path outside the allowed folders is refused and nothing is added.
+    fill(3, 0);
+    EXPECT_EQ(ask("action=inserttrack&filename=/etc/passwd"), QByteArray("E102: incorrect parameter"));
+    EXPECT_EQ(ask("action=inserttrack&filename=" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/../system.ini"))),
+              QByteArray("E102: incorrect parameter"));
+    EXPECT_EQ(pl()->Count(), 3);
+
+    fill(5, -1);
+    EXPECT_EQ(ask("action=delete&pos=3,1,2"), QByteArray("OK"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("3"), QStringLiteral("4")}));
+    fill(5, -1);
+    ask("action=delete&pos=2,2");
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("4")}));
+    fill(5, -1);
+    EXPECT_EQ(ask("action=delete&pos=x,9"), QByteArray("OK"));
+    EXPECT_EQ(pl()->Count(), 5);
+
+    EXPECT_EQ(ask("action=move&pos1=0&pos2=1"), QByteArray("OK"));
+    EXPECT_EQ(names().first(), QStringLiteral("0"));
+    ask("action=move&pos1=5&pos2=1");
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                    QStringLiteral("3")}));
+}
+
+TEST_F(RemoteActionsTest, PlaylistViews)
+{
+    struct Window
+    {
+        int Current;
+        int Cnt;
+        int First;
+        int Last;
+    };
+    for (const Window &w : {Window{10, 5, 8, 12}, Window{1, 5, 0, 4}, Window{19, 5, 15, 19}, Window{10, 0, 0, 19},
+                            Window{-1, 5, 0, 4}}) {
+        fill(20, w.Current);
+        const QByteArray body = ask("action=getplaylist2&cnt=" + QByteArray::number(w.Cnt));
+        ASSERT_TRUE(body.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Playlist COUNT=\"20\" TS=\""));
+        const QList<int> idx = attrValues(body, QStringLiteral("PLAYLISTINDEX"));
+        ASSERT_FALSE(idx.isEmpty()) << w.Current;
+        EXPECT_EQ(idx.first(), w.First) << w.Current;
+        EXPECT_EQ(idx.last(), w.Last) << w.Current;
+        EXPECT_EQ(idx.size(), w.Last - w.First + 1);
+        EXPECT_TRUE(body.endsWith("</Playlist>\r\n"));
+    }
+    fill(20, 0);
+    const QByteArray two = ask("action=getplaylist2&cnt=1");
+    EXPECT_TRUE(two.contains(" DURATION=\"\xE2\x80\x93\xE2\x80\x93:\xE2\x80\x93\xE2\x80\x93\" FILENAME=\"/music/0.mp3\""));
+    EXPECT_TRUE(two.contains(" INTRO=\"00:00\" OUTRO=\"00:00\""));
+    EXPECT_TRUE(two.contains(" ITEMTYPE=\"TRACK\" PQUEUE=\"0\""));
+    EXPECT_TRUE(two.contains(" F1=\"\" F2=\"\" F3=\"\" F4=\"\" F5=\"\" />\r\n"));
+
+    EXPECT_EQ(ask("action=getplaylist&from=3&to=2"),
+              QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Playlist>\r\n</Playlist>\r\n"));
+    EXPECT_EQ(ask("action=getplaylist&from=15&to=99").count("<TRACK "), 6);
+    EXPECT_EQ(ask("action=getplaylist").count("<TRACK "), 20);
+    EXPECT_EQ(get(FPort, "pass=pw&action=getplaylist&from=-5").Status, 500);
+    EXPECT_EQ(ask("action=trackinfo"),
+              QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Info>\r\n</Info>\r\n"));
+    const QByteArray track = ask("action=trackinfo&pos=2");
+    EXPECT_EQ(track.toStdString(),
+              ("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Info>\r\n<Track>\r\n<TRACK TITLE=\"" +
+               pl()->GetPlaylistItem(1)->T.Title.toUtf8() + "\" FILENAME=\"/music/1.mp3\" />\r\n</Track>\r\n</Info>\r\n")
+                  .toStdString());
+    const QByteArray status = ask("action=status");
+    EXPECT_TRUE(QString::fromUtf8(status).contains(QRegularExpression(QStringLiteral("<Player version=\"[^\"]*\" uptime=\"\\d+\" />"))));
+
+    fill(0, -1);
+    EXPECT_EQ(ask("action=trackartwork"), QByteArray("<HTML><BODY><B>200 OK</B></BODY></HTML>"));
+    EXPECT_EQ(ask("action=nexttrackartwork"), QByteArray("<HTML><BODY><B>200 OK</B></BODY></HTML>"));
+    const QByteArray info = ask("action=playbackinfo");
+    EXPECT_TRUE(info.contains("<CurrentTrack>\r\n<TRACK TITLE=\"\" FILENAME=\"\" CASTTITLE="));
+    EXPECT_TRUE(info.contains("<Playback pos=\"0\" len=\"0\" state=\"stop\" playlistpos=\"0\" streams=\"0\" netstream=\"\" />"));
+    EXPECT_TRUE(info.contains("<NextTrack>\r\n<TRACK TITLE=\"\" FILENAME=\"\" CASTTITLE=\"\" ITEMTITLE=\"\" />\r\n</NextTrack>\r\n</Info>\r\n"));
+}
+
+TEST_F(RemoteActionsTest, QueueShuffleMicAndCommands)
+{
+    fill(5, 0);
+    TPlaybackQueue *q = MainPlayer->PlaybackQueue();
+    EXPECT_EQ(ask("action=setnexttrack&pos=0"), QByteArray("E004: Invalid position"));
+    EXPECT_EQ(ask("action=setnexttrack&pos=9"), QByteArray("E004: Invalid position"));
+    EXPECT_EQ(ask("action=setnexttrack&pos=3"), QByteArray("OK"));
+    EXPECT_EQ(ask("action=setnexttrack&pos=3&queue=1"), QByteArray("OK"));
+    EXPECT_EQ(q->Count(), 1);
+    EXPECT_EQ(ask("action=setnexttrack&pos=5&queue=2"), QByteArray("OK"));
+    ASSERT_EQ(q->Count(), 2);
+    EXPECT_EQ(q->GetItem(0).Item, pl()->GetPlaylistItem(4));
+    EXPECT_TRUE(ask("action=getplaylist2").contains(" INDEX=\"3\" FT_IDX=\"-1\" ITEMTYPE=\"TRACK\" PQUEUE=\"2\""));
+    ask("action=setnexttrack&pos=3&queue=3");
+    EXPECT_EQ(q->Count(), 1);
+
+    MainPlayer->Options().SetShuffle(false);
+    MainPlayer->Options().SetRepeatList(false);
+    ask("action=toggleshuffle");
+    EXPECT_TRUE(MainPlayer->Options().Shuffle());
+    EXPECT_FALSE(MainPlayer->Options().RepeatList());
+    EXPECT_EQ(get(FPort, "pass=pw&action=toggleshuffle").Body, QByteArray("<HTML><BODY><B>200 OK</B></BODY></HTML>"));
+    EXPECT_FALSE(MainPlayer->Options().Shuffle());
+    EXPECT_TRUE(MainPlayer->Options().RepeatList());
+
+    // Without a main window the microphone reads off and switching it still answers OK.
+    EXPECT_EQ(ask("action=mic"), QByteArray("0"));
+    EXPECT_EQ(ask("action=mic&on=yes"), QByteArray("OK"));
+
+    // Commands: the executor's result; system commands and the refused ones never run from here.
+    EXPECT_EQ(ask("cmd=stop"), QByteArray("OK"));
+    playertest::spin(50);
+    EXPECT_TRUE(FEnv.Log.contains(QStringLiteral("1:Command (API): stop"))) << FEnv.Log.join(u'|').toStdString();
+    EXPECT_EQ(ask("cmd=getfile%20/etc/passwd"), QByteArray("E002: Invalid command"));
+    EXPECT_EQ(ask("cmd=run%20/bin/touch%20/tmp/x"), QByteArray("E002: Invalid command"));
+    EXPECT_EQ(ask("cmd=poweroff"), QByteArray("E002: Invalid command"));
+    EXPECT_EQ(ask("cmd=nonsense"), QByteArray("E002: Invalid command"));
+    // A playlist named outside the allowed folders is refused.
+    EXPECT_EQ(ask("cmd=load%20/etc/x.m3u"), QByteArray("E102: incorrect parameter"));
+    EXPECT_EQ(ask("cmd=load%20" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/../x.m3u"))),
+              QByteArray("E102: incorrect parameter"));
+    EXPECT_TRUE(FFrame.Loaded.isEmpty());
+    EXPECT_EQ(ask("cmd=load%20" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/a.m3u"))), QByteArray("OK"));
+    EXPECT_EQ(FFrame.Loaded, QStringList{DataFolder + QStringLiteral("Playlist/a.m3u")});
+}
+
+TEST_F(RemoteActionsTest, OutputsMaskedLimitedAndKept)
+{
+    TBroadcastOutputs *o = PlayerIni->BOutputs;
+    while (o->Count() > 0)
+        o->Delete(0);
+    TBroadcastOutput *a = o->Add();
+    a->sServer = QStringLiteral("127.0.0.1:8000/a&b");
+    a->sPassword = QStringLiteral("source-secret");
+    a->sAdminPassword = QStringLiteral("admin-secret");
+    a->iBitrate = 128;
+    a->bPublic = true;
+    const QByteArray enc = ask("action=getencoder&id=0");
+    EXPECT_TRUE(enc.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Encoder Server=\"127.0.0.1:8000/a&amp;b\" "
+                               "Password=\"********\" Public=\"True\" Format=\"0\" Bitrate=\"128\""));
+    EXPECT_FALSE(enc.contains("secret"));
+    EXPECT_EQ(ask("action=getencoder&id=5"), QByteArray("\xEF\xBB\xBF"));
+
+    // The placeholder and a missing password keep the stored ones.
+    EXPECT_EQ(ask("action=setencoder&id=0&data=" +
+                  QUrl::toPercentEncoding(QStringLiteral("<Encoder Server=\"127.0.0.1:8000/a\" Password=\"********\" "
+                                                         "Public=\"true\" Format=\"x\" Bitrate=\"64\" DisplayName=\"A\" />"))),
+              QByteArray("OK"));
+    EXPECT_EQ(a->sPassword, QStringLiteral("source-secret"));
+    EXPECT_EQ(a->sAdminPassword, QStringLiteral("admin-secret"));
+    EXPECT_EQ(a->iBitrate, 64);
+    EXPECT_EQ(a->iFormat, 0);
+    EXPECT_TRUE(a->bPublic);
+    EXPECT_EQ(a->sDisplayName, QStringLiteral("A"));
+
+    // A limit of 2 admits exactly two outputs.
+    const QByteArray one = "action=setencoder&limit=2&data=" + QUrl::toPercentEncoding(QStringLiteral("<Encoder Server=\"s\" />"));
+    EXPECT_EQ(ask(one), QByteArray("OK"));
+    EXPECT_EQ(o->Count(), 2);
+    EXPECT_EQ(ask(one), QByteArray("Limit reached"));
+    EXPECT_EQ(o->Count(), 2);
+    // Two elements with id -1 add one output and apply both.
+    EXPECT_EQ(ask("action=setencoder&data=" + QUrl::toPercentEncoding(QStringLiteral(
+                                                  "<x><Encoder Server=\"first\" /><Encoder Server=\"second\" /></x>"))),
+              QByteArray("OK"));
+    ASSERT_EQ(o->Count(), 3);
+    EXPECT_EQ(o->Items(2)->sServer, QStringLiteral("second"));
+    // Broken data answers an error text.
+    EXPECT_EQ(ask("action=setencoder&id=0&data=%3CEncoder%20Server%3D"), QByteArray("E102: incorrect parameter"));
+
+    QStringList deleted;
+    orvanta::remote::SetEncoderStatsDeleter([&deleted](const QString &AId) { deleted << AId; });
+    const QString firstId = o->Items(0)->EncoderID;
+    EXPECT_EQ(ask("action=deleteencoder&id=0"), QByteArray("OK"));
+    EXPECT_EQ(ask("action=deleteencoder&id=7"), QByteArray("OK"));
+    playertest::spin(50);
+    EXPECT_EQ(o->Count(), 2);
+    EXPECT_EQ(o->Items(1)->sServer, QStringLiteral("second"));
+    EXPECT_EQ(deleted, QStringList{firstId});
+    orvanta::remote::SetEncoderStatsDeleter(nullptr);
+}
+
+TEST_F(RemoteActionsTest, StopWhileARequestWaitsForTheMainThread)
+{
+    fill(3, 0);
+    QProcess client;
+    client.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("20"),
+                                          QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=getplaylist").arg(FPort)});
+    ASSERT_TRUE(client.waitForStarted());
+    // The main thread does not turn its event loop here, so the request waits for it.
+    for (int i = 0; i < 500 && orvanta::remote::RemoteServer()->ActiveConnections() == 0; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(orvanta::remote::RemoteServer()->ActiveConnections(), 1);
+    QThread::msleep(100);
+    QElapsedTimer t;
+    t.start();
+    StopRemoteServer();
+    EXPECT_LT(t.elapsed(), 3000);
+    ASSERT_TRUE(client.waitForFinished(20000));
+    EXPECT_FALSE(client.readAllStandardOutput().contains("<TRACK"));
+    EXPECT_EQ(pl()->Count(), 3);
+}
+
+TEST_F(RemoteActionsTest, RestartOnlyForANewPort)
+{
+    const orvanta::remote::TRemoteServer *before = orvanta::remote::RemoteServer();
+    PlayerIni->RemotePassword = QStringLiteral("new");
+    StartRemoteServer();
+    EXPECT_EQ(orvanta::remote::RemoteServer(), before);
+    EXPECT_EQ(get(FPort, "pass=pw&action=mic").Body, QByteArray("E001: Wrong password"));
+    EXPECT_EQ(get(FPort, "pass=new&action=mic").Body, QByteArray("0"));
+    PlayerIni->RemotePort = 9001;
+    StartRemoteServer();
+    ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
+    EXPECT_TRUE(orvanta::remote::RemoteServer()->Active());
+    EXPECT_NE(orvanta::remote::RemoteServer()->Port(), FPort);
+    EXPECT_NE(get(FPort, "pass=new&action=mic").Exit, 0);
+    EXPECT_EQ(get(orvanta::remote::RemoteServer()->Port(), "pass=new&action=mic").Body, QByteArray("0"));
+    PlayerIni->RemotePort = 9000;
+}
+
+TEST_F(RemoteActionsTest, EmptyPasswordListensOnLoopbackOnly)
+{
+    StopRemoteServer();
+    PlayerIni->RemotePassword.clear();
+    orvanta::remote::SetRemoteBindOverride(QString(), 0);
+    StartRemoteServer();
+    ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
+    const int port = orvanta::remote::RemoteServer()->Port();
+    EXPECT_EQ(get(port, "action=mic").Body, QByteArray("0"));
+    EXPECT_EQ(get(port, "pass=x&action=mic").Body, QByteArray("E001: Wrong password"));
+    // Not reachable on another local address.
+    EXPECT_NE(curl({QStringLiteral("http://127.0.0.2:%1/?action=mic").arg(port)}).Exit, 0);
+    EXPECT_TRUE(FEnv.Log.contains(
+        QStringLiteral("1:Remote control listens on 127.0.0.1 only: no remote-control password is set.")));
+}
+
+} // namespace

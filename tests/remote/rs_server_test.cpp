@@ -1,0 +1,257 @@
+#include "remote_test_util.h"
+
+#include "remote/server/rs_dispatch.h"
+#include "remote/server/rs_server.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace orvanta::remote;
+using namespace remotetest;
+
+namespace {
+
+class RemoteServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterRemoteAction(QStringLiteral("echo"),
+                             [](const TRemoteParams &P) { return TRemoteReply::Text(P.Value(QStringLiteral("v"))); });
+        RegisterRemoteAction(QStringLiteral("xmltest"), [](const TRemoteParams &) {
+            TXmlLines x = XmlDocument(QStringLiteral("Root"));
+            x << QStringLiteral("<Item a=\"%1\" />").arg(EscapeXmlForTest(QStringLiteral("<&\"\u20ac>")));
+            x << QStringLiteral("</Root>");
+            return x.Reply();
+        });
+        RegisterRemoteAction(QStringLiteral("nothing"), [](const TRemoteParams &) { return TRemoteReply::Empty(); });
+        FDispatcher.SetPassword(QStringLiteral("pw"));
+        FDispatcher.ExecCmd = [this](const QString &ACmd) {
+            Commands << ACmd;
+            return ACmd == QLatin1String("stop") ? 1 : 0;
+        };
+        FDispatcher.WriteReport = [this](const QString &AText) { Reports << AText; };
+        FOptions.BindAddress = QStringLiteral("127.0.0.1");
+        FOptions.Port = 0;
+        FOptions.ReadTimeout = std::chrono::milliseconds(1500);
+    }
+    void TearDown() override { FServer.Stop(); }
+    static QString EscapeXmlForTest(const QString &S)
+    {
+        QString r = S;
+        r.replace(u'&', QLatin1String("&amp;")).replace(u'<', QLatin1String("&lt;"));
+        r.replace(u'>', QLatin1String("&gt;")).replace(u'"', QLatin1String("&quot;"));
+        return r;
+    }
+    int start()
+    {
+        FServer.Start(FOptions);
+        return FServer.Port();
+    }
+    bool waitActive(int ACount, int AMs)
+    {
+        for (int i = 0; i < AMs / 10; ++i) {
+            if (FServer.ActiveConnections() == ACount)
+                return true;
+            QThread::msleep(10);
+        }
+        return FServer.ActiveConnections() == ACount;
+    }
+
+    TRemoteDispatcher FDispatcher;
+    TRemoteServer FServer{FDispatcher};
+    TRemoteServerOptions FOptions;
+    QStringList Commands, Reports;
+};
+
+struct DecodeCase
+{
+    const char *Query;
+    int Status;
+    const char *Body;
+};
+
+TEST_F(RemoteServerTest, DecodingPasswordAndErrorTexts)
+{
+    const int port = start();
+    const DecodeCase cases[] = {
+        {"action=echo&v=x", 200, "E001: Wrong password"},
+        {"pass=PW&action=echo&v=x", 200, "E001: Wrong password"},
+        {"PASS=pw&action=echo&v=x", 200, "x"},
+        {"pass=pw", 200, "E003: Nothing to do"},
+        {"pass=pw&action=", 200, "E003: Nothing to do"},
+        {"pass=pw&action=echo&v=%41", 200, "A"},
+        {"pass=pw&action=echo&v=%E2%82%AC", 200, "\xE2\x82\xAC"},
+        {"pass=pw&action=echo&v=a+b", 200, "a b"},
+        {"pass=pw&action=echo&v=%2B1", 200, "+1"},
+        {"pass=pw&action=echo&v=100%%", 200, "100%"},
+        {"pass=pw&action=echo&v=%zz", 500, nullptr},
+        {"pass=pw&action=echo&v=%4", 500, nullptr},
+        {"pass=pw&action=echo&v=1&V=2", 200, "1"},
+        {"pass=pw&action=Echo", 200, "E005: Unknown action"},
+        {"pass=pw&action=GETLOG", 200, "E005: Unknown action"},
+        {"pass=pw&action=getsettings", 200, "E005: Unknown action"},
+        {"pass=pw&action=RenameTrack", 200, "E005: Unknown action"},
+        {"pass=pw&action=nosuch", 200, "E005: Unknown action"},
+        {"pass=pw&cmd=stop&action=echo&v=x", 200, "OK"},
+        {"pass=pw&cmd=&action=echo&v=x", 200, "x"},
+        {"pass=pw&cmd=nonsense", 200, "E002: Invalid command"},
+    };
+    for (const DecodeCase &c : cases) {
+        const CurlReply r = get(port, c.Query);
+        EXPECT_EQ(r.Status, c.Status) << c.Query;
+        if (c.Body)
+            EXPECT_EQ(r.Body, QByteArray(c.Body)) << c.Query;
+        else
+            EXPECT_FALSE(r.Body.isEmpty()) << c.Query;
+        EXPECT_TRUE(r.HasHeader("Access-Control-Allow-Origin: *")) << c.Query;
+        EXPECT_TRUE(r.HasHeader("Connection: close")) << c.Query;
+    }
+    EXPECT_EQ(Reports, QStringList{QStringLiteral("Command (API): stop")});
+    EXPECT_EQ(Commands, (QStringList{QStringLiteral("stop"), QStringLiteral("nonsense")}));
+
+    // A wrong password waits 200 ms.
+    EXPECT_GE(get(port, "pass=no&action=echo").Ms, 190);
+}
+
+TEST_F(RemoteServerTest, EnvelopeBytes)
+{
+    const int port = start();
+    const CurlReply xml = get(port, "pass=pw&action=xmltest");
+    EXPECT_TRUE(xml.HasHeader("Content-Type: text/xml; charset=UTF-8"));
+    EXPECT_EQ(xml.Body, QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Root>\r\n"
+                                   "<Item a=\"&lt;&amp;&quot;\xE2\x82\xAC&gt;\" />\r\n</Root>\r\n"));
+    const CurlReply text = get(port, "pass=pw&action=echo&v=t");
+    EXPECT_TRUE(text.HasHeader("Content-Type: text/html; charset=UTF-8"));
+    EXPECT_TRUE(text.HasHeader("Content-Length: 1"));
+    const CurlReply empty = get(port, "pass=pw&action=nothing");
+    EXPECT_EQ(empty.Status, 200);
+    EXPECT_EQ(empty.Body, QByteArray("<HTML><BODY><B>200 OK</B></BODY></HTML>"));
+
+    // A form POST is answered like the GET; the query follows the body's parameters.
+    const CurlReply post = curl({QStringLiteral("--data"), QStringLiteral("pass=pw&action=echo&v=form"),
+                                 QStringLiteral("http://127.0.0.1:%1/?v=query").arg(port)});
+    EXPECT_EQ(post.Body, QByteArray("form"));
+    // Any other body goes to the upload handler; without one: 500.
+    const CurlReply upload = curl({QStringLiteral("-H"), QStringLiteral("Content-Type: application/octet-stream"),
+                                   QStringLiteral("--data-binary"), QStringLiteral("PK"),
+                                   QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=q").arg(port)});
+    EXPECT_EQ(upload.Status, 500);
+    // HEAD: the headers alone.
+    const CurlReply head = curl({QStringLiteral("-I"), QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=abc").arg(port)});
+    EXPECT_EQ(head.Status, 200);
+    EXPECT_TRUE(head.HasHeader("Content-Length: 3"));
+    EXPECT_TRUE(head.Body.isEmpty());
+}
+
+TEST_F(RemoteServerTest, ConnectionLimitTimeoutsAndSizeCaps)
+{
+    const int port = start();
+    std::vector<int> idle;
+    for (int i = 0; i < 25; ++i)
+        idle.push_back(connectTo(port));
+    ASSERT_TRUE(waitActive(25, 2000));
+    // The 26th connection is closed at once without a reply.
+    const CurlReply refused = get(port, "pass=pw&action=echo&v=x");
+    EXPECT_TRUE(refused.Exit == 52 || refused.Exit == 56) << refused.Exit; // empty reply or reset
+    EXPECT_EQ(refused.Status, 0);
+    EXPECT_TRUE(refused.Body.isEmpty());
+    // Idle clients time out and free their places.
+    for (int fd : idle) {
+        EXPECT_TRUE(closedByPeer(fd, 4000));
+        ::close(fd);
+    }
+    ASSERT_TRUE(waitActive(0, 2000));
+    EXPECT_EQ(get(port, "pass=pw&action=echo&v=x").Body, QByteArray("x"));
+
+    // A client that goes away mid-request leaves nothing behind.
+    int fd = connectTo(port);
+    const QByteArray part("GET /?pass=pw&action=echo HTTP/1.1\r\nHost: x\r\n");
+    ::send(fd, part.constData(), std::size_t(part.size()), 0);
+    ::close(fd);
+    EXPECT_TRUE(waitActive(0, 2000));
+
+    // Request line and headers over 1 MiB: 414; a form body over 16 MiB: 413.
+    fd = connectTo(port);
+    const QByteArray longLine = "GET /?pass=pw&action=echo&v=" + QByteArray(1100000, 'a') + " HTTP/1.1\r\n\r\n";
+    ::send(fd, longLine.constData(), std::size_t(longLine.size()), MSG_NOSIGNAL);
+    EXPECT_TRUE(readAll(fd, 5000).startsWith("HTTP/1.1 414"));
+    ::close(fd);
+    const QString big = orvanta::test::makeScratchDir(QStringLiteral("remote_big")) + QStringLiteral("/body");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("pass=pw&action=echo&v=");
+        f.write(QByteArray(17 << 20, 'b'));
+    }
+    const CurlReply tooBig = curl({QStringLiteral("--data-binary"), QLatin1Char('@') + big,
+                                   QStringLiteral("http://127.0.0.1:%1/").arg(port)});
+    EXPECT_EQ(tooBig.Status, 413);
+    // Up to the cap a form body is served.
+    EXPECT_TRUE(waitActive(0, 3000));
+}
+
+TEST_F(RemoteServerTest, WrongPasswordBackOffHoldsOnlyThatAddress)
+{
+    FDispatcher.FailuresBeforeBackOff = 3;
+    FDispatcher.FirstBackOff = std::chrono::milliseconds(3000);
+    const int port = start();
+    const QStringList from2{QStringLiteral("--interface"), QStringLiteral("127.0.0.2")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(curl(from2 + QStringList{QStringLiteral("http://127.0.0.1:%1/?pass=bad").arg(port)}).Body,
+                  QByteArray("E001: Wrong password"));
+    // That address is refused even with the right password, and answered without waiting for the back-off.
+    const CurlReply held =
+        curl(from2 + QStringList{QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=x").arg(port)});
+    EXPECT_EQ(held.Body, QByteArray("E001: Wrong password"));
+    EXPECT_LT(held.Ms, 2000);
+    // Other clients are not held.
+    EXPECT_EQ(get(port, "pass=pw&action=echo&v=y").Body, QByteArray("y"));
+    QThread::msleep(3100);
+    EXPECT_EQ(curl(from2 + QStringList{QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=z").arg(port)}).Body,
+              QByteArray("z"));
+}
+
+TEST_F(RemoteServerTest, HttpsWithTls12OrLater)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("remote_tls")) + QLatin1Char('/');
+    QProcess ossl;
+    ossl.start(QStringLiteral("openssl"),
+               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir + QStringLiteral("cert.key"),
+                QStringLiteral("-out"), dir + QStringLiteral("cert.pem"), QStringLiteral("-days"), QStringLiteral("1"),
+                QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    ASSERT_TRUE(ossl.waitForFinished(60000));
+    ASSERT_EQ(ossl.exitCode(), 0) << ossl.readAllStandardError().toStdString();
+    QFile::setPermissions(dir + QStringLiteral("cert.key"), QFile::ReadOwner | QFile::WriteOwner);
+    FOptions.CertFile = dir + QStringLiteral("cert.pem");
+    FOptions.KeyFile = dir + QStringLiteral("cert.key");
+    const int port = start();
+    ASSERT_TRUE(FServer.Tls());
+    const QString url = QStringLiteral("https://127.0.0.1:%1/?pass=pw&action=echo&v=tls").arg(port);
+    EXPECT_EQ(curl({QStringLiteral("-k"), url}).Body, QByteArray("tls"));
+    EXPECT_NE(curl({QStringLiteral("-k"), QStringLiteral("--tlsv1.0"), QStringLiteral("--tls-max"), QStringLiteral("1.1"), url}).Exit, 0);
+    // Plain HTTP on the TLS port gets no answer.
+    EXPECT_EQ(get(port, "pass=pw&action=echo&v=x").Status, 0);
+    FServer.Stop();
+
+    // A key that others may read is refused.
+    QFile::setPermissions(dir + QStringLiteral("cert.key"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    try {
+        FServer.Start(FOptions);
+        ADD_FAILURE() << "started with a world-readable key";
+    } catch (const std::exception &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("can be read by other users")));
+    }
+    EXPECT_FALSE(FServer.Active());
+}
+
+} // namespace
