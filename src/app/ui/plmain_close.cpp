@@ -5,6 +5,7 @@
 #include "app/ui/plmain_stages.h"
 
 #include "app/ui/broadcast_startup.h"
+#include "app/ui/remote_startup.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
@@ -111,6 +112,7 @@ void TMainFormStages::Shutdown()
     }
     // Every reconnect timer, the copying DSP and the title thread go with the outputs.
     StopBroadcastOutputs();
+    StopRemoteControl();
     TerminateGuardProcess();
     if (FMainDSP)
         FMainDSP->SaveAllVSTParams();
@@ -153,6 +155,7 @@ void TMainFormStages::FormDestroy()
 {
     // A window destroyed without its close stage leaves no output running on settings about to go.
     StopBroadcastOutputs();
+    StopRemoteControl();
     orvanta::SetNotifyErrorWriter(nullptr);
     orvanta::UsersAtExit();
     FForm->FreeProfile();

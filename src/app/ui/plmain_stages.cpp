@@ -5,6 +5,7 @@
 #include "app/startup/ov_init.h"
 #include "app/startup/startup_devices.h"
 #include "app/ui/broadcast_startup.h"
+#include "app/ui/remote_startup.h"
 #include "app/ui/app_events_ui.h"
 #include "app/ui/frm_about.h"
 #include "app/ui/frm_sendbugreports.h"
@@ -267,6 +268,7 @@ void TMainFormStages::FormShow()
     FForm->tbBroadcastOn->setVisible(true);
     FForm->Panel24->setVisible(true);
     StartBroadcastOutputs(dmPlayer ? dmPlayer->OVWndHandle() : nullptr);
+    StartRemoteControl();
 
     Initialized = true;
     ApplicationEvents1->Initialized = true;

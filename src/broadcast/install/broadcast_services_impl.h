@@ -42,6 +42,8 @@ public:
 
     TPlayedHistory &History() { return *FHistory; }
     TNowPlayingExport &NowPlaying() { return *FExport; }
+    // The listener-statistics database while it runs (between StartStats and StopStats), else nullptr.
+    Tdm_stats *StatsDatabase() const { return FStatsDb.get(); }
 
 private:
     std::unique_ptr<TPlayedHistory> FHistory;

@@ -1,0 +1,27 @@
+#include "app/ui/remote_startup.h"
+
+#include "broadcast/install/broadcast_services_impl.h"
+#include "broadcast/reports/track_xml.h"
+#include "broadcast/stats/ov_stats.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "remote/server/ov_remote.h"
+#include "remote/server/rs_actions.h"
+
+void StartRemoteControl()
+{
+    orvanta::remote::SetTrackXmlBuilder(&BuildTrackXml);
+    orvanta::remote::SetEncoderStatsDeleter([](const QString &AEncoderID) {
+        TBroadcastServices *services = orvanta::InstalledBroadcastServices();
+        if (Tdm_stats *stats = services ? services->StatsDatabase() : nullptr)
+            stats->DeleteDataForEncoder(AEncoderID);
+    });
+    SetRemoteControlActive(PlayerIni && PlayerIni->RemoteEnable);
+}
+
+void StopRemoteControl()
+{
+    SetRemoteControlActive(false);
+    orvanta::remote::SetEncoderStatsDeleter({});
+    orvanta::remote::SetTrackXmlBuilder({});
+}
