@@ -2,6 +2,7 @@
 // deferred stage and are gone after the shutdown (no encoder program, no listening socket, no timer).
 
 #include "app/ui/plmain_stages.h"
+#include "loopback.h"
 #include "broadcast/outputs/bo_connect.h"
 #include "broadcast/outputs/bo_encoders.h"
 #include "broadcast/services/broadcast_services.h"
@@ -54,27 +55,12 @@ public:
 
 int StageFreePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
+    return orvanta::test::freeLoopbackPort();
 }
 
 bool Accepts(int APort)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(std::uint16_t(APort));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
+    return orvanta::test::acceptsOnLoopback(APort);
 }
 
 int StageChildProcesses()

@@ -1,4 +1,5 @@
 #include "stream_test_server.h"
+#include "loopback.h"
 
 #include "audio/stream/http_fetch.h"
 #include "sl_test_util.h"
@@ -70,15 +71,7 @@ pid_t spawn(const std::vector<std::string> &args, const std::string &logFile)
 
 int freePort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    return orvanta::test::freeLoopbackPort();
 }
 
 QByteArray readFile(const QString &path)

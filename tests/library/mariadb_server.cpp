@@ -1,4 +1,5 @@
 #include "mariadb_server.h"
+#include "loopback.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,17 +53,7 @@ void giveToServiceUser(const QString &APath)
 
 int freePort()
 {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof(a);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof(a)) == 0 && getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
+    return orvanta::test::freeLoopbackPort();
 }
 
 const QStringList &serverOptions()
