@@ -196,7 +196,9 @@ TEST_F(PulseTest, PlaysToneAtLevelAndFrequencyThroughEachMethod)
 
         OutputStats st;
         ASSERT_TRUE(outputStats(out, st));
-        EXPECT_EQ(st.underruns, 0u);
+        // A feed that fails starves nearly every period; a test process starved for half a second on an
+        // overloaded machine (seen on two shared cores under the sanitizers) may miss one or two.
+        EXPECT_LE(st.underruns, 2u);
         EXPECT_GT(st.framesPlayed, std::uint64_t(kRate));
         EXPECT_EQ(outputState(out), ChannelState::Playing);
         EXPECT_GT(lastOutputRequestMs(), outputClockMs() - 1000);
