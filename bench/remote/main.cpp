@@ -35,9 +35,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,21 +92,6 @@ QByteArray runSpinning(const QString &AProgram, const QStringList &AArgs, int *A
     if (AExit)
         *AExit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput();
-}
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(fd);
-    return port;
 }
 
 struct AbResult
@@ -316,7 +298,7 @@ int main(int argc, char **argv)
     // lighttpd with the same bytes and content types, on its own port, from a configuration of its own.
     const QString www = base + QStringLiteral("www/");
     QDir().mkpath(www);
-    const int refPort = freePort();
+    const int refPort = orvanta::bench::freePort();
     const QString conf = base + QStringLiteral("lighttpd.conf");
     const QByteArray confText = QStringLiteral("server.document-root = \"%1\"\n"
                                                "server.bind = \"127.0.0.1\"\n"
