@@ -40,6 +40,7 @@ extern char **environ;
 
 namespace {
 
+using orvanta::bench::freePort;
 using orvanta::bench::rusageSeconds;
 
 int kTracks = 12; // "--tracks N" renders fewer (for a profile)
@@ -52,19 +53,6 @@ double childrenCpu()
     struct rusage ru {};
     getrusage(RUSAGE_CHILDREN, &ru);
     return rusageSeconds(ru);
-}
-
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 bool accepts(int APort)

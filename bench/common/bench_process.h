@@ -3,7 +3,9 @@
 // Process and CPU-time helpers shared by the benchmarks, which measure our work against a reference
 // program (ffmpeg, liquidsoap) run from the same command.
 
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -107,6 +109,22 @@ inline std::vector<std::string> ffmpegDecodeInSequence(const std::vector<std::st
         std::fclose(f);
     }
     return {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "concat", "-safe", "0", "-i", list, "-f", "null", "-"};
+}
+
+// A TCP port on 127.0.0.1 that was free a moment ago, for a server the benchmark starts; -1 when none.
+inline int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    ::close(fd);
+    return port;
 }
 
 // The machine's load when the figures were taken (they are shared and noisy).

@@ -163,6 +163,9 @@ void TRemoteServer::TImpl::Accept()
                 auto sock = std::make_shared<tcp::socket>(std::move(socket));
                 conn->Thread.reset(QThread::create([this, conn, sock] { Serve(conn, std::move(*sock)); }));
                 conn->Thread->setObjectName(QStringLiteral("RemoteConn"));
+                // Small stacks stay in the C library's cache of freed stacks: with the default 8 MiB, every
+                // connection mapped and unmapped its stack, which cost more than serving the request.
+                conn->Thread->setStackSize(1u << 20);
                 {
                     std::lock_guard g(ConnLock);
                     Conns.push_back(conn);
@@ -181,6 +184,15 @@ void TRemoteServer::TImpl::Serve(const std::shared_ptr<TRemoteConn> &AConn, tcp:
     const auto endpoint = ASocket.remote_endpoint(ec);
     const QString client = ec ? QString() : QString::fromStdString(endpoint.address().to_string());
     beast::tcp_stream tcpStream(std::move(ASocket));
+    // The place is given back before the socket closes, so a client that connects again as soon as it has
+    // read the end of its reply finds it free.
+    bool released = false;
+    const auto release = [this, &released] {
+        if (!released) {
+            released = true;
+            --Active;
+        }
+    };
     try {
         if (Tls) {
             beast::ssl_stream<beast::tcp_stream> tls(std::move(tcpStream), *Tls);
@@ -193,18 +205,20 @@ void TRemoteServer::TImpl::Serve(const std::shared_ptr<TRemoteConn> &AConn, tcp:
                 runStep(*AConn, [&](auto h) { tls.async_shutdown(h); });
             }
             AConn->Cancel = nullptr;
+            release();
             lowest.socket().close(ec);
         } else {
             AConn->Cancel = [&tcpStream] { tcpStream.cancel(); };
             Exchange(*AConn, tcpStream, client);
             AConn->Cancel = nullptr;
+            release();
             tcpStream.socket().close(ec);
         }
     } catch (const std::exception &) {
         // The connection ends; nothing of it is kept.
         AConn->Cancel = nullptr;
     }
-    --Active;
+    release();
     AConn->Done = true;
 }
 
