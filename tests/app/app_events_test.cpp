@@ -54,6 +54,21 @@ INSTANTIATE_TEST_SUITE_P(
                       WndCase{orvanta::WM_QUERYENDSESSION, false, 1, true},
                       WndCase{0x8000 + 0x999, false, 0, false}));
 
+TEST(MainWndProcEvents, RecordsWithDataReachOnlyHandlersOpenToOutside)
+{
+    orvanta::TMainWndProc proc;
+    QByteArray seen;
+    proc.SetRecordHandler(0x4A, [&](const orvanta::TWndRecord &R) { seen = R.Data; return R.LParam + 1; }, true);
+    proc.SetRecordHandler(0x8099, [&](const orvanta::TWndRecord &) { seen = "inside"; return qint64(7); });
+    EXPECT_EQ(proc.Dispatch(orvanta::TWndRecord{0x4A, 0, 0x80D0, "block"}, true), 0x80D1);
+    EXPECT_EQ(seen, QByteArray("block"));
+    EXPECT_EQ(proc.Dispatch(orvanta::TWndRecord{0x8099, 0, 0, {}}, true), 0);
+    EXPECT_EQ(seen, QByteArray("block"));
+    EXPECT_EQ(proc.Dispatch(orvanta::TWndRecord{0x8099, 0, 0, {}}, false), 7);
+    // Messages without a record handler keep their window procedure.
+    EXPECT_EQ(proc.Dispatch(orvanta::TWndRecord{quint32(orvanta::WM_PING), 0, 0, {}}, true), orvanta::PingAnswer);
+}
+
 TEST(MainWndProcEvents, PostedMessagesOfTheWindowGoThroughIt)
 {
     QObject window;

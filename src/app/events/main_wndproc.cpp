@@ -17,7 +17,7 @@ TMainWndProc::~TMainWndProc() = default;
 bool TMainWndProc::Listen(const QString &AKey, QString *AError)
 {
     if (!FServer)
-        FServer = new TWndServer([this](const TWndRecord &R) { return WndProc(int(R.Msg), R.WParam, R.LParam, true); },
+        FServer = new TWndServer([this](const TWndRecord &R) { return Dispatch(R, true); },
                                  this);
     return FServer->Listen(AKey, AError);
 }
@@ -31,6 +31,21 @@ void TMainWndProc::Attach(QObject *AWindow)
 void TMainWndProc::SetHandler(int AMsg, std::function<void(qint64, qint64)> AHandler, bool AFromOutside)
 {
     FHandlers[AMsg] = THandler{std::move(AHandler), AFromOutside};
+}
+
+void TMainWndProc::SetRecordHandler(int AMsg, std::function<qint64(const TWndRecord &)> AHandler, bool AFromOutside)
+{
+    FRecordHandlers[AMsg] = TRecordHandler{std::move(AHandler), AFromOutside};
+}
+
+qint64 TMainWndProc::Dispatch(const TWndRecord &ARecord, bool AFromOutside)
+{
+    const auto it = FRecordHandlers.find(int(ARecord.Msg));
+    if (it == FRecordHandlers.end())
+        return WndProc(int(ARecord.Msg), ARecord.WParam, ARecord.LParam, AFromOutside);
+    if ((AFromOutside && !it->second.FromOutside) || !it->second.Run)
+        return 0;
+    return it->second.Run(ARecord);
 }
 
 qint64 TMainWndProc::WndProc(int AMsg, qint64 AWParam, qint64 ALParam, bool AFromOutside)

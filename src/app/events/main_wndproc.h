@@ -5,6 +5,8 @@
 // Messages reach it from other processes through the window-message socket of the data folder, and from
 // inside the program as posted events to the main window. Main thread only.
 
+#include "platform/wndmsg/wnd_record.h"
+
 #include <QObject>
 
 #include <functional>
@@ -49,6 +51,13 @@ public:
     // changes nothing.
     void SetHandler(int AMsg, std::function<void(qint64 AWParam, qint64 ALParam)> AHandler, bool AFromOutside = false);
 
+    // A message whose record carries data (WM_COPYDATA: LParam holds dwData, Data the block); the
+    // handler's result answers the sender.
+    void SetRecordHandler(int AMsg, std::function<qint64(const TWndRecord &ARecord)> AHandler,
+                          bool AFromOutside = false);
+    // A record from another process: its record handler when there is one, else WndProc.
+    qint64 Dispatch(const TWndRecord &ARecord, bool AFromOutside);
+
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
@@ -58,7 +67,13 @@ private:
         std::function<void(qint64, qint64)> Run;
         bool FromOutside = false;
     };
+    struct TRecordHandler
+    {
+        std::function<qint64(const TWndRecord &)> Run;
+        bool FromOutside = false;
+    };
     std::map<int, THandler> FHandlers;
+    std::map<int, TRecordHandler> FRecordHandlers;
     TWndServer *FServer = nullptr;
 };
 

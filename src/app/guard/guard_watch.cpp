@@ -63,7 +63,7 @@ bool KillIfOurs(qint64 APid, const QString &AProgram)
 QString FindReceiverOf(qint64 APid)
 {
     const QFileInfo any(WndServerPath(QString()));
-    const QStringList names = any.dir().entryList({QStringLiteral("orvanta-*.wnd")}, QDir::System | QDir::Files);
+    const QStringList names = any.dir().entryList({QStringLiteral("*.wnd")}, QDir::System | QDir::Files);
     for (const QString &name : names) {
         QLocalSocket s;
         s.connectToServer(any.dir().filePath(name));

@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvanta {
@@ -58,7 +60,26 @@ QString WndServerPath(const QString &AKey)
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     const QByteArray hash = QCryptographicHash::hash(AKey.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    return QDir(dir).filePath(QStringLiteral("orvanta-%1.wnd").arg(QString::fromLatin1(hash)));
+    return QDir(dir).filePath(QStringLiteral("orvanta/%1.wnd").arg(QString::fromLatin1(hash)));
+}
+
+bool PrepareWndServerFolder(const QString &APath, QString *AError)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(APath).absolutePath());
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) {
+        if (AError)
+            *AError = QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(folder), qt_error_string(errno));
+        return false;
+    }
+    struct stat st{};
+    // Another user's folder, a link or a folder others may enter would let them reach or replace the socket.
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 077) != 0) {
+        if (AError)
+            *AError = QStringLiteral("%1 is not a folder of this user only").arg(QFile::decodeName(folder));
+        return false;
+    }
+    return true;
 }
 
 QString ProcessExecutable(qint64 APid)

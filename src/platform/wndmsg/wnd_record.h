@@ -27,8 +27,11 @@ QByteArray EncodeWndRecord(const TWndRecord &ARecord);
 std::optional<TWndRecord> TakeWndRecord(QByteArray &ABuffer, bool &AError);
 
 // The socket path of the receiver that a key names (the data folder of an instance, for example): a
-// hash of the key inside the user's runtime folder, so any text serves as a key.
+// hash of the key in a folder of the user's runtime folder, so any text serves as a key.
 QString WndServerPath(const QString &AKey);
+// Creates the folder of a socket path with mode 0700 when missing, and fails when it is not a folder
+// that only this user can enter.
+bool PrepareWndServerFolder(const QString &APath, QString *AError = nullptr);
 
 // The executable of a process of this user, as the system names it; empty when it cannot be read.
 QString ProcessExecutable(qint64 APid);

@@ -37,6 +37,8 @@ TWndServer::~TWndServer()
 bool TWndServer::Listen(const QString &AKey, QString *AError)
 {
     const QString path = WndServerPath(AKey);
+    if (!PrepareWndServerFolder(path, AError))
+        return false;
     if (FServer->listen(path))
         return true;
     if (FServer->serverError() == QAbstractSocket::AddressInUseError) {
