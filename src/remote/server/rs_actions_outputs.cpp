@@ -219,4 +219,6 @@ void RegisterStandardRemoteActions()
 {
     orvanta::remote::RegisterPlaylistRemoteActions();
     orvanta::remote::RegisterOutputRemoteActions();
+    orvanta::remote::RegisterStatusRemoteActions();
+    orvanta::remote::RegisterLibraryRemoteActions();
 }
