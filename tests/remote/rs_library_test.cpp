@@ -1,10 +1,18 @@
 #include "remote_test_util.h"
 
+#include "player_env.h"
+
 #include "library/db/dm_sqlite.h"
+#include "library/info/tag_manager.h"
+#include "library/info/tagger.h"
+#include "library/library_storage.h"
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_server.h"
 
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -138,6 +146,87 @@ TEST_F(RemoteLibraryTest, LibraryEditAndTagCache)
     const QByteArray after = ask("action=library&filename=Pop");
     EXPECT_TRUE(after.contains("<Track title=\"\" ")) << after.left(300).toStdString();
     EXPECT_FALSE(after.contains("A &amp; B"));
+}
+
+} // namespace
+
+namespace {
+
+class RemoteTagTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PlayerIni->RemotePassword = QStringLiteral("pw");
+        orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), 0);
+        StartRemoteServer();
+        ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
+        FPort = orvanta::remote::RemoteServer()->Port();
+        orvanta::library::SetUseTagReadHelper(false);
+        orvanta::library::InitTagLibLoader();
+        orvanta::library::SetTagEditorParams(orvanta::library::TTagEditorParams::Create(QString(), false, false));
+        TDatabaseParams p;
+        p.DBPath = DataFolder + QStringLiteral("tags.db");
+        p.UsrDir = DataFolder;
+        InitAdditionalInfoStorage(aiSQLite, p);
+        ASSERT_TRUE(dmSQLite && dmSQLite->PingResult()) << GetLastDatabaseError().toStdString();
+        QDir().mkpath(DataFolder + QStringLiteral("Playlist"));
+        FFile = DataFolder + QStringLiteral("Playlist/tagged.wav");
+        ASSERT_TRUE(QFile::copy(playertest::toneFile(QStringLiteral("remote_tag"), 440, 1.0), FFile));
+    }
+    void TearDown() override
+    {
+        StopRemoteServer();
+        orvanta::remote::SetRemoteBindOverride(QString(), -1);
+        QLocale::setDefault(QLocale::c());
+    }
+    QByteArray tagAsk(const QByteArray &AQuery) { return get(FPort, "pass=pw&" + AQuery).Body; }
+    QByteArray write(const QString &AData)
+    {
+        return tagAsk("action=writetag&fn=" + QUrl::toPercentEncoding(FFile) + "&data=" + QUrl::toPercentEncoding(AData));
+    }
+    QString read() { return QString::fromUtf8(tagAsk("action=readtag&fn=" + QUrl::toPercentEncoding(FFile))); }
+
+    TSettingsScope FScope{QStringLiteral("remote_tags")};
+    int FPort = 0;
+    QString FFile;
+};
+
+TEST_F(RemoteTagTest, ReadAndWriteTags)
+{
+    // A locale with a decimal comma must not change the level's form.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const QByteArray &action : {QByteArray("readtag"), QByteArray("writetag")}) {
+        EXPECT_EQ(tagAsk("action=" + action + "&fn=%2Fetc%2Fpasswd&data=%3CFile%20Title%3D%22x%22%2F%3E"),
+                  QByteArray("E102: incorrect parameter"));
+        EXPECT_EQ(tagAsk("action=" + action + "&fn=" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/../x.wav"))),
+                  QByteArray("E102: incorrect parameter"));
+    }
+    EXPECT_EQ(write(QStringLiteral("<T><File Artist=\"Old\" Title=\"T &amp; U\" Level=\"-3.5\" Rating=\"4\" Intro=\"250\" />"
+                                   "<File Title=\"second\" /></T>")),
+              QByteArray("OK"));
+    const QString first = read();
+    const QByteArray raw = tagAsk("action=readtag&fn=" + QUrl::toPercentEncoding(FFile));
+    EXPECT_TRUE(raw.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TagInfo>\r\n<File FN=\"" +
+                               FFile.toUtf8() + "\" Duration=\""))
+        << raw.toStdString();
+    for (const char *part : {" Artist=\"Old\" Title=\"T &amp; U\" ", " Rating=\"4\" ", " Intro=\"250\" ", " Level=\"-3.5\" ",
+                             " Artwork_Base64=\"\" ", " Outro=\"-1\" "})
+        EXPECT_TRUE(first.contains(QLatin1String(part))) << part << "\n" << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QStringLiteral(" />\r\n</TagInfo>\r\n")));
+    const QRegularExpression duration(QStringLiteral("Duration=\"(\\d+)\""));
+    EXPECT_NEAR(duration.match(first).captured(1).toInt(), 1000, 30);
+
+    // A missing attribute clears its field; data without a File element writes nothing.
+    EXPECT_EQ(write(QStringLiteral("<File Title=\"Only\"/>")), QByteArray("OK"));
+    EXPECT_EQ(write(QStringLiteral("<Other Title=\"No\"/>")), QByteArray("OK"));
+    const QString second = read();
+    for (const char *part : {" Artist=\"\" Title=\"Only\" ", " Rating=\"0\" ", " Intro=\"-1\" ", " Level=\"0.0\" "})
+        EXPECT_TRUE(second.contains(QLatin1String(part))) << part << "\n" << second.toStdString();
+    // Broken data and a file that cannot be read answer an error text.
+    EXPECT_TRUE(write(QStringLiteral("<File Title=\"x")).startsWith("Error: "));
+    const QString missing = DataFolder + QStringLiteral("Playlist/missing.wav");
+    EXPECT_TRUE(tagAsk("action=writetag&fn=" + QUrl::toPercentEncoding(missing) + "&data=%3CFile%2F%3E").startsWith("Error: "));
 }
 
 } // namespace

@@ -40,6 +40,7 @@ void RegisterPlaylistRemoteActions();
 void RegisterOutputRemoteActions();
 void RegisterStatusRemoteActions();
 void RegisterLibraryRemoteActions();
+void RegisterTagRemoteActions();
 
 // One Track line of the library reply; every value escaped.
 QString LibraryTrackXml(const TPlaylistEntry &AEntry);

@@ -221,4 +221,5 @@ void RegisterStandardRemoteActions()
     orvanta::remote::RegisterOutputRemoteActions();
     orvanta::remote::RegisterStatusRemoteActions();
     orvanta::remote::RegisterLibraryRemoteActions();
+    orvanta::remote::RegisterTagRemoteActions();
 }
