@@ -26,11 +26,7 @@ class RemoteLibraryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerIni->RemotePassword = QStringLiteral("pw");
-        orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), 0);
-        StartRemoteServer();
-        ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
-        FPort = orvanta::remote::RemoteServer()->Port();
+        ASSERT_GT(FServer.Port(), 0);
         QDir().mkpath(DataFolder + QStringLiteral("Playlist"));
         FDb = std::make_unique<TdmSQLite>();
         FDb->SetUserDir(DataFolder);
@@ -40,12 +36,10 @@ protected:
     }
     void TearDown() override
     {
-        StopRemoteServer();
-        orvanta::remote::SetRemoteBindOverride(QString(), -1);
         dmSQLite = FOldDb;
         FDb.reset();
     }
-    QByteArray ask(const QByteArray &AQuery) { return get(FPort, "pass=pw&" + AQuery).Body; }
+    QByteArray ask(const QByteArray &AQuery) { return FServer.Ask(AQuery); }
     QString libFile(int AIndex) const { return DataFolder + QStringLiteral("Playlist/t%1.mp3").arg(AIndex); }
     // A library of ACount tracks; track i has the title "A & B i xxx..." (long, so few tracks fill 1 MiB).
     int makeLibrary(const QString &AName, int ACount)
@@ -71,7 +65,7 @@ protected:
     }
 
     TSettingsScope FScope{QStringLiteral("remote_library")};
-    int FPort = 0;
+    TRemoteServerScope FServer;
     std::unique_ptr<TdmSQLite> FDb;
     TdmSQLite *FOldDb = nullptr;
 };
@@ -80,7 +74,7 @@ TEST_F(RemoteLibraryTest, LibraryIsStreamed)
 {
     const int kTracks = 1000; // more than one 1 MiB piece
     makeLibrary(QStringLiteral("Rock"), kTracks);
-    const CurlReply r = get(FPort, "pass=pw&action=library&filename=rOCK");
+    const CurlReply r = get(FServer.Port(), "pass=pw&action=library&filename=rOCK");
     EXPECT_EQ(r.Status, 200);
     EXPECT_TRUE(r.HasHeader("Transfer-Encoding: chunked")) << r.Headers.toStdString();
     EXPECT_TRUE(r.HasHeader("Content-Type: text/xml; charset=UTF-8")) << r.Headers.toStdString();
@@ -157,11 +151,7 @@ class RemoteTagTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerIni->RemotePassword = QStringLiteral("pw");
-        orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), 0);
-        StartRemoteServer();
-        ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
-        FPort = orvanta::remote::RemoteServer()->Port();
+        ASSERT_GT(FServer.Port(), 0);
         orvanta::library::SetUseTagReadHelper(false);
         orvanta::library::InitTagLibLoader();
         orvanta::library::SetTagEditorParams(orvanta::library::TTagEditorParams::Create(QString(), false, false));
@@ -174,13 +164,8 @@ protected:
         FFile = DataFolder + QStringLiteral("Playlist/tagged.wav");
         ASSERT_TRUE(QFile::copy(playertest::toneFile(QStringLiteral("remote_tag"), 440, 1.0), FFile));
     }
-    void TearDown() override
-    {
-        StopRemoteServer();
-        orvanta::remote::SetRemoteBindOverride(QString(), -1);
-        QLocale::setDefault(QLocale::c());
-    }
-    QByteArray tagAsk(const QByteArray &AQuery) { return get(FPort, "pass=pw&" + AQuery).Body; }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    QByteArray tagAsk(const QByteArray &AQuery) { return FServer.Ask(AQuery); }
     QByteArray write(const QString &AData)
     {
         return tagAsk("action=writetag&fn=" + QUrl::toPercentEncoding(FFile) + "&data=" + QUrl::toPercentEncoding(AData));
@@ -188,7 +173,7 @@ protected:
     QString read() { return QString::fromUtf8(tagAsk("action=readtag&fn=" + QUrl::toPercentEncoding(FFile))); }
 
     TSettingsScope FScope{QStringLiteral("remote_tags")};
-    int FPort = 0;
+    TRemoteServerScope FServer;
     QString FFile;
 };
 

@@ -47,11 +47,7 @@ class RemoteStatusTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        PlayerIni->RemotePassword = QStringLiteral("pw");
-        orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), 0);
-        StartRemoteServer();
-        ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
-        FPort = orvanta::remote::RemoteServer()->Port();
+        ASSERT_GT(FServer.Port(), 0);
         QDir().mkpath(DataFolder + QStringLiteral("Playlist"));
         QDir().mkpath(DataFolder + QStringLiteral("Log"));
         SongRequests().Clear();
@@ -59,15 +55,13 @@ protected:
     }
     void TearDown() override
     {
-        StopRemoteServer();
-        orvanta::remote::SetRemoteBindOverride(QString(), -1);
         orvanta::remote::SetRemotePlayedHistory(nullptr);
         orvanta::SetStreamArchive(nullptr);
         RemoveSongRequestStore();
         SongRequests().Clear();
         CloseSongRequestLog();
     }
-    QByteArray ask(const QByteArray &AQuery) { return get(FPort, "pass=pw&" + AQuery).Body; }
+    QByteArray ask(const QByteArray &AQuery) { return FServer.Ask(AQuery); }
     QString inPlaylist(const QString &AName) const { return DataFolder + QStringLiteral("Playlist/") + AName; }
     QByteArray request(const QString &AFile, const QString &AMsg)
     {
@@ -76,7 +70,7 @@ protected:
     }
 
     TSettingsScope FScope{QStringLiteral("remote_status")};
-    int FPort = 0;
+    TRemoteServerScope FServer;
 };
 
 TEST_F(RemoteStatusTest, LastPlayedListsTheNewest101)
