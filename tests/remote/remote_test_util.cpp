@@ -1,5 +1,8 @@
 #include "remote_test_util.h"
 
+#include "remote/server/ov_remote.h"
+#include "remote/server/rs_server.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -44,6 +47,26 @@ CurlReply curl(const QStringList &AArgs)
 CurlReply get(int APort, const QByteArray &AQuery)
 {
     return curl({QStringLiteral("http://127.0.0.1:%1/?%2").arg(APort).arg(QString::fromLatin1(AQuery))});
+}
+
+TRemoteServerScope::TRemoteServerScope()
+{
+    PlayerIni->RemotePassword = QStringLiteral("pw");
+    orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), 0);
+    StartRemoteServer();
+    if (orvanta::remote::TRemoteServer *s = orvanta::remote::RemoteServer())
+        FPort = s->Port();
+}
+
+TRemoteServerScope::~TRemoteServerScope()
+{
+    StopRemoteServer();
+    orvanta::remote::SetRemoteBindOverride(QString(), -1);
+}
+
+QByteArray TRemoteServerScope::Ask(const QByteArray &AQuery) const
+{
+    return get(FPort, "pass=pw&" + AQuery).Body;
 }
 
 int connectTo(int APort)

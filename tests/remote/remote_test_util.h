@@ -80,6 +80,24 @@ CurlReply curl(const QStringList &AArgs);
 // GET http://127.0.0.1:APort/?AQuery.
 CurlReply get(int APort, const QByteArray &AQuery);
 
+// The program's remote-control server on 127.0.0.1 and a free port, password "pw"; stopped on destruction.
+// Build it after the settings (TSettingsScope).
+class TRemoteServerScope
+{
+public:
+    TRemoteServerScope();
+    ~TRemoteServerScope();
+    TRemoteServerScope(const TRemoteServerScope &) = delete;
+    TRemoteServerScope &operator=(const TRemoteServerScope &) = delete;
+    // 0 when the server did not start.
+    int Port() const { return FPort; }
+    // The body of GET "pass=pw&" + AQuery.
+    QByteArray Ask(const QByteArray &AQuery) const;
+
+private:
+    int FPort = 0;
+};
+
 // A connected TCP socket to 127.0.0.1:APort, or -1.
 int connectTo(int APort);
 // Reads until the peer closes or AMs pass; what was read.

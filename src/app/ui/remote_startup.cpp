@@ -5,6 +5,7 @@
 #include "broadcast/stats/ov_stats.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
+#include "remote/requests/ov_songrequest.h"
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
 
@@ -16,12 +17,17 @@ void StartRemoteControl()
         if (Tdm_stats *stats = services ? services->StatsDatabase() : nullptr)
             stats->DeleteDataForEncoder(AEncoderID);
     });
+    if (TBroadcastServices *services = orvanta::InstalledBroadcastServices())
+        orvanta::remote::SetRemotePlayedHistory(&services->History());
+    InstallSongRequestStore();
     SetRemoteControlActive(PlayerIni && PlayerIni->RemoteEnable);
 }
 
 void StopRemoteControl()
 {
     SetRemoteControlActive(false);
+    orvanta::remote::SetRemotePlayedHistory(nullptr);
+    RemoveSongRequestStore();
     orvanta::remote::SetEncoderStatsDeleter({});
     orvanta::remote::SetTrackXmlBuilder({});
 }

@@ -33,7 +33,7 @@ public:
     void SetArchiveMode(bool ARecord, bool AResetErrCnt, bool ASplit) override;
     void SetStreamArchiveParams(const QString &AFileName, int ADurationMs) override;
     void SetArchiveStateCallback(std::function<void()> ACallback) { FStateCallback = std::move(ACallback); }
-    bool GetArchiveState() const { return FMixer != 0; }
+    bool GetArchiveState() const override { return FMixer != 0; }
     qint64 GetRecordingStarted() const { return FRecStarted; }
     void ArchiveMicStateChanged(bool AOn);
 

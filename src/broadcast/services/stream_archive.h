@@ -15,6 +15,8 @@ public:
     virtual void SetArchiveMode(bool ARecord, bool AResetErrCnt, bool ASplit) = 0;
     // The file-name template and length (-1: none) of the next recording started by command.
     virtual void SetStreamArchiveParams(const QString &AFileName, int ADurationMs) = 0;
+    // True while it records.
+    virtual bool GetArchiveState() const { return false; }
 };
 
 namespace orvanta {

@@ -10,6 +10,7 @@
 #include <functional>
 
 struct TPlaylistEntry;
+class TPlayedHistory;
 
 namespace orvanta::remote {
 
@@ -37,6 +38,15 @@ inline const QString kPasswordPlaceholder = QStringLiteral("********");
 
 void RegisterPlaylistRemoteActions();
 void RegisterOutputRemoteActions();
+void RegisterStatusRemoteActions();
+void RegisterLibraryRemoteActions();
+void RegisterTagRemoteActions();
+
+// One Track line of the library reply; every value escaped.
+QString LibraryTrackXml(const TPlaylistEntry &AEntry);
+
+// The played history getlastplayed lists (not owned); nullptr until broadcasting installs it.
+void SetRemotePlayedHistory(TPlayedHistory *AHistory);
 
 } // namespace orvanta::remote
 

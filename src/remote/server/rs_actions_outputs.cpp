@@ -219,4 +219,7 @@ void RegisterStandardRemoteActions()
 {
     orvanta::remote::RegisterPlaylistRemoteActions();
     orvanta::remote::RegisterOutputRemoteActions();
+    orvanta::remote::RegisterStatusRemoteActions();
+    orvanta::remote::RegisterLibraryRemoteActions();
+    orvanta::remote::RegisterTagRemoteActions();
 }

@@ -6,22 +6,27 @@ namespace orvanta::remote {
 
 TRemoteReply TRemoteReply::Text(const QString &AText)
 {
-    return {rkText, 200, AText.toUtf8()};
+    return {rkText, 200, AText.toUtf8(), {}};
 }
 
 TRemoteReply TRemoteReply::Empty()
 {
-    return {rkEmpty, 200, {}};
+    return {rkEmpty, 200, {}, {}};
 }
 
 TRemoteReply TRemoteReply::Picture(const QByteArray &ABytes)
 {
-    return {rkPicture, 200, ABytes};
+    return {rkPicture, 200, ABytes, {}};
 }
 
 TRemoteReply TRemoteReply::Error(const QString &AMessage)
 {
-    return {rkText, 500, AMessage.toUtf8()};
+    return {rkText, 500, AMessage.toUtf8(), {}};
+}
+
+TRemoteReply TRemoteReply::Streamed(TRemoteReplyKind AKind, TReplyProducer AProducer)
+{
+    return {AKind, 200, {}, std::move(AProducer)};
 }
 
 TRemoteReply TXmlLines::Reply() const
@@ -31,7 +36,7 @@ TRemoteReply TXmlLines::Reply() const
         body += line.toUtf8();
         body += "\r\n";
     }
-    return {rkXml, 200, body};
+    return {rkXml, 200, body, {}};
 }
 
 TXmlLines XmlDocument(const QString &ARoot)

@@ -7,20 +7,30 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace orvanta::remote {
 
 enum TRemoteReplyKind { rkEmpty, rkText, rkXml, rkPicture };
+
+// Sends one piece of a streamed body; false once the client is gone (the producer then stops).
+using TReplySink = std::function<bool(const QByteArray &APiece)>;
+// Writes a body too large to hold through the sink, on the connection thread. An exception before the
+// first piece answers 500 with its message; a later one ends the connection without the closing chunk.
+using TReplyProducer = std::function<void(const TReplySink &ASink)>;
 
 struct TRemoteReply
 {
     TRemoteReplyKind Kind = rkEmpty;
     int Status = 200;
     QByteArray Body;
+    TReplyProducer Producer; // when set, the body is sent in chunks from it and Body is unused
 
     static TRemoteReply Text(const QString &AText);
     static TRemoteReply Empty();
     static TRemoteReply Picture(const QByteArray &ABytes);
     static TRemoteReply Error(const QString &AMessage); // status 500
+    static TRemoteReply Streamed(TRemoteReplyKind AKind, TReplyProducer AProducer);
 };
 
 inline const QString kXmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");

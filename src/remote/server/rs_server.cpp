@@ -99,6 +99,8 @@ struct TRemoteServer::TImpl
     void Serve(const std::shared_ptr<TRemoteConn> &AConn, tcp::socket ASocket);
     template <typename Stream>
     void Exchange(TRemoteConn &AConn, Stream &AStream, const QString &AClient);
+    template <typename Stream>
+    void SendStreamed(TRemoteConn &AConn, Stream &AStream, const TRemoteReply &AReply);
 };
 
 void TRemoteServer::TImpl::LoadTls()
@@ -238,10 +240,10 @@ void TRemoteServer::TImpl::Exchange(TRemoteConn &AConn, Stream &AStream, const Q
     bool head = false;
     bool drain = false;
     if (ec == http::error::header_limit) {
-        reply = {rkText, 414, "Request-URI Too Long"};
+        reply = {rkText, 414, "Request-URI Too Long", {}};
         drain = true;
     } else if (ec == http::error::body_limit) {
-        reply = {rkText, 413, "Request Entity Too Large"};
+        reply = {rkText, 413, "Request Entity Too Large", {}};
         drain = true;
     } else if (ec) {
         return; // timed out, disconnected or not HTTP: nothing to answer
@@ -249,7 +251,7 @@ void TRemoteServer::TImpl::Exchange(TRemoteConn &AConn, Stream &AStream, const Q
         const auto &req = parser.get();
         const auto method = req.method();
         if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
-            reply = {rkText, 405, "Method Not Allowed"};
+            reply = {rkText, 405, "Method Not Allowed", {}};
         } else {
             head = method == http::verb::head;
             TRemoteRequest r;
@@ -263,6 +265,10 @@ void TRemoteServer::TImpl::Exchange(TRemoteConn &AConn, Stream &AStream, const Q
         }
     }
 
+    if (reply.Producer && !head && !drain) {
+        SendStreamed(AConn, AStream, reply);
+        return;
+    }
     auto res = makeResponse(reply);
     ATcp.expires_after(Options.WriteTimeout);
     if (head) {
@@ -293,6 +299,53 @@ void TRemoteServer::TImpl::Exchange(TRemoteConn &AConn, Stream &AStream, const Q
             total += got;
         }
     }
+}
+
+template <typename Stream>
+void TRemoteServer::TImpl::SendStreamed(TRemoteConn &AConn, Stream &AStream, const TRemoteReply &AReply)
+{
+    beast::tcp_stream &tcp = beast::get_lowest_layer(AStream);
+    bool started = false;
+    bool failed = false;
+    const auto startBody = [&] {
+        started = true;
+        http::response<http::empty_body> res{http::status::ok, 11};
+        res.set("Access-Control-Allow-Origin", "*");
+        res.set(http::field::content_type,
+                AReply.Kind == rkXml ? "text/xml; charset=UTF-8" : "text/html; charset=UTF-8");
+        res.keep_alive(false);
+        res.chunked(true);
+        http::response_serializer<http::empty_body> sr{res};
+        tcp.expires_after(Options.WriteTimeout);
+        failed = bool(runStep(AConn, [&](auto h) { http::async_write_header(AStream, sr, h); }));
+    };
+    const TReplySink sink = [&](const QByteArray &APiece) {
+        if (!started)
+            startBody();
+        if (failed || APiece.isEmpty())
+            return !failed;
+        tcp.expires_after(Options.WriteTimeout);
+        failed = bool(runStep(AConn, [&](auto h) {
+            net::async_write(AStream, http::make_chunk(net::const_buffer(APiece.constData(), std::size_t(APiece.size()))), h);
+        }));
+        return !failed;
+    };
+    try {
+        AReply.Producer(sink);
+    } catch (const std::exception &e) {
+        if (started)
+            return; // the client sees a body without its closing chunk
+        auto res = makeResponse(TRemoteReply::Error(QString::fromUtf8(e.what())));
+        tcp.expires_after(Options.WriteTimeout);
+        runStep(AConn, [&](auto h) { http::async_write(AStream, res, h); });
+        return;
+    }
+    if (!started)
+        startBody();
+    if (failed)
+        return;
+    tcp.expires_after(Options.WriteTimeout);
+    runStep(AConn, [&](auto h) { net::async_write(AStream, http::make_chunk_last(), h); });
 }
 
 TRemoteServer::TRemoteServer(TRemoteDispatcher &ADispatcher) : F(std::make_unique<TImpl>(ADispatcher)) {}
