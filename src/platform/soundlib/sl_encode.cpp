@@ -292,15 +292,13 @@ std::shared_ptr<Encoder> findEncoder(Handle h)
     return it == gEncoders.end() ? nullptr : it->second;
 }
 
-// About 3 s of 16-bit stereo at 44.1 kHz, filled to half at most (see waitForRoom).
-constexpr int kInputPipeBytes = 512 * 1024;
-
 pid_t spawnEncoder(const std::vector<std::string> &argv, int &inFd, int &outFd, int &inPipeSize)
 {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0)
         return -1;
-    ::fcntl(in[1], F_SETPIPE_SZ, kInputPipeBytes); // may be refused (user limit): the default size stays
+    // The default size (0.37 s of 16-bit stereo at 44.1 kHz) is kept: what the pipe holds is hidden from the
+    // feed's backlog cap.
     inPipeSize = std::max(0, ::fcntl(in[1], F_GETPIPE_SZ));
     if (pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
