@@ -1,7 +1,7 @@
 // Streaming outputs: one hour of programme (twelve five-minute tracks, rendered without a device as fast as
 // the encoders take it) to three outputs on a local icecast2: MP3 128 kbit/s (lame), Ogg (oggenc) and Opus
 // 96 kbit/s (opusenc). Our process's own CPU against the encoders' CPU, and the whole against one ffmpeg
-// encoding the same PCM to the same three formats in one command, measured in the same run.
+// encoding the same PCM to the same three formats in one command, run before and after ours in the same run.
 
 #include "../common/bench_process.h"
 #include "broadcast/outputs/bo_encoders.h"
@@ -229,6 +229,30 @@ int main(int argc, char **argv)
         }
     }
     const std::vector<std::string> tracks = makeTracks(orvanta::bench::programFolder() + "/broadcast-programme");
+    // The reference: ffmpeg encodes the same PCM (the same WAV files) to the same three formats in one command.
+    // It runs before and after our round, on the same machine in the same command: the mean of the two damps
+    // the machine's drift during the run; each round is printed.
+    const std::string scratch = orvanta::bench::programFolder() + "/";
+    const std::string list = scratch + "broadcast-programme/list" + std::to_string(kTracks) + ".txt";
+    if (FILE *f = std::fopen(list.c_str(), "w")) {
+        for (const auto &t : tracks)
+            std::fprintf(f, "file '%s'\n", t.c_str());
+        std::fclose(f);
+    }
+    const auto reference = [&list] {
+        const orvanta::bench::ProcessCost c = orvanta::bench::measure(
+            {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat", "-safe", "0", "-i", list,
+             "-map", "0:a", "-c:a", "libmp3lame", "-b:a", "128k", "-compression_level", "2", "-f", "mp3", "/dev/null",
+             "-map", "0:a", "-c:a", "libvorbis", "-b:a", "128k", "-f", "ogg", "/dev/null",
+             "-map", "0:a", "-c:a", "libopus", "-b:a", "96k", "-f", "opus", "/dev/null"});
+        if (c.exitCode != 0) {
+            std::fprintf(stderr, "the ffmpeg reference failed\n");
+            std::exit(1);
+        }
+        return c.cpu;
+    };
+    const double ffmpegBefore = reference();
+
     LocalIcecast icecast;
     if (!icecast.start()) {
         std::fprintf(stderr, "icecast2 could not be started\n");
@@ -253,7 +277,6 @@ int main(int argc, char **argv)
         o->iBitrate = d.Bitrate;
     }
     int messages = 0;
-    const std::string scratch = orvanta::bench::programFolder() + "/";
     InitBroadcasting(&settings, [&messages](const QString &AText) { ++messages; std::fprintf(stderr, "message: %s\n", qPrintable(AText)); },
                      QString::fromStdString(scratch), QString::fromStdString(scratch), [] { return false; }, nullptr);
 
@@ -342,32 +365,21 @@ int main(int argc, char **argv)
     DoneTitleUpdates();
     sl::channelFree(programme);
     icecast.stop();
-
-    // The reference: ffmpeg encodes the same PCM to the same three formats in one command.
-    const std::string list = scratch + "broadcast-programme/list" + std::to_string(kTracks) + ".txt";
-    if (FILE *f = std::fopen(list.c_str(), "w")) {
-        for (const auto &t : tracks)
-            std::fprintf(f, "file '%s'\n", t.c_str());
-        std::fclose(f);
-    }
-    const orvanta::bench::ProcessCost ffmpeg = orvanta::bench::measure(
-        {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "concat", "-safe", "0", "-i", list,
-         "-map", "0:a", "-c:a", "libmp3lame", "-b:a", "128k", "-compression_level", "2", "-f", "mp3", "/dev/null",
-         "-map", "0:a", "-c:a", "libvorbis", "-b:a", "128k", "-f", "ogg", "/dev/null",
-         "-map", "0:a", "-c:a", "libopus", "-b:a", "96k", "-f", "opus", "/dev/null"});
-    if (ffmpeg.exitCode != 0) {
-        std::fprintf(stderr, "the ffmpeg reference failed\n");
-        return 1;
-    }
+    const double ffmpegAfter = reference();
+    const double ffmpegCpu = (ffmpegBefore + ffmpegAfter) / 2;
 
     const double hours = double(done) / kRate / 3600.0;
     std::printf("programme rendered: %.3f h in %.1f s (wall), %d messages from the outputs\n", hours, wall, messages);
     std::printf("encoded: %s\n", made.c_str());
     std::printf("our threads (whole run, by name): %s\n", threads.c_str());
     std::printf("our process: %.2f s CPU; encoders (lame, oggenc, opusenc): %.2f s CPU\n", ours, encoders);
-    std::printf("ffmpeg, same PCM to the same three formats in one command: %.2f s CPU\n", ffmpeg.cpu);
+    std::printf("ffmpeg, same PCM to the same three formats in one command: %.2f s CPU before our round, %.2f s "
+                "after, mean %.2f s\n",
+                ffmpegBefore, ffmpegAfter, ffmpegCpu);
     const double r1 = encoders > 0 ? ours / encoders : 0;
-    const double r2 = ffmpeg.cpu > 0 ? (ours + encoders) / ffmpeg.cpu : 0;
+    const double r2 = ffmpegCpu > 0 ? (ours + encoders) / ffmpegCpu : 0;
+    std::printf("(ours + encoders) / ffmpeg before = %.3f, / ffmpeg after = %.3f\n", (ours + encoders) / ffmpegBefore,
+                (ours + encoders) / ffmpegAfter);
     std::printf("ours / encoders = %.3f (target <= 0.15) %s\n", r1, r1 <= 0.15 ? "met" : "MISSED");
     std::printf("(ours + encoders) / ffmpeg = %.3f (target <= 1.10) %s\n", r2, r2 <= 1.10 ? "met" : "MISSED");
     return 0;

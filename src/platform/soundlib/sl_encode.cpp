@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,10 +106,14 @@ public:
     std::atomic<bool> paused{false};
     std::atomic<bool> stopping{false};
     std::atomic<bool> inputDead{false};
+    std::atomic<bool> outputEnded{false};
+    int pipeSize = 0; // of stdin, in bytes; 0: unknown
     std::atomic<std::uint64_t> bytesOut{0};
     std::atomic<std::uint64_t> bytesCast{0};
 
     static constexpr std::chrono::milliseconds kReadBatch{40};
+    static constexpr std::chrono::milliseconds kRoomStep{10};
+    static constexpr int kMaxRoomSteps = 100;
 
     std::mutex writeLock; // the pulling thread's writes against closing stdin
     std::vector<std::int16_t> pcm;
@@ -149,6 +154,7 @@ public:
             std::memcpy(&bits, &v, sizeof bits);
             out[i] = std::int16_t(bits - 0x4B400000);
         }
+        waitForRoom();
         const char *p = reinterpret_cast<const char *>(pcm.data());
         std::size_t n = count * sizeof(std::int16_t);
         while (n > 0) {
@@ -161,6 +167,24 @@ public:
             }
             p += w;
             n -= std::size_t(w);
+        }
+    }
+
+    // A program slower than its feed (a render ahead of real time) keeps the pipe full, and a blocking write
+    // then wakes for every page the program reads. Above half full, wait in steps until a quarter is left
+    // and write in a batch. In real time the pipe stays near empty and this never waits. Bounded: then the
+    // write blocks as before.
+    void waitForRoom()
+    {
+        int queued = 0;
+        if (pipeSize <= 0 || ::ioctl(inFd, FIONREAD, &queued) != 0 || queued <= pipeSize / 2)
+            return;
+        for (int i = 0; i < kMaxRoomSteps; ++i) {
+            if (stopping.load(std::memory_order_acquire) || outputEnded.load(std::memory_order_acquire))
+                return;
+            std::this_thread::sleep_for(kRoomStep);
+            if (::ioctl(inFd, FIONREAD, &queued) != 0 || queued <= pipeSize / 4)
+                return;
         }
     }
 
@@ -231,6 +255,7 @@ public:
                     raise(EncodeNotify::Cast);
             }
         }
+        outputEnded = true;
         int st = 0;
         pid_t r;
         do {
@@ -267,11 +292,14 @@ std::shared_ptr<Encoder> findEncoder(Handle h)
     return it == gEncoders.end() ? nullptr : it->second;
 }
 
-pid_t spawnEncoder(const std::vector<std::string> &argv, int &inFd, int &outFd)
+pid_t spawnEncoder(const std::vector<std::string> &argv, int &inFd, int &outFd, int &inPipeSize)
 {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0)
         return -1;
+    // The default size (0.37 s of 16-bit stereo at 44.1 kHz) is kept: what the pipe holds is hidden from the
+    // feed's backlog cap.
+    inPipeSize = std::max(0, ::fcntl(in[1], F_GETPIPE_SZ));
     if (pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
         ::close(in[1]);
@@ -327,7 +355,7 @@ Handle encodeStart(Handle channel, const std::vector<std::string> &argv, std::ui
     e->channel = channel;
     e->paused = (flags & EncodeFlag::Pause) != 0;
     if (!argv.empty() && !argv[0].empty()) {
-        e->pid = spawnEncoder(argv, e->inFd, e->outFd);
+        e->pid = spawnEncoder(argv, e->inFd, e->outFd, e->pipeSize);
         if (e->pid <= 0)
             return fail(Error::FileOpen, Handle(0));
     }
