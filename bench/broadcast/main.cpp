@@ -78,6 +78,7 @@ public:
         if (access("/usr/bin/icecast2", X_OK) != 0 || !mkdtemp(tmpl))
             return false;
         const std::string dir = tmpl;
+        FDir = dir;
         chmod(dir.c_str(), 0755);
         const std::string logDir = dir + "/log";
         mkdir(logDir.c_str(), 0777);
@@ -124,6 +125,18 @@ public:
     }
     void stop()
     {
+        stopServer();
+        if (!FDir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(FDir, ec);
+            FDir.clear();
+        }
+    }
+    int Port = 0;
+
+private:
+    void stopServer()
+    {
         if (FPid <= 0)
             return;
         // Under runuser the server is runuser's child: it goes first.
@@ -135,10 +148,8 @@ public:
         waitpid(FPid, nullptr, 0);
         FPid = -1;
     }
-    int Port = 0;
-
-private:
     pid_t FPid = -1;
+    std::string FDir;
 };
 
 // The programme: tone over pink noise, one pitch per track, as 16-bit WAV (made once, kept).

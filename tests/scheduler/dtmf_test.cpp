@@ -20,6 +20,7 @@
 #include <cmath>
 #include <numbers>
 #include <thread>
+#include <unistd.h>
 
 using namespace orvanta::dtmf;
 
@@ -260,6 +261,29 @@ TEST_F(DtmfDecoder, ServedStreamIsDecodedAndTheDecoderFollowsTheEvents)
     EXPECT_FALSE(FService.IsRunning());
     EXPECT_EQ(FService.SourceStatus(), QStringLiteral("undefined"));
     QFile::remove(wav);
+}
+
+// A stream that never answers must not hold up a stop for the read time-out (10 s): the main thread stops
+// the decoder when the events change.
+TEST_F(DtmfDecoder, StopWhileTheStreamIsConnectingReturnsPromptly)
+{
+    int port = 0;
+    const int fd = sltest::listenLoopback(port); // connects, never answers
+    ASSERT_GE(fd, 0);
+    FEnv.Player->DTMFSource = 1;
+    FEnv.Player->DTMFUrl = QStringLiteral("http://127.0.0.1:%1/live").arg(port);
+    orvanta::scheduler::TScheduleList events;
+    events.Add(std::make_unique<TSchedule>());
+    events.At(0).DTMFOn = true;
+    FService.Update(events);
+    ASSERT_TRUE(FService.IsRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QElapsedTimer t;
+    t.start();
+    FService.Stop();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_FALSE(FService.IsRunning());
+    ::close(fd);
 }
 
 } // namespace

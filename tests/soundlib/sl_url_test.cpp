@@ -168,3 +168,48 @@ TEST(SoundlibUrl, ConnectionErrors)
     EXPECT_EQ(streamCreateUrl("file:///etc/passwd", StreamFlag::Decode), 0u);
     EXPECT_EQ(lastError(), Error::Protocol);
 }
+
+// A stop must not wait out a silent server's time-out: the caller's cancel flag ends the connecting and the
+// pre-buffering phases alike.
+TEST(SoundlibUrl, CancelEndsConnectingAndPrebuffering)
+{
+    for (const bool sendHeaders : {false, true}) {
+        SCOPED_TRACE(sendHeaders ? "pre-buffering" : "connecting");
+        int port = 0;
+        const int fd = listenLoopback(port);
+        std::atomic<bool> done{false};
+        std::thread server([&] {
+            const int c = accept(fd, nullptr, nullptr);
+            if (c < 0)
+                return;
+            readRequest(c);
+            if (sendHeaders) {
+                const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n";
+                (void)send(c, head.data(), head.size(), MSG_NOSIGNAL);
+            }
+            while (!done.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            close(c);
+        });
+        std::atomic<bool> cancel{false};
+        UrlCallbacks cb;
+        cb.cancel = &cancel;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancel.store(true);
+        });
+        const auto t0 = std::chrono::steady_clock::now();
+        const Handle h = streamCreateUrl("http://127.0.0.1:" + std::to_string(port) + "/live", StreamFlag::Decode, cb);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        const Error e = lastError();
+        stopper.join();
+        done.store(true);
+        shutdown(fd, SHUT_RDWR);
+        close(fd);
+        server.join();
+        EXPECT_EQ(h, 0u);
+        EXPECT_EQ(e, Error::Cancelled);
+        // The read time-out is 10 s; a cancel is seen within a few polling slices.
+        EXPECT_LT(ms, 3000);
+    }
+}

@@ -114,6 +114,7 @@ private:
             if (firstHeader.isEmpty())
                 firstHeader = QString::fromUtf8(AHeader.data(), qsizetype(AHeader.size()));
         };
+        cb.cancel = &FShared->Abort; // a freed stream does not keep a dead connection open to its time-out
         for (int i = 0; i < std::max(1, FAttempts) && !Terminated(); ++i) {
             Chan = sl::streamCreateUrl(Url.toStdString(), flags, cb);
             if (Chan)
@@ -259,7 +260,7 @@ void TNetworkStream::Close()
     if (pending && pending != FChan)
         sl::channelFree(pending);
     FChan = 0;
-    // The connect thread ends by itself (a connection in progress runs into its time-out) and is freed then.
+    // The connect thread ends by itself (a connection in progress gives up on the abort) and is freed then.
 }
 
 std::uint32_t TNetworkStream::StreamCreate(std::uint32_t AFlags, int AAttempts, int AAttemptTimeout,

@@ -49,6 +49,7 @@ const char *errorName(Error e)
     case Error::Codec: return "Codec";
     case Error::Ended: return "Ended";
     case Error::Busy: return "Busy";
+    case Error::Cancelled: return "Cancelled";
     case Error::Unstreamable: return "Unstreamable";
     case Error::Protocol: return "Protocol";
     case Error::Denied: return "Denied";

@@ -4,6 +4,7 @@
 
 #include "platform/soundlib/sl_types.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ struct UrlCallbacks {
     std::function<void(std::string_view header)> onHeader;
     // Every block of downloaded bytes (with its length), e.g. to record the stream.
     std::function<void(const void *data, std::uint32_t bytes)> onData;
+    // Set by another thread to give up while connecting or pre-buffering (Error::Cancelled), so that a
+    // stop never waits out a dead server's time-out. Read only until streamCreateUrl returns.
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 // Connects to `url` (http, https, icy; playlists are followed by FFmpeg where it can), waits for the

@@ -54,6 +54,7 @@ enum class Error : int {
     Unstreamable = 47,
     Protocol = 48,      // unsupported protocol
     Denied = 49,
+    Cancelled = 50,     // the caller gave up (UrlCallbacks::cancel)
     Unknown = -1,
 };
 

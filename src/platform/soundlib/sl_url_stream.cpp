@@ -162,6 +162,7 @@ private:
 
 struct Interrupt {
     std::atomic<bool> *stop;
+    const std::atomic<bool> *cancel; // the caller's, only while connecting
     Clock::time_point deadline;
     bool useDeadline;
 };
@@ -169,7 +170,7 @@ struct Interrupt {
 int interruptCb(void *opaque)
 {
     auto *i = static_cast<Interrupt *>(opaque);
-    if (i->stop->load())
+    if (i->stop->load() || (i->cancel && i->cancel->load()))
         return 1;
     return i->useDeadline && Clock::now() > i->deadline ? 1 : 0;
 }
@@ -366,7 +367,7 @@ Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks
     auto stopFlag = std::make_unique<std::atomic<bool>>(false);
     const std::int64_t timeoutMs = configValue(Option::NetReadTimeout);
     auto intr = std::make_unique<Interrupt>(
-        Interrupt{stopFlag.get(), Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), timeoutMs > 0});
+        Interrupt{stopFlag.get(), cb.cancel, Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), timeoutMs > 0});
     AVIOInterruptCB icb{interruptCb, intr.get()};
 
     const std::string proxy = configText(TextOption::Proxy);
@@ -382,10 +383,16 @@ Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks
     AVIOContext *io = nullptr;
     const int r = avio_open2(&io, httpUrl.c_str(), AVIO_FLAG_READ, &icb, &opts);
     av_dict_free(&opts);
+    const std::atomic<bool> *cancelFlag = cb.cancel;
+    cb.cancel = nullptr;
+    const auto cancelled = [cancelFlag] { return cancelFlag && cancelFlag->load(); };
     if (r < 0)
-        return fail(mapOpenError(r, intr->useDeadline && Clock::now() > intr->deadline), Handle(0));
-    // From now on only a stop interrupts the connection; reads time out by rw_timeout.
+        return fail(cancelled() ? Error::Cancelled : mapOpenError(r, intr->useDeadline && Clock::now() > intr->deadline),
+                    Handle(0));
+    // From now on only a stop interrupts the connection; reads time out by rw_timeout. The caller's flag
+    // may go away once we return, so the download thread never reads it.
     intr->useDeadline = false;
+    intr->cancel = nullptr;
 
     std::vector<std::string> icy, http;
     {
@@ -406,9 +413,14 @@ Handle streamCreateUrl(const std::string &url, std::uint32_t flags, UrlCallbacks
     auto buf = std::make_shared<NetBuffer>(std::size_t(std::max<std::int64_t>(65536, netMs * 40)));
     auto dl = std::make_unique<Downloader>(io, std::move(intr), buf, std::move(cb), stopFlag.get());
     const std::size_t prebuf = std::min<std::size_t>(buf->capacity() * std::size_t(configValue(Option::NetPrebuffer)) / 100, 65536);
-    if (!buf->waitFill(prebuf, timeoutMs > 0 ? timeoutMs : 3600000) && !buf->eof()) {
+    const auto fillUntil = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 3600000);
+    bool filled = false;
+    while (!(filled = buf->waitFill(prebuf, 50)) && !buf->eof() && !buf->stopped() && !cancelled()
+           && Clock::now() < fillUntil) {
+    }
+    if (!filled && !buf->eof()) {
         dl->stop();
-        return fail(Error::Timeout, Handle(0));
+        return fail(cancelled() ? Error::Cancelled : Error::Timeout, Handle(0));
     }
     auto dec = std::make_unique<Decoder>();
     const auto openBound = std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : configValue(Option::FileOpenTimeout));

@@ -93,7 +93,9 @@ bool TDTMFChecker::Connect()
 {
     Detach();
     const QByteArray url = FSourceURL.toUtf8();
-    FSrcChan = sl::streamCreateUrl(std::string(url.constData(), std::size_t(url.size())), kDecFloat);
+    sl::UrlCallbacks cb;
+    cb.cancel = &FStop; // a stop must not wait for a dead server's time-out
+    FSrcChan = sl::streamCreateUrl(std::string(url.constData(), std::size_t(url.size())), kDecFloat, std::move(cb));
     return FSrcChan != 0 && Attach();
 }
 
