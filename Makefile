@@ -46,9 +46,11 @@ define run_tsan
 endef
 
 # The sound library's suites also run under ThreadSanitizer (its own small build, about a CPU-minute).
+# JOBS processor slots for the suites that compute; the few that wait on servers run beside them.
 test: deps $(TEST_DIR)/build.ninja $(TSAN_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}]}]}\n' $(JOBS) > $(TEST_DIR)/cpu-slots.json
+	cd $(TEST_DIR) && ctest --output-on-failure -j $$(( $(JOBS) + 3 )) --resource-spec-file cpu-slots.json --timeout 600
 	$(run_tsan)
 
 tsan: deps $(TSAN_DIR)/build.ninja
