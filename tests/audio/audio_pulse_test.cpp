@@ -21,8 +21,11 @@ class AudioPulse : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.start())
+        if (!server.start()) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                FAIL() << "PulseAudio cannot start on CI: " << server.error();
             GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
+        }
         sinkIdx = sl::deviceFind(sl::Method::Pulse, false, ":auto", "");
         ASSERT_GE(sinkIdx, 0);
         for (const sl::DeviceEntry &e : sl::deviceList(sl::Method::Pulse, false))

@@ -409,8 +409,11 @@ TEST_F(SpecialEngineTest, SpeechFileThatCannotBeReadIsReportedAsError)
 TEST(SpecialLineInPulse, LineInputPlaysItsDurationAndTheMicrophoneUntilStopped)
 {
     sltest::PulseServer server;
-    if (!server.start())
+    if (!server.start()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PulseAudio cannot start on CI: " << server.error();
         GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
+    }
     const int sinkIdx = sl::deviceFind(sl::Method::Pulse, false, ":auto", "");
     ASSERT_GE(sinkIdx, 0);
     std::unique_ptr<TSystemIni> ini = audiotest::decodeIni();

@@ -76,8 +76,11 @@ class PulseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.start())
+        if (!server.start()) {
+            if (qEnvironmentVariable("CI") == "true")
+                FAIL() << "PulseAudio cannot start on CI: " << server.error();
             GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
+        }
     }
     int find(bool input, const std::string &id) { return deviceFind(Method::Pulse, input, id, id); }
     int monitorIndex()
@@ -432,8 +435,11 @@ TEST(NoDevice, EverythingFallsBackAndReportsIt)
 TEST(JackTest, PlaysChannelPairThroughTheDummyDriver)
 {
     sltest::JackServer jack;
-    if (!jack.start(kRate))
+    if (!jack.start(kRate)) {
+        if (qEnvironmentVariable("CI") == "true")
+            FAIL() << "JACK cannot start on CI: " << jack.error();
         GTEST_SKIP() << "JACK cannot start here: " << jack.error();
+    }
     std::vector<DeviceEntry> list;
     int sys = -1;
     for (int i = 0; i < 50 && sys < 0; ++i) { // the server may still be registering its ports
