@@ -1,5 +1,8 @@
 // ReadTrackInfo over 2,000 generated MP3 files with a cold tag cache (a new track database each run), in
 // this process and through the tag helper, beside python3-mutagen reading the same tags in one process.
+// The files are read as a library scan reads them (ReadTrackInfoMany, with the stored parameters), and for
+// comparison one ReadTrackInfo call per file. The search tables' catch-up after the reads (what the next
+// search or a quiet moment does) is timed on its own.
 //
 //   orvanta_bench_trackinfo
 
@@ -15,8 +18,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -43,8 +48,15 @@ bool generate(const QString &ADir, QStringList &AFiles)
     return true;
 }
 
-// Seconds for one ReadTrackInfo of every file with a new, empty database; -1 on a failed read.
-double readAll(const QString &ADir, const QString &ADbName, bool AHelper, const QStringList &AFiles)
+struct TRun
+{
+    double Reads = -1; // seconds for all files
+    double Fold = -1;  // seconds to bring the search tables up to date afterwards
+};
+
+// One read of every file with a new, empty database, on a worker thread as a library scan reads; Reads stays
+// -1 on a failed read.
+TRun readAll(const QString &ADir, const QString &ADbName, bool AHelper, bool AMany, const QStringList &AFiles)
 {
     TDatabaseParams p;
     p.DBPath = ADir + QLatin1Char('/') + ADbName;
@@ -52,14 +64,31 @@ double readAll(const QString &ADir, const QString &ADbName, bool AHelper, const 
     InitAdditionalInfoStorage(aiSQLite, p);
     orvanta::library::SetUseTagReadHelper(AHelper);
     orvanta::library::InitTagLibLoader();
+    TRun run;
+    QList<TPlaylistEntry> entries(AFiles.size());
+    QList<int> results(AFiles.size());
     QElapsedTimer t;
-    t.start();
-    for (const QString &fn : AFiles) {
-        TPlaylistEntry e;
-        if (!(orvanta::library::ReadTrackInfo(fn, e, 0) & trTag) || e.Title.isEmpty())
-            return -1;
-    }
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        t.start();
+        if (AMany) {
+            orvanta::library::ReadTrackInfoMany(AFiles, entries, results, orvanta::library::rfAddInfo);
+        } else {
+            for (qsizetype i = 0; i < AFiles.size(); ++i)
+                results[i] = orvanta::library::ReadTrackInfo(AFiles[i], entries[i], orvanta::library::rfAddInfo);
+        }
+    }));
+    worker->start();
+    worker->wait();
+    const double reads = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    t.restart();
+    if (!dmSQLite->UpdateSearchIndex())
+        return run;
+    run.Fold = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    for (qsizetype i = 0; i < AFiles.size(); ++i)
+        if (!(results[i] & trTag) || entries[i].Title.isEmpty() || entries[i].TrackId < 0)
+            return run;
+    run.Reads = reads;
+    return run;
 }
 
 double mutagenSeconds(const QStringList &AFiles)
@@ -81,6 +110,12 @@ double mutagenSeconds(const QStringList &AFiles)
     return out.size() == 2 && out[1].toInt() == AFiles.size() ? out[0].toDouble() : -1;
 }
 
+void printRun(const char *AName, const TRun &ARun)
+{
+    std::printf("  %-22s %6.0f files/s   (search tables' catch-up afterwards %5.0f ms; with it %6.0f files/s)\n", AName,
+                FileCount / ARun.Reads, ARun.Fold * 1000, FileCount / (ARun.Reads + ARun.Fold));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,8 +128,10 @@ int main(int argc, char **argv)
         return 1;
     }
     orvanta::library::SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
-    const double inProcess = readAll(dir.path(), QStringLiteral("a.db"), false, files);
-    const double helper = readAll(dir.path(), QStringLiteral("b.db"), true, files);
+    const TRun inProcess = readAll(dir.path(), QStringLiteral("a.db"), false, true, files);
+    const TRun helper = readAll(dir.path(), QStringLiteral("b.db"), true, true, files);
+    const TRun inProcessOne = readAll(dir.path(), QStringLiteral("c.db"), false, false, files);
+    const TRun helperOne = readAll(dir.path(), QStringLiteral("d.db"), true, false, files);
     const double mutagen = mutagenSeconds(files);
     QElapsedTimer raw;
     raw.start();
@@ -103,19 +140,25 @@ int main(int argc, char **argv)
         orvanta::taglib::ReadTag(fn, false, t);
     }
     const double tagsOnly = static_cast<double>(raw.nsecsElapsed()) / 1e9;
-    if (inProcess <= 0 || helper <= 0 || mutagen <= 0) {
-        std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));
+    for (const TRun *r : {&inProcess, &helper, &inProcessOne, &helperOne})
+        if (r->Reads <= 0 || r->Fold < 0) {
+            std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));
+            return 1;
+        }
+    if (mutagen <= 0)
         return 1;
-    }
     const double n = FileCount;
-    std::printf("ReadTrackInfo, %d MP3 files, cold tag cache\n", FileCount);
-    std::printf("  in-process  %8.0f files/s\n", n / inProcess);
-    std::printf("  helper      %8.0f files/s\n", n / helper);
-    std::printf("  mutagen     %8.0f files/s\n", n / mutagen);
+    std::printf("ReadTrackInfo, %d MP3 files, cold tag cache, with the stored parameters (as a library scan)\n", FileCount);
+    printRun("in-process, many", inProcess);
+    printRun("helper, many", helper);
+    printRun("in-process, one by one", inProcessOne);
+    printRun("helper, one by one", helperOne);
+    std::printf("  mutagen                %6.0f files/s\n", n / mutagen);
     std::printf("  (TagLib reads alone, no database: %.0f files/s)\n", n / tagsOnly);
-    std::printf("  in-process / mutagen %.2f (target >= 2): %s\n", mutagen / inProcess, mutagen / inProcess >= 2 ? "met" : "NOT met");
-    std::printf("  helper time / in-process time %.2f (target <= 1.5): %s\n", helper / inProcess,
-                helper / inProcess <= 1.5 ? "met" : "NOT met");
+    const double vsMutagen = mutagen / inProcess.Reads, helperRatio = helper.Reads / inProcess.Reads;
+    std::printf("  in-process / mutagen %.2f (target >= 2): %s; with the catch-up %.2f\n", vsMutagen,
+                vsMutagen >= 2 ? "met" : "NOT met", mutagen / (inProcess.Reads + inProcess.Fold));
+    std::printf("  helper time / in-process time %.2f (target <= 1.5): %s\n", helperRatio, helperRatio <= 1.5 ? "met" : "NOT met");
     orvanta::library::SetUseTagReadHelper(false);
     orvanta::library::InitTagLibLoader();
     return 0;

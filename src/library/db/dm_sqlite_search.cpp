@@ -27,6 +27,7 @@ bool TdmSQLite::LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList
     QList<TLibraryTrack> rows;
     qint64 total = 0;
     const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+        FoldSearchIndex(S, -1);
         QSqlQuery q = S.Prepare(AQuery);
         const struct { const char *name; const QString *value; } binds[] = {
             {":artist", &AParams.Artist}, {":title", &AParams.Title}, {":artisttitle", &AParams.ArtistTitle},
@@ -55,4 +56,40 @@ bool TdmSQLite::LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList
     AList = rows;
     ATotalLen = total;
     return ok;
+}
+
+bool TdmSQLite::UpdateSearchIndex()
+{
+    return ExecInTransaction(false, [](TDbSession &S) {
+        FoldSearchIndex(S, -1);
+        return true;
+    });
+}
+
+TIdleResult TdmSQLite::UpdateSearchIndexWhenIdle()
+{
+    using R = TIdleResult;
+    if (!FSession || !FSession->Connected || FSession->MySql || !FPingResult.load())
+        return R::Done;
+    // A caller keeping others out across several operations (backup, restore, cleanup) goes first.
+    if (!CS.tryLock())
+        return R::Later;
+    TDbSession &S = *FSession;
+    R result = R::Done;
+    try {
+        S.Begin();
+        try {
+            // A bounded share at a time: a caller waits for one share at most.
+            result = FoldSearchIndex(S, 500) ? R::More : R::Done;
+            S.Commit();
+        } catch (...) {
+            S.Rollback();
+            throw;
+        }
+    } catch (const EDatabaseError &e) {
+        ReportError(e);
+        result = R::Done; // the next change tries again
+    }
+    CS.unlock();
+    return result;
 }

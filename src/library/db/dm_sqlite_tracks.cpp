@@ -357,6 +357,58 @@ qint64 TdmSQLite::CacheStore(const QString &FN, qint64 TrackId, const TPlaylistE
     return id != -1 || !tags ? id : GetTrackId(FN, true);
 }
 
+bool TdmSQLite::CacheLookupMany(QList<TTrackReadItem> &AItems)
+{
+    const bool skip = FSkipCacheValidation.load();
+    return ExecLocked(false, [&](TDbSession &S) {
+        for (TTrackReadItem &i : AItems) {
+            i.Cached = {};
+            i.ParamsRead = false;
+            if (i.WithParams) {
+                // The row gives the id and the parameters in one statement.
+                QSqlQuery &q = S.Cached(QStringLiteral("SELECT * FROM tracks2 WHERE fn=:p"), {{":p", trackKey(i.FN)}});
+                const TDoneOnExit done{q};
+                i.TrackId = -1;
+                if (q.next()) {
+                    i.TrackId = q.value(QStringLiteral("track_id")).toLongLong();
+                    if (intOr(q.value(QStringLiteral("valid")), 0) == 1)
+                        readParams(q, *i.Entry);
+                }
+                i.ParamsRead = true;
+            } else {
+                i.TrackId = findTrackId(S, i.FN, false);
+            }
+            if (i.TrackId != -1)
+                i.Cached = cacheRead(S, i.TrackId, skip, skip ? 0.0 : i.FileTime, *i.Entry);
+        }
+        return true;
+    });
+}
+
+void TdmSQLite::CacheStoreMany(QList<TTrackReadItem> &AItems)
+{
+    QList<qint64> known;
+    for (const TTrackReadItem &i : AItems)
+        known << i.TrackId;
+    const bool stored = ExecInTransaction(false, [&](TDbSession &S) {
+        for (TTrackReadItem &i : AItems) {
+            const bool tags = i.Store == TCacheItem(crTag);
+            if (i.TrackId != -1 && !tags)
+                continue;
+            const qint64 id = i.TrackId != -1 ? i.TrackId : findTrackId(S, i.FN, true);
+            if (id != -1 && tags)
+                cacheWrite(S, id, *i.Entry, true, i.FileTime);
+            i.TrackId = id;
+        }
+        return true;
+    });
+    if (stored)
+        return;
+    // The ids this transaction made were rolled back: none of them is handed out.
+    for (qsizetype k = 0; k < AItems.size(); ++k)
+        AItems[k].TrackId = CacheStore(AItems[k].FN, known[k], *AItems[k].Entry, AItems[k].Store);
+}
+
 void TdmSQLite::CachePurge()
 {
     ExecInTransaction(false, [&](TDbSession &S) {
