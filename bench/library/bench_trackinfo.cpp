@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -116,6 +117,19 @@ void printRun(const char *AName, const TRun &ARun)
                 FileCount / ARun.Reads, ARun.Fold * 1000, FileCount / (ARun.Reads + ARun.Fold));
 }
 
+// The middle run by read time (the machine is shared: single runs vary).
+TRun median(QList<TRun> ARuns)
+{
+    std::sort(ARuns.begin(), ARuns.end(), [](const TRun &A, const TRun &B) { return A.Reads < B.Reads; });
+    return ARuns[ARuns.size() / 2];
+}
+
+double medianOf(QList<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,11 +142,26 @@ int main(int argc, char **argv)
         return 1;
     }
     orvanta::library::SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
-    const TRun inProcess = readAll(dir.path(), QStringLiteral("a.db"), false, true, files);
-    const TRun helper = readAll(dir.path(), QStringLiteral("b.db"), true, true, files);
+    // Rounds in turn, so that a busy moment of the machine falls on all three alike.
+    constexpr int Rounds = 3;
+    QList<TRun> inProcessRuns, helperRuns;
+    QList<double> mutagenRuns, ratios, helperRatios;
+    for (int r = 0; r < Rounds; ++r) {
+        const TRun a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files);
+        const TRun b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files);
+        const double m = mutagenSeconds(files);
+        if (a.Reads <= 0 || b.Reads <= 0 || a.Fold < 0 || b.Fold < 0 || m <= 0) {
+            std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));
+            return 1;
+        }
+        inProcessRuns << a;
+        helperRuns << b;
+        mutagenRuns << m;
+        ratios << m / a.Reads;
+        helperRatios << b.Reads / a.Reads;
+    }
     const TRun inProcessOne = readAll(dir.path(), QStringLiteral("c.db"), false, false, files);
     const TRun helperOne = readAll(dir.path(), QStringLiteral("d.db"), true, false, files);
-    const double mutagen = mutagenSeconds(files);
     QElapsedTimer raw;
     raw.start();
     for (const QString &fn : files) {
@@ -140,24 +169,25 @@ int main(int argc, char **argv)
         orvanta::taglib::ReadTag(fn, false, t);
     }
     const double tagsOnly = static_cast<double>(raw.nsecsElapsed()) / 1e9;
-    for (const TRun *r : {&inProcess, &helper, &inProcessOne, &helperOne})
-        if (r->Reads <= 0 || r->Fold < 0) {
-            std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));
-            return 1;
-        }
-    if (mutagen <= 0)
+    if (inProcessOne.Reads <= 0 || helperOne.Reads <= 0) {
+        std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));
         return 1;
+    }
     const double n = FileCount;
-    std::printf("ReadTrackInfo, %d MP3 files, cold tag cache, with the stored parameters (as a library scan)\n", FileCount);
+    const TRun inProcess = median(inProcessRuns), helper = median(helperRuns);
+    std::printf("ReadTrackInfo, %d MP3 files, cold tag cache, with the stored parameters (as a library scan); "
+                "medians of %d rounds\n", FileCount, Rounds);
     printRun("in-process, many", inProcess);
     printRun("helper, many", helper);
+    std::printf("  mutagen                %6.0f files/s\n", n / medianOf(mutagenRuns));
+    std::printf("  one round each:\n");
     printRun("in-process, one by one", inProcessOne);
     printRun("helper, one by one", helperOne);
-    std::printf("  mutagen                %6.0f files/s\n", n / mutagen);
     std::printf("  (TagLib reads alone, no database: %.0f files/s)\n", n / tagsOnly);
-    const double vsMutagen = mutagen / inProcess.Reads, helperRatio = helper.Reads / inProcess.Reads;
-    std::printf("  in-process / mutagen %.2f (target >= 2): %s; with the catch-up %.2f\n", vsMutagen,
-                vsMutagen >= 2 ? "met" : "NOT met", mutagen / (inProcess.Reads + inProcess.Fold));
+    for (int r = 0; r < Rounds; ++r)
+        std::printf("  round %d: in-process / mutagen %.2f, helper / in-process time %.2f\n", r + 1, ratios[r], helperRatios[r]);
+    const double vsMutagen = medianOf(ratios), helperRatio = medianOf(helperRatios);
+    std::printf("  in-process / mutagen %.2f (target >= 2): %s\n", vsMutagen, vsMutagen >= 2 ? "met" : "NOT met");
     std::printf("  helper time / in-process time %.2f (target <= 1.5): %s\n", helperRatio, helperRatio <= 1.5 ? "met" : "NOT met");
     orvanta::library::SetUseTagReadHelper(false);
     orvanta::library::InitTagLibLoader();

@@ -12,18 +12,28 @@ namespace {
 // A file is known by its exact path; NFC so that the same name typed or read from disk is one track.
 QString trackKey(const QString &AFN) { return AFN.normalized(QString::NormalizationForm_C); }
 
+const QString SelectTrackId = QStringLiteral("SELECT track_id FROM tracks2 WHERE fn=:p");
+
+// Makes the row of a file that had none a moment ago; the id of the row there now (made by another
+// connection meanwhile, or ours).
+qint64 makeTrackId(TDbSession &S, const QString &AKey)
+{
+    QSqlQuery &insert = S.Cached(S.InsertOrIgnore() + QStringLiteral("INTO tracks2 (fn) VALUES (:p0)"), {{":p0", AKey}});
+    const QVariant made = insert.numRowsAffected() == 1 ? insert.lastInsertId() : QVariant();
+    TDbSession::Done(insert);
+    if (made.isValid())
+        return made.toLongLong();
+    const QVariant v = S.CachedScalar(SelectTrackId, {{":p", AKey}});
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
 qint64 findTrackId(TDbSession &S, const QString &AFN, bool ACreate)
 {
     const QString key = trackKey(AFN);
-    static const QString select = QStringLiteral("SELECT track_id FROM tracks2 WHERE fn=:p");
-    QVariant v = S.CachedScalar(select, {{":p", key}});
+    const QVariant v = S.CachedScalar(SelectTrackId, {{":p", key}});
     if (v.isValid())
         return v.toLongLong();
-    if (!ACreate)
-        return -1;
-    S.CachedScalar(S.InsertOrIgnore() + QStringLiteral("INTO tracks2 (fn) VALUES (:p0)"), {{":p0", key}});
-    v = S.CachedScalar(select, {{":p", key}});
-    return v.isValid() ? v.toLongLong() : -1;
+    return ACreate ? makeTrackId(S, key) : -1;
 }
 
 qint64 int64Or(const QVariant &V, qint64 ADefault)
@@ -395,7 +405,8 @@ void TdmSQLite::CacheStoreMany(QList<TTrackReadItem> &AItems)
             const bool tags = i.Store == TCacheItem(crTag);
             if (i.TrackId != -1 && !tags)
                 continue;
-            const qint64 id = i.TrackId != -1 ? i.TrackId : findTrackId(S, i.FN, true);
+            // The lookup found no row: make it straight away.
+            const qint64 id = i.TrackId != -1 ? i.TrackId : makeTrackId(S, trackKey(i.FN));
             if (id != -1 && tags)
                 cacheWrite(S, id, *i.Entry, true, i.FileTime);
             i.TrackId = id;

@@ -336,8 +336,9 @@ void TTagLibExternal::RequestTags(const QStringList &AFiles, QList<int> &AResult
 {
     AResults.fill(-1, AFiles.size());
     ATags.resize(AFiles.size());
-    // A few requests in flight at a time: the socket buffers hold them and their replies whole.
-    constexpr qsizetype Window = 16;
+    // Up to a share of a read of many in flight: the helper reads on while the replies are taken, and the
+    // socket buffers hold the replies whole (the requests need not fit: the helper keeps taking them).
+    constexpr qsizetype Window = 64;
     qsizetype done = 0;
     {
         QMutexLocker lock(&FRequestLock);
