@@ -4,6 +4,8 @@
 #include "library/db/search_index.h"
 #include "library/db/sqlite_functions.h"
 
+#include <mutex>
+
 using namespace orvanta::library;
 
 QString TdmSQLite::LibraryBuildQuery(const TLibraryBuildQueryParams &AParams)
@@ -72,24 +74,25 @@ TIdleResult TdmSQLite::UpdateSearchIndexWhenIdle()
     if (!FSession || !FSession->Connected || FSession->MySql || !FPingResult.load())
         return R::Done;
     // A caller keeping others out across several operations (backup, restore, cleanup) goes first.
-    if (!CS.tryLock())
+    const std::unique_lock<QRecursiveMutex> hold(CS, std::try_to_lock);
+    if (!hold.owns_lock())
         return R::Later;
     TDbSession &S = *FSession;
-    R result = R::Done;
     try {
         S.Begin();
         try {
             // A bounded share at a time: a caller waits for one share at most.
-            result = FoldSearchIndex(S, 500) ? R::More : R::Done;
+            const R result = FoldSearchIndex(S, 500) ? R::More : R::Done;
             S.Commit();
+            return result;
         } catch (...) {
             S.Rollback();
             throw;
         }
     } catch (const EDatabaseError &e) {
         ReportError(e);
-        result = R::Done; // the next change tries again
+    } catch (const std::exception &e) {
+        ReportError(QString::fromUtf8(e.what()));
     }
-    CS.unlock();
-    return result;
+    return R::Done; // the next change tries again
 }
