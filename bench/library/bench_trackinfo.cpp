@@ -1,5 +1,8 @@
 // ReadTrackInfo over 2,000 generated MP3 files with a cold tag cache (a new track database each run), in
 // this process and through the tag helper, beside python3-mutagen reading the same tags in one process.
+// The files are read as a library scan reads them (ReadTrackInfoMany, with the stored parameters), and for
+// comparison one ReadTrackInfo call per file. The search tables' catch-up after the reads (what the next
+// search or a quiet moment does) is timed on its own.
 //
 //   orvanta_bench_trackinfo
 
@@ -15,8 +18,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -43,8 +49,15 @@ bool generate(const QString &ADir, QStringList &AFiles)
     return true;
 }
 
-// Seconds for one ReadTrackInfo of every file with a new, empty database; -1 on a failed read.
-double readAll(const QString &ADir, const QString &ADbName, bool AHelper, const QStringList &AFiles)
+struct TRun
+{
+    double Reads = -1; // seconds for all files
+    double Fold = -1;  // seconds to bring the search tables up to date afterwards
+};
+
+// One read of every file with a new, empty database, on a worker thread as a library scan reads; Reads stays
+// -1 on a failed read.
+TRun readAll(const QString &ADir, const QString &ADbName, bool AHelper, bool AMany, const QStringList &AFiles)
 {
     TDatabaseParams p;
     p.DBPath = ADir + QLatin1Char('/') + ADbName;
@@ -52,14 +65,31 @@ double readAll(const QString &ADir, const QString &ADbName, bool AHelper, const 
     InitAdditionalInfoStorage(aiSQLite, p);
     orvanta::library::SetUseTagReadHelper(AHelper);
     orvanta::library::InitTagLibLoader();
+    TRun run;
+    QList<TPlaylistEntry> entries(AFiles.size());
+    QList<int> results(AFiles.size());
     QElapsedTimer t;
-    t.start();
-    for (const QString &fn : AFiles) {
-        TPlaylistEntry e;
-        if (!(orvanta::library::ReadTrackInfo(fn, e, 0) & trTag) || e.Title.isEmpty())
-            return -1;
-    }
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        t.start();
+        if (AMany) {
+            orvanta::library::ReadTrackInfoMany(AFiles, entries, results, orvanta::library::rfAddInfo);
+        } else {
+            for (qsizetype i = 0; i < AFiles.size(); ++i)
+                results[i] = orvanta::library::ReadTrackInfo(AFiles[i], entries[i], orvanta::library::rfAddInfo);
+        }
+    }));
+    worker->start();
+    worker->wait();
+    const double reads = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    t.restart();
+    if (!dmSQLite->UpdateSearchIndex())
+        return run;
+    run.Fold = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    for (qsizetype i = 0; i < AFiles.size(); ++i)
+        if (!(results[i] & trTag) || entries[i].Title.isEmpty() || entries[i].TrackId < 0)
+            return run;
+    run.Reads = reads;
+    return run;
 }
 
 double mutagenSeconds(const QStringList &AFiles)
@@ -81,6 +111,25 @@ double mutagenSeconds(const QStringList &AFiles)
     return out.size() == 2 && out[1].toInt() == AFiles.size() ? out[0].toDouble() : -1;
 }
 
+void printRun(const char *AName, const TRun &ARun)
+{
+    std::printf("  %-22s %6.0f files/s   (search tables' catch-up afterwards %5.0f ms; with it %6.0f files/s)\n", AName,
+                FileCount / ARun.Reads, ARun.Fold * 1000, FileCount / (ARun.Reads + ARun.Fold));
+}
+
+// The middle run by read time (the machine is shared: single runs vary).
+TRun median(QList<TRun> ARuns)
+{
+    std::sort(ARuns.begin(), ARuns.end(), [](const TRun &A, const TRun &B) { return A.Reads < B.Reads; });
+    return ARuns[ARuns.size() / 2];
+}
+
+double medianOf(QList<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,9 +142,26 @@ int main(int argc, char **argv)
         return 1;
     }
     orvanta::library::SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
-    const double inProcess = readAll(dir.path(), QStringLiteral("a.db"), false, files);
-    const double helper = readAll(dir.path(), QStringLiteral("b.db"), true, files);
-    const double mutagen = mutagenSeconds(files);
+    // Rounds in turn, so that a busy moment of the machine falls on all three alike.
+    constexpr int Rounds = 3;
+    QList<TRun> inProcessRuns, helperRuns;
+    QList<double> mutagenRuns, ratios, helperRatios;
+    for (int r = 0; r < Rounds; ++r) {
+        const TRun a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files);
+        const TRun b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files);
+        const double m = mutagenSeconds(files);
+        if (a.Reads <= 0 || b.Reads <= 0 || a.Fold < 0 || b.Fold < 0 || m <= 0) {
+            std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));
+            return 1;
+        }
+        inProcessRuns << a;
+        helperRuns << b;
+        mutagenRuns << m;
+        ratios << m / a.Reads;
+        helperRatios << b.Reads / a.Reads;
+    }
+    const TRun inProcessOne = readAll(dir.path(), QStringLiteral("c.db"), false, false, files);
+    const TRun helperOne = readAll(dir.path(), QStringLiteral("d.db"), true, false, files);
     QElapsedTimer raw;
     raw.start();
     for (const QString &fn : files) {
@@ -103,19 +169,26 @@ int main(int argc, char **argv)
         orvanta::taglib::ReadTag(fn, false, t);
     }
     const double tagsOnly = static_cast<double>(raw.nsecsElapsed()) / 1e9;
-    if (inProcess <= 0 || helper <= 0 || mutagen <= 0) {
+    if (inProcessOne.Reads <= 0 || helperOne.Reads <= 0) {
         std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));
         return 1;
     }
     const double n = FileCount;
-    std::printf("ReadTrackInfo, %d MP3 files, cold tag cache\n", FileCount);
-    std::printf("  in-process  %8.0f files/s\n", n / inProcess);
-    std::printf("  helper      %8.0f files/s\n", n / helper);
-    std::printf("  mutagen     %8.0f files/s\n", n / mutagen);
+    const TRun inProcess = median(inProcessRuns), helper = median(helperRuns);
+    std::printf("ReadTrackInfo, %d MP3 files, cold tag cache, with the stored parameters (as a library scan); "
+                "medians of %d rounds\n", FileCount, Rounds);
+    printRun("in-process, many", inProcess);
+    printRun("helper, many", helper);
+    std::printf("  mutagen                %6.0f files/s\n", n / medianOf(mutagenRuns));
+    std::printf("  one round each:\n");
+    printRun("in-process, one by one", inProcessOne);
+    printRun("helper, one by one", helperOne);
     std::printf("  (TagLib reads alone, no database: %.0f files/s)\n", n / tagsOnly);
-    std::printf("  in-process / mutagen %.2f (target >= 2): %s\n", mutagen / inProcess, mutagen / inProcess >= 2 ? "met" : "NOT met");
-    std::printf("  helper time / in-process time %.2f (target <= 1.5): %s\n", helper / inProcess,
-                helper / inProcess <= 1.5 ? "met" : "NOT met");
+    for (int r = 0; r < Rounds; ++r)
+        std::printf("  round %d: in-process / mutagen %.2f, helper / in-process time %.2f\n", r + 1, ratios[r], helperRatios[r]);
+    const double vsMutagen = medianOf(ratios), helperRatio = medianOf(helperRatios);
+    std::printf("  in-process / mutagen %.2f (target >= 2): %s\n", vsMutagen, vsMutagen >= 2 ? "met" : "NOT met");
+    std::printf("  helper time / in-process time %.2f (target <= 1.5): %s\n", helperRatio, helperRatio <= 1.5 ? "met" : "NOT met");
     orvanta::library::SetUseTagReadHelper(false);
     orvanta::library::InitTagLibLoader();
     return 0;

@@ -5,6 +5,9 @@
 #include "library/db/library_query.h"
 #include "library/db/search_index.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace {
 
 const char *const Titles[] = {
@@ -121,6 +124,50 @@ TEST_P(SearchIndex, StaysInStepWithTheTracks)
     p.Filename.clear();
     p.TagsString = QStringLiteral("schlager");
     EXPECT_EQ(Run(p, true, QString()).size(), 2);
+    ExpectSameRowsEverywhere();
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// Writes only note the change; a search folds the notes in before it reads, and a quiet database does it
+// without a search.
+TEST_P(SearchIndex, SearchesSeeANewlyReadTrackAtOnce)
+{
+    auto pending = [&] { return RawScalar(QStringLiteral("SELECT count(*) FROM search_pending")).toInt(); };
+    auto readNew = [&](const QString &AFN, const QString &ATitle) {
+        TPlaylistEntry t;
+        t.Title = ATitle;
+        t.Artist = QStringLiteral("Fresh Artist");
+        qint64 id = -1;
+        EXPECT_EQ(Db->CacheLookup(AFN, id, t), TCacheItem());
+        id = Db->CacheStore(AFN, id, t, crTag);
+        EXPECT_NE(id, -1);
+        EXPECT_TRUE(Db->LibraryAddTrack(Lib, id, AFN));
+        return id;
+    };
+    TLibraryBuildQueryParams p;
+    p.LibraryId = Lib;
+    p.Title = QStringLiteral("zebrafish");
+    ASSERT_TRUE(Db->UpdateSearchIndex());
+    EXPECT_EQ(pending(), 0);
+    {
+        // Holding the module lock keeps the quiet-time fold out, so only the search can fold here.
+        QMutexLocker<QRecursiveMutex> hold(&Db->Lock());
+        const qint64 id = readNew(QStringLiteral("/m/new/one.mp3"), QStringLiteral("Zebrafish Blues"));
+        EXPECT_EQ(pending(), 1); // one note for the track's row and its tags
+        EXPECT_EQ(RawScalar(QStringLiteral("SELECT count(*) FROM search_tags WHERE rowid=%1").arg(id)).toInt(), 0);
+        EXPECT_EQ(Run(p, true, QString()), (QStringList{QStringLiteral("/m/new/one.mp3"), QStringLiteral("0")}));
+        EXPECT_EQ(pending(), 0);
+        p.Title.clear();
+        p.Filename = QStringLiteral("new/one");
+        EXPECT_EQ(Run(p, true, QString()).size(), 2);
+    }
+    const qint64 second = readNew(QStringLiteral("/m/new/two.mp3"), QStringLiteral("Zebrafish Two"));
+    const QDeadlineTimer limit(20000);
+    while (pending() > 0 && !limit.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(RawScalar(QStringLiteral("SELECT title FROM search_tags WHERE rowid=%1").arg(second)).toString(),
+              QStringLiteral("zebrafish two"));
     ExpectSameRowsEverywhere();
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }

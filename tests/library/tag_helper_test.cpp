@@ -167,6 +167,47 @@ TEST_F(TagHelper, ALateReplyNeverReachesTheNextFile)
     SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
 }
 
+// Many reads go to the helper together; each file gets its own answer, the same as in process, also when
+// the first answer comes too late (the rest then go one at a time and the late replies are dropped).
+TEST_F(TagHelper, ManyReadsGoOutTogetherAndEachGetsItsOwnAnswer)
+{
+    const QStringList real = {Mp3, Dir + QStringLiteral("/missing.mp3"), Flac};
+    QList<int> codes, inProcessCodes;
+    QList<TTagLibTags> tags, inProcessTags;
+    ReadTagsLocked(real, codes, tags);
+    UseHelper(false);
+    ReadTagsLocked(real, inProcessCodes, inProcessTags);
+    EXPECT_EQ(codes, inProcessCodes);
+    EXPECT_EQ(codes, (QList<int>{0, -1, 0}));
+    ASSERT_EQ(tags.size(), 3);
+    ASSERT_EQ(inProcessTags.size(), 3);
+    for (int k : {0, 2}) {
+        EXPECT_EQ(tags[k].Title, inProcessTags[k].Title);
+        EXPECT_EQ(tags[k].Artist, inProcessTags[k].Artist);
+    }
+    EXPECT_EQ(tags[2].Title, QStringLiteral("Second title"));
+
+    const QString script = Dir + QStringLiteral("/slow_helper.py");
+    WriteAll(script, SlowHelper);
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetTagHelperProgram(script);
+    UseHelper(true);
+    QStringList files; // more than go out at once
+    for (int i = 0; i < 37; ++i)
+        files << QStringLiteral("/music/%1.mp3").arg(i);
+    for (int round = 0; round < 2; ++round) { // the first answer late, then all at once
+        SCOPED_TRACE(round);
+        ReadTagsLocked(files, codes, tags);
+        ASSERT_EQ(codes.size(), files.size());
+        ASSERT_EQ(tags.size(), files.size());
+        for (qsizetype k = 0; k < files.size(); ++k) {
+            EXPECT_EQ(codes[k], 0) << k;
+            EXPECT_EQ(tags[k].Title, files[k]);
+        }
+    }
+    SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
+}
+
 TEST_F(TagHelper, TrackInformationRoundTripsThroughTheHelperAndInProcess)
 {
     for (const TAddInfoStorageType storage : {aiAPE, aiSQLite}) {

@@ -15,6 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +240,75 @@ TEST_F(TrackInfo, OtherItemsAndFilesOutsideTheReaders)
 
     const QString info = GetAudioInfo(Copy("mp3"));
     EXPECT_TRUE(info.startsWith(QStringLiteral("Mono ")) && info.endsWith(QStringLiteral("kbps 44.1kHz"))) << info.toStdString();
+}
+
+// A read of many files gives what reading them one by one gives, and the ids it hands out are committed:
+// another connection sees them.
+TEST_F(TrackInfo, ManyAtOnceGiveWhatOneByOneGives)
+{
+    const int flagRows[] = {0, rfAddInfo, rfAddInfo | rfKeepEntry, rfAddInfoOnly, rfAddInfo | rfAddInfoFromDatabase};
+    int round = 0;
+    for (const TAddInfoStorageType storage : {aiAPE, aiSQLite}) {
+        for (const int flags : flagRows) {
+            SCOPED_TRACE(::testing::Message() << (storage == aiAPE ? "aiAPE" : "aiSQLite") << " flags " << flags);
+            const QString db = QStringLiteral("many%1.db").arg(++round);
+            Use(storage, db);
+            QStringList files;
+            for (const char *format : Formats) {
+                const QString written = Copy(format, QStringLiteral("written%1.").arg(round) + QLatin1String(format));
+                EXPECT_EQ(WriteTrackInfo(written, sample(round), wfAddInfo), trTag | trAdd);
+                files << written << Copy(format, QStringLiteral("fresh%1.").arg(round) + QLatin1String(format));
+            }
+            WriteAll(Dir + QStringLiteral("/line.in"), QByteArray(10, 'x'));
+            EXPECT_EQ(WriteTrackInfo(Dir + QStringLiteral("/line.in"), sample(round), 0), trTag);
+            files << Dir + QStringLiteral("/missing.mp3") << QStringLiteral("http://radio.example/stream")
+                  << Dir + QStringLiteral("/line.in");
+
+            QList<TPlaylistEntry> many(files.size());
+            for (TPlaylistEntry &e : many)
+                e.Language = QStringLiteral("kept");
+            QList<int> results;
+            // Off the main thread, where a library scan reads (the main thread reads file by file).
+            std::unique_ptr<QThread> reader(QThread::create([&] { ReadTrackInfoMany(files, many, results, flags); }));
+            reader->start();
+            reader->wait();
+            ASSERT_EQ(many.size(), files.size());
+            ASSERT_EQ(results.size(), files.size());
+
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("many-raw"));
+            raw.setDatabaseName(Dir + QLatin1Char('/') + db);
+            ASSERT_TRUE(raw.open());
+            for (qsizetype k = 0; k < files.size(); ++k) {
+                SCOPED_TRACE(files[k].toStdString());
+                TPlaylistEntry one;
+                one.Language = QStringLiteral("kept");
+                EXPECT_EQ(results[k], ReadTrackInfo(files[k], one, flags));
+                EXPECT_EQ(many[k].Filename, files[k]);
+                EXPECT_EQ(many[k].TrackId, one.TrackId);
+                EXPECT_EQ(many[k].Language, one.Language);
+                expectTags(many[k], one);
+                expectAddInfo(many[k], one);
+                if (many[k].TrackId == -1)
+                    continue;
+                QSqlQuery q(raw);
+                q.prepare(QStringLiteral("SELECT fn FROM tracks2 WHERE track_id=:id"));
+                q.bindValue(QStringLiteral(":id"), many[k].TrackId);
+                ASSERT_TRUE(q.exec() && q.next());
+                EXPECT_EQ(q.value(0).toString(), files[k]);
+            }
+            raw.close();
+            raw = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("many-raw"));
+            // The table really covers read tags, stored parameters and files without a row.
+            if (flags == rfAddInfo) {
+                EXPECT_EQ(results[0], trTag | trAdd);
+                EXPECT_EQ(many[0].CueIn, sample(round).CueIn);
+                EXPECT_EQ(many[1].Title, QStringLiteral("Old title"));
+                EXPECT_EQ(many[1].CueIn, -1);
+                EXPECT_EQ(results[files.size() - 3], 0);
+            }
+        }
+    }
 }
 
 TEST_F(TrackInfo, FlacItemsMoveToTheAttributeOnce)

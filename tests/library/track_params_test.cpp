@@ -1,5 +1,6 @@
 #include "db_fixture.h"
 
+#include "core/util/mz_files.h"
 #include "library/db/duration_hooks.h"
 
 #include <QDateTime>
@@ -328,7 +329,8 @@ TEST_P(TrackParams, ReadRoundTripsStoreWhatSeparateCallsStore)
         EXPECT_EQ(a.isNull(), b.isNull());
         EXPECT_EQ(a.toString(), b.toString());
     }
-    if (!MySql()) { // the search index holds the same words
+    if (!MySql()) { // the search index holds the same words once brought up to date
+        ASSERT_TRUE(Db->UpdateSearchIndex());
         EXPECT_EQ(RawColumn(QStringLiteral("SELECT title || '|' || artist || '|' || ifnull(album, '~') FROM search_tags "
                                            "WHERE rowid IN (%1, %2)")
                                 .arg(oldId)
@@ -367,6 +369,86 @@ TEST_P(TrackParams, ReadRoundTripsStoreWhatSeparateCallsStore)
     found = -1;
     EXPECT_EQ(Db->CacheLookup(newWay, found, out), TCacheItem(crTag));
     EXPECT_EQ(found, newId);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// Many files in two round trips find and store what one file at a time does.
+TEST_P(TrackParams, ManyFilesFindAndStoreWhatOneAtATimeDoes)
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    TPlaylistEntry t;
+    t.Title = QStringLiteral("Many");
+    t.Artist = QStringLiteral("Artist");
+    t.Year = QStringLiteral("1999");
+    const QString single = MakeFile(QStringLiteral("single.mp3"));
+    const QStringList files = {MakeFile(QStringLiteral("fresh.mp3")), MakeFile(QStringLiteral("known.mp3")),
+                               MakeFile(QStringLiteral("cached.mp3"))};
+    SetFileTime(single, base);
+    for (const QString &f : files)
+        SetFileTime(f, base);
+    qint64 singleId = -1;
+    TPlaylistEntry probe;
+    Db->CacheLookup(single, singleId, probe);
+    singleId = Db->CacheStore(single, singleId, t, crTag);
+    const qint64 knownId = Db->GetTrackId(files[1], true);
+    ASSERT_TRUE(Db->SetTrackParams(knownId, SampleParams()));
+    const qint64 cachedId = Db->GetTrackId(files[2], true);
+    Db->CacheSet(files[2], cachedId, t, crTag);
+
+    QList<TPlaylistEntry> entries(files.size());
+    QList<TTrackReadItem> items;
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        TTrackReadItem i;
+        i.FN = files[k];
+        i.Entry = &entries[k];
+        i.FileTime = GetFileModifiedTime(files[k]);
+        i.WithParams = k < 2;
+        items << i;
+    }
+    ASSERT_TRUE(Db->CacheLookupMany(items));
+    EXPECT_EQ(items[0].TrackId, -1); // no row before the read
+    EXPECT_EQ(items[0].Cached, TCacheItem());
+    EXPECT_TRUE(items[0].ParamsRead);
+    EXPECT_EQ(items[1].TrackId, knownId);
+    EXPECT_EQ(entries[1].CueIn, SampleParams().CueIn);
+    EXPECT_EQ(entries[1].TagsList, SampleParams().TagsList);
+    EXPECT_EQ(items[1].Cached, TCacheItem());
+    EXPECT_EQ(items[2].TrackId, cachedId);
+    EXPECT_FALSE(items[2].ParamsRead);
+    EXPECT_EQ(items[2].Cached, TCacheItem(crTag));
+    EXPECT_EQ(entries[2].Title, t.Title);
+    EXPECT_EQ(RawScalar(QStringLiteral("SELECT count(*) FROM tracks2")).toInt(), 3);
+
+    for (int k : {0, 1}) { // as read from the files
+        entries[k].Title = t.Title;
+        entries[k].Artist = t.Artist;
+        entries[k].Year = t.Year;
+        items[k].Store = crTag;
+    }
+    Db->CacheStoreMany(items);
+    ASSERT_NE(items[0].TrackId, -1);
+    EXPECT_EQ(Db->GetTrackId(files[0], false), items[0].TrackId);
+    EXPECT_EQ(items[1].TrackId, knownId);
+    EXPECT_EQ(items[2].TrackId, cachedId);
+    for (const QString &c : Columns(QStringLiteral("taginfo"))) {
+        if (c == QLatin1String("track_id"))
+            continue;
+        SCOPED_TRACE(c.toStdString());
+        const QVariant a = RawScalar(QStringLiteral("SELECT %1 FROM taginfo WHERE track_id=%2").arg(c).arg(singleId));
+        for (const qint64 id : {items[0].TrackId, knownId}) {
+            const QVariant b = RawScalar(QStringLiteral("SELECT %1 FROM taginfo WHERE track_id=%2").arg(c).arg(id));
+            EXPECT_EQ(a.isNull(), b.isNull());
+            EXPECT_EQ(a.toString(), b.toString());
+        }
+    }
+    bool valid = false;
+    TPlaylistEntry back;
+    ASSERT_TRUE(Db->GetTrackParams(knownId, back, valid));
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(back.CueIn, SampleParams().CueIn);
+
+    Db->Disconnect();
+    EXPECT_FALSE(Db->CacheLookupMany(items));
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
 }
 

@@ -25,6 +25,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 QString playlistReadErrorText(int ACode)
@@ -121,6 +123,7 @@ void TBaseUpdateThrd::Execute()
             ProcessPlaylist(source);
         else
             ProcessFolder(source);
+        ProcessQueued();
     }
     if (Terminated())
         KeepLibrary(MainWindowDeinitialised ? QStringLiteral("the program is closing") : QStringLiteral("the run was stopped"));
@@ -187,41 +190,60 @@ void TBaseUpdateThrd::ProcessPlaylist(const QString &APath)
 
 void TBaseUpdateThrd::ProcessFile(const QString &AFileName)
 {
-    using namespace orvanta::library;
     const bool video = IsVideoFile(AFileName);
     if (!IsPlayableExt(QLatin1Char('.') + QFileInfo(AFileName).suffix()) || (video ? !BaseIni->IncludeVideo : !BaseIni->IncludeAudio))
         return;
     if (Terminated())
         return;
+    // Files are read many at a time: the database work of a share takes two round trips, not two per file.
+    FQueued << AFileName;
+    if (FQueued.size() >= 64)
+        ProcessQueued();
+}
+
+void TBaseUpdateThrd::ProcessQueued()
+{
+    using namespace orvanta::library;
+    const QStringList files = std::exchange(FQueued, {});
+    if (files.isEmpty() || Terminated())
+        return;
+    QList<TPlaylistEntry> entries;
+    QList<int> results;
+    ReadTrackInfoMany(files, entries, results, rfAddInfo);
+    for (qsizetype k = 0; k < files.size() && !Terminated(); ++k)
+        ProcessRead(files[k], entries[k], results[k]);
+}
+
+void TBaseUpdateThrd::ProcessRead(const QString &AFileName, TPlaylistEntry &AEntry, int ARead)
+{
+    using namespace orvanta::library;
     try {
-        TPlaylistEntry entry;
-        const int read = ReadTrackInfo(AFileName, entry, rfAddInfo);
-        if (entry.TrackId == -1)
+        if (AEntry.TrackId == -1)
             return; // gone since it was listed
-        FIds.remove(entry.TrackId);
-        if (!(read & trLength)) {
-            qint64 id = entry.TrackId;
-            entry.Duration = GetTrackDuration(AFileName, &id);
+        FIds.remove(AEntry.TrackId);
+        if (!(ARead & trLength)) {
+            qint64 id = AEntry.TrackId;
+            AEntry.Duration = GetTrackDuration(AFileName, &id);
         }
-        if (entry.Duration <= 0 && IsExtInList(QLatin1Char('.') + QFileInfo(AFileName).suffix(), AudioExtensions()))
+        if (AEntry.Duration <= 0 && IsExtInList(QLatin1Char('.') + QFileInfo(AFileName).suffix(), AudioExtensions()))
             throw EStreamError(QStringLiteral("%1: the file cannot be decoded").arg(AFileName).toStdString());
         bool changed = false;
         if (FParams.Valid) {
-            const TAnalyseOutcome outcome = AnalyseTrack(entry, FParams, FThresholds, {builderStop, this});
+            const TAnalyseOutcome outcome = AnalyseTrack(AEntry, FParams, FThresholds, {builderStop, this});
             if (outcome.Stopped)
                 return;
             changed = outcome.Changed;
         }
-        if (entry.DateAdded.trimmed().isEmpty()) {
-            entry.DateAdded = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (AEntry.DateAdded.trimmed().isEmpty()) {
+            AEntry.DateAdded = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             changed = true;
         }
         if (changed)
-            WriteTrackInfo(AFileName, entry, wfAddInfoOnly);
+            WriteTrackInfo(AFileName, AEntry, wfAddInfoOnly);
         if (++FPassed % 50 == 0)
             QThread::msleep(1);
         if (!Terminated())
-            dmSQLite->LibraryAddTrack(FLibraryId, entry.TrackId, AFileName);
+            dmSQLite->LibraryAddTrack(FLibraryId, AEntry.TrackId, AFileName);
     } catch (const EStreamError &e) {
         ReportBuilderLine(QStringLiteral("makelibrary error: ") + QString::fromUtf8(e.what()));
     }

@@ -38,6 +38,8 @@ private:
     void ProcessFolder(const QString &APath);
     void ProcessPlaylist(const QString &APath);
     void ProcessFile(const QString &AFileName);
+    void ProcessQueued();
+    void ProcessRead(const QString &AFileName, TPlaylistEntry &AEntry, int ARead);
     void KeepLibrary(const QString &AReason);
     bool Terminated() const;
 
@@ -49,6 +51,7 @@ private:
     QStringList FExt;
     TSilenceThresholds FThresholds;
     QSet<qint64> FIds; // the library's tracks not yet met in this run
+    QStringList FQueued; // met files waiting to be read together
     int FPassed = 0;
     bool FSingleFile = false; // a source was a single file: nothing is removed (not worth a log line)
     QString FKeptReason;

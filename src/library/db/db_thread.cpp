@@ -1,5 +1,9 @@
 #include "library/db/db_thread.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 TDbThread::TDbThread(const QString &AName)
 {
     setObjectName(AName);
@@ -23,19 +27,66 @@ void TDbThread::Enqueue(std::function<void()> AFunc)
     FWake.wakeOne();
 }
 
+void TDbThread::SetIdleTask(std::function<TIdleResult()> ATask, std::chrono::milliseconds AQuiet,
+                            std::chrono::milliseconds AMaxDelay)
+{
+    QMutexLocker lock(&FLock);
+    FIdleTask = std::move(ATask);
+    FIdleQuiet = AQuiet;
+    FIdleMaxDelay = AMaxDelay;
+    FWake.wakeOne();
+}
+
 void TDbThread::run()
 {
+    using Clock = std::chrono::steady_clock;
+    bool armed = false;    // work ran since the idle task last finished
+    bool draining = false; // the idle task has more: it alternates with queued work
+    bool idleTurn = false;
+    Clock::time_point lastWork, armedAt;
     for (;;) {
-        std::function<void()> f;
+        std::function<void()> work;
+        std::function<TIdleResult()> idle;
         {
             QMutexLocker lock(&FLock);
-            while (FQueue.empty() && !FStopping)
-                FWake.wait(&FLock);
-            if (FQueue.empty())
-                return;
-            f = std::move(FQueue.front());
-            FQueue.pop_front();
+            for (;;) {
+                if (FQueue.empty() && FStopping)
+                    return;
+                const Clock::time_point now = Clock::now();
+                const bool waiting = armed && FIdleTask;
+                const bool due = waiting
+                                 && (draining ? FQueue.empty() || idleTurn
+                                              : (FQueue.empty() ? now >= lastWork + FIdleQuiet : now >= armedAt + FIdleMaxDelay));
+                if (due) {
+                    idle = FIdleTask;
+                    break;
+                }
+                if (!FQueue.empty()) {
+                    work = std::move(FQueue.front());
+                    FQueue.pop_front();
+                    break;
+                }
+                if (waiting) {
+                    const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastWork + FIdleQuiet - now);
+                    FWake.wait(&FLock, QDeadlineTimer(std::max<qint64>(left.count(), 1)));
+                } else {
+                    FWake.wait(&FLock);
+                }
+            }
         }
-        f(); // closures catch their own exceptions (Call keeps them in its future)
+        if (idle) {
+            const TIdleResult r = idle();
+            armed = r != TIdleResult::Done;
+            draining = r == TIdleResult::More;
+            idleTurn = false;
+            lastWork = armedAt = Clock::now();
+            continue;
+        }
+        work(); // closures catch their own exceptions (Call keeps them in its future)
+        lastWork = Clock::now();
+        if (!armed)
+            armedAt = lastWork;
+        armed = true;
+        idleTurn = draining;
     }
 }

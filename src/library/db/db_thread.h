@@ -7,9 +7,13 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
+
+// What an idle task of the database thread answers (see SetIdleTask).
+enum class TIdleResult { Done, More, Later };
 
 class TDbThread : public QThread
 {
@@ -34,6 +38,12 @@ public:
     // Queues AFunc without waiting for it.
     void Post(std::function<void()> AFunc) { Enqueue(std::move(AFunc)); }
 
+    // Work kept for quiet moments. After any queued work the task is due once the queue has been empty for
+    // AQuiet, or after AMaxDelay however busy the queue is; it answers More while work remains (it then
+    // takes turns with queued work until done) and Later when it cannot run now (due again after AQuiet).
+    void SetIdleTask(std::function<TIdleResult()> ATask, std::chrono::milliseconds AQuiet,
+                     std::chrono::milliseconds AMaxDelay);
+
 protected:
     void run() override;
 
@@ -44,4 +54,6 @@ private:
     QWaitCondition FWake;
     std::deque<std::function<void()>> FQueue;
     bool FStopping = false;
+    std::function<TIdleResult()> FIdleTask;
+    std::chrono::milliseconds FIdleQuiet{0}, FIdleMaxDelay{0};
 };

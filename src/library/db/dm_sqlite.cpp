@@ -72,6 +72,10 @@ TdmSQLite::TdmSQLite(QObject *AOwner)
     FThread = std::make_unique<TDbThread>(QStringLiteral("TrackDatabase"));
     const QString name = QStringLiteral("OV_AdditionalTagInfo_%1").arg(n);
     FThread->Call([&] { FSession = std::make_unique<TDbSession>(name); });
+    // Writers only note what the search tables must learn; they learn it after half a second without
+    // database work, and every 5 s during longer work (a library scan).
+    FThread->SetIdleTask([this] { return UpdateSearchIndexWhenIdle(); }, std::chrono::milliseconds(500),
+                         std::chrono::milliseconds(5000));
     tmrPing = new QTimer(this);
     tmrPing->setInterval(30000);
     connect(tmrPing, &QTimer::timeout, this, &TdmSQLite::PingTick);
@@ -87,6 +91,7 @@ TdmSQLite::TdmSQLite(QObject *AOwner)
 TdmSQLite::~TdmSQLite()
 {
     tmrPing->stop();
+    FThread->SetIdleTask({}, {}, {});
     // The connection must be closed on the thread that opened it.
     FThread->Call([&] { FSession.reset(); });
     FThread.reset();

@@ -20,11 +20,25 @@
 
 class TDbSession;
 class TDbThread;
+enum class TIdleResult;
 class EDatabaseError;
 
 enum TCacheItemKind { crTag = 0x1, crLength = 0x2 };
 Q_DECLARE_FLAGS(TCacheItem, TCacheItemKind)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCacheItem)
+
+// One file of a read of many (CacheLookupMany, CacheStoreMany).
+struct TTrackReadItem
+{
+    QString FN;
+    TPlaylistEntry *Entry = nullptr; // read into by the lookup, stored from by the store
+    qint64 TrackId = -1;             // -1 while the file has no row
+    TDateTime FileTime = 0;          // the file's modification time (stamp and validity of the cache)
+    TCacheItem Cached;               // what the lookup found valid in the cache
+    bool WithParams = false;         // the lookup also reads the stored parameters, as GetTrackParams does
+    bool ParamsRead = false;         // it did (the database answered)
+    TCacheItem Store;                // crTag: the store keeps Entry's tags
+};
 
 using TLibrarySelectCallback = std::function<void(const TPlaylistEntry &)>;
 using TCleanupCallback = std::function<void(float)>;
@@ -82,6 +96,12 @@ public:
     // CacheGet and CacheSet do.
     TCacheItem CacheLookup(const QString &FN, qint64 &TrackId, TPlaylistEntry &T);
     qint64 CacheStore(const QString &FN, qint64 TrackId, const TPlaylistEntry &T, TCacheItem AItem);
+    // The same for many files in one round trip each: the lookup reads, the store makes the missing rows
+    // and keeps the tags in one transaction, committed before it returns (an id handed out is never rolled
+    // back and given to another file). Both wait for CS. The lookup gives false when the database did not
+    // answer; a failed store falls back to CacheStore file by file.
+    bool CacheLookupMany(QList<TTrackReadItem> &AItems);
+    void CacheStoreMany(QList<TTrackReadItem> &AItems);
 
     // --- libraries ---
     bool LibraryCreate(const QString &AName, int &AId);
@@ -107,6 +127,9 @@ public:
     QString LibraryBuildQuery(const TLibraryBuildQueryParams &AParams);
     bool LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList, const TLibraryBuildQueryParams &AParams,
                        qint64 &ATotalLen);
+    // Brings the search tables up to date with every committed change now (searches do it first; the
+    // database thread does it in quiet moments). SQLite only; true also when there was nothing to do.
+    bool UpdateSearchIndex();
 
     // --- maintenance ---
     int TracksCleanup(const TCleanupCallback &CB, int ALibraryId);
@@ -137,6 +160,7 @@ private:
     void OpenSqlite(TDbSession &S, const QString &APath);
     void OpenMySql(TDbSession &S);
     void PingTick();
+    TIdleResult UpdateSearchIndexWhenIdle();
     void ProbeOnDbThread();
     void SetPingLastError(const QString &AText);
     void SetPingFailed(const QString &AText);

@@ -4,6 +4,8 @@
 #include "library/db/search_index.h"
 #include "library/db/sqlite_functions.h"
 
+#include <mutex>
+
 using namespace orvanta::library;
 
 QString TdmSQLite::LibraryBuildQuery(const TLibraryBuildQueryParams &AParams)
@@ -27,6 +29,7 @@ bool TdmSQLite::LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList
     QList<TLibraryTrack> rows;
     qint64 total = 0;
     const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+        FoldSearchIndex(S, -1);
         QSqlQuery q = S.Prepare(AQuery);
         const struct { const char *name; const QString *value; } binds[] = {
             {":artist", &AParams.Artist}, {":title", &AParams.Title}, {":artisttitle", &AParams.ArtistTitle},
@@ -55,4 +58,41 @@ bool TdmSQLite::LibrarySelect(const QString &AQuery, QList<TLibraryTrack> &AList
     AList = rows;
     ATotalLen = total;
     return ok;
+}
+
+bool TdmSQLite::UpdateSearchIndex()
+{
+    return ExecInTransaction(false, [](TDbSession &S) {
+        FoldSearchIndex(S, -1);
+        return true;
+    });
+}
+
+TIdleResult TdmSQLite::UpdateSearchIndexWhenIdle()
+{
+    using R = TIdleResult;
+    if (!FSession || !FSession->Connected || FSession->MySql || !FPingResult.load())
+        return R::Done;
+    // A caller keeping others out across several operations (backup, restore, cleanup) goes first.
+    const std::unique_lock<QRecursiveMutex> hold(CS, std::try_to_lock);
+    if (!hold.owns_lock())
+        return R::Later;
+    TDbSession &S = *FSession;
+    try {
+        S.Begin();
+        try {
+            // A bounded share at a time: a caller waits for one share at most.
+            const R result = FoldSearchIndex(S, 500) ? R::More : R::Done;
+            S.Commit();
+            return result;
+        } catch (...) {
+            S.Rollback();
+            throw;
+        }
+    } catch (const EDatabaseError &e) {
+        ReportError(e);
+    } catch (const std::exception &e) {
+        ReportError(QString::fromUtf8(e.what()));
+    }
+    return R::Done; // the next change tries again
 }

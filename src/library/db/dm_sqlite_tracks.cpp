@@ -12,18 +12,28 @@ namespace {
 // A file is known by its exact path; NFC so that the same name typed or read from disk is one track.
 QString trackKey(const QString &AFN) { return AFN.normalized(QString::NormalizationForm_C); }
 
+const QString SelectTrackId = QStringLiteral("SELECT track_id FROM tracks2 WHERE fn=:p");
+
+// Makes the row of a file that had none a moment ago; the id of the row there now (made by another
+// connection meanwhile, or ours).
+qint64 makeTrackId(TDbSession &S, const QString &AKey)
+{
+    QSqlQuery &insert = S.Cached(S.InsertOrIgnore() + QStringLiteral("INTO tracks2 (fn) VALUES (:p0)"), {{":p0", AKey}});
+    const QVariant made = insert.numRowsAffected() == 1 ? insert.lastInsertId() : QVariant();
+    TDbSession::Done(insert);
+    if (made.isValid())
+        return made.toLongLong();
+    const QVariant v = S.CachedScalar(SelectTrackId, {{":p", AKey}});
+    return v.isValid() ? v.toLongLong() : -1;
+}
+
 qint64 findTrackId(TDbSession &S, const QString &AFN, bool ACreate)
 {
     const QString key = trackKey(AFN);
-    static const QString select = QStringLiteral("SELECT track_id FROM tracks2 WHERE fn=:p");
-    QVariant v = S.CachedScalar(select, {{":p", key}});
+    const QVariant v = S.CachedScalar(SelectTrackId, {{":p", key}});
     if (v.isValid())
         return v.toLongLong();
-    if (!ACreate)
-        return -1;
-    S.CachedScalar(S.InsertOrIgnore() + QStringLiteral("INTO tracks2 (fn) VALUES (:p0)"), {{":p0", key}});
-    v = S.CachedScalar(select, {{":p", key}});
-    return v.isValid() ? v.toLongLong() : -1;
+    return ACreate ? makeTrackId(S, key) : -1;
 }
 
 qint64 int64Or(const QVariant &V, qint64 ADefault)
@@ -355,6 +365,59 @@ qint64 TdmSQLite::CacheStore(const QString &FN, qint64 TrackId, const TPlaylistE
     });
     // A failed cache write must not cost the track its row.
     return id != -1 || !tags ? id : GetTrackId(FN, true);
+}
+
+bool TdmSQLite::CacheLookupMany(QList<TTrackReadItem> &AItems)
+{
+    const bool skip = FSkipCacheValidation.load();
+    return ExecLocked(false, [&](TDbSession &S) {
+        for (TTrackReadItem &i : AItems) {
+            i.Cached = {};
+            i.ParamsRead = false;
+            if (i.WithParams) {
+                // The row gives the id and the parameters in one statement.
+                QSqlQuery &q = S.Cached(QStringLiteral("SELECT * FROM tracks2 WHERE fn=:p"), {{":p", trackKey(i.FN)}});
+                const TDoneOnExit done{q};
+                i.TrackId = -1;
+                if (q.next()) {
+                    i.TrackId = q.value(QStringLiteral("track_id")).toLongLong();
+                    if (intOr(q.value(QStringLiteral("valid")), 0) == 1)
+                        readParams(q, *i.Entry);
+                }
+                i.ParamsRead = true;
+            } else {
+                i.TrackId = findTrackId(S, i.FN, false);
+            }
+            if (i.TrackId != -1)
+                i.Cached = cacheRead(S, i.TrackId, skip, skip ? 0.0 : i.FileTime, *i.Entry);
+        }
+        return true;
+    });
+}
+
+void TdmSQLite::CacheStoreMany(QList<TTrackReadItem> &AItems)
+{
+    QList<qint64> known;
+    for (const TTrackReadItem &i : AItems)
+        known << i.TrackId;
+    const bool stored = ExecInTransaction(false, [&](TDbSession &S) {
+        for (TTrackReadItem &i : AItems) {
+            const bool tags = i.Store == TCacheItem(crTag);
+            if (i.TrackId != -1 && !tags)
+                continue;
+            // The lookup found no row: make it straight away.
+            const qint64 id = i.TrackId != -1 ? i.TrackId : makeTrackId(S, trackKey(i.FN));
+            if (id != -1 && tags)
+                cacheWrite(S, id, *i.Entry, true, i.FileTime);
+            i.TrackId = id;
+        }
+        return true;
+    });
+    if (stored)
+        return;
+    // The ids this transaction made were rolled back: none of them is handed out.
+    for (qsizetype k = 0; k < AItems.size(); ++k)
+        AItems[k].TrackId = CacheStore(AItems[k].FN, known[k], *AItems[k].Entry, AItems[k].Store);
 }
 
 void TdmSQLite::CachePurge()

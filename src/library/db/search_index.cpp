@@ -9,40 +9,42 @@ namespace orvanta::library {
 
 namespace {
 
-const char TagColumns[] = "title, artist, album, year, comment, genre";
-const char TagValues[] = "LCASE(NEW.title), LCASE(NEW.artist), LCASE(NEW.album), LCASE(NEW.year), LCASE(NEW.comment), "
-                         "LCASE(NEW.genre)";
-const char FileColumns[] = "fn, tagslist";
-const char FileValues[] = "LCASE(NEW.fn), LCASE(NEW.tagslist)";
-
-// Insert deletes first: a REPLACE into the source table removes its old row without a delete trigger.
-void createTriggers(TDbSession &S, const QString &AIndex, const QString &ASource, const QString &AColumns,
-                    const QString &AValues)
+struct TIndexSource
 {
-    const QString insert = QStringLiteral("DELETE FROM %1 WHERE rowid = NEW.track_id; INSERT INTO %1 (rowid, %2) VALUES "
-                                          "(NEW.track_id, %3);")
-                               .arg(AIndex, AColumns, AValues);
-    S.Exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_ai AFTER INSERT ON %2 BEGIN %3 END").arg(AIndex, ASource, insert));
-    S.Exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_ad AFTER DELETE ON %2 BEGIN DELETE FROM %1 WHERE rowid = "
-                          "OLD.track_id; END")
-               .arg(AIndex, ASource));
-    S.Exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_au AFTER UPDATE OF track_id, %3 ON %2 BEGIN DELETE FROM %1 "
-                          "WHERE rowid = OLD.track_id; %4 END")
-               .arg(AIndex, ASource, AColumns, insert));
+    const char *Index, *Source, *Columns, *Values;
+};
+
+const TIndexSource Indexes[] = {
+    {"search_tags", "taginfo", "title, artist, album, year, comment, genre",
+     "LCASE(title), LCASE(artist), LCASE(album), LCASE(year), LCASE(comment), LCASE(genre)"},
+    {"search_files", "tracks2", "fn, tagslist", "LCASE(fn), LCASE(tagslist)"}};
+
+// The triggers only note the changed track (one small row in the writer's own transaction): upkeep of the
+// trigram tables row by row, a segment written and merged at every commit, cost more than the rest of a
+// track's write. FoldSearchIndex brings the tables up to date from the notes in bulk.
+void createTriggers(TDbSession &S, const TIndexSource &I)
+{
+    const QString index = QLatin1String(I.Index), source = QLatin1String(I.Source);
+    for (const char *older : {"_ai", "_ad", "_au"}) // kept the tables in step row by row
+        S.Exec(QStringLiteral("DROP TRIGGER IF EXISTS %1%2").arg(index, QLatin1String(older)));
+    const QString note = QStringLiteral("INSERT OR IGNORE INTO search_pending (track_id) VALUES (%1.track_id);");
+    const QString onNew = note.arg(QLatin1String("NEW")), onOld = note.arg(QLatin1String("OLD"));
+    S.Exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_ni AFTER INSERT ON %2 BEGIN %3 END").arg(index, source, onNew));
+    S.Exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_nd AFTER DELETE ON %2 BEGIN %3 END").arg(index, source, onOld));
+    S.Exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_nu AFTER UPDATE OF track_id, %3 ON %2 BEGIN %4 %5 END")
+               .arg(index, source, QLatin1String(I.Columns), onOld, onNew));
 }
 
-void ensureOne(TDbSession &S, const QString &AIndex, const QString &ASource, const QString &AColumns,
-               const QString &AValues)
+void ensureOne(TDbSession &S, const TIndexSource &I)
 {
-    const bool existed = TableExists(S, AIndex);
+    const QString index = QLatin1String(I.Index);
+    const bool existed = TableExists(S, index);
     if (!existed)
-        S.Exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, tokenize='trigram')").arg(AIndex, AColumns));
-    createTriggers(S, AIndex, ASource, AColumns, AValues);
-    if (!existed) {
-        QString select = AValues;
-        select.replace(QLatin1String("NEW."), QString());
-        S.Exec(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT track_id, %3 FROM %4").arg(AIndex, AColumns, select, ASource));
-    }
+        S.Exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, tokenize='trigram')").arg(index, QLatin1String(I.Columns)));
+    createTriggers(S, I);
+    if (!existed)
+        S.Exec(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT track_id, %3 FROM %4")
+                   .arg(index, QLatin1String(I.Columns), QLatin1String(I.Values), QLatin1String(I.Source)));
 }
 
 QString like(const QString &AIndex, const QString &AColumn, const QString &AParam)
@@ -63,10 +65,9 @@ void EnsureSearchIndex(TDbSession &S)
         return;
     S.Begin();
     try {
-        ensureOne(S, QStringLiteral("search_tags"), QStringLiteral("taginfo"), QLatin1String(TagColumns),
-                  QLatin1String(TagValues));
-        ensureOne(S, QStringLiteral("search_files"), QStringLiteral("tracks2"), QLatin1String(FileColumns),
-                  QLatin1String(FileValues));
+        S.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS search_pending (track_id INTEGER PRIMARY KEY)"));
+        for (const TIndexSource &i : Indexes)
+            ensureOne(S, i);
         // Length and intro searches are ranges: an index finds them without reading every track.
         S.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS search_length ON taginfo (length)"));
         S.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS search_intro ON tracks2 (intro)"));
@@ -75,6 +76,22 @@ void EnsureSearchIndex(TDbSession &S)
         S.Rollback();
         throw;
     }
+}
+
+bool FoldSearchIndex(TDbSession &S, int ALimit)
+{
+    if (S.MySql || !S.CachedScalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM search_pending)"), {}).toBool())
+        return false;
+    // The same first ALimit notes throughout: nothing else writes inside this transaction.
+    const QString noted = QStringLiteral("SELECT track_id FROM search_pending ORDER BY track_id LIMIT %1").arg(ALimit);
+    for (const TIndexSource &i : Indexes) {
+        S.Exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2)").arg(QLatin1String(i.Index), noted));
+        S.Exec(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT track_id, %3 FROM %4 WHERE track_id IN (%5)")
+                   .arg(QLatin1String(i.Index), QLatin1String(i.Columns), QLatin1String(i.Values), QLatin1String(i.Source),
+                        noted));
+    }
+    S.Exec(QStringLiteral("DELETE FROM search_pending WHERE track_id IN (%1)").arg(noted));
+    return ALimit >= 0 && S.CachedScalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM search_pending)"), {}).toBool();
 }
 
 bool SearchIndexCanNarrow(const QString &ALowerValue)

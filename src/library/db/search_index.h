@@ -1,7 +1,7 @@
 #pragma once
 
 // Trigram search tables (SQLite only) beside the track tables: they hold the lower-cased (LCASE) search
-// columns, kept in step by triggers, and narrow a search to candidate tracks before the exact LIKE
+// columns, brought up to date from the changes the triggers note (FoldSearchIndex), and narrow a search to candidate tracks before the exact LIKE
 // conditions run. They never decide a match on their own, so results stay those of the LIKE conditions.
 
 #include <QString>
@@ -14,6 +14,11 @@ namespace orvanta::library {
 
 // Creates the tables and triggers when missing and fills them from taginfo and tracks2.
 void EnsureSearchIndex(TDbSession &S);
+
+// Folds the noted changes of at most ALimit tracks (all when negative) into the tables, in the caller's
+// transaction; true when notes remain. Every read of the tables runs it first, so searches see every
+// committed change; the database thread also runs it when idle.
+bool FoldSearchIndex(TDbSession &S, int ALimit);
 
 // True when a lower-cased LIKE value has a run of at least 3 characters without % or _, the least a
 // trigram lookup can use; shorter values scan like the plain condition does.

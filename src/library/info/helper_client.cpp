@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -218,27 +219,86 @@ bool THelperProcess::Exchange(quint32 ACode, const QByteArray &APayload, QByteAr
     return false;
 }
 
+qsizetype THelperProcess::ExchangeMany(quint32 ACode, const QList<QByteArray> &APayloads, QList<QByteArray> &AReplies)
+{
+    AReplies.clear();
+    if (FConn < 0)
+        return 0;
+    const quint32 first = FNextId;
+    FNextId += static_cast<quint32>(APayloads.size());
+    for (qsizetype k = 0; k < APayloads.size(); ++k) {
+        if (!taglib::WriteFrame(FConn, {first + static_cast<quint32>(k), ACode, APayloads[k]}, after(SendMs))) {
+            Drop();
+            return 0;
+        }
+    }
+    for (qsizetype k = 0; k < APayloads.size(); ++k) {
+        const auto deadline = after(ReplyMs);
+        THelperFrame f;
+        bool partial = false, got = false;
+        while (!got && taglib::ReadFrame(FConn, f, deadline, &partial))
+            got = f.Id == first + static_cast<quint32>(k); // others: replies of requests that gave up
+        if (!got) {
+            if (partial || !IsOpen(FConn))
+                Drop();
+            return k;
+        }
+        AReplies << f.Payload;
+        FLastAnswer = nowMs();
+    }
+    return APayloads.size();
+}
+
+namespace {
+
+// The helper's own result comes first, then the records of the operation.
+int replyRecords(const QByteArray &AReply, int AExpectedRecords, QList<QByteArray> &ARecords)
+{
+    QList<QByteArray> all;
+    if (AReply.isEmpty() || !taglib::SplitRecords(AReply, all) || all.size() != AExpectedRecords + 1)
+        return -1;
+    const int rc = taglib::RecordText(all.takeFirst()).toInt();
+    if (rc != 0)
+        return rc;
+    ARecords = all;
+    return 0;
+}
+
+void tagsFromRecords(const QList<QByteArray> &r, TTagLibTags &ATags)
+{
+    ATags = TTagLibTags();
+    ATags.Artist = taglib::RecordText(r[0]);
+    ATags.Album = taglib::RecordText(r[1]);
+    ATags.Title = taglib::RecordText(r[2]);
+    ATags.Genre = taglib::RecordText(r[3]);
+    ATags.Comment = taglib::RecordText(r[4]);
+    ATags.Year = taglib::RecordText(r[5]).toUInt();
+    ATags.ReplayGain_T = taglib::RecordText(r[6]);
+    ATags.ReplayGain_A = taglib::RecordText(r[7]);
+    ATags.Picture = r[8];
+}
+
+QByteArray fileRecord(const QString &AFileName)
+{
+    QByteArray payload;
+    taglib::AppendTextRecord(payload, AFileName);
+    return payload;
+}
+
+} // namespace
+
 TTagLibExternal::TTagLibExternal(const QString &AProgram)
     : FHelper(AProgram, QStringLiteral("--info"))
 {
     ReadTag = [this](const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags) {
-        QByteArray payload;
-        taglib::AppendTextRecord(payload, AFileName);
         QList<QByteArray> r;
-        const int rc = Request(ANeedPicture ? taglib::hcReadTagsAndPicture : taglib::hcReadTags, payload, 9, r);
-        if (rc != 0)
-            return rc;
-        ATags = TTagLibTags();
-        ATags.Artist = taglib::RecordText(r[0]);
-        ATags.Album = taglib::RecordText(r[1]);
-        ATags.Title = taglib::RecordText(r[2]);
-        ATags.Genre = taglib::RecordText(r[3]);
-        ATags.Comment = taglib::RecordText(r[4]);
-        ATags.Year = taglib::RecordText(r[5]).toUInt();
-        ATags.ReplayGain_T = taglib::RecordText(r[6]);
-        ATags.ReplayGain_A = taglib::RecordText(r[7]);
-        ATags.Picture = r[8];
-        return 0;
+        const int rc = Request(ANeedPicture ? taglib::hcReadTagsAndPicture : taglib::hcReadTags, fileRecord(AFileName), 9, r);
+        if (rc == 0)
+            tagsFromRecords(r, ATags);
+        return rc;
+    };
+    ReadTags = [this](const QStringList &AFiles, QList<int> &AResults, QList<TTagLibTags> &ATags) {
+        RequestTags(AFiles, AResults, ATags);
     };
     WriteTag = [this](const QString &AFileName, const QString &AArtist, const QString &AAlbum, const QString &ATitle,
                       const QString &AGenre, const QString &AComment, int AYear) {
@@ -250,10 +310,8 @@ TTagLibExternal::TTagLibExternal(const QString &AProgram)
     };
     ReadAudioProperties = [this](const QString &AFileName, TAudioProperties &AProps) {
         AProps = TAudioProperties();
-        QByteArray payload;
-        taglib::AppendTextRecord(payload, AFileName);
         QList<QByteArray> r;
-        const int rc = Request(taglib::hcAudioProperties, payload, 4, r);
+        const int rc = Request(taglib::hcAudioProperties, fileRecord(AFileName), 4, r);
         if (rc != 0)
             return rc;
         AProps.LengthMs = taglib::RecordText(r[0]).toInt();
@@ -269,17 +327,40 @@ int TTagLibExternal::Request(quint32 ACode, const QByteArray &APayload, int AExp
 {
     QMutexLocker lock(&FRequestLock);
     QByteArray reply;
-    if (!FHelper.CheckProcess() || !FHelper.Exchange(ACode, APayload, reply) || reply.isEmpty())
+    if (!FHelper.CheckProcess() || !FHelper.Exchange(ACode, APayload, reply))
         return -1;
-    // The helper's own result comes first, then the records of the operation.
-    QList<QByteArray> all;
-    if (!taglib::SplitRecords(reply, all) || all.size() != AExpectedRecords + 1)
-        return -1;
-    const int rc = taglib::RecordText(all.takeFirst()).toInt();
-    if (rc != 0)
-        return rc;
-    ARecords = all;
-    return 0;
+    return replyRecords(reply, AExpectedRecords, ARecords);
+}
+
+void TTagLibExternal::RequestTags(const QStringList &AFiles, QList<int> &AResults, QList<TTagLibTags> &ATags)
+{
+    AResults.fill(-1, AFiles.size());
+    ATags.resize(AFiles.size());
+    // Up to a share of a read of many in flight: the helper reads on while the replies are taken, and the
+    // socket buffers hold the replies whole (the requests need not fit: the helper keeps taking them).
+    constexpr qsizetype Window = 64;
+    qsizetype done = 0;
+    {
+        QMutexLocker lock(&FRequestLock);
+        while (done < AFiles.size() && FHelper.CheckProcess()) {
+            QList<QByteArray> payloads, replies;
+            for (qsizetype k = done; k < std::min(done + Window, AFiles.size()); ++k)
+                payloads << fileRecord(AFiles[k]);
+            const qsizetype got = FHelper.ExchangeMany(taglib::hcReadTags, payloads, replies);
+            for (qsizetype k = 0; k < got; ++k) {
+                QList<QByteArray> r;
+                AResults[done + k] = replyRecords(replies[k], 9, r);
+                if (AResults[done + k] == 0)
+                    tagsFromRecords(r, ATags[done + k]);
+            }
+            done += got;
+            if (got < payloads.size())
+                break;
+        }
+    }
+    // After a failure the rest go one at a time, with the checks and the relaunch rule of single requests.
+    for (qsizetype k = done; k < AFiles.size(); ++k)
+        AResults[k] = ReadTag(AFiles[k], false, ATags[k]);
 }
 
 } // namespace orvanta::library

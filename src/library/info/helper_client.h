@@ -9,7 +9,9 @@
 #include "platform/taglib/helper_protocol.h"
 
 #include <QMutex>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -28,6 +30,10 @@ public:
     bool CheckProcess();
     // One request and its reply; false on any failure (no helper, time-out, closed connection).
     bool Exchange(quint32 ACode, const QByteArray &APayload, QByteArray &AReply);
+    // Several requests sent together and their replies taken in turn, each within the reply wait after the
+    // one before (the helper answers them one after another): the wake-ups of one exchange serve them all.
+    // Answers how many leading requests got their reply; the first failure ends it as Exchange's would.
+    qsizetype ExchangeMany(quint32 ACode, const QList<QByteArray> &APayloads, QList<QByteArray> &AReplies);
     pid_t Pid() const { return FPid; }
     QString SocketPath() const { return FSocketPath; }
     QString LastError() const { return FLastError; }
@@ -55,6 +61,7 @@ public:
 
 private:
     int Request(quint32 ACode, const QByteArray &APayload, int AExpectedRecords, QList<QByteArray> &ARecords);
+    void RequestTags(const QStringList &AFiles, QList<int> &AResults, QList<TTagLibTags> &ATags);
 
     THelperProcess FHelper;
     QMutex FRequestLock;

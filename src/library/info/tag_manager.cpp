@@ -5,6 +5,7 @@
 #include "core/items/ov_filetypes.h"
 #include "core/items/ov_specialitems.h"
 #include "core/settings/com_datafolder.h"
+#include "core/util/mz_files.h"
 #include "core/util/mz_utils_thread.h"
 #include "library/db/dm_sqlite.h"
 #include "library/info/add_info.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace orvanta::library {
@@ -95,23 +97,29 @@ TAddInfoStorageType checkedStorage()
     return s;
 }
 
+// What a reader kept of the file's tags, into T.
+void takeTags(const TTagger &ATagger, TPlaylistEntry &T, QByteArray *APicture)
+{
+    if (!ATagger.Exists)
+        return;
+    T.Title = TrimTagText(ATagger.Title);
+    T.Artist = TrimTagText(ATagger.Artist);
+    T.Album = TrimTagText(ATagger.Album);
+    T.Year = TrimTagText(ATagger.Year);
+    T.Genre = TrimTagText(ATagger.Genre);
+    T.Comment = TrimTagText(ATagger.Comment);
+    T.ReplayGain_T = ATagger.ReplayGain_T;
+    T.ReplayGain_A = ATagger.ReplayGain_A;
+    if (APicture && ATagger.Picture)
+        APicture->append(*ATagger.Picture);
+}
+
 bool taggerRead(TReader AReader, TPlaylistEntry &T, QByteArray *APicture)
 {
     std::unique_ptr<TTagger> t = makeTagger(AReader);
     t->NeedPicture = APicture != nullptr;
     const bool read = t->ReadFromFile(T.Filename);
-    if (t->Exists) {
-        T.Title = TrimTagText(t->Title);
-        T.Artist = TrimTagText(t->Artist);
-        T.Album = TrimTagText(t->Album);
-        T.Year = TrimTagText(t->Year);
-        T.Genre = TrimTagText(t->Genre);
-        T.Comment = TrimTagText(t->Comment);
-        T.ReplayGain_T = t->ReplayGain_T;
-        T.ReplayGain_A = t->ReplayGain_A;
-        if (APicture && t->Picture)
-            APicture->append(*t->Picture);
-    }
+    takeTags(*t, T, APicture);
     return read;
 }
 
@@ -247,6 +255,26 @@ int readCachedOnly(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T,
     return result;
 }
 
+// A file's tags through its reader (a line input's from its ID3v1 file); ACached: the cache gave them.
+bool readTags(const QString &AFileName, TPlaylistEntry &T, bool ACached, QByteArray *APicture)
+{
+    const TReader reader = readerFor(AFileName);
+    if (reader == TReader::LineIn) {
+        TID3v1Block tag;
+        if (!ReadID3v1Tag(LineInTagFile(AFileName), tag))
+            return false;
+        ID3v1ToEntry(tag, T);
+        return true;
+    }
+    if (ACached)
+        return reader != TReader::None;
+    if (reader == TReader::TagLib || reader == TReader::Ogg)
+        return taggerRead(reader, T, APicture);
+    if (reader == TReader::Ape)
+        return ReadApeTags(AFileName, T, APicture);
+    return false;
+}
+
 int readLocked(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
 {
     int result = 0;
@@ -264,20 +292,7 @@ int readLocked(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int
             if (c & crLength)
                 result |= trLength;
         }
-        const TReader reader = readerFor(AFileName);
-        if (reader == TReader::LineIn) {
-            TID3v1Block tag;
-            if (ReadID3v1Tag(LineInTagFile(AFileName), tag)) {
-                ID3v1ToEntry(tag, T);
-                read = true;
-            }
-        } else if (cached && reader != TReader::None) {
-            read = true;
-        } else if (reader == TReader::TagLib || reader == TReader::Ogg) {
-            read = taggerRead(reader, T, APicture);
-        } else if (reader == TReader::Ape) {
-            read = ReadApeTags(AFileName, T, APicture);
-        }
+        read = readTags(AFileName, T, cached, APicture);
         if (read)
             result |= trTag;
         if (dmSQLite && (id == -1 || (!cached && read)))
@@ -291,12 +306,17 @@ int readLocked(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int
     return result;
 }
 
-int readInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
+void resetFor(const QString &AFileName, TPlaylistEntry &T, int AFlags)
 {
-    checkedStorage();
     if (!(AFlags & rfKeepEntry))
         T.Reset();
     T.Filename = AFileName;
+}
+
+int readInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
+{
+    checkedStorage();
+    resetFor(AFileName, T, AFlags);
     if (IsMainThread() && !APicture) {
         if (!g_tagEditLock.tryLock())
             return readCachedOnly(AFileName, ATrackId, T, AFlags);
@@ -310,6 +330,77 @@ int readInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int A
     } catch (...) {
         g_tagEditLock.unlock();
         throw;
+    }
+}
+
+// One share of a read of many, under the tag lock: what readLocked does for each file, with the database
+// work of all of them in two round trips.
+void readShare(const QStringList &AFiles, qsizetype AFrom, qsizetype ATo, QList<TPlaylistEntry> &AEntries,
+               QList<int> &AResults, int AFlags)
+{
+    const bool addFromDb = (AFlags & rfAddInfo) && (checkedStorage() != aiAPE || (AFlags & rfAddInfoFromDatabase));
+    QList<TTrackReadItem> items;
+    QList<qsizetype> at;
+    for (qsizetype k = AFrom; k < ATo; ++k) {
+        const QString &fn = AFiles[k];
+        TPlaylistEntry &T = AEntries[k];
+        resetFor(fn, T, AFlags);
+        if (IsNonFileItem(fn) && !IsLineIn(fn)) {
+            AResults[k] = 0;
+        } else if (!dmSQLite || IsLineIn(fn) || (AFlags & rfAddInfoOnly)) {
+            AResults[k] = readLocked(fn, -1, T, AFlags, nullptr);
+        } else if (!dmSQLite->SkipCacheValidation() && !QFile::exists(fn)) {
+            AResults[k] = 0;
+        } else {
+            TTrackReadItem i;
+            i.FN = fn;
+            i.Entry = &T;
+            i.FileTime = GetFileModifiedTime(fn);
+            i.WithParams = addFromDb;
+            items << i;
+            at << k;
+        }
+    }
+    if (items.isEmpty())
+        return;
+    dmSQLite->CacheLookupMany(items);
+    // The tag library reads the files the cache does not answer in one call (through the helper: the
+    // requests go out together).
+    QStringList toRead;
+    QList<qsizetype> readAt(items.size(), -1);
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        const TReader reader = readerFor(items[n].FN);
+        if (!(items[n].Cached & crTag) && (reader == TReader::TagLib || reader == TReader::Ogg)) {
+            readAt[n] = toRead.size();
+            toRead << items[n].FN;
+        }
+    }
+    QList<int> codes;
+    QList<TTagLibTags> tags;
+    if (!toRead.isEmpty())
+        ReadTagsLocked(toRead, codes, tags);
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        TTrackReadItem &i = items[n];
+        const bool cached = i.Cached & crTag;
+        bool read = false;
+        if (readAt[n] >= 0) {
+            TTagLibTagger tagger;
+            read = tagger.Take(codes[readAt[n]], tags[readAt[n]]);
+            takeTags(tagger, *i.Entry, nullptr);
+        } else {
+            read = readTags(i.FN, *i.Entry, cached, nullptr);
+        }
+        i.Store = !cached && read ? TCacheItem(crTag) : TCacheItem();
+        AResults[at[n]] = (read ? trTag : 0) | ((i.Cached & crLength) ? trLength : 0);
+    }
+    dmSQLite->CacheStoreMany(items);
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        TTrackReadItem &i = items[n];
+        i.Entry->TrackId = i.TrackId;
+        if (!(AFlags & rfAddInfo))
+            continue;
+        if (addFromDb ? i.ParamsRead : readAddInfo(i.FN, i.TrackId, *i.Entry, false))
+            AResults[at[n]] |= trAdd;
     }
 }
 
@@ -347,12 +438,28 @@ QString LineInTagFile(const QString &AItem)
 int ReadTrackInfo(const QString &AFileName, TPlaylistEntry &T, int AFlags, QByteArray *APicture)
 {
     if (IsNonFileItem(AFileName) && !IsLineIn(AFileName)) {
-        if (!(AFlags & rfKeepEntry))
-            T.Reset();
-        T.Filename = AFileName;
+        resetFor(AFileName, T, AFlags);
         return 0;
     }
     return readInfo(AFileName, -1, T, AFlags, APicture);
+}
+
+void ReadTrackInfoMany(const QStringList &AFileNames, QList<TPlaylistEntry> &AEntries, QList<int> &AResults, int AFlags)
+{
+    checkedStorage();
+    AEntries.resize(AFileNames.size());
+    AResults.fill(0, AFileNames.size());
+    if (IsMainThread()) { // never waits for the tag lock: file by file, as ReadTrackInfo does
+        for (qsizetype k = 0; k < AFileNames.size(); ++k)
+            AResults[k] = ReadTrackInfo(AFileNames[k], AEntries[k], AFlags);
+        return;
+    }
+    // Other readers wait for one share at most.
+    constexpr qsizetype Share = 64;
+    for (qsizetype from = 0; from < AFileNames.size(); from += Share) {
+        const QMutexLocker lock(&g_tagEditLock);
+        readShare(AFileNames, from, std::min(from + Share, AFileNames.size()), AEntries, AResults, AFlags);
+    }
 }
 
 int ReadTrackInfoById(qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)

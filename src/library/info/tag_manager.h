@@ -8,6 +8,8 @@
 #include "core/items/basetype.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QString>
 
 namespace orvanta::library {
@@ -30,6 +32,11 @@ TTagEditorParams GetTagEditorParams();
 // Throw std::runtime_error "AdditionalInfoStorage is not set." before InitAdditionalInfoStorage.
 // APicture: null for no picture (lets the cache answer); otherwise the picture bytes are appended.
 int ReadTrackInfo(const QString &AFileName, TPlaylistEntry &T, int AFlags, QByteArray *APicture = nullptr);
+// Reads many files as ReadTrackInfo does (no picture), for callers that read a whole list: the database
+// work of each share of 64 files takes two round trips, one of them a single write transaction, instead of
+// two per file. Each entry's track id is committed before it returns. AEntries and AResults get one item per
+// file (AEntries' items are kept with rfKeepEntry).
+void ReadTrackInfoMany(const QStringList &AFileNames, QList<TPlaylistEntry> &AEntries, QList<int> &AResults, int AFlags);
 int ReadTrackInfoById(qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture = nullptr);
 // With wfShowErrors a failure's text goes to AError (never a message box here).
 int WriteTrackInfo(const QString &AFileName, const TPlaylistEntry &T, int AFlags, QString *AError = nullptr);

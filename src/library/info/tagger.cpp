@@ -116,28 +116,50 @@ QString GetAudioPropertiesText(const QString &AFileName)
         .arg(QString::number(p.SampleRate / 1000.0, 'f', 1));
 }
 
+void ReadTagsLocked(const QStringList &AFiles, QList<int> &AResults, QList<TTagLibTags> &ATags)
+{
+    TTagLibLoaderBase &l = GetTagLibLoader();
+    QMutexLocker lock(&TagLibLock());
+    if (l.ReadTags) {
+        l.ReadTags(AFiles, AResults, ATags);
+        return;
+    }
+    AResults.fill(-5, AFiles.size());
+    ATags.resize(AFiles.size());
+    for (qsizetype k = 0; k < AFiles.size() && l.ReadTag; ++k)
+        AResults[k] = l.ReadTag(AFiles[k], false, ATags[k]);
+}
+
 bool TTagLibTagger::ReadFromFile(const QString &AFileName)
 {
     TTagLibLoaderBase &l = GetTagLibLoader();
     TTagLibTags t;
+    int rc = -5;
     {
         QMutexLocker lock(&TagLibLock());
-        if (!l.ReadTag || l.ReadTag(AFileName, NeedPicture, t) != 0)
-            return false;
+        if (l.ReadTag)
+            rc = l.ReadTag(AFileName, NeedPicture, t);
     }
+    return Take(rc, t);
+}
+
+bool TTagLibTagger::Take(int AResult, const TTagLibTags &ATags)
+{
+    if (AResult != 0)
+        return false;
     Exists = true;
-    Artist = t.Artist;
-    Album = t.Album;
-    Title = t.Title;
-    Genre = t.Genre;
-    Comment = t.Comment;
-    ReplayGain_T = t.ReplayGain_T;
-    ReplayGain_A = t.ReplayGain_A;
-    Year = t.Year == 0 ? QString() : QString::number(t.Year);
+    Artist = ATags.Artist;
+    Album = ATags.Album;
+    Title = ATags.Title;
+    Genre = ATags.Genre;
+    Comment = ATags.Comment;
+    ReplayGain_T = ATags.ReplayGain_T;
+    ReplayGain_A = ATags.ReplayGain_A;
+    Year = ATags.Year == 0 ? QString() : QString::number(ATags.Year);
     if (NeedPicture) {
-        Picture = std::make_unique<QByteArray>(t.Picture);
-        if (t.Picture.endsWith("=="))
-            Base64Picture = QString::fromLatin1(t.Picture);
+        Picture = std::make_unique<QByteArray>(ATags.Picture);
+        if (ATags.Picture.endsWith("=="))
+            Base64Picture = QString::fromLatin1(ATags.Picture);
     }
     return true;
 }

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,8 @@ class TTagLibLoaderBase
 public:
     virtual ~TTagLibLoaderBase() = default;
     std::function<int(const QString &, bool, TTagLibTags &)> ReadTag;
+    // The tags of many files without pictures, each answered as ReadTag would; unset: ReadTag file by file.
+    std::function<void(const QStringList &, QList<int> &, QList<TTagLibTags> &)> ReadTags;
     std::function<int(const QString &AFileName, const QString &AArtist, const QString &AAlbum, const QString &ATitle,
                       const QString &AGenre, const QString &AComment, int AYear)>
         WriteTag;
@@ -50,6 +54,8 @@ QMutex &TagLibLock();
 
 // Artist and title from the file's name, nothing else; always 0.
 int ReadTagFromFileName(const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags);
+// The loader's ReadTags (or ReadTag file by file) while holding the call lock once.
+void ReadTagsLocked(const QStringList &AFiles, QList<int> &AResults, QList<TTagLibTags> &ATags);
 // -5 without the operation.
 int ReadAudioPropertiesLocked(const QString &AFileName, TAudioProperties &AProps);
 QString GetChannelsText(int AChannels);
@@ -74,6 +80,8 @@ class TTagLibTagger : public TTagger
 {
 public:
     bool ReadFromFile(const QString &AFileName) override;
+    // What ReadFromFile keeps of a tag-library answer (AResult 0: read).
+    bool Take(int AResult, const TTagLibTags &ATags);
     bool SaveToFile(const QString &AFileName) override;
 };
 
