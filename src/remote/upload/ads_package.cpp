@@ -60,6 +60,9 @@ struct ZipFileCloser
 
 ZipPtr openArchive(QByteArrayView AZip)
 {
+    // libzip reads no bytes as an archive without entries.
+    if (AZip.isEmpty())
+        fail(QStringLiteral("the package is empty: no ZIP archive"));
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t *src = zip_source_buffer_create(AZip.data(), zip_uint64_t(AZip.size()), 0, &err);
