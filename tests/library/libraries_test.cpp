@@ -74,8 +74,9 @@ TEST_P(Libraries, TracksArriveInPagesInTheLibrarysOrder)
     QStringList seen;
     ASSERT_TRUE(Db->LibrarySelect(lib, [&](const TPlaylistEntry &x) {
         seen << x.Filename;
-        if (seen.size() == 1)
+        if (seen.size() == 1) {
             EXPECT_TRUE(Db->LibraryDeleteTrack(lib, Db->GetTrackId(files[5], false)));
+        }
     }));
     files.removeAt(5);
     EXPECT_EQ(seen, files);
