@@ -49,6 +49,40 @@ TEST_P(Libraries, CreateRenameDeleteAndList)
     EXPECT_EQ(list.size(), 1);
 }
 
+TEST_P(Libraries, TracksArriveInPagesInTheLibrarysOrder)
+{
+    int lib = -1;
+    ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Paged"), lib));
+    QStringList files;
+    for (int i = 0; i < 7; ++i) {
+        files << QStringLiteral("/m/p%1.mp3").arg(i);
+        ASSERT_TRUE(Db->LibraryAddTrack(lib, Db->GetTrackId(files.last(), true), files.last()));
+    }
+    struct PageRowsScope
+    {
+        int Old = TdmSQLite::LibrarySelectPageRows;
+        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
+    } scope;
+    for (const int rows : {1, 3, 7, 100}) {
+        TdmSQLite::LibrarySelectPageRows = rows;
+        QStringList seen;
+        ASSERT_TRUE(Db->LibrarySelect(lib, [&](const TPlaylistEntry &x) { seen << x.Filename; }));
+        EXPECT_EQ(seen, files) << rows;
+    }
+    // The callback runs between pages: a track of a later page removed meanwhile is not seen, none twice.
+    TdmSQLite::LibrarySelectPageRows = 3;
+    QStringList seen;
+    ASSERT_TRUE(Db->LibrarySelect(lib, [&](const TPlaylistEntry &x) {
+        seen << x.Filename;
+        if (seen.size() == 1) {
+            EXPECT_TRUE(Db->LibraryDeleteTrack(lib, Db->GetTrackId(files[5], false)));
+        }
+    }));
+    files.removeAt(5);
+    EXPECT_EQ(seen, files);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
 TEST_P(Libraries, TracksOfALibrary)
 {
     int lib = -1;

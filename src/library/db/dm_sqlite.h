@@ -114,7 +114,11 @@ public:
     bool LibraryDeleteTrack(int ALibraryId, qint64 ATrack);
     bool LibraryDeleteTracks(int ALibraryId, const QList<qint64> &ATracks);
     bool LibrarySelect(int ALibraryId, QList<TLibraryTrack> &AList);
+    // Every track of the library with its stored information, in the library's order, handed over in
+    // pages: rows added or removed meanwhile may or may not be seen, none is seen twice.
     bool LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACallback);
+    // Rows per page of the above (tests make it small).
+    static inline int LibrarySelectPageRows = 2000;
     // Total cached length in ms of the library's tracks; -1 when nothing ran.
     qint64 LibraryGetDuration(int ALibraryId);
     bool LibraryCreateTempTable(const QString &AName);

@@ -153,54 +153,67 @@ bool TdmSQLite::LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACal
 {
     if (!FPingResult.load())
         return false;
-    // The rows are read on the database thread; the callback then runs on the caller's thread, still
-    // under the module lock.
-    QMutexLocker<QRecursiveMutex> lock(&CS);
-    QList<TPlaylistEntry> entries;
-    const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
-        QSqlQuery q = S.Exec(QStringLiteral("SELECT L.fn lfn, T.track_id tid, T.*, I.* FROM %1 L LEFT JOIN tracks2 T ON "
-                                            "T.track_id = L.track_id LEFT JOIN taginfo I ON I.track_id = L.track_id")
-                                 .arg(libraryTable(ALibraryId)));
-        const QSqlRecord r = q.record();
-        auto idx = [&](const char *c) { return r.indexOf(QLatin1String(c)); };
-        const int cFn = idx("lfn"), cTid = idx("tid"), cTitle = idx("title"), cArtist = idx("artist"),
-                  cAlbum = idx("album"), cYear = idx("year"), cComment = idx("comment"), cGenre = idx("genre"),
-                  cLength = idx("length"), cAdded = idx("dateadded"), cBpm = idx("bpm"), cRating = idx("rating"),
-                  cGender = idx("gender"), cPlays = idx("playcount"), cLang = idx("language"),
-                  cLast = idx("lastplayed"), cIdent = idx("identifier"), cStart = idx("startdate"),
-                  cEnd = idx("enddate"), cTags = idx("tagslist"), cCueIn = idx("cuein"), cCueOut = idx("cueout");
-        while (q.next()) {
-            TPlaylistEntry e;
-            e.Filename = q.value(cFn).toString();
-            e.Title = q.value(cTitle).toString();
-            e.Artist = q.value(cArtist).toString();
-            e.Album = q.value(cAlbum).toString();
-            e.Year = q.value(cYear).toString();
-            e.Comment = q.value(cComment).toString();
-            e.Genre = q.value(cGenre).toString();
-            e.Duration = q.value(cLength).toLongLong();
-            e.DateAdded = q.value(cAdded).toString();
-            e.BPM = q.value(cBpm).toString();
-            e.Rating = q.value(cRating).toInt();
-            e.Gender = q.value(cGender).toInt();
-            e.PlayCount = q.value(cPlays).toInt();
-            e.Language = q.value(cLang).toString();
-            e.DateLastPlayed = q.value(cLast).toString();
-            e.Identifier = q.value(cIdent).toString();
-            e.StartDate = q.value(cStart).toString();
-            e.EndDate = q.value(cEnd).toString();
-            e.TagsList = q.value(cTags).toString();
-            e.CueIn = q.value(cCueIn).isNull() ? -1 : q.value(cCueIn).toInt();
-            e.CueOut = q.value(cCueOut).isNull() ? -1 : q.value(cCueOut).toInt();
-            e.TrackId = q.value(cTid).isNull() ? -1 : q.value(cTid).toLongLong();
-            entries.append(e);
-        }
-        return true;
-    });
-    if (ok && ACallback)
-        for (const TPlaylistEntry &e : entries)
-            ACallback(e);
-    return ok;
+    // Pages of rows in the library's id order, each read on the database thread in a transaction of its
+    // own; the callback runs on the caller's thread between pages, without the module lock. So memory
+    // stays bounded by one page, however large the library, and a slow consumer never holds the database.
+    const int pageRows = std::max(1, LibrarySelectPageRows);
+    const QString sql = QStringLiteral("SELECT L.id lid, L.fn lfn, T.track_id tid, T.*, I.* FROM %1 L LEFT JOIN tracks2 T ON "
+                                       "T.track_id = L.track_id LEFT JOIN taginfo I ON I.track_id = L.track_id "
+                                       "WHERE L.id > :p0 ORDER BY L.id LIMIT %2")
+                            .arg(libraryTable(ALibraryId))
+                            .arg(pageRows);
+    std::vector<TPlaylistEntry> page;
+    page.reserve(std::size_t(pageRows));
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        page.clear();
+        const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
+            QSqlQuery q = S.Exec(sql, {{":p0", last}});
+            const QSqlRecord r = q.record();
+            auto idx = [&](const char *c) { return r.indexOf(QLatin1String(c)); };
+            const int cId = idx("lid"), cFn = idx("lfn"), cTid = idx("tid"), cTitle = idx("title"),
+                      cArtist = idx("artist"), cAlbum = idx("album"), cYear = idx("year"), cComment = idx("comment"),
+                      cGenre = idx("genre"), cLength = idx("length"), cAdded = idx("dateadded"), cBpm = idx("bpm"),
+                      cRating = idx("rating"), cGender = idx("gender"), cPlays = idx("playcount"),
+                      cLang = idx("language"), cLast = idx("lastplayed"), cIdent = idx("identifier"),
+                      cStart = idx("startdate"), cEnd = idx("enddate"), cTags = idx("tagslist"),
+                      cCueIn = idx("cuein"), cCueOut = idx("cueout");
+            while (q.next()) {
+                TPlaylistEntry &e = page.emplace_back();
+                last = q.value(cId).toLongLong();
+                e.Filename = q.value(cFn).toString();
+                e.Title = q.value(cTitle).toString();
+                e.Artist = q.value(cArtist).toString();
+                e.Album = q.value(cAlbum).toString();
+                e.Year = q.value(cYear).toString();
+                e.Comment = q.value(cComment).toString();
+                e.Genre = q.value(cGenre).toString();
+                e.Duration = q.value(cLength).toLongLong();
+                e.DateAdded = q.value(cAdded).toString();
+                e.BPM = q.value(cBpm).toString();
+                e.Rating = q.value(cRating).toInt();
+                e.Gender = q.value(cGender).toInt();
+                e.PlayCount = q.value(cPlays).toInt();
+                e.Language = q.value(cLang).toString();
+                e.DateLastPlayed = q.value(cLast).toString();
+                e.Identifier = q.value(cIdent).toString();
+                e.StartDate = q.value(cStart).toString();
+                e.EndDate = q.value(cEnd).toString();
+                e.TagsList = q.value(cTags).toString();
+                e.CueIn = q.value(cCueIn).isNull() ? -1 : q.value(cCueIn).toInt();
+                e.CueOut = q.value(cCueOut).isNull() ? -1 : q.value(cCueOut).toInt();
+                e.TrackId = q.value(cTid).isNull() ? -1 : q.value(cTid).toLongLong();
+            }
+            return true;
+        });
+        if (!ok)
+            return false;
+        if (ACallback)
+            for (const TPlaylistEntry &e : page)
+                ACallback(e);
+        if (int(page.size()) < pageRows)
+            return true;
+    }
 }
 
 qint64 TdmSQLite::LibraryGetDuration(int ALibraryId)

@@ -6,6 +6,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_server.h"
+#include "remote/upload/ads_upload.h"
 
 #include <QFileInfo>
 
@@ -56,6 +57,10 @@ void StartRemoteServer()
     if (!PlayerIni)
         return;
     RegisterStandardRemoteActions();
+    if (!RemoteDispatcher().OnUpload)
+        RemoteDispatcher().OnUpload = [](const TRemoteRequest &ARequest) {
+            return HandleRemoteUpload(RemoteDispatcher(), ARequest);
+        };
     RemoteDispatcher().SetPassword(PlayerIni->RemotePassword);
     if (gServer && gServer->Active() && gPort == PlayerIni->RemotePort)
         return;

@@ -42,6 +42,8 @@ public:
     bool PasswordEmpty() const;
 
     TRemoteReply Handle(const TRemoteRequest &ARequest);
+    // The password check of the GET path (same delay and back-off) for a password that came another way.
+    bool CheckUploadPassword(const QString &AClient, const QString &APass) { return CheckPassword(AClient, APass); }
 
     // The command path: the command's code, 0 when it did not run. The default refuses the commands the
     // interface never runs and, unless AllowRemoteSystemCommands is on, those that start programs, write to
