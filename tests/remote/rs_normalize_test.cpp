@@ -5,6 +5,8 @@
 #include "remote_test_util.h"
 
 #include "audio_gen.h"
+#include "player_env.h"
+#include "test_env.h"
 
 #include "library/db/dm_sqlite.h"
 #include "library/info/tag_manager.h"
@@ -87,17 +89,31 @@ protected:
     {
         return norm("type=add&folder=" + QUrl::toPercentEncoding(AFolder) + AMore);
     }
-    // A tone in AFolder (the test's folder when empty) and its loudness as ffmpeg reads it.
+    // A copy of a generated tone in AFolder (the test's folder when empty). Each tone is made once per
+    // process, with ffmpeg's loudness reading of it.
     QString tone(const QString &AName, double ASeconds, double ADb, double AHz, int ARate, int AChannels,
                  const QString &AFolder = QString())
     {
+        static const QString source = orvanta::test::makeScratchDir(QStringLiteral("normalize_tones")) + QLatin1Char('/');
+        static QHash<QString, double> lufs;
+        const QString made = source + AName;
+        if (!lufs.contains(AName)) {
+            EXPECT_FALSE(MakeTone(made, ASeconds, ADb, AHz, ARate, AChannels).isEmpty()) << AName.toStdString();
+            lufs[AName] = FfmpegLoudness(made);
+            EXPECT_TRUE(std::isfinite(lufs[AName])) << AName.toStdString();
+        }
         const QString dir = AFolder.isEmpty() ? FDir : AFolder;
         QDir().mkpath(dir);
-        const QString fn = MakeTone(dir + AName, ASeconds, ADb, AHz, ARate, AChannels);
-        EXPECT_FALSE(fn.isEmpty()) << AName.toStdString();
-        FLufs[fn] = FfmpegLoudness(fn);
-        EXPECT_TRUE(std::isfinite(FLufs[fn])) << AName.toStdString();
-        return fn;
+        EXPECT_TRUE(QFile::copy(made, dir + AName)) << AName.toStdString();
+        FLufs[dir + AName] = lufs[AName];
+        return dir + AName;
+    }
+    // A tone whose loudness nobody compares (no ffmpeg run).
+    static QString plainTone(const QString &AFolder, const QString &AName, double ASeconds)
+    {
+        QDir().mkpath(AFolder);
+        EXPECT_TRUE(QFile::copy(playertest::toneFile(AName, 440, ASeconds), AFolder + AName));
+        return AFolder + AName;
     }
     static double level(const QString &AFile)
     {
@@ -133,10 +149,10 @@ protected:
 TEST_F(RemoteNormalizeTest, TonesNormalisedLikeFfmpeg)
 {
     const QStringList files = {
-        tone(QStringLiteral("a.wav"), 3, -6, 440, 48000, 2),
-        tone(QStringLiteral("b.flac"), 2, -20, 1000, 44100, 1),
-        tone(QStringLiteral("c.mp3"), 3, -12, 100, 44100, 2),
-        tone(QStringLiteral("d.ogg"), 2.5, -3, 3000, 22050, 2),
+        tone(QStringLiteral("a.wav"), 1.5, -6, 440, 48000, 2),
+        tone(QStringLiteral("b.flac"), 1, -20, 1000, 44100, 1),
+        tone(QStringLiteral("c.mp3"), 1.5, -12, 100, 44100, 2),
+        tone(QStringLiteral("d.ogg"), 1.2, -3, 3000, 22050, 2),
     };
     EXPECT_EQ(norm("type=status"), QByteArray("0"));
 
@@ -161,14 +177,15 @@ TEST_F(RemoteNormalizeTest, TonesNormalisedLikeFfmpeg)
 
     EXPECT_EQ(addFolder(FDir, "&target=-16"), QByteArray("OK"));
     ASSERT_TRUE(waitIdle(NormalizeQueue()));
-    for (const QString &fn : files)
+    for (const QString &fn : files) {
         EXPECT_NEAR(level(fn), -16 - FLufs[fn], 0.1) << fn.toStdString() << " at " << FLufs[fn] << " LUFS";
+    }
 }
 
 TEST_F(RemoteNormalizeTest, SkipRemoveAndTarget)
 {
-    const QString a = tone(QStringLiteral("a.wav"), 2, -10, 440, 44100, 2);
-    const QString b = tone(QStringLiteral("b.wav"), 2, -25, 700, 48000, 1);
+    const QString a = tone(QStringLiteral("a.wav"), 1.5, -6, 440, 48000, 2);
+    const QString b = tone(QStringLiteral("b.flac"), 1, -20, 1000, 44100, 1);
     // Not audio: skipped, the others are still measured.
     QFile notes(FDir + QStringLiteral("notes.txt"));
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
@@ -185,7 +202,8 @@ TEST_F(RemoteNormalizeTest, SkipRemoveAndTarget)
     EXPECT_EQ(level(a), 0);
     EXPECT_EQ(level(b), 0);
 
-    // "." whatever the locale; anything that is no number gives -9.
+    // "." whatever the locale; anything that is no number gives -9. Each case has a copy of b in a folder of
+    // its own, all queued at once.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     struct Case
     {
@@ -193,11 +211,17 @@ TEST_F(RemoteNormalizeTest, SkipRemoveAndTarget)
         double Target;
     };
     const Case cases[] = {{"&target=-14.5", -14.5}, {"&target=abc", -9}, {"&target=-14,5", -9}, {"", -9}, {"&target=inf", -9}};
+    QStringList copies;
     for (const Case &c : cases) {
-        EXPECT_EQ(addFolder(FDir, c.Param + "&skip=0"), QByteArray("OK"));
-        ASSERT_TRUE(waitIdle(NormalizeQueue()));
-        EXPECT_NEAR(level(b), c.Target - FLufs[b], 0.1) << c.Param.toStdString();
+        const QString dir = DataFolder + QStringLiteral("Playlist/target%1/").arg(copies.size());
+        ASSERT_TRUE(QDir().mkpath(dir));
+        copies << dir + QStringLiteral("b.flac");
+        ASSERT_TRUE(QFile::copy(b, copies.last()));
+        EXPECT_EQ(addFolder(dir, c.Param), QByteArray("OK")) << c.Param.toStdString();
     }
+    ASSERT_TRUE(waitIdle(NormalizeQueue()));
+    for (int i = 0; i < copies.size(); ++i)
+        EXPECT_NEAR(level(copies[i]), cases[i].Target - FLufs[b], 0.1) << cases[i].Param.toStdString();
 }
 
 TEST_F(RemoteNormalizeTest, BadRequests)
@@ -229,8 +253,8 @@ TEST_F(RemoteNormalizeTest, QueueBoundAndStopMidFile)
 {
     const QString longDir = DataFolder + QStringLiteral("Playlist/long/");
     const QString shortDir = DataFolder + QStringLiteral("Playlist/short/");
-    const QString longFile = tone(QStringLiteral("long.flac"), 20, -12, 440, 48000, 2, longDir);
-    const QString shortFile = tone(QStringLiteral("short.wav"), 1, -12, 440, 48000, 2, shortDir);
+    const QString longFile = plainTone(longDir, QStringLiteral("long.wav"), 10);
+    const QString shortFile = plainTone(shortDir, QStringLiteral("short.wav"), 1);
     setLevel(longFile, -3.25);
 
     TNormalizeQueue q(1);
@@ -259,7 +283,7 @@ TEST_F(RemoteNormalizeTest, QueueBoundAndStopMidFile)
     }
     EXPECT_EQ(q.AddFolder(shortDir, -16, false, false), TNormalizeQueue::arQueued);
     // One waiting file fills a queue of one.
-    tone(QStringLiteral("second.wav"), 1, -12, 440, 48000, 2, shortDir);
+    plainTone(shortDir, QStringLiteral("second.wav"), 1);
     EXPECT_EQ(q.AddFolder(shortDir, -16, false, false), TNormalizeQueue::arFull);
     EXPECT_EQ(q.GetQueueSize(), 1);
     q.Stop();
