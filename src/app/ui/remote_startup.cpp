@@ -5,6 +5,7 @@
 #include "broadcast/stats/ov_stats.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
+#include "remote/normalize/ov_normalizequeue.h"
 #include "remote/requests/ov_songrequest.h"
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
@@ -26,6 +27,8 @@ void StartRemoteControl()
 void StopRemoteControl()
 {
     SetRemoteControlActive(false);
+    // A measurement in progress stops within one block and stores nothing.
+    NormalizeQueue().Stop();
     orvanta::remote::SetRemotePlayedHistory(nullptr);
     RemoveSongRequestStore();
     orvanta::remote::SetEncoderStatsDeleter({});

@@ -11,6 +11,10 @@
 
 struct TPlaylistEntry;
 class TPlayedHistory;
+namespace orvanta::scheduler {
+class TScheduler;
+class TSchedulerPages;
+} // namespace orvanta::scheduler
 
 namespace orvanta::remote {
 
@@ -47,6 +51,12 @@ QString LibraryTrackXml(const TPlaylistEntry &AEntry);
 
 // The played history getlastplayed lists (not owned); nullptr until broadcasting installs it.
 void SetRemotePlayedHistory(TPlayedHistory *AHistory);
+
+// The scheduler the schedule action works on, and its pages (either may be nullptr). Main thread.
+void SetRemoteScheduler(orvanta::scheduler::TScheduler *AScheduler, orvanta::scheduler::TSchedulerPages *APages);
+void RegisterScheduleRemoteActions();
+void RegisterNormalizeRemoteActions();
+void RegisterCompressorRemoteActions();
 
 } // namespace orvanta::remote
 

@@ -222,4 +222,7 @@ void RegisterStandardRemoteActions()
     orvanta::remote::RegisterStatusRemoteActions();
     orvanta::remote::RegisterLibraryRemoteActions();
     orvanta::remote::RegisterTagRemoteActions();
+    orvanta::remote::RegisterScheduleRemoteActions();
+    orvanta::remote::RegisterNormalizeRemoteActions();
+    orvanta::remote::RegisterCompressorRemoteActions();
 }
