@@ -5,7 +5,9 @@
 // the three together through the window side (IPageSetHost). It also knows the displayed page, keeps the
 // current (on-air) playlist's tab marked, and carries out the tab bar's context-menu commands on the
 // acted-on tab (the tab bar's RightClickTabIdx; an index outside the tabs makes a command a no-op).
-// Rights are asked through UACHasPerm. Main thread only.
+// It serves the main player's controller and player of the player core (PlaybackControl, MainPlayer; either
+// may be missing), which are freed before the set: the set must not outlive a player that still plays one of
+// its playlists. Rights are asked through UACHasPerm. Main thread only.
 
 #include "core/settings/com_colors.h"
 #include "mainwindow/services/playlist_pages.h"
@@ -17,8 +19,6 @@
 #include <memory>
 #include <vector>
 
-class TPlaybackControl;
-class TPlayback;
 class TPlaylistPageFrame;
 class TPlaylistTab;
 class TPlaylistTabs;
@@ -87,9 +87,9 @@ public:
     TPlaylistPageSet(const TPlaylistPageSet &) = delete;
     TPlaylistPageSet &operator=(const TPlaylistPageSet &) = delete;
 
-    // The main player's controller and player the pages serve; both may be nullptr (no player). The set
-    // becomes the controller's page control.
-    void SetPlayer(TPlaybackControl *AControl, TPlayback *APlayback);
+    // The set becomes the page control of the main player's controller (when there is one) and follows
+    // its current-playlist changes.
+    void Attach();
 
     // IPlaylistPages
     int PageCount() const override { return int(FPages.size()); }
@@ -161,12 +161,15 @@ private:
     void PageChanged();
     void Show(int AIndex);
     void FreePage(TPage &APage);
+    void DropRetired();
     void CleanupQueue();
+    // The first playlist tab other than AExcept (-1 none); with APlayable only tabs not NonPlayable.
+    int FirstPlaylistTab(int AExcept, bool APlayable) const;
 
     IPageSetHost &FHost;
-    TPlaybackControl *FControl = nullptr;
-    TPlayback *FPlayback = nullptr;
     std::vector<TPage> FPages;
+    // Pages already gone whose playlist the main player still plays, kept until it plays another.
+    std::vector<std::unique_ptr<TPlaylistPageFrame>> FRetired;
     int FDisplayed = -1;
     int FActiveTab2 = -1;
 };
