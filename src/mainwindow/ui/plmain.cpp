@@ -264,6 +264,10 @@ void TForm1::LoadProfile(const QString &FN)
     FProfileAutoSave->Cancel();
     if (dmPlayer)
         dmPlayer->SyncPlaylistQueueMode();
+    if (PlaybackControl) {
+        PlaybackControl->ResetStatsData();
+        PlaybackControl->UpdatePlaylistStats();
+    }
     RefreshPlaylistView();
     UpdateCaption();
 }
