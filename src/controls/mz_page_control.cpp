@@ -44,6 +44,16 @@ bool TMzPageControl2::DeleteTab(int i)
     return true;
 }
 
+bool TMzPageControl2::MovePage(int AFrom, int ATo)
+{
+    if (AFrom < 0 || ATo < 0 || AFrom >= FPages.size() || ATo >= FPages.size())
+        return false;
+    FPages.move(AFrom, ATo);
+    if (FActivePage)
+        FActivePageIndex = int(FPages.indexOf(FActivePage));
+    return true;
+}
+
 TMyTabSheet2 *TMzPageControl2::GetPage(int index) const
 {
     return index >= 0 && index < FPages.size() ? FPages.at(index) : nullptr;

@@ -27,6 +27,8 @@ public:
     // Returns false (and changes nothing) for an index outside the pages. The selection is left as it
     // was: the caller selects a page next.
     bool DeleteTab(int i);
+    // Moves a page to another position; the shown page stays shown. False for an index outside the pages.
+    bool MovePage(int AFrom, int ATo);
     TMyTabSheet2 *GetPage(int index) const;
     int PageCount() const { return int(FPages.size()); }
 

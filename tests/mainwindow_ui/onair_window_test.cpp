@@ -24,7 +24,7 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_datetime.h"
 #include "mainwindow/services/played_history.h"
-#include "mainwindow/single_playlist_page.h"
+#include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/dm_player.h"

@@ -275,7 +275,7 @@ void TMainFormStages::FormShow()
     WriteStartupLog(QStringLiteral("Init 2 finish"));
     if (SystemIni && SystemIni->RequireLogin)
         orvanta::PostWndMessage(FForm, orvanta::WM_REQUIRE_LOGIN);
-    if (PlaybackControl && PlaybackControl->PlaylistIdx() != -1 && FForm->lvPlaylist->isVisible())
+    if (PlaybackControl && PlaybackControl->PlaylistIdx() != -1 && FForm->lvPlaylist && FForm->lvPlaylist->isVisible())
         FForm->lvPlaylist->setFocus();
     if (Profile && Profile->MutePressed)
         FForm->btMute->setChecked(true);

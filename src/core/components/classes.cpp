@@ -100,3 +100,10 @@ void TCollection::Delete(int Index)
     checkIndex(Index);
     delete FItems.takeAt(Index);
 }
+
+void TCollection::Move(int From, int To)
+{
+    checkIndex(From);
+    checkIndex(To);
+    FItems.move(From, To);
+}

@@ -75,6 +75,8 @@ public:
     void SetItem(int Index, const TCollectionItem *Value);
     void Clear();
     void Delete(int Index);
+    // Moves the item at From to position To (both in 0..Count()-1, else std::out_of_range).
+    void Move(int From, int To);
 
 private:
     friend class TCollectionItem;

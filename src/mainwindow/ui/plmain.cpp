@@ -11,7 +11,14 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/util/mz_wndmsg.h"
-#include "mainwindow/single_playlist_page.h"
+#include "mainwindow/pages/page_frame.h"
+#include "mainwindow/pages/playlist_page_set.h"
+#include "mainwindow/pages/profile_autosave.h"
+#include "mainwindow/ui/page_set_host.h"
+#include "mainwindow/ui/playlist_page_view.h"
+#include "controls/mz_page_control.h"
+#include "controls/qv_smart_tabs.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/ui/overlay/fr_overlay_view.h"
@@ -77,15 +84,16 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
     StationClock = [] { return DateTimeToQt(StationNow()); };
     BuildMenus();
     BuildControls();
-    FPage = std::make_unique<TSinglePlaylistPage>();
 }
 
 TForm1::~TForm1()
 {
     if (OnDestroy)
         OnDestroy();
-    if (FPage)
-        FPage->Uninstall();
+    if (FPages) {
+        FPages->Clear();
+        FPages.reset();
+    }
     FreeProfile();
 }
 
@@ -163,13 +171,8 @@ void TForm1::BuildControls()
     auto *page0 = new QWidget();
     auto *pageLayout = new QVBoxLayout(page0);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    qvSmartTabs1 = named(new QTabBar(page0), "qvSmartTabs1");
+    BuildPlaylistPages(page0);
     pageLayout->addWidget(qvSmartTabs1);
-    pcPlaylist = named(new QWidget(page0), "pcPlaylist");
-    auto *plLayout = new QVBoxLayout(pcPlaylist);
-    plLayout->setContentsMargins(0, 0, 0, 0);
-    lvPlaylist = named(new QListWidget(pcPlaylist), "lvPlaylist");
-    plLayout->addWidget(lvPlaylist);
     pageLayout->addWidget(pcPlaylist, 1);
     lbTracks = named(new QLabel(page0), "lbTracks");
     lbTracks->setVisible(false);
@@ -235,21 +238,36 @@ void TForm1::LoadProfile(const QString &FN)
     auto p = std::make_unique<TProfileStd>();
     if (QFileInfo::exists(FN))
         p->Read(FN);
-    if (p->PlaylistTabs->Count() == 0)
-        p->PlaylistTabs->Add();
-    FPage->Uninstall();
+    bool hasPlaylist = false;
+    for (int i = 0; i < p->PlaylistTabs->Count(); ++i)
+        hasPlaylist = hasPlaylist || p->PlaylistTabs->Items(i)->TabType == ttPlaylist;
+    if (!hasPlaylist)
+        p->PlaylistTabs->Add()->Caption = QStringLiteral("Playlist 0");
+    FPages->Clear();
     FreeProfile();
     FProfile = std::move(p);
     Profile = FProfile.get();
     ++FProfileLoadCount;
     mAutoSavePrf->setChecked(Profile->AutoSavePrf);
-    qvSmartTabs1->blockSignals(true);
-    while (qvSmartTabs1->count() > 0)
-        qvSmartTabs1->removeTab(0);
-    qvSmartTabs1->addTab(QStringLiteral("Playlist"));
-    qvSmartTabs1->blockSignals(false);
+    FPages->Attach();
+    RebuildPlaylistPages();
     orvanta::PostWndMessage(this, WM_AFTER_PROFILE_LOAD);
-    FPage->Install(FN);
+    if (!FN.isEmpty()) {
+        const QFileInfo fi(FN);
+        for (int i = 0; i < FPages->PageCount(); ++i) {
+            TPlaylistPageFrame *frame = FPages->Frame(i);
+            const QString copy = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_%1.m3u").arg(i);
+            if (frame && QFileInfo::exists(copy) && frame->LoadFromPlaylist(copy, false) < 0)
+                ReportPlaybackText(QStringLiteral("Failed loading profile playlist #%1").arg(i));
+        }
+    }
+    FProfileAutoSave->Cancel();
+    if (dmPlayer)
+        dmPlayer->SyncPlaylistQueueMode();
+    if (PlaybackControl) {
+        PlaybackControl->ResetStatsData();
+        PlaybackControl->UpdatePlaylistStats();
+    }
     RefreshPlaylistView();
     UpdateCaption();
 }
@@ -260,7 +278,9 @@ void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions, bool)
         return;
     Profile->Save(FN, true);
     const QFileInfo fi(FN);
-    FPage->SavePlaylist(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_0.m3u"));
+    for (int i = 0; i < FPages->PageCount(); ++i)
+        if (TPlaylistPageFrame *frame = FPages->Frame(i))
+            frame->SavePlaylist(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_%1.m3u").arg(i));
 }
 
 void TForm1::FillProfileMenus()
@@ -324,31 +344,14 @@ void TForm1::TogglePrelistenMuteMonitor()
 
 void TForm1::CurPlaylistChanged(int AIndex)
 {
-    const bool blocked = qvSmartTabs1->blockSignals(true);
-    qvSmartTabs1->setCurrentIndex(AIndex);
-    qvSmartTabs1->blockSignals(blocked);
+    FPages->CurPlaylistChanged(AIndex);
 }
-
 
 void TForm1::RefreshPlaylistView()
 {
-    TPlaylist *pl = FPage ? FPage->Playlist() : nullptr;
-    lvPlaylist->clear();
-    if (!pl)
-        return;
-    const TPlaylistItem *current = pl->CurrentTrack();
-    for (int i = 0; i < pl->Count(); ++i) {
-        const TPlaylistItem *it = pl->GetPlaylistItem(i);
-        QString text = it->T.Title.isEmpty() ? QFileInfo(it->FN).completeBaseName() : it->T.Title;
-        if (!it->T.Artist.isEmpty())
-            text = it->T.Artist + QStringLiteral(" - ") + text;
-        auto *row = new QListWidgetItem(text, lvPlaylist);
-        if (it == current) {
-            QFont f = row->font();
-            f.setBold(true);
-            row->setFont(f);
-        }
-    }
+    for (int i = 0; i < FPages->PageCount(); ++i)
+        if (TPlaylistPageView *view = FPageHost->View(i))
+            view->Refresh();
 }
 
 void TForm1::UpdateStreamArchiveButton() {}

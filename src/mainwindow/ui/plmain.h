@@ -41,7 +41,13 @@ class TTBar;
 class TOverlayTabsView;
 class TPlaylistItem;
 class TProfileStd;
-class TSinglePlaylistPage;
+class TMzPageControl2;
+class TPageSetHost;
+class TPlaylistPageFrame;
+class TPlaylistPageSet;
+class TPlaylistPageView;
+class TProfileAutoSave;
+class TqvSmartTabs;
 
 class TForm1 : public QMainWindow, public IPlayerForm
 {
@@ -81,9 +87,10 @@ public:
     TMzLevelGraph2 *MzLevelGraph22;
     TOverlayTabsView *pcOverlay;
     QTabBar *qvSmartTabs5;
-    QTabBar *qvSmartTabs1;
-    QWidget *pcPlaylist;
-    QListWidget *lvPlaylist;
+    TqvSmartTabs *qvSmartTabs1;
+    TMzPageControl2 *pcPlaylist;
+    // The list of the displayed playlist page; nullptr when another kind of page is shown.
+    QListWidget *lvPlaylist = nullptr;
     QTreeWidget *lvReport;
     QMenu *mnFile;
     QAction *N20;          // File > Exit
@@ -290,8 +297,34 @@ public:
     void Changeuser1Click();
     void Manageusers1Click();
 
-    // The page the main player plays while the window has one playlist page.
-    TSinglePlaylistPage *PlaylistPage() const { return FPage.get(); }
+    // playlist pages
+    // The current playlist's page (the first playlist page when none is current).
+    TPlaylistPageFrame *PlaylistPage() const;
+    TPlaylistPageSet *Pages() const { return FPages.get(); }
+    TPageSetHost *PageHost() const { return FPageHost.get(); }
+    QMenu *pmPlaylistControl = nullptr;
+    QMenu *pmAddPlaylist = nullptr;
+    QAction *Rename1 = nullptr;
+    QAction *Delete1 = nullptr;
+    QAction *SetActiveplaylist1 = nullptr;
+    QAction *Nonplayableplaylist1 = nullptr;
+    QAction *cbDelPlayedTracks = nullptr;
+    QAction *BgColorDefault1 = nullptr;
+    QAction *BgColorCustom1 = nullptr;
+    QAction *FontColorDefault1 = nullptr;
+    QAction *FontColorCustom1 = nullptr;
+    QAction *LoadCart1 = nullptr;
+    QAction *SaveCart1 = nullptr;
+    QAction *Changegridsize1 = nullptr;
+    QMenu *Hotkeymodifier1 = nullptr;
+    QAction *Playonlyonecart1 = nullptr;
+    void RebuildPlaylistPages();
+    void AddPlaylistPage(int AIndex);
+    bool SetActivePlaylistByCaption(const QString &ACaption);
+    void MoveOrCopySelection(int ATarget, bool ACopy);
+    void RequestProfileAutoSave();
+    // Fills a page list's "Move to" and "Copy to" submenus before its menu shows.
+    void PreparePageMenu(TPlaylistPageView *AView);
     // The profile the window loaded (the global Profile); nullptr before LoadProfile.
     TProfileStd *CurrentProfile() const { return FProfile.get(); }
     // Frees the current profile, clearing the global first.
@@ -333,7 +366,12 @@ private:
     void ApplyVolume(int ASlot);
 
     std::unique_ptr<TProfileStd> FProfile;
-    std::unique_ptr<TSinglePlaylistPage> FPage;
+    // playlist pages
+    void BuildPlaylistPages(QWidget *AParent);
+    void PreparePlaylistControlMenu();
+    std::unique_ptr<TPageSetHost> FPageHost;
+    std::unique_ptr<TPlaylistPageSet> FPages;
+    std::unique_ptr<TProfileAutoSave> FProfileAutoSave;
     bool FSliderChangeSuppressed = false;
     bool FInMicClick = false;
     int FScheduleFlashPhase = 0;

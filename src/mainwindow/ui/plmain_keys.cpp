@@ -8,6 +8,7 @@
 #include "controls/mz_button.h"
 #include "controls/mz_track.h"
 #include "controls/now_playing_bar.h"
+#include "controls/qv_smart_tabs.h"
 #include "core/items/ov_specialitems.h"
 #include "core/settings/com_lists.h"
 #include "core/settings/com_profile.h"
@@ -189,10 +190,10 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         Sidechaincompressor1->trigger();
         AKey = 0;
     }
-    if ((ctrl || ctrlShift) && AKey == vk::Tab && qvSmartTabs1->count() > 0) {
-        const int n = qvSmartTabs1->count();
-        const int i = qvSmartTabs1->currentIndex();
-        qvSmartTabs1->setCurrentIndex(ctrl ? (i + 1) % n : (i + n - 1) % n);
+    if ((ctrl || ctrlShift) && AKey == vk::Tab && qvSmartTabs1->Count() > 0) {
+        const int n = qvSmartTabs1->Count();
+        const int i = qvSmartTabs1->ActiveTab();
+        qvSmartTabs1->SetActiveTab(ctrl ? (i + 1) % n : (i + n - 1) % n);
     }
     if (ctrl && AKey == vk::F4) {
         activateWindow();
@@ -266,7 +267,8 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
     case skFocusPlaylist:
         if (PlaybackControl) {
             PlaybackControl->SetPlaylistIdx(PlaybackControl->CurPlaylistIdx());
-            lvPlaylist->setFocus();
+            if (lvPlaylist)
+                lvPlaylist->setFocus();
         }
         break;
     case skInsertStop:

@@ -246,7 +246,7 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             UpdatePlayingTitle(true);
         break;
     case plnPlaylistChanged:
-        tmrProfileSaver->start();
+        RequestProfileAutoSave();
         if (PlaybackControl)
             PlaybackControl->UpdateActiveListIdx();
         if (Profile)

@@ -1,0 +1,153 @@
+#include "mainwindow/ui/page_set_host.h"
+
+#include "audio/prelisten/prelisten.h"
+#include "controls/frm_myinputquery.h"
+#include "controls/color_ref.h"
+#include "controls/mz_page_control.h"
+#include "controls/qv_smart_tabs.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/plmain.h"
+
+#include <QColorDialog>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TPageSetHost::TPageSetHost(TForm1 &AForm) : FForm(AForm) {}
+
+TPlaylistPageView *TPageSetHost::View(int AIndex) const
+{
+    TMyTabSheet2 *page = FForm.pcPlaylist->GetPage(AIndex);
+    return page ? page->findChild<TPlaylistPageView *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TPageSetHost::AddPageView(const QString &ACaption, int, TPlaylistPageFrame *AFrame)
+{
+    const QSignalBlocker blocker(FForm.qvSmartTabs1);
+    FForm.qvSmartTabs1->AddTab(ACaption);
+    TMyTabSheet2 *page = FForm.pcPlaylist->AddTab();
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (AFrame) {
+        auto *view = new TPlaylistPageView(page, AFrame);
+        view->OnPrepareMenu = [this](TPlaylistPageView *AView) { FForm.PreparePageMenu(AView); };
+        layout->addWidget(view);
+    }
+}
+
+void TPageSetHost::DeletePageView(int AIndex)
+{
+    const QSignalBlocker blocker(FForm.qvSmartTabs1);
+    if (FForm.lvPlaylist && FForm.lvPlaylist == View(AIndex))
+        FForm.lvPlaylist = nullptr;
+    FForm.qvSmartTabs1->DeleteTab(AIndex);
+    FForm.pcPlaylist->DeleteTab(AIndex);
+}
+
+void TPageSetHost::MovePageView(int AFrom, int ATo, bool ACaptionMoved)
+{
+    const QSignalBlocker blocker(FForm.qvSmartTabs1);
+    if (!ACaptionMoved) {
+        QList<TqvSmartTabs::TTab> tabs = FForm.qvSmartTabs1->Tabs();
+        tabs.move(AFrom, ATo);
+        FForm.qvSmartTabs1->SetTabs(tabs);
+    }
+    FForm.pcPlaylist->MovePage(AFrom, ATo);
+}
+
+void TPageSetHost::SetPageCaption(int AIndex, const QString &ACaption)
+{
+    const QSignalBlocker blocker(FForm.qvSmartTabs1);
+    QList<TqvSmartTabs::TTab> tabs = FForm.qvSmartTabs1->Tabs();
+    if (AIndex < 0 || AIndex >= tabs.size())
+        return;
+    tabs[AIndex].caption = ACaption;
+    FForm.qvSmartTabs1->SetTabs(tabs);
+}
+
+void TPageSetHost::ShowPageView(int AIndex)
+{
+    {
+        const QSignalBlocker blocker(FForm.pcPlaylist);
+        FForm.pcPlaylist->SetPageIndex(AIndex);
+    }
+    FForm.lvPlaylist = View(AIndex);
+    FForm.qvSmartTabs1->SkipTabChangeEvent = true;
+    FForm.qvSmartTabs1->SetActiveTab(AIndex);
+    FForm.qvSmartTabs1->SkipTabChangeEvent = false;
+}
+
+void TPageSetHost::SetActiveTab2(int AIndex)
+{
+    FForm.qvSmartTabs1->SetActiveTab2(AIndex);
+}
+
+void TPageSetHost::RepaintTabs()
+{
+    FForm.qvSmartTabs1->update();
+}
+
+bool TPageSetHost::InputQuery(const QString &ACaption, const QString &APrompt, QString &AValue)
+{
+    return MyInputQuery(ACaption, APrompt, AValue, &FForm);
+}
+
+int TPageSetHost::MessageBox(const QString &AText, const QString &ACaption, int AFlags)
+{
+    return MyMessageBox(AText, ACaption, AFlags);
+}
+
+bool TPageSetHost::PickColor(TColor &AColor, QStringList &ACustomColors)
+{
+    // Custom colours are kept as "ColorA=BBGGRR" lines, one per slot of the dialog.
+    for (int i = 0; i < ACustomColors.size() && i < QColorDialog::customCount(); ++i) {
+        bool ok = false;
+        const uint value = ACustomColors[i].section(QLatin1Char('='), 1).toUInt(&ok, 16);
+        if (ok)
+            QColorDialog::setCustomColor(i, orvanta::toQColor(value));
+    }
+    const QColor start = AColor == clNone ? QColor(Qt::white) : orvanta::toQColor(orvanta::ColorRef(AColor));
+    const QColor chosen = QColorDialog::getColor(start, &FForm);
+    if (!chosen.isValid())
+        return false;
+    AColor = TColor(orvanta::fromQColor(chosen));
+    ACustomColors.clear();
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        ACustomColors << QStringLiteral("Color%1=%2")
+                             .arg(QChar(char16_t(u'A' + i)))
+                             .arg(QString::number(orvanta::fromQColor(QColorDialog::customColor(i)), 16)
+                                      .toUpper()
+                                      .rightJustified(6, QLatin1Char('0')));
+    return true;
+}
+
+void TPageSetHost::PageShown(int, TPlaylistPageFrame *ADisplayedFrame)
+{
+    FForm.pnFileInfo->setVisible(ADisplayedFrame && Profile && Profile->ShowInformation);
+    FForm.tmrUpdateTagInfo->stop();
+    FForm.UpdateCaption();
+}
+
+void TPageSetHost::RequestProfileAutoSave()
+{
+    FForm.RequestProfileAutoSave();
+}
+
+void TPageSetHost::ClosePrelisten()
+{
+    ::ClosePrelisten();
+}
+
+void TPageSetHost::TracksChanged()
+{
+    FForm.UpdateTimeLabels();
+}
+
+void TPageSetHost::SyncColumns(TPlaylistPageFrame *)
+{
+    // The page lists have one column so far: nothing to copy.
+}

@@ -1,0 +1,236 @@
+// The main window's zone-1 pages: the tab bar, its menus and events, and the delayed profile save.
+
+#include "mainwindow/ui/plmain.h"
+
+#include "controls/dpi_scale.h"
+#include "controls/mz_page_control.h"
+#include "controls/qv_smart_tabs.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "mainwindow/pages/page_frame.h"
+#include "mainwindow/pages/playlist_page_set.h"
+#include "mainwindow/pages/profile_autosave.h"
+#include "mainwindow/ui/page_set_host.h"
+#include "mainwindow/ui/playlist_page_view.h"
+#include "remote/services/uac.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDragMoveEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+// Tracks dragged from any list over a tab show that tab's page, so they can be dropped into it.
+class TTabDragFilter : public QObject
+{
+public:
+    explicit TTabDragFilter(TqvSmartTabs *ABar) : QObject(ABar), FBar(ABar) {}
+
+protected:
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        if (AObject != FBar || (AEvent->type() != QEvent::DragEnter && AEvent->type() != QEvent::DragMove))
+            return false;
+        auto *e = static_cast<QDragMoveEvent *>(AEvent);
+        if (!qobject_cast<QAbstractItemView *>(e->source())) {
+            e->ignore();
+            return true;
+        }
+        e->acceptProposedAction();
+        const int tab = FBar->GetTabAtXY(e->position().toPoint().x(), e->position().toPoint().y());
+        if (tab >= 0 && tab != FBar->ActiveTab())
+            FBar->SetActiveTab(tab);
+        return true;
+    }
+
+private:
+    TqvSmartTabs *FBar;
+};
+
+QAction *namedAction(QMenu *AMenu, const QString &ACaption, const char *AName, bool ACheckable = false)
+{
+    QAction *a = AMenu->addAction(ACaption);
+    a->setObjectName(QLatin1String(AName));
+    a->setCheckable(ACheckable);
+    return a;
+}
+
+} // namespace
+
+void TForm1::BuildPlaylistPages(QWidget *AParent)
+{
+    qvSmartTabs1 = new TqvSmartTabs(AParent);
+    qvSmartTabs1->setObjectName(QStringLiteral("qvSmartTabs1"));
+    qvSmartTabs1->SetAllowTabDrag(true);
+    qvSmartTabs1->SetShowClose(false);
+    qvSmartTabs1->setMinimumHeight(qvSmartTabs1->ScaleValue(27));
+    qvSmartTabs1->setAcceptDrops(true);
+    qvSmartTabs1->installEventFilter(new TTabDragFilter(qvSmartTabs1));
+    pcPlaylist = new TMzPageControl2(AParent);
+    pcPlaylist->setObjectName(QStringLiteral("pcPlaylist"));
+
+    FPageHost = std::make_unique<TPageSetHost>(*this);
+    FPages = std::make_unique<TPlaylistPageSet>(*FPageHost);
+    FProfileAutoSave = std::make_unique<TProfileAutoSave>(tmrProfileSaver, [this] {
+        SaveProfile(ProfileFileName, TScheduleSaveOptions(soDoNotChangeCurrentFile), true);
+    });
+
+    // The bar removes no tab itself: pages go through "Delete".
+    qvSmartTabs1->OnCloseTab = [](TqvSmartTabs *, int, bool &AClose) { AClose = false; };
+    qvSmartTabs1->OnGetTabBgColor = [this](TqvSmartTabs *, int AIndex, orvanta::ColorRef &AColor) {
+        if (FPages->TabBgColor(AIndex) != clNone)
+            AColor = orvanta::ColorRef(FPages->TabBgColor(AIndex));
+    };
+    qvSmartTabs1->OnGetTabFont = [this](TqvSmartTabs *, int AIndex, QFont &AFont, orvanta::ColorRef &AColor) {
+        if (FPages->TabItalic(AIndex))
+            AFont.setItalic(true);
+        if (FPages->TabFontColor(AIndex) != clNone)
+            AColor = orvanta::ColorRef(FPages->TabFontColor(AIndex));
+    };
+    // A hint only for a caption that does not fit its tab.
+    qvSmartTabs1->OnHint = [](TqvSmartTabs *ABar, int ATab, QString &AHint) {
+        QFont f = ABar->font();
+        f.setBold(ATab == ABar->ActiveTab2());
+        if (QFontMetrics(f).horizontalAdvance(AHint) <= ABar->TabWidth() - 2 * ABar->ScaleValue(20))
+            AHint.clear();
+    };
+    connect(qvSmartTabs1, &TqvSmartTabs::OnTabChange, this, [this] { FPages->TabChanged(qvSmartTabs1->ActiveTab()); });
+    connect(qvSmartTabs1, &TqvSmartTabs::OnTabMove, this, [this](int AFrom, int ATo) { FPages->TabMoved(AFrom, ATo, true); });
+
+    pmAddPlaylist = new QMenu(this);
+    pmAddPlaylist->setObjectName(QStringLiteral("pmAddPlaylist"));
+    const struct {
+        const char *caption;
+        const char *name;
+        int kind;
+    } kinds[] = {{"Playlist", "Addplaylistplayable1", ttPlaylist},
+                 {"Web browser", "Addwebbrowser1", ttWebBrowser},
+                 {"Cart machine", "Addcartmachine1", ttCartWall}};
+    for (const auto &k : kinds) {
+        QAction *a = namedAction(pmAddPlaylist, QLatin1String(k.caption), k.name);
+        const int kind = k.kind;
+        connect(a, &QAction::triggered, this, [this, kind] { FPages->CmdAddPage(kind); });
+    }
+    connect(qvSmartTabs1, &TqvSmartTabs::OnAddClick, this, [this] {
+        if (UACHasPerm(ucAddDelTabs, true))
+            pmAddPlaylist->popup(qvSmartTabs1->AddBtnPos());
+    });
+
+    pmPlaylistControl = new QMenu(this);
+    pmPlaylistControl->setObjectName(QStringLiteral("pmPlaylistControl"));
+    const auto acted = [this] { return qvSmartTabs1->RightClickTabIdx(); };
+    Rename1 = namedAction(pmPlaylistControl, QStringLiteral("Rename..."), "Rename1");
+    connect(Rename1, &QAction::triggered, this, [this, acted] { FPages->CmdRename(acted()); });
+    Delete1 = namedAction(pmPlaylistControl, QStringLiteral("Delete"), "Delete1");
+    connect(Delete1, &QAction::triggered, this, [this, acted] { FPages->CmdDelete(acted()); });
+    pmPlaylistControl->addSeparator();
+    SetActiveplaylist1 = namedAction(pmPlaylistControl, QStringLiteral("Set Active playlist"), "SetActiveplaylist1");
+    connect(SetActiveplaylist1, &QAction::triggered, this, [this, acted] { FPages->CmdSetActive(acted()); });
+    Nonplayableplaylist1 = namedAction(pmPlaylistControl, QStringLiteral("Non-playable playlist"), "Nonplayableplaylist1", true);
+    connect(Nonplayableplaylist1, &QAction::triggered, this, [this, acted](bool AOn) { FPages->CmdNonPlayable(acted(), AOn); });
+    cbDelPlayedTracks = namedAction(pmPlaylistControl, QStringLiteral("Delete played tracks from the playlist"), "cbDelPlayedTracks", true);
+    connect(cbDelPlayedTracks, &QAction::triggered, this, [this, acted](bool AOn) { FPages->CmdQueueMode(acted(), AOn); });
+    pmPlaylistControl->addSeparator();
+    QMenu *bg = pmPlaylistControl->addMenu(QStringLiteral("Background Color"));
+    BgColorDefault1 = namedAction(bg, QStringLiteral("Default"), "BgColorDefault1");
+    connect(BgColorDefault1, &QAction::triggered, this, [this, acted] { FPages->CmdResetColor(acted(), false); });
+    BgColorCustom1 = namedAction(bg, QStringLiteral("Custom..."), "BgColorCustom1");
+    connect(BgColorCustom1, &QAction::triggered, this, [this, acted] { FPages->CmdPickColor(acted(), false); });
+    QMenu *fc = pmPlaylistControl->addMenu(QStringLiteral("Font Color"));
+    FontColorDefault1 = namedAction(fc, QStringLiteral("Default"), "FontColorDefault1");
+    connect(FontColorDefault1, &QAction::triggered, this, [this, acted] { FPages->CmdResetColor(acted(), true); });
+    FontColorCustom1 = namedAction(fc, QStringLiteral("Custom..."), "FontColorCustom1");
+    connect(FontColorCustom1, &QAction::triggered, this, [this, acted] { FPages->CmdPickColor(acted(), true); });
+    pmPlaylistControl->addSeparator();
+    // The cart wall's items: the cart frames are not built yet, so only their place and enable state are.
+    LoadCart1 = namedAction(pmPlaylistControl, QStringLiteral("Load..."), "LoadCart1");
+    SaveCart1 = namedAction(pmPlaylistControl, QStringLiteral("Save..."), "SaveCart1");
+    Changegridsize1 = namedAction(pmPlaylistControl, QStringLiteral("Change grid size..."), "Changegridsize1");
+    connect(Changegridsize1, &QAction::triggered, this, [this] { RequestProfileAutoSave(); });
+    Hotkeymodifier1 = pmPlaylistControl->addMenu(QStringLiteral("Hot key modifier"));
+    Hotkeymodifier1->setObjectName(QStringLiteral("Hotkeymodifier1"));
+    for (const char *c : {"Turn off", "Ctrl", "Shift"})
+        Hotkeymodifier1->addAction(QLatin1String(c))->setCheckable(true);
+    Playonlyonecart1 = namedAction(pmPlaylistControl, QStringLiteral("Play only one cart at a time"), "Playonlyonecart1");
+    connect(Playonlyonecart1, &QAction::triggered, this, [this] {
+        Playonlyonecart1->setCheckable(true);
+        Playonlyonecart1->setChecked(!Playonlyonecart1->isChecked());
+    });
+    connect(pmPlaylistControl, &QMenu::aboutToShow, this, [this] { PreparePlaylistControlMenu(); });
+    qvSmartTabs1->SetTabPopupMenu(pmPlaylistControl);
+}
+
+void TForm1::PreparePlaylistControlMenu()
+{
+    const TTabMenuState s = FPages->MenuState(qvSmartTabs1->RightClickTabIdx());
+    for (QAction *a : {LoadCart1, SaveCart1, Changegridsize1, Hotkeymodifier1->menuAction(), Playonlyonecart1})
+        a->setEnabled(s.CartItemsEnabled);
+    Nonplayableplaylist1->setVisible(s.NonPlayableVisible);
+    Nonplayableplaylist1->setChecked(s.NonPlayableChecked);
+    SetActiveplaylist1->setVisible(s.SetActiveVisible);
+    SetActiveplaylist1->setEnabled(s.SetActiveEnabled);
+    cbDelPlayedTracks->setVisible(s.DelPlayedVisible);
+    cbDelPlayedTracks->setChecked(s.DelPlayedChecked);
+    for (QAction *a : {LoadCart1, SaveCart1, Changegridsize1, Hotkeymodifier1->menuAction()})
+        a->setVisible(s.CartItemsVisible);
+    Playonlyonecart1->setVisible(s.OneCartVisible);
+}
+
+void TForm1::PreparePageMenu(TPlaylistPageView *AView)
+{
+    AView->Moveto1->clear();
+    AView->Copyto1->clear();
+    AView->Moveunderplayingtrack1->disconnect(this);
+    if (AView->Frame() != FPages->Frame(FPages->ActivePage()))
+        return;
+    for (const TPageTarget &t : FPages->MoveTargets()) {
+        const int target = t.Index;
+        QAction *move = AView->Moveto1->addAction(t.Caption);
+        move->setData(target);
+        connect(move, &QAction::triggered, this, [this, target] { MoveOrCopySelection(target, false); });
+        QAction *copy = AView->Copyto1->addAction(t.Caption);
+        copy->setData(target);
+        connect(copy, &QAction::triggered, this, [this, target] { MoveOrCopySelection(target, true); });
+    }
+    connect(AView->Moveunderplayingtrack1, &QAction::triggered, this, [this] { FPages->MoveUnderPlaying(); });
+}
+
+TPlaylistPageFrame *TForm1::PlaylistPage() const
+{
+    if (TPlaylistPageFrame *f = FPages->Frame(FPages->CurrentIdx()))
+        return f;
+    for (int i = 0; i < FPages->PageCount(); ++i)
+        if (TPlaylistPageFrame *f = FPages->Frame(i))
+            return f;
+    return nullptr;
+}
+
+void TForm1::RebuildPlaylistPages()
+{
+    FPages->Rebuild();
+}
+
+void TForm1::AddPlaylistPage(int AIndex)
+{
+    FPages->AddPlaylistPage(AIndex);
+}
+
+bool TForm1::SetActivePlaylistByCaption(const QString &ACaption)
+{
+    return FPages->SetActivePlaylistByCaption(ACaption);
+}
+
+void TForm1::MoveOrCopySelection(int ATarget, bool ACopy)
+{
+    FPages->MoveOrCopySelection(ATarget, ACopy);
+}
+
+void TForm1::RequestProfileAutoSave()
+{
+    FProfileAutoSave->Request();
+}

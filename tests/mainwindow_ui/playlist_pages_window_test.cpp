@@ -1,0 +1,299 @@
+// The main window's zone-1 pages offscreen: built from the profile's tabs and page playlists, switched,
+// dragged, renamed and deleted through the tab bar and its menu, tracks copied through a page's menu, the
+// delayed profile save, and grabs of the pages for a reviewer.
+
+#include "player_env.h"
+
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/m3u.h"
+#include "audio/playlist/playlist.h"
+#include "controls/frm_myinputquery.h"
+#include "controls/mz_page_control.h"
+#include "controls/qv_smart_tabs.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "mainwindow/pages/page_frame.h"
+#include "mainwindow/onair/hot_keys.h"
+#include "mainwindow/pages/playlist_page_set.h"
+#include "mainwindow/ui/page_set_host.h"
+#include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "remote/services/uac.h"
+#include "screenshots.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace playertest;
+
+namespace {
+
+class PagesMsgBox : public orvanta::IMessageBoxUi
+{
+public:
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
+    {
+        Shown << ACaption + QLatin1Char(':') + AText;
+        return orvanta::IDYES;
+    }
+    QStringList Shown;
+};
+
+bool pagesWaitFor(const std::function<bool()> &ACondition, int AMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ACondition()) {
+        if (t.elapsed() > AMs)
+            return false;
+        spin(10);
+    }
+    return true;
+}
+
+// Answers the next name dialog with AText.
+void answerNameDialog(const QString &AText)
+{
+    QTimer::singleShot(0, qApp, [AText] {
+        auto *dlg = qobject_cast<TRenameFrm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->edString()->setText(AText);
+        dlg->btOK()->click();
+    });
+}
+
+void sendMouse(QWidget *AWidget, QEvent::Type AType, QPoint APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons)
+{
+    QMouseEvent e(AType, APos, AWidget->mapToGlobal(APos), AButton, AButtons, Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &e);
+}
+
+class PagesWindow : public PlayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        orvanta::SetPermissionCheck(nullptr);
+        orvanta::SetMessageBoxUi(&Boxes);
+        // The profile on disk: two playlist pages with their playlists, a web page and a cart page.
+        TProfileStd p;
+        p.PlaylistTabs->Clear();
+        for (const char *spec : {"0:Morning", "1:Web", "0:Evening", "2:Jingles"}) {
+            TPlaylistTab *t = p.PlaylistTabs->Add();
+            t->TabType = QString::fromLatin1(spec).section(QLatin1Char(':'), 0, 0).toInt();
+            t->Caption = QString::fromLatin1(spec).section(QLatin1Char(':'), 1);
+        }
+        p.LastPlaylistTabIndex = 2;
+        p.AutoSavePrf = true;
+        QDir().mkpath(QFileInfo(ProfileFileName).path());
+        p.Save(ProfileFileName, true);
+        writeList(0, {QStringLiteral("Sunrise"), QStringLiteral("Coffee")});
+        writeList(2, {QStringLiteral("Sunset"), QStringLiteral("Night"), QStringLiteral("Stars")});
+        Dm = std::make_unique<TdmPlayer>();
+        Dm->Init();
+        Form = std::make_unique<TForm1>();
+        Form->ConnectPlayer();
+        Form->LoadProfile(ProfileFileName);
+        Form->resize(1000, 560);
+        Form->Panel24->setVisible(true);
+        Form->pnLoading->setVisible(false);
+        Form->show();
+        spin(100);
+    }
+    void TearDown() override
+    {
+        orvanta::SetMessageBoxUi(nullptr);
+        if (PlaybackControl)
+            PlaybackControl->DoStop(msNone, 0);
+        spin(50);
+        Dm->Deinit();
+        Form.reset();
+        Dm.reset();
+        PlayerFixture::TearDown();
+    }
+    void writeList(int AIndex, const QStringList &ATitles)
+    {
+        QVector<orvanta::M3UWriteItem> items;
+        for (const QString &t : ATitles)
+            items.append({QStringLiteral("/music/%1.wav").arg(t), t, 1000});
+        const QFileInfo fi(ProfileFileName);
+        QString error;
+        ASSERT_TRUE(orvanta::saveM3UFile(fi.path() + QStringLiteral("/Default_%1.m3u").arg(AIndex), items, false, true, error));
+    }
+    QStringList rows(int APage) const
+    {
+        QStringList out;
+        if (TPlaylistPageView *v = Form->PageHost()->View(APage))
+            for (int i = 0; i < v->count(); ++i)
+                out << v->item(i)->text();
+        return out;
+    }
+    // Bar captions, pages and the profile's tabs agree; the bar marks the current playlist.
+    void expectInStep()
+    {
+        const TPlaylistTabs *tabs = Profile->PlaylistTabs;
+        QStringList captions;
+        for (int i = 0; i < tabs->Count(); ++i) {
+            captions << tabs->Items(i)->Caption;
+            EXPECT_EQ(Form->PageHost()->View(i) != nullptr, tabs->Items(i)->TabType == ttPlaylist) << i;
+        }
+        EXPECT_EQ(Form->qvSmartTabs1->Captions(), captions);
+        EXPECT_EQ(Form->pcPlaylist->PageCount(), tabs->Count());
+        EXPECT_EQ(Form->pcPlaylist->ActivePageIndex(), Form->qvSmartTabs1->ActiveTab());
+        EXPECT_EQ(Form->qvSmartTabs1->ActiveTab2(), PlaybackControl->CurPlaylistIdx());
+        EXPECT_EQ(Form->lvPlaylist, Form->PageHost()->View(Form->pcPlaylist->ActivePageIndex()));
+    }
+    QPoint tabCenter(int AIndex) const
+    {
+        const QRect r = Form->qvSmartTabs1->TabRect(AIndex);
+        return QPoint(r.left() + r.width() / 2, Form->qvSmartTabs1->height() / 2);
+    }
+
+    PagesMsgBox Boxes;
+    std::unique_ptr<TdmPlayer> Dm;
+    std::unique_ptr<TForm1> Form;
+};
+
+TEST_F(PagesWindow, BuildsThePagesOfTheProfileAndSwitchesWithoutChangingTheCurrentPlaylist)
+{
+    expectInStep();
+    EXPECT_EQ(Form->qvSmartTabs1->Captions(),
+              (QStringList{QStringLiteral("Morning"), QStringLiteral("Web"), QStringLiteral("Evening"), QStringLiteral("Jingles")}));
+    EXPECT_EQ(Form->qvSmartTabs1->ActiveTab(), 2);
+    EXPECT_EQ(PlaybackControl->CurPlaylistIdx(), 2);
+    EXPECT_EQ(rows(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
+    EXPECT_EQ(rows(2), (QStringList{QStringLiteral("Sunset"), QStringLiteral("Night"), QStringLiteral("Stars")}));
+    EXPECT_EQ(Form->PlaylistPage(), Form->Pages()->Frame(2));
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_pages_evening"));
+
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::LeftButton, {}, tabCenter(0));
+    EXPECT_EQ(Form->pcPlaylist->ActivePageIndex(), 0);
+    EXPECT_EQ(PlaybackControl->PlaylistIdx(), 0);
+    EXPECT_EQ(PlaybackControl->CurPlaylistIdx(), 2);
+    expectInStep();
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::LeftButton, {}, tabCenter(1));
+    EXPECT_EQ(PlaybackControl->PlaylistIdx(), -1);
+    EXPECT_EQ(Form->lvPlaylist, nullptr);
+    expectInStep();
+    // Ctrl+Tab steps through the pages.
+    int key = vk::Tab;
+    Form->FormKeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(Form->pcPlaylist->ActivePageIndex(), 2);
+    expectInStep();
+}
+
+TEST_F(PagesWindow, DraggingATabMovesItsPageAndKeepsTheCurrentPlaylistMarked)
+{
+    QWidget *bar = Form->qvSmartTabs1;
+    const QPoint from = tabCenter(0);
+    sendMouse(bar, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(bar, QEvent::MouseMove, from + QPoint(7, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(bar, QEvent::MouseMove, tabCenter(3), Qt::NoButton, Qt::LeftButton);
+    sendMouse(bar, QEvent::MouseButtonRelease, tabCenter(3), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Form->qvSmartTabs1->Captions(),
+              (QStringList{QStringLiteral("Web"), QStringLiteral("Evening"), QStringLiteral("Jingles"), QStringLiteral("Morning")}));
+    expectInStep();
+    EXPECT_EQ(PlaybackControl->CurPlaylistIdx(), 1);
+    EXPECT_EQ(Profile->LastPlaylistTabIndex, 1);
+    EXPECT_EQ(rows(3), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
+    EXPECT_TRUE(Form->tmrProfileSaver->isActive());
+}
+
+TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
+{
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tabCenter(0));
+    ASSERT_TRUE(pagesWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    EXPECT_TRUE(Form->Nonplayableplaylist1->isVisible());
+    EXPECT_TRUE(Form->SetActiveplaylist1->isEnabled());
+    EXPECT_FALSE(Form->LoadCart1->isVisible());
+    orvanta::test::saveScreenshots(*Form->pmPlaylistControl, QStringLiteral("playlist_pages_tab_menu"));
+    answerNameDialog(QStringLiteral("Breakfast"));
+    Form->Rename1->trigger();
+    Form->pmPlaylistControl->close();
+    EXPECT_EQ(Form->qvSmartTabs1->Captions().value(0), QStringLiteral("Breakfast"));
+    EXPECT_EQ(Form->qvSmartTabs1->ActiveTab(), 2);
+    expectInStep();
+
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tabCenter(3));
+    ASSERT_TRUE(pagesWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    EXPECT_FALSE(Form->Nonplayableplaylist1->isVisible());
+    EXPECT_TRUE(Form->LoadCart1->isVisible());
+    EXPECT_TRUE(Form->Playonlyonecart1->isVisible());
+    Form->Delete1->trigger();
+    Form->pmPlaylistControl->close();
+    EXPECT_EQ(Boxes.Shown, QStringList{QStringLiteral("Delete tab:Are you sure?")});
+    EXPECT_EQ(Form->qvSmartTabs1->Captions(),
+              (QStringList{QStringLiteral("Breakfast"), QStringLiteral("Web"), QStringLiteral("Evening")}));
+    expectInStep();
+
+    // Deleting the page on air hands the air to the first other playlist page.
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tabCenter(2));
+    ASSERT_TRUE(pagesWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    EXPECT_FALSE(Form->SetActiveplaylist1->isEnabled());
+    Form->Delete1->trigger();
+    Form->pmPlaylistControl->close();
+    EXPECT_EQ(PlaybackControl->CurPlaylistIdx(), 0);
+    EXPECT_EQ(Form->pcPlaylist->ActivePageIndex(), 0);
+    expectInStep();
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_pages_after_delete"));
+
+    // The delayed save writes the renamed tab and the remaining pages' playlists.
+    ASSERT_TRUE(pagesWaitFor([&] { return !Form->tmrProfileSaver->isActive(); }, 4000));
+    TProfileStd saved;
+    saved.Read(ProfileFileName);
+    ASSERT_EQ(saved.PlaylistTabs->Count(), 2);
+    EXPECT_EQ(saved.PlaylistTabs->Items(0)->Caption, QStringLiteral("Breakfast"));
+    TPlaylistEntryArr entries;
+    ASSERT_EQ(LoadM3UPlaylist(QFileInfo(ProfileFileName).path() + QStringLiteral("/Default_0.m3u"), entries), M3U_OK);
+    EXPECT_EQ(entries.size(), 2);
+}
+
+TEST_F(PagesWindow, APageMenuCopiesAndMovesTracksToOtherPlaylistPages)
+{
+    Form->Pages()->SetActivePage(0);
+    TPlaylistPageView *view = Form->PageHost()->View(0);
+    ASSERT_NE(view, nullptr);
+    view->item(1)->setSelected(true);
+    view->item(0)->setSelected(true);
+    Form->PreparePageMenu(view);
+    ASSERT_EQ(view->Copyto1->actions().size(), 1);
+    EXPECT_EQ(view->Copyto1->actions()[0]->text(), QStringLiteral("Evening"));
+    EXPECT_EQ(view->Moveto1->actions()[0]->data().toInt(), 2);
+    view->Copyto1->actions()[0]->trigger();
+    EXPECT_EQ(rows(2), (QStringList{QStringLiteral("Sunset"), QStringLiteral("Night"), QStringLiteral("Stars"),
+                                    QStringLiteral("Coffee"), QStringLiteral("Sunrise")}));
+    EXPECT_EQ(rows(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
+    view->clearSelection();
+    view->item(0)->setSelected(true);
+    Form->PreparePageMenu(view);
+    view->Moveto1->actions()[0]->trigger();
+    EXPECT_EQ(rows(0), QStringList{QStringLiteral("Coffee")});
+    EXPECT_EQ(rows(2).size(), 6);
+    // Under the playing track: after the current track of the current playlist.
+    Form->Pages()->Frame(2)->Playlist()->SetCurrentTrack(Form->Pages()->Frame(2)->Playlist()->GetPlaylistItem(0));
+    view->item(0)->setSelected(true);
+    Form->PreparePageMenu(view);
+    view->Moveunderplayingtrack1->trigger();
+    EXPECT_TRUE(rows(0).isEmpty());
+    EXPECT_EQ(rows(2).mid(0, 3), (QStringList{QStringLiteral("Sunset"), QStringLiteral("Coffee"), QStringLiteral("Night")}));
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_pages_moved"));
+}
+
+} // namespace
