@@ -92,6 +92,7 @@ TForm1::~TForm1()
 void TForm1::BuildMenus()
 {
     mnFile = menuBar()->addMenu(QStringLiteral("File"));
+    BuildPlaylistFileMenu();
     mAutoSavePrf = named(mnFile->addAction(QStringLiteral("Profile auto-save")), "mAutoSavePrf");
     mAutoSavePrf->setCheckable(true);
     connect(mAutoSavePrf, &QAction::toggled, this, [](bool AOn) {
@@ -100,6 +101,7 @@ void TForm1::BuildMenus()
     });
     mnFile->addSeparator();
     N20 = named(mnFile->addAction(QStringLiteral("Exit")), "N20");
+    BuildEditMenus();
     QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
     Fullscreen1 = named(view->addAction(QStringLiteral("Full Screen")), "Fullscreen1");
     Fullscreen1->setCheckable(true);
@@ -251,6 +253,7 @@ void TForm1::LoadProfile(const QString &FN)
     orvanta::PostWndMessage(this, WM_AFTER_PROFILE_LOAD);
     FPage->Install(FN);
     RefreshPlaylistView();
+    UpdateRecentPlaylistsMenu();
     UpdateCaption();
 }
 
@@ -358,8 +361,6 @@ void TForm1::UpdateTaskbarTab() {}
 void TForm1::RightJustifyMenus() {}
 
 void TForm1::LoadLogo() {}
-
-void TForm1::OpenFromCommandLine(const QString &, const QString &) {}
 
 void TForm1::UpdateDeviceControls()
 {
