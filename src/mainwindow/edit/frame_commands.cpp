@@ -28,13 +28,16 @@ QVector<int> sortedSelection(const IPlaylistFrame &AFrame, int ACount)
     return rows;
 }
 
-// Removes the rows (ascending) from the end backwards, inside one update.
-void removeRows(TPlaylist &APlaylist, const QVector<int> &ARows)
+// An undo point, then the rows (ascending) removed from the end backwards, inside one update.
+void removeRows(IPlaylistFrame &AFrame, const QVector<int> &ARows)
 {
-    APlaylist.BeginUpdate();
+    TPlaylist &pl = *AFrame.Playlist();
+    pl.AddUndo();
+    pl.BeginUpdate();
     for (auto i = ARows.size() - 1; i >= 0; --i)
-        APlaylist.DelTrack(ARows[i]);
-    APlaylist.EndUpdate(ARows.isEmpty());
+        pl.DelTrack(ARows[i]);
+    pl.EndUpdate(ARows.isEmpty());
+    AFrame.RepaintTree();
 }
 
 } // namespace
@@ -88,12 +91,8 @@ void DeleteSelectedItems(IPlaylistFrame &AFrame)
     TPlaylist *pl = AFrame.Playlist();
     if (!pl)
         return;
-    const QVector<int> rows = sortedSelection(AFrame, pl->Count());
-    if (rows.isEmpty())
-        return;
-    pl->AddUndo();
-    removeRows(*pl, rows);
-    AFrame.RepaintTree();
+    if (const QVector<int> rows = sortedSelection(AFrame, pl->Count()); !rows.isEmpty())
+        removeRows(AFrame, rows);
 }
 
 void DeleteAllItems(IPlaylistFrame &AFrame)
@@ -116,9 +115,7 @@ void CropSelectedItems(IPlaylistFrame &AFrame)
     for (int i = 0; i < pl->Count(); ++i)
         if (!keep.contains(i))
             drop << i;
-    pl->AddUndo();
-    removeRows(*pl, drop);
-    AFrame.RepaintTree();
+    removeRows(AFrame, drop);
 }
 
 void SelectAllItems(IPlaylistFrame &AFrame)

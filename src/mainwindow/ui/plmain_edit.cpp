@@ -43,17 +43,11 @@
 #include <QRandomGenerator>
 #include <QTextEdit>
 
-using orvanta::IDABORT;
-using orvanta::IDCANCEL;
-using orvanta::IDNO;
 using orvanta::IDYES;
 using orvanta::MB_ABORTRETRYIGNORE;
 using orvanta::MB_ICONERROR;
-using orvanta::MB_ICONQUESTION;
 using orvanta::MB_ICONWARNING;
-using orvanta::MB_OK;
 using orvanta::MB_YESNO;
-using orvanta::MB_YESNOCANCEL;
 
 namespace {
 

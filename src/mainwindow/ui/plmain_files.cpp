@@ -23,17 +23,6 @@
 #include <QFileInfo>
 #include <QMenu>
 
-using orvanta::IDABORT;
-using orvanta::IDCANCEL;
-using orvanta::IDNO;
-using orvanta::IDYES;
-using orvanta::MB_ABORTRETRYIGNORE;
-using orvanta::MB_ICONERROR;
-using orvanta::MB_ICONQUESTION;
-using orvanta::MB_ICONWARNING;
-using orvanta::MB_OK;
-using orvanta::MB_YESNO;
-using orvanta::MB_YESNOCANCEL;
 
 namespace {
 
@@ -47,7 +36,7 @@ IPlaylistFrame *pageFrame()
 
 void showLoadFailed()
 {
-    MyMessageBox(QStringLiteral("Failed to load playlist."), QStringLiteral("Error"), MB_OK | MB_ICONERROR);
+    MyMessageBox(QStringLiteral("Failed to load playlist."), QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
 }
 
 } // namespace
@@ -84,9 +73,9 @@ void TForm1::BuildPlaylistFileMenu()
 
 void TForm1::ResettoDefault1Click()
 {
-    if (MyMessageBox(LangStrings[31], QStringLiteral("Reset profile to default"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MyMessageBox(LangStrings[31], QStringLiteral("Reset profile to default"), orvanta::MB_YESNO | orvanta::MB_ICONQUESTION) != orvanta::IDYES)
         return;
-    MyMessageBox(QStringLiteral("Please restart Orvanta."), QStringLiteral("Reset"), MB_OK | MB_ICONWARNING);
+    MyMessageBox(QStringLiteral("Please restart Orvanta."), QStringLiteral("Reset"), orvanta::MB_OK | orvanta::MB_ICONWARNING);
     LoadProfile(QString());
     // Closed by the program: not asked again; the close still saves the profile when auto-save is on.
     ExitMode = 1;
@@ -106,10 +95,10 @@ void TForm1::aNewExecute()
     if (!f || !tab || !UACHasPerm(ucEditPlaylist, true))
         return;
     const int answer = MyMessageBox(orvanta::NewPlaylistQuestion(LangStrings[1], tab->FileName),
-                                    QStringLiteral("Orvanta"), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL || (answer == IDYES && !SavePagePlaylist()))
+                                    QStringLiteral("Orvanta"), orvanta::MB_YESNOCANCEL | orvanta::MB_ICONQUESTION);
+    if (answer == orvanta::IDCANCEL || (answer == orvanta::IDYES && !SavePagePlaylist()))
         return;
-    if (answer != IDYES && answer != IDNO)
+    if (answer != orvanta::IDYES && answer != orvanta::IDNO)
         return;
     f->Playlist()->ClearPlaylist(cfAll);
     f->RepaintTree();
@@ -174,7 +163,7 @@ bool TForm1::SavePagePlaylistAs()
     if (!fn.isEmpty() &&
         (!QFileInfo::exists(fn) ||
          MyMessageBox(QStringLiteral("The file %1 already exists. Replace it?").arg(fn), QStringLiteral("Save as"),
-                      MB_YESNO | MB_ICONQUESTION) == IDYES)) {
+                      orvanta::MB_YESNO | orvanta::MB_ICONQUESTION) == orvanta::IDYES)) {
         QString error;
         if (orvanta::SavePagePlaylistFile(*f->Playlist(), fn, error)) {
             tab->FileName = fn;
