@@ -75,6 +75,10 @@ protected:
             OpenedIn << AFolder + QStringLiteral("|") + AName;
             return SaveName;
         };
+        Form->PlaylistDialogs.Folder = [this](QString &AFolder) {
+            AFolder = FolderChoice;
+            return !FolderChoice.isEmpty();
+        };
         Form->PlaylistDialogs.Text = [this](const QString &, QString &AText) {
             AText = TypedText;
             return !TypedText.isNull();
@@ -128,7 +132,7 @@ protected:
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;
     QStringList ChosenFiles, OpenedIn, Asked;
-    QString SaveName, TypedText, ItemName, ItemTitle;
+    QString SaveName, TypedText, ItemName, ItemTitle, FolderChoice;
 };
 
 TEST_F(EditWindow, SpecialItemsGoAfterTheSelectionWithTheirTitles)
@@ -171,6 +175,32 @@ TEST_F(EditWindow, SpecialItemsGoAfterTheSelectionWithTheirTitles)
     Form->AddURL1->trigger();
     EXPECT_EQ(Profile->UrlHistory, history);
     EXPECT_EQ(playlist().Count(), 7);
+}
+
+TEST_F(EditWindow, FilesFoldersAndLineInputGoAfterTheSelection)
+{
+    Form->PlaylistPage()->SelectOnly(2);
+    ChosenFiles = {Dir(q("x2.mp3")), Dir(q("x1.mp3"))};
+    Form->N25->trigger();
+    EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("b.mp3"), q("c.mp3"), q("x2.mp3"), q("x1.mp3"), q("d.mp3"), q("e.mp3")}));
+    // The dialog's line-input choice is the pseudo-file itself.
+    ChosenFiles = {Dir(q("line.in"))};
+    Form->PlaylistPage()->SelectOnly(0);
+    Form->N25->trigger();
+    EXPECT_EQ(playlist().GetPlaylistItem(1)->FN, q("line.in"));
+    const QString folder = Dir(q("folder"));
+    for (const char *f : {"b/2.mp3", "1.wav", "b/notes.txt"})
+        writeFile(QDir(folder).filePath(q(f)), "x");
+    FolderChoice = folder;
+    Form->PlaylistPage()->SelectOnly(7);
+    Form->Addfolder1->trigger();
+    EXPECT_EQ(names().mid(8), (QStringList{q("1.wav"), q("2.mp3")}));
+    playlist().Undo();
+    EXPECT_EQ(names().size(), 8);
+    Form->Randomize1->trigger();
+    EXPECT_EQ(names().size(), 8);
+    playlist().Undo();
+    EXPECT_EQ(names().at(1), q("line.in"));
 }
 
 TEST_F(EditWindow, EachCommandAsksItsRight)

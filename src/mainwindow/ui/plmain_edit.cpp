@@ -10,6 +10,7 @@
 #include "core/items/ov_filetypes.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/edit/tool_playlist.h"
 #include "player/core/player_globals.h"
+#include "player/ui/items/repeat_dialogs.h"
 #include "player/ui/items/special_item_dialogs.h"
 #include "player/ui/items/teaser_dialog.h"
 #include "player/ui/items/tracklist_dialog.h"
@@ -135,6 +137,13 @@ void TForm1::BuildEditMenus()
     N77 = menuItem(mnPlaylist, "N77", QStringLiteral("Add track list... "));
     N47 = menuItem(mnPlaylist, "N47", QStringLiteral("Insert playlist..."));
     N58 = menuItem(mnPlaylist, "N58", QStringLiteral("Insert tracks from playlist..."));
+    QAction *repeat = menuItem(mnPlaylist, "rackListRepeatProtection1", QStringLiteral("Track List Repeat Protection..."));
+    connect(repeat, &QAction::triggered, this, [this] {
+        if (PlayerIni && UACHasPerm(ucSettings, true)) {
+            TfrmRepeat d(*PlayerIni, this);
+            d.exec();
+        }
+    });
     mnExtra = mnPlaylist->addMenu(QStringLiteral("Extra"));
     mnExtra->setObjectName(QStringLiteral("mnExtra"));
     AddTexttoSpeech1 = menuItem(mnExtra, "AddTexttoSpeech1", QStringLiteral("Add Text-to-Speech..."));
