@@ -39,6 +39,7 @@
 #include "core/util/mz_wndmsg.h"
 #include "core/util/startup_log.h"
 #include "library/library_storage.h"
+#include "mainwindow/services/sibling_records.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -102,6 +103,9 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         FWndProc->SetHandler(orvanta::WM_LEFT_PANEL_RESIZED,
                              [this](qint64, qint64) { ApplicationEvents1->LeftPanelResized(); });
         FWndProc->SetHandler(orvanta::WM_UPDATE_NPBAR_MARKERS, [this](qint64, qint64) { FForm->UpdateNPBarMarkers(); });
+        // A sibling tool's playlist: the message names one of two fixed files, which is only read.
+        FWndProc->SetHandler(orvanta::WM_ADD_TOOL_PLAYLIST,
+                             [this](qint64 AWParam, qint64 ALParam) { FForm->WMAddFiles(AWParam, ALParam); }, true);
         FWndProc->SetHandler(orvanta::WM_PRELISTEN_MUTE, [this](qint64 AWParam, qint64) { FForm->WMPrelistenMute(AWParam); },
                              true);
     }

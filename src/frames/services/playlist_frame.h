@@ -24,6 +24,8 @@ public:
     virtual QVector<int> SelectedRows() const = 0;
     // Clears the selection; ARow becomes the only selected row and gets the focus.
     virtual void SelectOnly(int ARow) = 0;
+    // Adds ARow to the selection and gives it the focus; a frame with one selected row at most selects it only.
+    virtual void AddToSelection(int ARow) { SelectOnly(ARow); }
     // Scrolls ARow into view, centred vertically.
     virtual void ScrollIntoView(int ARow) = 0;
     // The focused row becomes the playlist's current track.

@@ -100,6 +100,7 @@ TForm1::~TForm1()
 void TForm1::BuildMenus()
 {
     mnFile = menuBar()->addMenu(QStringLiteral("File"));
+    BuildPlaylistFileMenu();
     mAutoSavePrf = named(mnFile->addAction(QStringLiteral("Profile auto-save")), "mAutoSavePrf");
     mAutoSavePrf->setCheckable(true);
     connect(mAutoSavePrf, &QAction::toggled, this, [](bool AOn) {
@@ -108,6 +109,7 @@ void TForm1::BuildMenus()
     });
     mnFile->addSeparator();
     N20 = named(mnFile->addAction(QStringLiteral("Exit")), "N20");
+    BuildEditMenus();
     QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
     Fullscreen1 = named(view->addAction(QStringLiteral("Full Screen")), "Fullscreen1");
     Fullscreen1->setCheckable(true);
@@ -269,6 +271,7 @@ void TForm1::LoadProfile(const QString &FN)
         PlaybackControl->UpdatePlaylistStats();
     }
     RefreshPlaylistView();
+    UpdateRecentPlaylistsMenu();
     UpdateCaption();
 }
 
@@ -361,8 +364,6 @@ void TForm1::UpdateTaskbarTab() {}
 void TForm1::RightJustifyMenus() {}
 
 void TForm1::LoadLogo() {}
-
-void TForm1::OpenFromCommandLine(const QString &, const QString &) {}
 
 void TForm1::UpdateDeviceControls()
 {

@@ -46,6 +46,7 @@ class TPageSetHost;
 class TPlaylistPageFrame;
 class TPlaylistPageSet;
 class TPlaylistPageView;
+class TPlaylistTab;
 class TProfileAutoSave;
 class TqvSmartTabs;
 
@@ -339,6 +340,61 @@ public:
     void UpdateRelayTitle(const QString &ANewTitle) override;
     double GetGain() override;
     void SetGain(double AValue) override;
+
+    // editing and playlist files
+    // The Edit and Playlist menus (with Extra), the File menu's playlist commands and recent files.
+    QMenu *mnEdit = nullptr;
+    QMenu *mnPlaylist = nullptr;
+    QMenu *mnExtra = nullptr;
+    QAction *aEditCut, *aEditCopy, *aEditPaste, *aEditUndo, *aEditDel, *aEditDelAll, *aEditCrop, *N37;
+    QAction *aNew, *aOpen, *aSave, *aSaveAs;
+    QAction *RecentItems[9]; // "h1" .. "h9"
+    QAction *N25, *Addfolder1, *AddURL1, *N65, *Addcommandbeta1, *Insertsilence1, *Addteaser1,
+        *AddTimeannouncement1, *Addcomment1, *Insertvoicetrack1, *Recordvoicetrack1, *N77, *N47, *N58,
+        *AddTexttoSpeech1, *AddDTMFGenerator1, *ShowDuplicates1, *ShowNonexistent, *N64, *N63, *Randomize1,
+        *Resetplayedstate1, *cbCenterList;
+    // The dialogs these commands open; tests replace them. OpenFiles: names chosen (empty = cancelled);
+    // SaveFile: the name chosen (empty = cancelled); Folder and Text: false = cancelled; SpecialItem: the
+    // special-item dialog of the menu item ACommand, AName and ATitle set on OK.
+    struct TPlaylistDialogs
+    {
+        std::function<QStringList(const QString &AFilter, const QString &AFolder, bool AMulti)> OpenFiles;
+        std::function<QString(const QString &AFilter, const QString &AFolder, const QString &AName)> SaveFile;
+        std::function<bool(QString &AFolder)> Folder;
+        std::function<bool(const QString &ACaption, QString &AText)> Text;
+        std::function<bool(QAction *ACommand, QString &AName, QString &ATitle)> SpecialItem;
+    };
+    TPlaylistDialogs PlaylistDialogs;
+    // Runs a Playlist-menu command that inserts a special item (the dialog, then the insertion).
+    void InsertSpecialItem(QAction *ACommand);
+    void AddFileClick();
+    void AddFolderClick();
+    void AddCommentClick();
+    void InsertPlaylistClick(bool ATracks);
+    void InsertVoiceTrackClick();
+    void RecordVoiceTrackClick();
+    void CopyToFolderClick();
+    void RemoveFromDiskClick();
+    void RandomizeClick();
+    void ResetPlayedStateClick();
+    void EditActionClick(QAction *AAction);
+    void UpdateEditActions();
+    // WM_APP+0x69 from the playlist generator or the library tool.
+    void WMAddFiles(qint64 AWParam, qint64 ALParam);
+    void aNewExecute();
+    void aOpenExecute();
+    bool SavePagePlaylist();
+    bool SavePagePlaylistAs();
+    void AddToRecentPlaylists(const QString &AFileName);
+    void UpdateRecentPlaylistsMenu();
+    void RecentPlaylistClick(int AEntry);
+    // The tab of the displayed playlist page, or nullptr.
+    TPlaylistTab *DisplayedPlaylistTab() const;
+    void BuildEditMenus();
+    void BuildPlaylistFileMenu();
+    // "Reset to Default": the built-in profile replaces the current one and the program closes.
+    QAction *ResettoDefault1 = nullptr;
+    void ResettoDefault1Click();
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

@@ -1,0 +1,404 @@
+// The main window's Playlist and File commands offscreen, on a ":decode" main player: special items after
+// the selection, the rights each command asks, Open, Save, Save as and the recent files, the command line,
+// the tools' playlist message, and grabs of the window and its Playlist menu.
+
+#include "player_env.h"
+
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "mainwindow/single_playlist_page.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "qstring_print.h"
+#include "remote/services/uac.h"
+#include "screenshots.h"
+#include "test_files.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+using namespace playertest;
+
+namespace {
+
+using orvanta::IDCANCEL;
+using orvanta::IDNO;
+using orvanta::IDYES;
+
+// Message boxes answered from a list (IDYES when it runs out); their texts are kept.
+struct TEditBoxAnswers : orvanta::IMessageBoxUi
+{
+    QList<int> Answers;
+    QStringList Texts;
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
+    {
+        Texts << ACaption + QStringLiteral(": ") + AText;
+        return Answers.isEmpty() ? IDYES : Answers.takeFirst();
+    }
+};
+
+class EditWindow : public PlayerFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayerFixture::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        orvanta::SetPermissionCheck(nullptr);
+        orvanta::SetMessageBoxUi(&Boxes);
+        Dm = std::make_unique<TdmPlayer>();
+        Dm->Init();
+        Form = std::make_unique<TForm1>();
+        Form->ConnectPlayer();
+        Form->LoadProfile(ProfileFileName);
+        Form->resize(1000, 520);
+        Form->Panel24->setVisible(true);
+        Form->pnLoading->setVisible(false);
+        Form->PlaylistDialogs.OpenFiles = [this](const QString &, const QString &AFolder, bool) {
+            OpenedIn << AFolder;
+            return ChosenFiles;
+        };
+        Form->PlaylistDialogs.SaveFile = [this](const QString &, const QString &AFolder, const QString &AName) {
+            OpenedIn << AFolder + QStringLiteral("|") + AName;
+            return SaveName;
+        };
+        Form->PlaylistDialogs.Folder = [this](QString &AFolder) {
+            AFolder = FolderChoice;
+            return !FolderChoice.isEmpty();
+        };
+        Form->PlaylistDialogs.Text = [this](const QString &, QString &AText) {
+            AText = TypedText;
+            return !TypedText.isNull();
+        };
+        Form->PlaylistDialogs.SpecialItem = [this](QAction *ACommand, QString &AName, QString &ATitle) {
+            Asked << ACommand->objectName();
+            AName = ItemName;
+            ATitle = ItemTitle;
+            return !ItemName.isEmpty();
+        };
+        for (const char *n : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})
+            playlist().AddTrack(Dir(q(n)), TPlaylistAddParams());
+    }
+    void TearDown() override
+    {
+        orvanta::SetPermissionCheck(nullptr);
+        orvanta::SetMessageBoxUi(nullptr);
+        if (PlaybackControl)
+            PlaybackControl->DoStop(msNone, 0);
+        spin(50);
+        Dm->Deinit();
+        Form.reset();
+        Dm.reset();
+        PlayerFixture::TearDown();
+    }
+    QString Dir(const QString &AName) const { return QDir(FEnv.Dir).filePath(AName); }
+    TPlaylist &playlist() { return *Form->PlaylistPage()->Playlist(); }
+    TPlaylistTab *tab() { return Profile->PlaylistTabs->Items(0); }
+    QStringList names()
+    {
+        QStringList out;
+        for (int i = 0; i < playlist().Count(); ++i)
+            out << QFileInfo(playlist().GetPlaylistItem(i)->FN).fileName();
+        return out;
+    }
+    void refuse(TUACPerm ARight)
+    {
+        orvanta::SetPermissionCheck([ARight](TUACPerm P, bool) { return P != ARight; });
+    }
+    QString writeList(const QString &AName, const QStringList &AItems)
+    {
+        QByteArray bytes("#EXTM3U\r\n");
+        for (const QString &i : AItems)
+            bytes += i.toUtf8() + "\r\n";
+        const QString file = Dir(AName);
+        writeFile(file, bytes);
+        return file;
+    }
+
+    TEditBoxAnswers Boxes;
+    std::unique_ptr<TdmPlayer> Dm;
+    std::unique_ptr<TForm1> Form;
+    QStringList ChosenFiles, OpenedIn, Asked;
+    QString SaveName, TypedText, ItemName, ItemTitle, FolderChoice;
+};
+
+TEST_F(EditWindow, SpecialItemsGoAfterTheSelectionWithTheirTitles)
+{
+    const struct
+    {
+        QAction *Command;
+        QString Name, Title;
+    } cases[] = {
+        {Form->AddURL1, QStringLiteral("http://radio.example/live podcast #3600"), QStringLiteral("Live")},
+        {Form->N65, QStringLiteral("line2.in #120"), QStringLiteral("Studio 2")},
+        {Form->Insertsilence1, QStringLiteral("pause #5"), QStringLiteral("Breath")},
+        {Form->Addteaser1, QStringLiteral("TEASER=/m/a.mp3|0|1|/m/b.mp3|0|1|3000|1|2000"), QStringLiteral("Soon")},
+        {Form->AddTimeannouncement1, QStringLiteral("saytime=/voices/en"), QString()},
+        {Form->AddTexttoSpeech1, QStringLiteral("TTS=Good morning"), QString()},
+        {Form->AddDTMFGenerator1, QStringLiteral("DTMF=123#"), QString()},
+        {Form->N77, QStringLiteral("/m/jazz*5"), QString()},
+        {Form->Addcommandbeta1, QStringLiteral("stop.command"), QString()},
+    };
+    for (const auto &c : cases) {
+        Form->PlaylistPage()->SelectOnly(1);
+        ItemName = c.Name;
+        ItemTitle = c.Title;
+        c.Command->trigger();
+        ASSERT_GE(playlist().Count(), 3);
+        EXPECT_EQ(playlist().GetPlaylistItem(2)->FN, c.Name) << c.Command->objectName().toStdString();
+        EXPECT_EQ(playlist().GetPlaylistItem(2)->BroadcastTitle, c.Title) << c.Command->objectName().toStdString();
+        playlist().Undo();
+        EXPECT_EQ(playlist().Count(), 5);
+    }
+    // The URL history keeps one line per item, newest first; a cancelled dialog changes nothing.
+    ItemName = QStringLiteral("http://b.example/x");
+    Form->AddURL1->trigger();
+    ItemName = QStringLiteral("http://radio.example/live podcast #3600");
+    Form->AddURL1->trigger();
+    EXPECT_EQ(Profile->UrlHistory.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("http://radio.example/live podcast #3600"), QStringLiteral("http://b.example/x")}));
+    const QString history = Profile->UrlHistory;
+    ItemName.clear();
+    Form->AddURL1->trigger();
+    EXPECT_EQ(Profile->UrlHistory, history);
+    EXPECT_EQ(playlist().Count(), 7);
+}
+
+TEST_F(EditWindow, FilesFoldersAndLineInputGoAfterTheSelection)
+{
+    Form->PlaylistPage()->SelectOnly(2);
+    ChosenFiles = {Dir(q("x2.mp3")), Dir(q("x1.mp3"))};
+    Form->N25->trigger();
+    EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("b.mp3"), q("c.mp3"), q("x2.mp3"), q("x1.mp3"), q("d.mp3"), q("e.mp3")}));
+    // The dialog's line-input choice is the pseudo-file itself.
+    ChosenFiles = {Dir(q("line.in"))};
+    Form->PlaylistPage()->SelectOnly(0);
+    Form->N25->trigger();
+    EXPECT_EQ(playlist().GetPlaylistItem(1)->FN, q("line.in"));
+    const QString folder = Dir(q("folder"));
+    for (const char *f : {"b/2.mp3", "1.wav", "b/notes.txt"})
+        writeFile(QDir(folder).filePath(q(f)), "x");
+    FolderChoice = folder;
+    Form->PlaylistPage()->SelectOnly(7);
+    Form->Addfolder1->trigger();
+    EXPECT_EQ(names().mid(8), (QStringList{q("1.wav"), q("2.mp3")}));
+    playlist().Undo();
+    EXPECT_EQ(names().size(), 8);
+    Form->Randomize1->trigger();
+    EXPECT_EQ(names().size(), 8);
+    playlist().Undo();
+    EXPECT_EQ(names().at(1), q("line.in"));
+}
+
+TEST_F(EditWindow, EachCommandAsksItsRight)
+{
+    refuse(ucEditPlaylist);
+    ItemName = QStringLiteral("pause #5");
+    Form->Insertsilence1->trigger();
+    Form->Randomize1->trigger();
+    ChosenFiles = {Dir(QStringLiteral("x.mp3"))};
+    Form->N25->trigger();
+    Form->aOpen->trigger();
+    Form->aNew->trigger();
+    EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("b.mp3"), q("c.mp3"), q("d.mp3"), q("e.mp3")}));
+    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_FALSE(playlist().CanUndo());
+    // A comment needs no right.
+    TypedText = QStringLiteral("News");
+    Form->PlaylistPage()->SelectOnly(0);
+    Form->Addcomment1->trigger();
+    EXPECT_EQ(playlist().GetPlaylistItem(1)->FN, QStringLiteral("News.comment"));
+    // A recent entry needs the playback right only.
+    const QString list = writeList(QStringLiteral("recent.m3u8"), {Dir(QStringLiteral("r.mp3"))});
+    Profile->PlaylistHistory = QStringList{list};
+    Form->UpdateRecentPlaylistsMenu();
+    Form->RecentItems[0]->trigger();
+    EXPECT_EQ(names(), QStringList{q("r.mp3")});
+    EXPECT_EQ(tab()->FileName, list);
+    refuse(ucPlayback);
+    Form->RecentItems[0]->trigger();
+    playlist().Undo();
+    EXPECT_EQ(names().size(), 6);
+}
+
+TEST_F(EditWindow, OpenRenamesTheTabSaveWritesThereAndSaveAsAsks)
+{
+    const QString morning = writeList(QStringLiteral("lists/Morning.m3u8"), {Dir(QStringLiteral("m1.mp3")), Dir(QStringLiteral("m2.mp3"))});
+    tab()->FileName = Dir(QStringLiteral("lists/Other.m3u8"));
+    PlayerIni->OpenPlaylistChangeTabFilename = false;
+    ChosenFiles = {morning};
+    Form->aOpen->trigger();
+    EXPECT_EQ(names(), (QStringList{q("m1.mp3"), q("m2.mp3")}));
+    EXPECT_EQ(tab()->FileName, morning);
+    EXPECT_EQ(Profile->PlaylistSavePath, QFileInfo(morning).absolutePath());
+    EXPECT_EQ(Profile->PlaylistHistory, QStringList{morning});
+    EXPECT_TRUE(Form->RecentItems[0]->isVisible());
+    EXPECT_EQ(Form->RecentItems[0]->text(), QStringLiteral("1. ") + morning);
+    EXPECT_FALSE(Form->RecentItems[1]->isVisible());
+    EXPECT_TRUE(FEnv.Log.contains(QStringLiteral("1:Open playlist: ") + morning));
+    // Undo brings back what the page held before.
+    playlist().Undo();
+    EXPECT_EQ(names().size(), 5);
+    Form->aOpen->trigger();
+    EXPECT_EQ(Profile->PlaylistHistory, QStringList{morning});
+    playlist().AddTrack(Dir(QStringLiteral("m3.mp3")), TPlaylistAddParams());
+    EXPECT_TRUE(Form->SavePagePlaylist());
+    EXPECT_TRUE(readAll(morning).contains("m3.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(Dir(QStringLiteral("lists/Other.m3u8"))));
+
+    // A file that cannot be read changes nothing and says so.
+    ChosenFiles = {Dir(QStringLiteral("lists/missing.m3u8"))};
+    Form->aOpen->trigger();
+    EXPECT_EQ(names().size(), 3);
+    EXPECT_TRUE(Boxes.Texts.last().endsWith(QStringLiteral("Failed to load playlist.")));
+
+    // Save as over an existing file asks; No keeps the file, Yes replaces it.
+    const QString evening = writeList(QStringLiteral("lists/Evening.m3u"), {QStringLiteral("/keep.mp3")});
+    SaveName = evening;
+    Boxes.Answers = {IDNO};
+    EXPECT_FALSE(Form->SavePagePlaylistAs());
+    EXPECT_TRUE(readAll(evening).contains("/keep.mp3"));
+    EXPECT_EQ(tab()->FileName, morning);
+    EXPECT_EQ(OpenedIn.last(), QFileInfo(morning).absolutePath() + QStringLiteral("|Morning.m3u8"));
+    Boxes.Answers = {IDYES};
+    EXPECT_TRUE(Form->SavePagePlaylistAs());
+    EXPECT_FALSE(readAll(evening).contains("/keep.mp3"));
+    EXPECT_FALSE(readAll(evening).startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(tab()->FileName, evening);
+    // Save as with a plain name adds the UTF-8 extension.
+    SaveName = Dir(QStringLiteral("lists/Night"));
+    EXPECT_TRUE(Form->SavePagePlaylistAs());
+    EXPECT_TRUE(readAll(Dir(QStringLiteral("lists/Night.m3u8"))).startsWith("\xEF\xBB\xBF#EXTM3U"));
+}
+
+TEST_F(EditWindow, NewAsksAndCancelKeepsThePage)
+{
+    tab()->FileName.clear();
+    Boxes.Answers = {IDCANCEL};
+    Form->aNew->trigger();
+    EXPECT_EQ(names().size(), 5);
+    // Yes on an unnamed page opens Save as; cancelling it keeps the page.
+    Boxes.Answers = {IDYES};
+    SaveName.clear();
+    Form->aNew->trigger();
+    EXPECT_EQ(names().size(), 5);
+    tab()->FileName = Dir(QStringLiteral("Morning.m3u8"));
+    Boxes.Answers = {IDYES};
+    Form->aNew->trigger();
+    EXPECT_TRUE(Boxes.Texts.last().endsWith(QStringLiteral(" (") + Dir(QStringLiteral("Morning.m3u8")) + QStringLiteral(")")));
+    EXPECT_EQ(playlist().Count(), 0);
+    EXPECT_TRUE(tab()->FileName.isEmpty());
+    EXPECT_TRUE(readAll(Dir(QStringLiteral("Morning.m3u8"))).contains("e.mp3"));
+}
+
+TEST_F(EditWindow, CommandLineRequests)
+{
+    const QString tone = toneFile(QStringLiteral("cmdline.wav"), 440, 4);
+    Form->OpenFromCommandLine(QStringLiteral("file"), tone);
+    ASSERT_EQ(playlist().Count(), 6);
+    EXPECT_EQ(playlist().CurrentTrack(), playlist().GetPlaylistItem(5));
+    for (int i = 0; i < 200 && MainPlayer->PlaybackState() != psPlay; ++i)
+        spin(10);
+    EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
+    PlaybackControl->DoStop(msNone, 0);
+
+    const QString list = writeList(QStringLiteral("show.m3u8"), {Dir(QStringLiteral("s1.mp3"))});
+    Form->OpenFromCommandLine(QStringLiteral("list"), list);
+    EXPECT_EQ(names(), QStringList{q("s1.mp3")});
+    EXPECT_EQ(tab()->FileName, list);
+
+    TProfileStd *before = Profile;
+    Form->OpenFromCommandLine(QStringLiteral("profile"), QStringLiteral("../outside"));
+    Form->OpenFromCommandLine(QStringLiteral("PROFILE"), QStringLiteral("Evening"));
+    EXPECT_EQ(Profile, before);
+    EXPECT_TRUE(FEnv.Log.filter(QStringLiteral("not in the profile folder")).size() == 1);
+    Form->OpenFromCommandLine(QStringLiteral("profile"), QStringLiteral("Evening"));
+    EXPECT_NE(Profile, before);
+}
+
+TEST_F(EditWindow, ToolPlaylistMessageReplacesThePageWithAnUndoPoint)
+{
+    writeFile(GetLibraryToolPlaylistFileName(), "#EXTM3U\r\n/m/t1.mp3\r\n/m/t2.mp3\r\n");
+    Form->WMAddFiles(1, 4);
+    EXPECT_EQ(names(), (QStringList{q("t1.mp3"), q("t2.mp3")}));
+    playlist().Undo();
+    EXPECT_EQ(names().size(), 5);
+    Form->PlaylistPage()->SelectOnly(0);
+    Form->WMAddFiles(1, 3);
+    EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("t1.mp3"), q("t2.mp3"), q("b.mp3"), q("c.mp3"), q("d.mp3"), q("e.mp3")}));
+    EXPECT_EQ(Form->PlaylistPage()->FocusedRow(), 2);
+    refuse(ucEditPlaylist);
+    Form->WMAddFiles(1, 5);
+    EXPECT_EQ(names().size(), 7);
+}
+
+TEST_F(EditWindow, EditActionsFollowTheFocus)
+{
+    auto *edit = new QLineEdit(Form->pnLeft);
+    edit->setText(QStringLiteral("Morning show"));
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    Form->lvPlaylist->setFocus();
+    spin(20);
+    Form->PlaylistPage()->SelectOnly(1);
+    Form->aEditCopy->trigger();
+    Form->aEditPaste->trigger();
+    EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("b.mp3"), q("b.mp3"), q("c.mp3"), q("d.mp3"), q("e.mp3")}));
+    Form->UpdateEditActions();
+    EXPECT_TRUE(Form->aEditUndo->isEnabled());
+    Form->aEditUndo->trigger();
+    EXPECT_EQ(names().size(), 5);
+    Form->PlaylistPage()->SelectOnly(1);
+    refuse(ucEditPlaylist);
+    Form->aEditDel->trigger();
+    EXPECT_EQ(names().size(), 5);
+    orvanta::SetPermissionCheck(nullptr);
+    Form->aEditDel->trigger();
+    EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("c.mp3"), q("d.mp3"), q("e.mp3")}));
+
+    // In a text box the text commands act on its text; the playlist-only ones do nothing.
+    edit->setFocus();
+    spin(20);
+    Form->UpdateEditActions();
+    EXPECT_FALSE(Form->aEditUndo->isEnabled() && Form->aEditDelAll->isEnabled());
+    Form->N37->trigger();
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("Morning show"));
+    Form->aEditDelAll->trigger();
+    Form->aEditCrop->trigger();
+    EXPECT_EQ(names().size(), 4);
+    EXPECT_EQ(edit->text(), QStringLiteral("Morning show"));
+}
+
+TEST_F(EditWindow, GrabsOfThePageAndThePlaylistMenu)
+{
+    ItemName = QStringLiteral("pause #5");
+    ItemTitle = QStringLiteral("Breath");
+    Form->PlaylistPage()->SelectOnly(2);
+    Form->Insertsilence1->trigger();
+    Form->show();
+    spin(100);
+    const QList<QImage> shots = orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_playlist_edit"));
+    ASSERT_EQ(shots.size(), 2);
+    EXPECT_EQ(shots[1].size(), shots[0].size() * 2);
+    Form->mnPlaylist->popup(Form->mapToGlobal(QPoint(10, 10)));
+    spin(100);
+    const QList<QImage> menu = orvanta::test::saveScreenshots(*Form->mnPlaylist, QStringLiteral("main_window_playlist_menu"));
+    ASSERT_EQ(menu.size(), 2);
+    EXPECT_FALSE(menu[0].isNull());
+    Form->mnPlaylist->hide();
+}
+
+} // namespace
