@@ -87,7 +87,7 @@ TEST(DbThreadIdle, TakesTurnsWithWorkThatKeepsComing)
     ASSERT_EQ(events.count(QStringLiteral("i")), 3) << events.join(QString()).toStdString();
     const qsizetype first = events.indexOf(QStringLiteral("i"));
     EXPECT_GT(first, 0);
-    // Draining: at most one piece of work between two runs of the idle task.
+    // Draining: at most one queued task between two runs of the idle task.
     const QString drained = events.mid(first, events.lastIndexOf(QStringLiteral("i")) - first + 1).join(QString());
     EXPECT_FALSE(drained.contains(QLatin1String("ww"))) << events.join(QString()).toStdString();
 }

@@ -44,6 +44,20 @@ public:
     void Begin();
     void Commit();
     void Rollback() noexcept;
+    // ABody between Begin and Commit, rolled back when it throws.
+    template<class F>
+    auto InTransaction(F &&ABody) -> decltype(ABody())
+    {
+        Begin();
+        try {
+            auto r = ABody();
+            Commit();
+            return r;
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+    }
 
     QString InsertOrIgnore() const { return MySql ? QStringLiteral("INSERT IGNORE ") : QStringLiteral("INSERT OR IGNORE "); }
     QString AutoIncrement() const { return MySql ? QStringLiteral(" AUTO_INCREMENT") : QString(); }

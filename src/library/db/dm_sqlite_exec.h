@@ -20,15 +20,7 @@ R TdmSQLite::RunOnDb(R AInitial, Body &ABody, bool ATransaction)
                 return AInitial;
             if (!ATransaction)
                 return ABody(S);
-            S.Begin();
-            try {
-                R r = ABody(S);
-                S.Commit();
-                return r;
-            } catch (...) {
-                S.Rollback();
-                throw;
-            }
+            return S.InTransaction([&]() -> R { return ABody(S); });
         });
     } catch (const EDatabaseError &e) {
         ReportError(e);

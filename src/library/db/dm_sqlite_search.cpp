@@ -79,16 +79,8 @@ TIdleResult TdmSQLite::UpdateSearchIndexWhenIdle()
         return R::Later;
     TDbSession &S = *FSession;
     try {
-        S.Begin();
-        try {
-            // A bounded share at a time: a caller waits for one share at most.
-            const R result = FoldSearchIndex(S, 500) ? R::More : R::Done;
-            S.Commit();
-            return result;
-        } catch (...) {
-            S.Rollback();
-            throw;
-        }
+        // A bounded share at a time: a caller waits for one share at most.
+        return S.InTransaction([&] { return FoldSearchIndex(S, 500) ? R::More : R::Done; });
     } catch (const EDatabaseError &e) {
         ReportError(e);
     } catch (const std::exception &e) {
