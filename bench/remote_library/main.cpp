@@ -1,0 +1,238 @@
+// The remote interface's library reply: action=library over HTTP on a generated library of 100,000 tracks
+// (the server and its client in one process, "--work"), beside the sqlite3 program exporting the same
+// join as CSV. Both run as whole processes measured with wait4; medians of three after a warm-up. A
+// baseline process does everything but the library request, so that the memory the reply costs shows.
+// Targets: CPU time ratio <= 2, peak memory growth < 64 MB.
+
+#include "../common/bench_process.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
+#include "library/db/dm_sqlite.h"
+#include "library/db/sqlite_functions.h"
+#include "remote/server/ov_remote.h"
+#include "remote/server/rs_server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kTracks = 100000;
+constexpr int kRounds = 3;
+const QString kLibrary = QStringLiteral("Bench");
+
+// The join the reply is made of, as the reference exports it.
+std::string joinSql(int ALibraryId)
+{
+    return "SELECT L.fn, T.*, I.* FROM library_" + std::to_string(ALibraryId)
+           + " L LEFT JOIN tracks2 T ON T.track_id = L.track_id LEFT JOIN taginfo I ON I.track_id = L.track_id";
+}
+
+// GET APath from 127.0.0.1:APort; the whole reply, headers included.
+std::string fetch(int APort, const std::string &APath)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(APort));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string out;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
+        const std::string req = "GET " + APath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (::send(fd, req.data(), req.size(), 0) == ssize_t(req.size())) {
+            char buf[65536];
+            ssize_t n;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+                out.append(buf, std::size_t(n));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+void isolate(const QString &ABase)
+{
+    for (const char *var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString dir = ABase + QLatin1String(var);
+        QDir().mkpath(dir);
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv(var, dir.toLocal8Bit().constData(), 1);
+    }
+}
+
+// The measured process: the track database and the remote server, asked for the library (or, as the
+// baseline, for "about") by a client thread. Exit code 0 when the reply was whole.
+int work(int argc, char **argv, const QString &ADb, bool ABaseline)
+{
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-bench-rlib-XXXXXX"));
+    const QString base = root.path() + QLatin1Char('/');
+    isolate(base);
+    QCoreApplication app(argc, argv);
+    DataFolder = base + QStringLiteral("data/");
+    QDir().mkpath(DataFolder);
+    TPlayerIni player;
+    player.RemotePassword = QStringLiteral("bench");
+    PlayerIni = &player;
+    TdmSQLite db;
+    db.SetUserDir(DataFolder);
+    db.Connect(ADb);
+    dmSQLite = &db;
+    orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), 0);
+    StartRemoteServer();
+    if (!orvanta::remote::RemoteServer())
+        return 2;
+    const int port = orvanta::remote::RemoteServer()->Port();
+    std::atomic<bool> done{false};
+    std::string reply;
+    std::thread client([&] {
+        reply = fetch(port, ABaseline ? "/?pass=bench&action=about"
+                                      : "/?pass=bench&action=library&filename=" + kLibrary.toStdString());
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    client.join();
+    StopRemoteServer();
+    dmSQLite = nullptr;
+    PlayerIni = nullptr;
+    const bool whole = ABaseline ? reply.find("Orvanta") != std::string::npos
+                                 : reply.size() > 5 && reply.compare(reply.size() - 5, 5, "0\r\n\r\n") == 0
+                                       && reply.find("</TracksList>") != std::string::npos;
+    if (!whole)
+        std::fprintf(stderr, "incomplete reply of %zu bytes\n", reply.size());
+    return whole ? 0 : 1;
+}
+
+// The library database beside the program (made once): the schema by the track database module, the rows
+// by one transaction of generated rows. The library's id, or -1.
+int makeLibrary(const QString &ADb)
+{
+    int id = -1;
+    const bool fresh = !QFileInfo::exists(ADb);
+    {
+        TdmSQLite db;
+        db.SetUserDir(QFileInfo(ADb).path() + QLatin1Char('/'));
+        db.Connect(ADb);
+        id = db.LibraryGetIdByName(kLibrary);
+        if (id != -1 && !fresh)
+            return id;
+        if (!db.LibraryCreate(kLibrary, id))
+            return -1;
+    }
+    const QString n = QString::number(kTracks);
+    const QString rows = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) ").arg(n);
+    const QStringList statements = {
+        QStringLiteral("INSERT INTO tracks2 (track_id, fn, valid, bpm, rating, gender, language, lastplayed, playcount, "
+                       "intro, outro, cuein, cueout, identifier, startdate, enddate, dateadded, tagslist) ")
+            + rows
+            + QStringLiteral("SELECT x, '/music/Artist ' || (x % 997) || '/Album ' || (x % 89) || '/' || x || "
+                             "' - Song & Title.mp3', 1, '120.5', x % 6, x % 3, 'en', '2026-01-02 10:00:00', x % 50, -1, "
+                             "-1, 150, 180000 + x, 'Music', '', '', '2025-12-01 08:00:00', 'pop,rock' FROM c"),
+        QStringLiteral("INSERT INTO taginfo (track_id, modified_tag, title, artist, album, year, comment, genre, "
+                       "modified_len, length) ")
+            + rows
+            + QStringLiteral("SELECT x, 1.0, 'Song number ' || x || ' <live>', 'Artist ' || (x % 997), 'Album ' || "
+                             "(x % 89), '1999', 'recorded \"live\"', 'Pop', 1.0, 180000 + x FROM c"),
+        QStringLiteral("INSERT INTO library_%1 (track_id, fn) SELECT track_id, fn FROM tracks2 ORDER BY track_id").arg(id)};
+    // The schema's triggers call the module's own SQL functions: this connection gets them too.
+    bool filled = false;
+    {
+        QSqlDatabase fill = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_fill"));
+        fill.setDatabaseName(ADb);
+        QCollator collator = orvanta::library::MakeNoCaseCollator();
+        QString err;
+        const QVariant handle = fill.open() ? fill.driver()->handle() : QVariant();
+        if (handle.isValid() && orvanta::library::RegisterSqliteExtras(*static_cast<sqlite3 *const *>(handle.data()),
+                                                                        &collator, err)
+            && fill.transaction()) {
+            filled = true;
+            for (const QString &sql : statements) {
+                QSqlQuery q(fill);
+                if (!q.exec(sql)) {
+                    std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+                    filled = false;
+                    break;
+                }
+            }
+            filled = filled && fill.commit();
+        }
+        fill.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench_fill"));
+    if (!filled) {
+        QFile::remove(ADb);
+        return -1;
+    }
+    return id;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--work")
+        return work(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 && std::string(argv[3]) == "--baseline");
+
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-bench-rlib-XXXXXX"));
+    isolate(root.path() + QLatin1Char('/'));
+    QCoreApplication app(argc, argv);
+    orvanta::bench::printLoad();
+    const QString db = QString::fromStdString(orvanta::bench::programFolder()) + QStringLiteral("/remote_library_100k.db");
+    const int id = makeLibrary(db);
+    if (id < 0) {
+        std::fprintf(stderr, "cannot make the library database %s (is sqlite3 installed?)\n", qPrintable(db));
+        return 1;
+    }
+    const std::string self = orvanta::bench::selfPath();
+    const std::vector<std::string> ours = {self, "--work", db.toStdString()};
+    const std::vector<std::string> baseline = {self, "--work", db.toStdString(), "--baseline"};
+    const std::vector<std::string> reference = {"sqlite3", "-csv", "-header", "-cmd", ".output /dev/null", db.toStdString(),
+                                                joinSql(id)};
+    // Warm-up: the file in the page cache for both.
+    if (orvanta::bench::run(ours) != 0 || orvanta::bench::run(reference) != 0) {
+        std::fprintf(stderr, "a warm-up run failed\n");
+        return 1;
+    }
+    const auto o = orvanta::bench::medianOf(kRounds, ours);
+    const auto b = orvanta::bench::medianOf(kRounds, baseline);
+    const auto r = orvanta::bench::medianOf(kRounds, reference);
+    if (o.exitCode != 0 || b.exitCode != 0 || r.exitCode != 0) {
+        std::fprintf(stderr, "a measured run failed\n");
+        return 1;
+    }
+    const double ratio = r.cpu > 0 ? o.cpu / r.cpu : 0;
+    const double growth = o.peakMb - b.peakMb;
+    const bool pass = ratio <= 2.0 && growth < 64.0;
+    std::printf("action=library, %d tracks: ours %.3f s CPU, peak %.1f MB | baseline (no library) %.3f s, peak %.1f MB | "
+                "sqlite3 CSV %.3f s, peak %.1f MB\n",
+                kTracks, o.cpu, o.peakMb, b.cpu, b.peakMb, r.cpu, r.peakMb);
+    std::printf("time ratio %.2f (<= 2), net of the baseline %.2f; memory growth %.1f MB (< 64) %s\n", ratio,
+                r.cpu > 0 ? (o.cpu - b.cpu) / r.cpu : 0, growth, pass ? "PASS" : "MISS");
+    return 0;
+}
