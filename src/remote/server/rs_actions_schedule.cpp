@@ -14,6 +14,7 @@
 
 #include <QLocale>
 
+#include <functional>
 #include <memory>
 
 using orvanta::scheduler::TScheduler;
@@ -64,7 +65,9 @@ TRemoteReply getScheduleList()
     return x.Reply();
 }
 
-QString deleteSchedule(const QString &AId)
+// Runs AAction on the main thread with the index of the event AId names: "OK", or E101 for a blank id or
+// one no event has.
+QString withEvent(const QString &AId, const std::function<void(int AIndex)> &AAction)
 {
     if (AId.trimmed().isEmpty())
         return kE101;
@@ -74,32 +77,31 @@ QString deleteSchedule(const QString &AId)
         if (i < 0)
             return;
         reply = QStringLiteral("OK");
-        if (gPages)
-            gPages->ClearScheduleViews();
-        gScheduler->DeleteScheduleEvent(i);
-        scheduleChanged();
+        AAction(i);
     });
     return reply;
 }
 
+QString deleteSchedule(const QString &AId)
+{
+    return withEvent(AId, [](int AIndex) {
+        if (gPages)
+            gPages->ClearScheduleViews();
+        gScheduler->DeleteScheduleEvent(AIndex);
+        scheduleChanged();
+    });
+}
+
 QString runSchedule(const QString &AId, bool ASkipNext)
 {
-    if (AId.trimmed().isEmpty())
-        return kE101;
-    QString reply = kE101;
-    RunInMainThread([&] {
-        const int i = FindScheduleById(AId);
-        if (i < 0)
-            return;
-        reply = QStringLiteral("OK");
-        gScheduler->RunEventNow(i);
+    return withEvent(AId, [&](int AIndex) {
+        gScheduler->RunEventNow(AIndex);
         // The request's flag replaces the mark the scheduler's own option set; the start may have changed
         // the list, so the event is looked up again.
         const int after = FindScheduleById(AId);
         if (after >= 0)
             gScheduler->Events().At(after).SkipNextRun = ASkipNext;
     });
-    return reply;
 }
 
 // A broken event changes nothing: it is logged and answered E102.
