@@ -88,6 +88,21 @@ TEST_F(PagesFixture, DeletingRefusesBadIndexesAndNeverLeavesADanglingActivePage)
     EXPECT_EQ(host->GetPage(1), pages[2]);
 }
 
+TEST_F(PagesFixture, MovingAPageKeepsTheShownPageShown)
+{
+    host->SetPageIndex(0);
+    QSignalSpy spy(host, &TMzPageControl2::OnChange);
+    EXPECT_FALSE(host->MovePage(0, 3));
+    EXPECT_FALSE(host->MovePage(-1, 0));
+    EXPECT_TRUE(host->MovePage(0, 2));
+    EXPECT_EQ(host->GetPage(0), pages[1]);
+    EXPECT_EQ(host->GetPage(2), pages[0]);
+    EXPECT_EQ(host->ActivePage(), pages[0]);
+    EXPECT_EQ(host->ActivePageIndex(), 2);
+    EXPECT_TRUE(pages[0]->isVisible());
+    EXPECT_EQ(spy.count(), 0);
+}
+
 TEST(PageSwitcher, LoadedHidesTabsSelectsFirstPageAndNotifiesOnce)
 {
     TMzPageControl pc;

@@ -482,6 +482,27 @@ TEST_F(SettingsFiles, ProfileRoundTripsWithHotKeysIntrosAndCarts)
     EXPECT_EQ(loaded.CartPanelSet->Items(0)->CartItems->Items(1)->GetColor(), 0xC0DCC0);
 }
 
+TEST_F(SettingsFiles, MovedTabsAreSavedInTheirNewOrder)
+{
+    TProfileStd saved;
+    saved.PlaylistTabs->Items(0)->NonPlayable = true;
+    saved.PlaylistTabs->Add()->Caption = QStringLiteral("Carts");
+    saved.PlaylistTabs->Items(2)->TabType = ttCartWall;
+    saved.PlaylistTabs->Move(0, 2);
+    EXPECT_THROW(saved.PlaylistTabs->Move(0, 3), std::out_of_range);
+    EXPECT_THROW(saved.PlaylistTabs->Move(-1, 0), std::out_of_range);
+    const QString fn = TProfile::FileNameOf(QStringLiteral("Moved"));
+    ASSERT_TRUE(saved.Save(fn, false));
+    TProfileStd loaded;
+    loaded.Read(fn);
+    ASSERT_EQ(loaded.PlaylistTabs->Count(), 3);
+    const QStringList expect{QStringLiteral("Playlist 2"), QStringLiteral("Carts"), QStringLiteral("Playlist 1")};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(loaded.PlaylistTabs->Items(i)->Caption, expect[i]);
+    EXPECT_EQ(loaded.PlaylistTabs->Items(1)->TabType, int(ttCartWall));
+    EXPECT_TRUE(loaded.PlaylistTabs->Items(2)->NonPlayable);
+}
+
 TEST_F(SettingsFiles, ProfileWithFewerHotKeysIsPadded)
 {
     TProfileStd saved;

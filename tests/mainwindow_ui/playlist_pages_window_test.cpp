@@ -214,6 +214,15 @@ TEST_F(PagesWindow, DraggingATabMovesItsPageAndKeepsTheCurrentPlaylistMarked)
     EXPECT_EQ(Profile->LastPlaylistTabIndex, 1);
     EXPECT_EQ(rows(3), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
     EXPECT_TRUE(Form->tmrProfileSaver->isActive());
+
+    // The add menu's "Playlist": a new, empty playlist page at the end, shown.
+    answerNameDialog(QStringLiteral("Late"));
+    Form->pmAddPlaylist->actions().at(0)->trigger();
+    EXPECT_EQ(Form->qvSmartTabs1->Captions().value(4), QStringLiteral("Late"));
+    EXPECT_EQ(Form->pcPlaylist->ActivePageIndex(), 4);
+    EXPECT_TRUE(rows(4).isEmpty());
+    EXPECT_EQ(PlaybackControl->CurPlaylistIdx(), 1);
+    expectInStep();
 }
 
 TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
