@@ -12,7 +12,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "mainwindow/single_playlist_page.h"
+#include "frames/services/playlist_frame.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -105,7 +105,9 @@ protected:
         PlayerFixture::TearDown();
     }
     QString Dir(const QString &AName) const { return QDir(FEnv.Dir).filePath(AName); }
-    TPlaylist &playlist() { return *Form->PlaylistPage()->Playlist(); }
+    // The displayed playlist page.
+    IPlaylistFrame *page() { return PlaybackControl->PlaylistFr(); }
+    TPlaylist &playlist() { return *page()->Playlist(); }
     TPlaylistTab *tab() { return Profile->PlaylistTabs->Items(0); }
     QStringList names()
     {
@@ -153,7 +155,7 @@ TEST_F(EditWindow, SpecialItemsGoAfterTheSelectionWithTheirTitles)
         {Form->Addcommandbeta1, QStringLiteral("stop.command"), QString()},
     };
     for (const auto &c : cases) {
-        Form->PlaylistPage()->SelectOnly(1);
+        page()->SelectOnly(1);
         ItemName = c.Name;
         ItemTitle = c.Title;
         c.Command->trigger();
@@ -179,20 +181,20 @@ TEST_F(EditWindow, SpecialItemsGoAfterTheSelectionWithTheirTitles)
 
 TEST_F(EditWindow, FilesFoldersAndLineInputGoAfterTheSelection)
 {
-    Form->PlaylistPage()->SelectOnly(2);
+    page()->SelectOnly(2);
     ChosenFiles = {Dir(q("x2.mp3")), Dir(q("x1.mp3"))};
     Form->N25->trigger();
     EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("b.mp3"), q("c.mp3"), q("x2.mp3"), q("x1.mp3"), q("d.mp3"), q("e.mp3")}));
     // The dialog's line-input choice is the pseudo-file itself.
     ChosenFiles = {Dir(q("line.in"))};
-    Form->PlaylistPage()->SelectOnly(0);
+    page()->SelectOnly(0);
     Form->N25->trigger();
     EXPECT_EQ(playlist().GetPlaylistItem(1)->FN, q("line.in"));
     const QString folder = Dir(q("folder"));
     for (const char *f : {"b/2.mp3", "1.wav", "b/notes.txt"})
         writeFile(QDir(folder).filePath(q(f)), "x");
     FolderChoice = folder;
-    Form->PlaylistPage()->SelectOnly(7);
+    page()->SelectOnly(7);
     Form->Addfolder1->trigger();
     EXPECT_EQ(names().mid(8), (QStringList{q("1.wav"), q("2.mp3")}));
     playlist().Undo();
@@ -218,7 +220,7 @@ TEST_F(EditWindow, EachCommandAsksItsRight)
     EXPECT_FALSE(playlist().CanUndo());
     // A comment needs no right.
     TypedText = QStringLiteral("News");
-    Form->PlaylistPage()->SelectOnly(0);
+    page()->SelectOnly(0);
     Form->Addcomment1->trigger();
     EXPECT_EQ(playlist().GetPlaylistItem(1)->FN, QStringLiteral("News.comment"));
     // A recent entry needs the playback right only.
@@ -336,10 +338,10 @@ TEST_F(EditWindow, ToolPlaylistMessageReplacesThePageWithAnUndoPoint)
     EXPECT_EQ(names(), (QStringList{q("t1.mp3"), q("t2.mp3")}));
     playlist().Undo();
     EXPECT_EQ(names().size(), 5);
-    Form->PlaylistPage()->SelectOnly(0);
+    page()->SelectOnly(0);
     Form->WMAddFiles(1, 3);
     EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("t1.mp3"), q("t2.mp3"), q("b.mp3"), q("c.mp3"), q("d.mp3"), q("e.mp3")}));
-    EXPECT_EQ(Form->PlaylistPage()->FocusedRow(), 2);
+    EXPECT_EQ(page()->FocusedRow(), 2);
     refuse(ucEditPlaylist);
     Form->WMAddFiles(1, 5);
     EXPECT_EQ(names().size(), 7);
@@ -353,7 +355,7 @@ TEST_F(EditWindow, EditActionsFollowTheFocus)
     QApplication::setActiveWindow(Form.get());
     Form->lvPlaylist->setFocus();
     spin(20);
-    Form->PlaylistPage()->SelectOnly(1);
+    page()->SelectOnly(1);
     Form->aEditCopy->trigger();
     Form->aEditPaste->trigger();
     EXPECT_EQ(names(), (QStringList{q("a.mp3"), q("b.mp3"), q("b.mp3"), q("c.mp3"), q("d.mp3"), q("e.mp3")}));
@@ -361,7 +363,7 @@ TEST_F(EditWindow, EditActionsFollowTheFocus)
     EXPECT_TRUE(Form->aEditUndo->isEnabled());
     Form->aEditUndo->trigger();
     EXPECT_EQ(names().size(), 5);
-    Form->PlaylistPage()->SelectOnly(1);
+    page()->SelectOnly(1);
     refuse(ucEditPlaylist);
     Form->aEditDel->trigger();
     EXPECT_EQ(names().size(), 5);
@@ -386,7 +388,7 @@ TEST_F(EditWindow, GrabsOfThePageAndThePlaylistMenu)
 {
     ItemName = QStringLiteral("pause #5");
     ItemTitle = QStringLiteral("Breath");
-    Form->PlaylistPage()->SelectOnly(2);
+    page()->SelectOnly(2);
     Form->Insertsilence1->trigger();
     Form->show();
     spin(100);

@@ -383,16 +383,17 @@ void TForm1::ResetPlayedStateClick()
     }
 }
 
-// A focused list inside the playlist pages is the displayed page's list.
-static IPlaylistFrame *focusedPlaylistFrame(const QWidget *APages)
+// A focused control inside the playlist pages' host is the displayed page's list.
+static IPlaylistFrame *focusedPlaylistFrame(const QWidget *AWindow)
 {
+    const QWidget *pages = AWindow->findChild<QWidget *>(QStringLiteral("pcPlaylist"));
     const QWidget *w = QApplication::focusWidget();
-    return w && APages && (w == APages || APages->isAncestorOf(w)) ? displayedFrame() : nullptr;
+    return w && pages && (w == pages || pages->isAncestorOf(w)) ? displayedFrame() : nullptr;
 }
 
 void TForm1::UpdateEditActions()
 {
-    IPlaylistFrame *f = focusedPlaylistFrame(pcPlaylist);
+    IPlaylistFrame *f = focusedPlaylistFrame(this);
     const bool text = focusedTextBox() != nullptr;
     const bool selection = f && !f->SelectedRows().isEmpty();
     for (QAction *a : {aEditCut, aEditCopy, aEditDel})
@@ -405,7 +406,7 @@ void TForm1::UpdateEditActions()
 
 void TForm1::EditActionClick(QAction *AAction)
 {
-    if (IPlaylistFrame *f = focusedPlaylistFrame(pcPlaylist)) {
+    if (IPlaylistFrame *f = focusedPlaylistFrame(this)) {
         if (AAction == N37) {
             orvanta::SelectAllItems(*f);
             return;
