@@ -210,6 +210,7 @@ void TForm1::BuildControls()
     statusBar()->addWidget(lbProfile, 1);
     BuildJingles();
     ConnectOnAir();
+    BuildServiceControls();
 }
 
 void TForm1::FreeProfile()
@@ -351,8 +352,6 @@ void TForm1::RefreshPlaylistView()
     }
 }
 
-void TForm1::UpdateStreamArchiveButton() {}
-
 void TForm1::UpdateTaskbarTab() {}
 
 void TForm1::RightJustifyMenus() {}
@@ -394,7 +393,6 @@ void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOpti
     SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
 }
 
-void TForm1::UpdateRelayTitle(const QString &) {}
 
 
 
