@@ -268,31 +268,16 @@ TEditorProcess StartEditorProcess(const QString &APlayerSocket, const QString &A
 // Runs the event loop until the editor ends; its exit code, and the record it was answered with.
 int FinishEditorProcess(const TEditorProcess &AEditor, TWndRecord &ARecord)
 {
-    int status = 0;
-    bool ended = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!ended && clock.elapsed() < 15000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ended = ::waitpid(AEditor.Pid, &status, WNOHANG) == AEditor.Pid;
-        if (!ended)
-            QThread::msleep(2);
-    }
-    if (!ended) {
-        ::kill(AEditor.Pid, SIGKILL);
-        ::waitpid(AEditor.Pid, &status, 0);
-    }
+    const int code = test::waitChildWithEvents(AEditor.Pid, 15000);
     QByteArray wire;
     char buf[4096];
-    for (ssize_t n; ended && (n = ::read(AEditor.ReadFd, buf, sizeof(buf))) > 0;)
+    for (ssize_t n; code >= 0 && (n = ::read(AEditor.ReadFd, buf, sizeof(buf))) > 0;)
         wire.append(buf, n);
     ::close(AEditor.ReadFd);
     bool bad = false;
     if (const std::optional<TWndRecord> r = TakeWndRecord(wire, bad))
         ARecord = *r;
-    if (ended && WIFSIGNALED(status))
-        return -100 - WTERMSIG(status);
-    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
 }
 
 class NeighbourRequest : public ::testing::Test
