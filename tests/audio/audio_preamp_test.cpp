@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <cmath>
 
 namespace {
@@ -97,6 +98,37 @@ TEST(VolumeSlider, ARampStartedAsAnotherEndsKeepsItsPace)
     EXPECT_FALSE(later.Active()) << "the second ramp stalled";
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_DOUBLE_EQ(later.Position(), -10);
+}
+
+// A step the slider thread computed just before the operator stopped the ramp (or started another) waits for
+// the main thread; it must not reach the slider after the stop.
+TEST(VolumeSlider, AStepComputedBeforeAStopIsNotDelivered)
+{
+    TVolumeSlider s;
+    TSliderUpdateThread t({&s}); // not started: steps are made by hand on a worker
+    QList<double> delivered;
+    s.OnSliderUpdate = [&](TVolumeSlider *ASender) { delivered << ASender->Position(); };
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart);
+        delivered.clear();
+        s.StartSlider(100, 0, 1000);
+        std::thread worker([&] { s.Advance(); }); // waits until the main thread has run the delivery
+        QThread::msleep(50);
+        if (restart)
+            s.StartSlider(50, 40, 1000);
+        else
+            s.Stop();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        worker.join();
+        EXPECT_TRUE(delivered.isEmpty()) << delivered.value(0);
+        // A step of the current ramp is delivered.
+        s.StartSlider(100, 0, 1000);
+        s.Advance();
+        EXPECT_EQ(delivered, QList<double>{95});
+    }
 }
 
 } // namespace

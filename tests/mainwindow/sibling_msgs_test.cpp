@@ -233,25 +233,12 @@ TSiblingSender StartSiblingSender(const QString &APath, const QByteArray &AWire,
 // Runs the event loop until the sender ends; its exit code, and the answer when it got one.
 int FinishSiblingSender(const TSiblingSender &ASender, qint64 *AAnswer)
 {
-    int status = 0;
-    bool ended = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!ended && clock.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ended = ::waitpid(ASender.Pid, &status, WNOHANG) == ASender.Pid;
-        if (!ended)
-            QThread::msleep(2);
-    }
-    if (!ended) {
-        ::kill(ASender.Pid, SIGKILL);
-        ::waitpid(ASender.Pid, &status, 0);
-    }
+    const int code = test::waitChildWithEvents(ASender.Pid, 10000);
     char reply[8] = {};
-    if (ended && ::read(ASender.ReadFd, reply, sizeof(reply)) == ssize_t(sizeof(reply)) && AAnswer)
+    if (code >= 0 && ::read(ASender.ReadFd, reply, sizeof(reply)) == ssize_t(sizeof(reply)) && AAnswer)
         *AAnswer = qFromLittleEndian<qint64>(reply);
     ::close(ASender.ReadFd);
-    return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code < 0 ? -1 : code;
 }
 
 struct TSiblingSocket : ::testing::Test

@@ -14,6 +14,7 @@
 #include "controls/mz_track.h"
 #include "controls/now_playing_bar.h"
 #include "core/items/ov_commands.h"
+#include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_lists.h"
 #include "core/settings/com_playerini.h"
@@ -23,6 +24,7 @@
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_datetime.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "mainwindow/services/played_history.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
@@ -47,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <memory>
 
 using namespace playertest;
@@ -650,6 +653,115 @@ TEST_F(OnAirWindow, TheTopPanelIsSplitByTheProfileOnlyWhenTheWidthChanged)
     EXPECT_FALSE(Form->edToEnd2->isHidden());
     EXPECT_GT(Form->pnNowPlaying->width(), Form->pnLastTrack->width());
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_split"));
+}
+
+// The logged-in user's rights on the console and the window's reactions to executed commands.
+TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
+{
+    struct Boxes : orvanta::IMessageBoxUi
+    {
+        QStringList Texts;
+        int ShowMessageBox(const QString &AText, const QString &, int) override
+        {
+            Texts << AText;
+            return orvanta::IDOK;
+        }
+    } boxes;
+    orvanta::SetMessageBoxUi(&boxes);
+    std::set<TUACPerm> held;
+    for (int p = 0; p < UACPermCount; ++p)
+        if (p != ucPlayback && p != ucDSP && p != ucAds && p != ucAdmin)
+            held.insert(TUACPerm(p));
+    int refusals = 0;
+    orvanta::SetPermissionCheck([&](TUACPerm P, bool AShow) {
+        const bool ok = held.count(P) > 0;
+        refusals += !ok && AShow;
+        return ok;
+    });
+    Form->show();
+    spin(50);
+    Form->UpdateVisibleControlsUAC();
+
+    // Without the playback right: clicks on the option buttons and the volume slider change nothing, the
+    // gain is disabled; a set command still shows the player's options.
+    EXPECT_TRUE(Form->tbVol->LockPos());
+    EXPECT_FALSE(Form->Gain->isEnabled());
+    EXPECT_FALSE(Form->Manageusers1->isEnabled());
+    EXPECT_TRUE(Form->mAutoSavePrf->isEnabled());
+    Form->tbVol->SetPosition(500);
+    QTest::mouseClick(Form->tbVol, Qt::LeftButton, {}, QPoint(2, Form->tbVol->height() / 2));
+    EXPECT_EQ(Form->tbVol->Position(), 500);
+    for (TMzButton *b : {Form->btRepeat, Form->btBreak, Form->btShuffle, Form->btRepeatList}) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_FALSE(b->Down()) << b->objectName().toStdString();
+    }
+    EXPECT_FALSE(MainPlayer->Options().RepeatTrack());
+    MainPlayer->Options().SetOptions(true, false, true, false);
+    QString err;
+    Form->AfterExecCmd(QStringLiteral("set repeat on"), 7, err);
+    EXPECT_TRUE(Form->btRepeat->Down());
+    EXPECT_FALSE(Form->btShuffle->Down());
+    EXPECT_TRUE(Form->btRepeatList->Down());
+    EXPECT_FALSE(Form->btBreak->Down());
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_rights_limited"));
+
+    // With the rights back the same clicks act.
+    held.insert(ucPlayback);
+    held.insert(ucDSP);
+    Form->UpdateVisibleControlsUAC();
+    EXPECT_FALSE(Form->tbVol->LockPos());
+    EXPECT_TRUE(Form->Gain->isEnabled());
+    QTest::mouseClick(Form->btRepeat, Qt::LeftButton);
+    EXPECT_FALSE(Form->btRepeat->Down());
+    EXPECT_FALSE(MainPlayer->Options().RepeatTrack());
+    QTest::mouseClick(Form->tbVol, Qt::LeftButton, {}, QPoint(2, Form->tbVol->height() / 2));
+    EXPECT_LT(Form->tbVol->Position(), 500);
+
+    // The broadcast button follows connect and a disconnect of all encoders only.
+    const struct
+    {
+        const char *Cmd;
+        int Code;
+        bool Down;
+    } broadcast[] = {{"connect", 18, true}, {"disconnect 1,2", 19, true}, {"stop", 1, true}, {"disconnect", 19, false}};
+    for (const auto &b : broadcast) {
+        Form->AfterExecCmd(QString::fromUtf8(b.Cmd), b.Code, err);
+        EXPECT_EQ(Form->tbBroadcastOn->isChecked(), b.Down) << b.Cmd;
+    }
+    EXPECT_TRUE(err.isEmpty());
+
+    // What other parts own is reached through their hooks; a notepad error comes back as the error text.
+    QStringList calls;
+    Form->OnLoadSchedule = [&](const QString &F) { calls << QStringLiteral("sdl ") + F; return true; };
+    Form->OnNotepadCommand = [&](const QString &C) { calls << C; return QStringLiteral("No such tab"); };
+    Form->OnActivatePlaylistByCaption = [&](const QString &C) { calls << QStringLiteral("tab ") + C; return true; };
+    Form->AfterExecCmd(QStringLiteral("load Week.sdl"), 8, err);
+    Form->AfterExecCmd(QStringLiteral("playlist Night Show"), 44, err);
+    EXPECT_TRUE(err.isEmpty());
+    Form->AfterExecCmd(QStringLiteral("load text News;hi"), 8, err);
+    EXPECT_EQ(err, QStringLiteral("No such tab"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("sdl ") + DataFolder + QStringLiteral("Presets/Schedule/Week.sdl"),
+                                  QStringLiteral("tab Night Show"), QStringLiteral("load text News;hi")}));
+    Profile->PlaylistHistory = QStringList{QStringLiteral("/pl/Early.m3u"), QStringLiteral("/pl/LATE.m3u")};
+    Form->AfterExecCmd(QStringLiteral("load /pl/Late.m3u"), 8, err);
+    EXPECT_EQ(Profile->PlaylistHistory, (QStringList{QStringLiteral("/pl/Late.m3u"), QStringLiteral("/pl/Early.m3u")}));
+    const int loads = Form->FProfileLoadCount;
+    Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
+    EXPECT_EQ(Form->FProfileLoadCount, loads + 1);
+    Form->UpdateRelayTitle(QStringLiteral("Relay: Night Jazz"));
+    EXPECT_EQ(Form->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));
+
+    // The module launchers: refused without the right (the check shows why), a clear message when the
+    // program is not installed.
+    const int refusedBefore = refusals;
+    Form->aModuleAds->trigger();
+    EXPECT_EQ(refusals, refusedBefore + 1);
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    Form->aModuleLogLens->trigger();
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_EQ(boxes.Texts.first(), QStringLiteral("Log Lens is not installed: %1LogLens was not found.").arg(ProgramFolder));
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_rights_full"));
+    orvanta::SetMessageBoxUi(nullptr);
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "test_env.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
 #include <memory>
 
 namespace orvanta::test {
@@ -44,6 +49,28 @@ QString makeScratchDir(const QString &name)
                          + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(path);
     return path;
+}
+
+int waitChildWithEvents(qint64 APid, int ATimeoutMs)
+{
+    int status = 0;
+    bool ended = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ended && clock.elapsed() < ATimeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ended = ::waitpid(pid_t(APid), &status, WNOHANG) == pid_t(APid);
+        if (!ended)
+            QThread::msleep(2);
+    }
+    if (!ended) {
+        ::kill(pid_t(APid), SIGKILL);
+        ::waitpid(pid_t(APid), &status, 0);
+        return -1;
+    }
+    if (WIFSIGNALED(status))
+        return -100 - WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace orvanta::test

@@ -14,4 +14,8 @@ QString scratchRoot();
 // A fresh, empty folder under the scratch root, for one test.
 QString makeScratchDir(const QString &name);
 
+// Runs the event loop until the child process APid ends, killing it after ATimeoutMs. Its exit code; -1 when
+// it had to be killed, -100 - the signal when a signal ended it.
+int waitChildWithEvents(qint64 APid, int ATimeoutMs);
+
 } // namespace orvanta::test

@@ -22,6 +22,11 @@ bool TMainWndProc::Listen(const QString &AKey, QString *AError)
     return FServer->Listen(AKey, AError);
 }
 
+QString TMainWndProc::ServerName() const
+{
+    return FServer ? FServer->Path() : QString();
+}
+
 void TMainWndProc::Attach(QObject *AWindow)
 {
     if (AWindow)

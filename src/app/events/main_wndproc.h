@@ -39,6 +39,8 @@ public:
 
     // Opens the socket that other processes of this user reach the window by.
     bool Listen(const QString &AKey, QString *AError = nullptr);
+    // The socket's full name, which sibling programs are given to reach the window; empty when not listening.
+    QString ServerName() const;
     // Posted window messages of the main window (TWndMessage events) go through WndProc from now on.
     void Attach(QObject *AWindow);
 

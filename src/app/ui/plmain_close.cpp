@@ -138,6 +138,7 @@ void TMainFormStages::Shutdown()
         MainPlayer->ExternalProcs().Init(nullptr, nullptr);
     if (ISchedulerServices *s = orvanta::SchedulerServices())
         s->StopDtmfChecker();
+    StopSiblingServices();
     // The main chain's effects go while their channel still exists.
     FMainDSP.reset();
     if (dmPlayer)
@@ -157,6 +158,7 @@ void TMainFormStages::FormDestroy()
     StopBroadcastOutputs();
     StopRemoteControl();
     orvanta::SetNotifyErrorWriter(nullptr);
+    StopSiblingServices();
     orvanta::UsersAtExit();
     FForm->FreeProfile();
     if (OverlayManager == FOverlayManager.get())

@@ -6,6 +6,10 @@
 #include "app/startup/startup_devices.h"
 #include "app/ui/broadcast_startup.h"
 #include "app/ui/remote_startup.h"
+#include "app/ui/scheduler_startup.h"
+#include "app/events/scheduler_reactions.h"
+#include "app/events/sibling_answer.h"
+#include "app/events/sibling_target.h"
 #include "app/ui/app_events_ui.h"
 #include "app/ui/frm_about.h"
 #include "app/ui/frm_sendbugreports.h"
@@ -38,8 +42,13 @@
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_wndmsg.h"
 #include "core/util/startup_log.h"
+#include "library/info/tag_manager.h"
 #include "library/library_storage.h"
 #include "mainwindow/services/sibling_records.h"
+#include "mainwindow/sibling_requests.h"
+#include "player/control/ov_mainplayer.h"
+#include "scheduler/commands/sched_commands.h"
+#include "scheduler/engine/scheduler.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -108,6 +117,22 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
                              [this](qint64 AWParam, qint64 ALParam) { FForm->WMAddFiles(AWParam, ALParam); }, true);
         FWndProc->SetHandler(orvanta::WM_PRELISTEN_MUTE, [this](qint64 AWParam, qint64) { FForm->WMPrelistenMute(AWParam); },
                              true);
+        FWndProc->SetRecordHandler(
+            orvanta::WM_COPYDATA,
+            [this](const orvanta::TWndRecord &R) -> qint64 {
+                return FSiblingMessages ? FSiblingMessages->CopyData(R.LParam, R.Data) : 0;
+            },
+            true);
+        FWndProc->SetRecordHandler(
+            orvanta::WM_NEIGHBOUR_TRACK,
+            [this](const orvanta::TWndRecord &R) -> qint64 {
+                // Answered after the asking editor has its reply: it may wait for it before it reads ours.
+                QMetaObject::invokeMethod(
+                    this, [this, R] { NeighbourTrackRequest(R.WParam, R.Data); }, Qt::QueuedConnection);
+                return 0;
+            },
+            true);
+        FWndProc->SetHandler(orvanta::WM_SAVE_FOR_GENERATOR, [this](qint64, qint64) { SaveForGenerator(); }, true);
     }
     // The window's own message, whether or not other processes reach the window.
     FForm->installEventFilter(this);
@@ -135,6 +160,10 @@ bool TMainFormStages::eventFilter(QObject *AWatched, QEvent *AEvent)
     }
     if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_UAC_CHANGED) {
         FForm->UpdateVisibleControlsUAC();
+        return true;
+    }
+    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_CUEBENCH_DONE) {
+        FForm->UpdateTrackFromCueBench();
         return true;
     }
     if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_REQUIRE_LOGIN) {
@@ -192,6 +221,7 @@ void TMainFormStages::FormShow()
     WriteStartupLog(QStringLiteral("Init Player"));
     WriteStartupLog(QStringLiteral("Init 2 TI"));
     WriteStartupLog(QStringLiteral("Init 2 Scheduler"));
+    StartSiblingServices();
     WriteStartupLog(QStringLiteral("Init 2 start"));
     if (dmPlayer)
         dmPlayer->SetTrayIcon();
@@ -430,6 +460,67 @@ void TMainFormStages::WMActivateInstance()
     FForm->showNormal();
     FForm->raise();
     FForm->activateWindow();
+}
+
+void TMainFormStages::StartSiblingServices()
+{
+    StartScheduler();
+    orvanta::scheduler::TScheduler *scheduler = RunningScheduler();
+    FForm->SiblingWindowName = FWndProc ? FWndProc->ServerName() : QString();
+    FForm->OnLoadSchedule = [](const QString &AFileName) {
+        orvanta::scheduler::TScheduler *s = RunningScheduler();
+        return s && orvanta::LoadScheduleByCommand(*s, AFileName);
+    };
+    FForm->OnNotepadCommand = [](const QString &ACmd) {
+        orvanta::scheduler::TSchedulerCommands *c = RunningSchedulerCommands();
+        return c ? c->ProcessNotepadCommand(ACmd) : QStringLiteral("The scheduler is not running");
+    };
+    FForm->OnSchedulerRight = [](bool AAllowed) {
+        if (orvanta::scheduler::TScheduler *s = RunningScheduler())
+            s->State().SetUACAllowed(AAllowed);
+    };
+    FForm->ReadStoredTrackInfo = [](const QString &AFileName, TPlaylistEntry &AEntry) {
+        return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
+    };
+    FSiblingTarget = std::make_unique<orvanta::TSchedulerSiblingTarget>(*scheduler);
+    // No scheduler page exists yet to open the event editor: the window comes to the front.
+    FSiblingTarget->OnNewEventText = [this] { WMActivateInstance(); };
+    FSiblingMessages = std::make_unique<orvanta::TSiblingMessages>(FSiblingTarget.get());
+}
+
+void TMainFormStages::StopSiblingServices()
+{
+    FSiblingMessages.reset();
+    FSiblingTarget.reset();
+    FForm->OnLoadSchedule = nullptr;
+    FForm->OnNotepadCommand = nullptr;
+    FForm->OnSchedulerRight = nullptr;
+    StopScheduler();
+}
+
+void TMainFormStages::NeighbourTrackRequest(qint64 ADirection, const QByteArray &AAsker)
+{
+    const QString asker = orvanta::AskerSocketPath(AAsker);
+    if (asker.isEmpty()) {
+        WriteLog(QStringLiteral("Neighbouring track request without a valid answer socket ignored"), rtError);
+        return;
+    }
+    bool answered = false;
+    orvanta::AnswerNeighbourTrack(PlaybackControl ? PlaybackControl->PlaylistFr() : nullptr, int(ADirection),
+                                  [&](const QString &AFileName) {
+                                      orvanta::SendNeighbourAnswer(asker, AFileName);
+                                      answered = true;
+                                  });
+    if (!answered)
+        orvanta::SendNeighbourAnswer(asker, QString());
+}
+
+void TMainFormStages::SaveForGenerator()
+{
+    const QString error = orvanta::SaveForGenerator(PlaybackControl ? PlaybackControl->CurPlaylistFr() : nullptr,
+                                                    GetPlaylistWindowFileName());
+    if (!error.isEmpty())
+        ReportPlaybackSafe(error);
 }
 
 void TMainFormStages::DoResumePlayback()

@@ -19,6 +19,8 @@ class TOverlayManager;
 namespace orvanta {
 class TApplicationEvents;
 class TMainWndProc;
+class TSchedulerSiblingTarget;
+class TSiblingMessages;
 } // namespace orvanta
 
 class TMainFormStages : public QObject
@@ -59,6 +61,10 @@ public:
     void WatchdogTimerTimer();
     void WMActivateInstance();
     void DoResumePlayback();
+    // The sibling programs' requests: the track editor's neighbouring track (answered to the socket it
+    // names), the playlist tool's copy of the playing playlist.
+    void NeighbourTrackRequest(qint64 ADirection, const QByteArray &AAsker);
+    void SaveForGenerator();
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -69,12 +75,16 @@ private:
     void StartEncoders();
     void RunStartupCommands();
     void Shutdown();
+    void StartSiblingServices();
+    void StopSiblingServices();
 
     TForm1 *FForm;
     orvanta::TMainWndProc *FWndProc;
     QStringList FArgs;
     std::unique_ptr<TOverlayManager> FOverlayManager;
     std::unique_ptr<TDSPManager> FMainDSP;
+    std::unique_ptr<orvanta::TSchedulerSiblingTarget> FSiblingTarget;
+    std::unique_ptr<orvanta::TSiblingMessages> FSiblingMessages;
     bool FFinishInitPending = false;
     bool FDeinitDone = false;
     bool FSystemEnd = false;

@@ -87,6 +87,7 @@ void TVolumeSlider::StartSlider(double AStart, double ATarget, int ADuration)
         FPosition = AStart;
         FTarget = ATarget;
         FStep = ADuration > 0 ? (ATarget - AStart) / ADuration * 50.0 : ATarget - AStart;
+        ++FRun;
     }
     FUpdateThread->Wake();
 }
@@ -95,6 +96,7 @@ void TVolumeSlider::Stop()
 {
     std::unique_lock g(FSync);
     FActive = false;
+    ++FRun;
 }
 
 void TVolumeSlider::SetUpdateThread(QThread *AThread)
@@ -107,13 +109,12 @@ void TVolumeSlider::SetUpdateThread(QThread *AThread)
 
 void TVolumeSlider::Advance()
 {
-    {
-        std::shared_lock g(FSync);
-        if (!FActive)
-            return;
-    }
+    quint64 run = 0;
     {
         std::unique_lock g(FSync);
+        if (!FActive)
+            return;
+        run = FRun;
         FPosition += FStep;
         // The summed steps may miss the target by a rounding error.
         const double eps = 1e-9 * std::max(1.0, std::fabs(FTarget));
@@ -123,7 +124,14 @@ void TVolumeSlider::Advance()
             FPosition = FTarget;
     }
     if (OnSliderUpdate)
-        RunInMainThread([this] { OnSliderUpdate(this); });
+        RunInMainThread([this, run] {
+            {
+                std::shared_lock g(FSync);
+                if (FRun != run)
+                    return;
+            }
+            OnSliderUpdate(this);
+        });
 }
 
 bool TVolumeSlider::Active() const

@@ -69,6 +69,8 @@ private:
     double FPosition = 0;
     double FTarget = 0;
     double FStep = 0;
+    // Changed by every start and stop: a step computed before one of them is not delivered after it.
+    quint64 FRun = 0;
     TSliderUpdateThread *FUpdateThread = nullptr;
 };
 

@@ -215,6 +215,7 @@ void TForm1::BuildControls()
     statusBar()->addWidget(lbProfile, 1);
     BuildJingles();
     ConnectOnAir();
+    BuildServiceControls();
 }
 
 void TForm1::FreeProfile()
@@ -357,8 +358,6 @@ void TForm1::RefreshPlaylistView()
             view->Refresh();
 }
 
-void TForm1::UpdateStreamArchiveButton() {}
-
 void TForm1::UpdateTaskbarTab() {}
 
 void TForm1::RightJustifyMenus() {}
@@ -398,7 +397,6 @@ void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOpti
     SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
 }
 
-void TForm1::UpdateRelayTitle(const QString &) {}
 
 
 

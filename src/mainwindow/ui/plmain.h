@@ -7,6 +7,8 @@
 
 #include "core/items/basetype.h"
 #include "mainwindow/main_volume.h"
+#include "mainwindow/module_launch.h"
+#include "mainwindow/window_rights.h"
 #include "mainwindow/onair/main_timer.h"
 #include "mainwindow/onair/onair_rules.h"
 #include "player/control/ov_mainplayer.h"
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+class IPlaylistFrame;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -395,6 +398,34 @@ public:
     // "Reset to Default": the built-in profile replaces the current one and the program closes.
     QAction *ResettoDefault1 = nullptr;
     void ResettoDefault1Click();
+    // services for other parts: executed commands, user rights, sibling programs and their launchers.
+    // The hooks are set by the parts that own what they reach (scheduler, playlist pages, recent files).
+    std::function<bool(const QString &AFileName)> OnLoadSchedule;             // "load <file>.sdl"
+    std::function<QString(const QString &ACmd)> OnNotepadCommand;              // "load text ..."; the error
+    std::function<bool(const QString &ACaption)> OnActivatePlaylistByCaption; // "playlist <caption>"
+    std::function<void(const QString &AFileName)> OnAddRecentPlaylist;         // "load <file>.m3u"
+    std::function<void(bool AAllowed)> OnSchedulerRight;                       // ucScheduler applied
+    // Reads a file's tags and stored track information; true when stored information was read.
+    std::function<bool(const QString &AFileName, TPlaylistEntry &AEntry)> ReadStoredTrackInfo;
+    // The name of the window's message socket that sibling programs answer to; empty without one.
+    QString SiblingWindowName;
+    QLabel *lbRelayStatus = nullptr;
+    QToolButton *tbStreamArchive = nullptr;
+    QMenu *mnTools = nullptr;
+    QAction *aModuleAds = nullptr;
+    QAction *aModuleTuneVault = nullptr;
+    QAction *aModuleLWeave = nullptr;
+    QAction *aModuleLogLens = nullptr;
+    // Builds the module menus, the relay label and the stream-archive button (window creation).
+    void BuildServiceControls();
+    void ApplyWindowRights(const TWindowRights &ARights);
+    // Starts a sibling program (its right asked first); a missing program is reported to the operator.
+    void LaunchModule(orvanta::TModule AModule);
+    void LaunchCueBench(const QString &AFileName);
+    // WM_APP+0x85: the tracks the track editor changed are read again in every playlist frame.
+    void UpdateTrackFromCueBench();
+    // The playlist frames of the window's pages.
+    QList<IPlaylistFrame *> PlaylistFrames() const;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

@@ -675,28 +675,3 @@ void TForm1::GainChange()
             if (TPlayback *p = OverlayManager->Page(i)->Playback())
                 p->SetStreamGain(pos);
 }
-
-// ---- commands that concern these controls
-
-void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &)
-{
-    constexpr int kCmdSetVol = 5;
-    constexpr int kCmdSetOption = 7;
-    if (Idx == kCmdSetVol) {
-        const QString rest = Cmd.mid(7).trimmed();
-        const int blank = rest.indexOf(QLatin1Char(' '));
-        bool ok = false;
-        int volume = (blank < 0 ? rest : rest.left(blank)).toInt(&ok);
-        if (!ok)
-            volume = 100;
-        if (blank < 0) {
-            tbVol->SetPosition(volume * 10);
-        } else {
-            int time = rest.mid(blank + 1).trimmed().toInt(&ok);
-            SlideMainVol(volume * 10, ok ? time : 0);
-        }
-    } else if (Idx == kCmdSetOption) {
-        LoadOptionButtons();
-    }
-    RefreshPlaylistView();
-}

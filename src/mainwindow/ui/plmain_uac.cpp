@@ -48,12 +48,7 @@ void TForm1::UpdateVisibleControlsUAC()
 {
     const TUACUser *user = UAC::CurrentUser();
     if (mnUser)
-        mnUser->setTitle(user ? QStringLiteral("User: ") + user->Username : QStringLiteral("User"));
-    if (Manageusers1)
-        Manageusers1->setEnabled(UACHasPerm(ucAdmin, false));
-    mAutoSavePrf->setEnabled(UACHasPerm(ucSettings, false));
-    const bool playback = UACHasPerm(ucPlayback, false);
-    tbVol->setEnabled(playback);
-    btMute->setEnabled(playback);
-    pnDSP->setEnabled(UACHasPerm(ucDSP, false));
+        mnUser->setTitle(UserMenuCaption(QStringLiteral("User"), user ? user->Username : QString()));
+    RightJustifyMenus();
+    ApplyWindowRights(WindowRights([](TUACPerm P) { return UACHasPerm(P, false); }));
 }

@@ -99,8 +99,11 @@ void TWndServer::Read(QLocalSocket *ASocket)
         const qint64 result = FHandler ? FHandler(*r) : 0;
         QByteArray reply(8, Qt::Uninitialized);
         qToLittleEndian<qint64>(result, reply.data());
-        if (ASocket->state() == QLocalSocket::ConnectedState)
+        // Sent at once: work the handler queued may block this thread before the loop would send it.
+        if (ASocket->state() == QLocalSocket::ConnectedState) {
             ASocket->write(reply);
+            ASocket->flush();
+        }
     }
     ASocket->setProperty("orvantaBuffer", buffer);
 }

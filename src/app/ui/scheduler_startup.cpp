@@ -1,0 +1,51 @@
+#include "app/ui/scheduler_startup.h"
+
+#include "core/util/mz_utils_msgbox.h"
+#include "scheduler/commands/sched_commands.h"
+#include "scheduler/engine/scheduler.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<orvanta::scheduler::TScheduler> &scheduler()
+{
+    static std::unique_ptr<orvanta::scheduler::TScheduler> s;
+    return s;
+}
+
+std::unique_ptr<orvanta::scheduler::TSchedulerCommands> &commands()
+{
+    static std::unique_ptr<orvanta::scheduler::TSchedulerCommands> c;
+    return c;
+}
+
+} // namespace
+
+void StartScheduler()
+{
+    if (scheduler())
+        return;
+    scheduler() = std::make_unique<orvanta::scheduler::TScheduler>();
+    scheduler()->ShowError = [](const QString &AText) {
+        MyMessageBox(AText, QStringLiteral("Error!"), orvanta::MB_OK | orvanta::MB_ICONERROR);
+    };
+    commands() = std::make_unique<orvanta::scheduler::TSchedulerCommands>(*scheduler());
+}
+
+void StopScheduler()
+{
+    // The commands unhook themselves from the scheduler and wait for their workers first.
+    commands().reset();
+    scheduler().reset();
+}
+
+orvanta::scheduler::TScheduler *RunningScheduler()
+{
+    return scheduler().get();
+}
+
+orvanta::scheduler::TSchedulerCommands *RunningSchedulerCommands()
+{
+    return commands().get();
+}

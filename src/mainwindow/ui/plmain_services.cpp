@@ -1,0 +1,204 @@
+// The main window's services for the other parts of the program: its reactions to executed commands, the
+// user's rights on its controls, the sibling programs' launchers and the re-read after the track editor.
+
+#include "mainwindow/ui/plmain.h"
+
+#include "audio/playlist/playlist.h"
+#include "broadcast/services/stream_archive.h"
+#include "controls/bar.h"
+#include "controls/mz_button.h"
+#include "controls/mz_track.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "core/util/mz_text.h"
+#include "frames/services/playlist_frame.h"
+#include "mainwindow/services/after_exec.h"
+#include "mainwindow/services/playlist_pages.h"
+#include "mainwindow/services/sibling_msgs.h"
+#include "mainwindow/sibling_requests.h"
+#include "player/control/ov_mainplayer.h"
+#include "player/core/player_globals.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+void TForm1::BuildServiceControls()
+{
+    mnTools = menuBar()->addMenu(QStringLiteral("Tools"));
+    mnTools->setObjectName(QStringLiteral("mnTools"));
+    // The Playlist menu holds the editing commands when they are built; the generator's launcher joins it.
+    if (!mnPlaylist) {
+        mnPlaylist = menuBar()->addMenu(QStringLiteral("Playlist"));
+        mnPlaylist->setObjectName(QStringLiteral("mnPlaylist"));
+    } else {
+        mnPlaylist->addSeparator();
+    }
+    const struct
+    {
+        orvanta::TModule Module;
+        QMenu *Menu;
+        const char *Name;
+        const char *Button;
+        QKeySequence Key;
+        QAction **Action;
+    } modules[] = {
+        {orvanta::TModule::Ads, mnTools, "aModuleAds", "btSpotPlanner", QKeySequence(Qt::CTRL | Qt::Key_H), &aModuleAds},
+        {orvanta::TModule::TuneVault, mnTools, "aModuleTuneVault", "btTuneVault", QKeySequence(Qt::CTRL | Qt::Key_B),
+         &aModuleTuneVault},
+        {orvanta::TModule::ListWeaver, mnPlaylist, "aModuleLWeave", "btListWeaver", QKeySequence(Qt::CTRL | Qt::Key_G),
+         &aModuleLWeave},
+        {orvanta::TModule::LogLens, mnTools, "aModuleLogLens", "btLogLens", QKeySequence(), &aModuleLogLens},
+    };
+    for (const auto &m : modules) {
+        QAction *a = m.Menu->addAction(orvanta::ModuleInfo(m.Module).Caption);
+        a->setObjectName(QLatin1String(m.Name));
+        a->setShortcut(m.Key);
+        connect(a, &QAction::triggered, this, [this, module = m.Module] { LaunchModule(module); });
+        auto *button = new QToolButton(ToolBar1);
+        button->setObjectName(QLatin1String(m.Button));
+        button->setDefaultAction(a);
+        ToolBar1->addWidget(button);
+        *m.Action = a;
+    }
+    tbStreamArchive = new QToolButton(ToolBar1);
+    tbStreamArchive->setObjectName(QStringLiteral("tbStreamArchive"));
+    tbStreamArchive->setText(QStringLiteral("Archive"));
+    tbStreamArchive->setCheckable(true);
+    tbStreamArchive->setProperty("ImageIndex", 17);
+    ToolBar1->addWidget(tbStreamArchive);
+    lbRelayStatus = new QLabel(this);
+    lbRelayStatus->setObjectName(QStringLiteral("lbRelayStatus"));
+    statusBar()->addPermanentWidget(lbRelayStatus);
+}
+
+void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
+{
+    using orvanta::TAfterExecKind;
+    const orvanta::TAfterExecReaction r = orvanta::AfterExecReaction(Cmd, Idx, DataFolder);
+    switch (r.Kind) {
+    case TAfterExecKind::None:
+        break;
+    case TAfterExecKind::LoadProfile:
+        LoadProfile(r.Text);
+        break;
+    case TAfterExecKind::SetVolume:
+        tbVol->SetPosition(r.Value);
+        break;
+    case TAfterExecKind::SlideVolume:
+        SlideMainVol(r.Value, r.TimeMs);
+        break;
+    case TAfterExecKind::ShowOptions:
+        LoadOptionButtons();
+        break;
+    case TAfterExecKind::AddRecentPlaylist:
+        if (OnAddRecentPlaylist)
+            OnAddRecentPlaylist(r.Text);
+        else if (Profile)
+            Profile->PlaylistHistory = AddToRecentList(r.Text, Profile->PlaylistHistory.join(QLatin1Char('\n')))
+                                           .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        break;
+    case TAfterExecKind::LoadSchedule:
+        if (OnLoadSchedule)
+            OnLoadSchedule(r.Text);
+        else
+            AErrMsg = QStringLiteral("The scheduler is not running: %1 was not loaded").arg(r.Text);
+        break;
+    case TAfterExecKind::NotepadCommand:
+        AErrMsg = OnNotepadCommand ? OnNotepadCommand(r.Text) : QStringLiteral("No notepad page exists");
+        break;
+    case TAfterExecKind::BroadcastDown:
+        tbBroadcastOn->setChecked(true);
+        break;
+    case TAfterExecKind::BroadcastUp:
+        tbBroadcastOn->setChecked(false);
+        break;
+    case TAfterExecKind::StreamArchiveButton:
+        UpdateStreamArchiveButton();
+        break;
+    case TAfterExecKind::UpdateCaption:
+        UpdateCaption();
+        break;
+    case TAfterExecKind::ActivatePlaylist:
+        if (!OnActivatePlaylistByCaption)
+            AErrMsg = QStringLiteral("Playlist pages cannot be switched: no page named \"%1\"").arg(r.Text);
+        else
+            OnActivatePlaylistByCaption(r.Text);
+        break;
+    case TAfterExecKind::RepaintPlaying:
+        if (PlaybackControl)
+            if (IPlaylistFrame *f = PlaybackControl->CurPlaylistFr())
+                f->RepaintTree();
+        break;
+    }
+    RefreshPlaylistView();
+}
+
+void TForm1::UpdateRelayTitle(const QString &ANewTitle)
+{
+    lbRelayStatus->setToolTip(ANewTitle);
+}
+
+void TForm1::UpdateStreamArchiveButton()
+{
+    IStreamArchive *archive = orvanta::StreamArchive();
+    const bool recording = archive && archive->GetArchiveState();
+    tbStreamArchive->setProperty("ImageIndex", recording ? 22 : 17);
+    tbStreamArchive->setChecked(recording);
+}
+
+void TForm1::ApplyWindowRights(const TWindowRights &ARights)
+{
+    if (Manageusers1)
+        Manageusers1->setEnabled(ARights.AdminItems);
+    mAutoSavePrf->setEnabled(ARights.ProfileItems);
+    tbVol->setLockPos(!ARights.PlaybackControls);
+    for (TMzButton *b : {btRepeat, btBreak, btShuffle, btRepeatList})
+        b->setAllowUserClick(ARights.PlaybackControls);
+    if (OnSchedulerRight)
+        OnSchedulerRight(ARights.Scheduler);
+    Gain->setEnabled(ARights.DSP);
+}
+
+void TForm1::LaunchModule(orvanta::TModule AModule)
+{
+    // Its shortcut belongs to a rich-text editor that has the focus.
+    if (AModule == orvanta::TModule::Ads && qobject_cast<QTextEdit *>(QApplication::focusWidget()))
+        return;
+    orvanta::LaunchModule(AModule, ProgramFolder, SiblingWindowName, ProfileFileName);
+}
+
+void TForm1::LaunchCueBench(const QString &AFileName)
+{
+    orvanta::LaunchCueBench(AFileName, ProgramFolder, SiblingWindowName, ProfileFileName, this);
+}
+
+QList<IPlaylistFrame *> TForm1::PlaylistFrames() const
+{
+    QList<IPlaylistFrame *> frames;
+    IPlaylistPages *pages = PlaybackControl ? PlaybackControl->PageControl : nullptr;
+    for (int i = 0; pages && i < pages->PageCount(); ++i)
+        if (IPlaylistFrame *f = pages->PageFrame(i))
+            frames << f;
+    return frames;
+}
+
+void TForm1::UpdateTrackFromCueBench()
+{
+    const QStringList files = orvanta::TakeCueBenchEditedFiles();
+    orvanta::TEditedTracksReload how;
+    how.ReadStoredInfo = ReadStoredTrackInfo;
+    how.MainPlayer = MainPlayer;
+    how.MainMarksChanged = [this] { UpdateNPBarMarkers(); };
+    orvanta::ReloadEditedTracks(PlaylistFrames(), files, how);
+    tmrUpdateTagInfo->stop();
+    RefreshPlaylistView();
+}
