@@ -201,7 +201,7 @@ int TPlaylist::InsertTracks(const QString &AFN, TPlaylistAddParams AParams)
     BeforeChange();
     BeginUpdate();
     QString fn = AFN;
-    // A name with one leading "/" is an absolute path here; one leading "\\" still means the user folder.
+    // A name with one leading "/" is an absolute path here; a leading backslash still means the user folder.
     if (!AParams.PlaylistDirectInput && IsRelativeTrackPath(fn) && !fn.startsWith(QLatin1Char('/'))
         && !AParams.UserDir.isEmpty()) {
         if (fn.size() > 1 && fn.startsWith(QLatin1Char('\\')))
