@@ -145,6 +145,12 @@ TEST(Playlist, InsertTracksWithStateFileAndFailures)
     sorted.sort();
     EXPECT_EQ(sorted.first(), dir + "/f/00.mp3");
     EXPECT_EQ(r.GetPlaylistItem(0)->BroadcastTitle, "");
+    // An absolute path stays where it is, a leading backslash still means the user folder.
+    folder.UserDir = QStringLiteral("/nonexistent/user/");
+    TPlaylist abs;
+    EXPECT_EQ(abs.InsertTracks(dir + "/f/", folder), 12);
+    folder.UserDir = dir + "/";
+    EXPECT_EQ(abs.InsertTracks("\\f/", folder), 12);
 
     TPlaylist direct;
     TPlaylistAddParams d;

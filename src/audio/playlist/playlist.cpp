@@ -201,8 +201,10 @@ int TPlaylist::InsertTracks(const QString &AFN, TPlaylistAddParams AParams)
     BeforeChange();
     BeginUpdate();
     QString fn = AFN;
-    if (!AParams.PlaylistDirectInput && IsRelativeTrackPath(fn) && !AParams.UserDir.isEmpty()) {
-        if (fn.size() > 1 && (fn.startsWith(QLatin1Char('\\')) || fn.startsWith(QLatin1Char('/'))))
+    // A name with one leading "/" is an absolute path here; a leading backslash still means the user folder.
+    if (!AParams.PlaylistDirectInput && IsRelativeTrackPath(fn) && !fn.startsWith(QLatin1Char('/'))
+        && !AParams.UserDir.isEmpty()) {
+        if (fn.size() > 1 && fn.startsWith(QLatin1Char('\\')))
             fn.remove(0, 1);
         fn = AParams.UserDir + fn;
     }
