@@ -16,7 +16,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
 #include "mainwindow/services/sibling_records.h"
-#include "mainwindow/single_playlist_page.h"
+#include "single_playlist_page.h"
 #include "mainwindow/ui/plmain.h"
 #include "platform/wndmsg/wnd_record.h"
 #include "player/control/ov_mainplayer.h"

@@ -11,7 +11,7 @@
 #include "mainwindow/services/sibling_msgs.h"
 #include "mainwindow/services/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
-#include "mainwindow/single_playlist_page.h"
+#include "single_playlist_page.h"
 #include "mainwindow/window_rights.h"
 #include "qstring_print.h"
 #include "test_env.h"

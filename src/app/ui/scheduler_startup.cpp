@@ -1,6 +1,8 @@
 #include "app/ui/scheduler_startup.h"
 
 #include "core/util/mz_utils_msgbox.h"
+#include "remote/server/rs_actions.h"
+#include "remote/upload/ads_upload.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
 
@@ -31,10 +33,18 @@ void StartScheduler()
         MyMessageBox(AText, QStringLiteral("Error!"), orvanta::MB_OK | orvanta::MB_ICONERROR);
     };
     commands() = std::make_unique<orvanta::scheduler::TSchedulerCommands>(*scheduler());
+    // The remote "schedule" action and the advertisement upload reach the same event list.
+    orvanta::remote::SetRemoteScheduler(scheduler().get(), nullptr);
+    orvanta::remote::SetAdsScheduleLoader([](const QString &AFileName, bool AClear) {
+        orvanta::scheduler::TScheduler *s = RunningScheduler();
+        return s && s->LoadAdsSchedule(AFileName, AClear);
+    });
 }
 
 void StopScheduler()
 {
+    orvanta::remote::SetAdsScheduleLoader({});
+    orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
     // The commands unhook themselves from the scheduler and wait for their workers first.
     commands().reset();
     scheduler().reset();

@@ -12,6 +12,7 @@
 #include "controls/now_playing_bar.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"

@@ -12,6 +12,7 @@
 #include "controls/mz_level_graph.h"
 #include "controls/mz_track.h"
 #include "core/items/ov_commands.h"
+#include "mainwindow/services/playlist_pages.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
