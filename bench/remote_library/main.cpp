@@ -41,29 +41,46 @@ constexpr int kTracks = 100000;
 constexpr int kRounds = 3;
 const QString kLibrary = QStringLiteral("Bench");
 
-// The join the reply is made of, as the reference exports it.
+// The join the reply is made of (the columns its Track lines carry), as the reference exports it.
 std::string joinSql(int ALibraryId)
 {
-    return "SELECT L.fn, T.*, I.* FROM library_" + std::to_string(ALibraryId)
+    return "SELECT L.fn, T.track_id, I.title, I.artist, I.album, I.year, I.comment, I.genre, I.length, T.dateadded, "
+           "T.bpm, T.rating, T.gender, T.playcount, T.language, T.lastplayed, T.identifier, T.startdate, T.enddate, "
+           "T.tagslist, T.cuein, T.cueout FROM library_"
+           + std::to_string(ALibraryId)
            + " L LEFT JOIN tracks2 T ON T.track_id = L.track_id LEFT JOIN taginfo I ON I.track_id = L.track_id";
 }
 
-// GET APath from 127.0.0.1:APort; the whole reply, headers included.
-std::string fetch(int APort, const std::string &APath)
+struct TFetched
+{
+    std::size_t Bytes = 0;
+    std::string Head; // the first bytes
+    std::string Tail; // the last bytes
+};
+
+// GET APath from 127.0.0.1:APort, counting the reply and keeping only its ends (the reference writes to
+// /dev/null too).
+TFetched fetch(int APort, const std::string &APath)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(quint16(APort));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string out;
+    TFetched out;
     if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
         const std::string req = "GET " + APath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
         if (::send(fd, req.data(), req.size(), 0) == ssize_t(req.size())) {
-            char buf[65536];
+            static char buf[65536];
             ssize_t n;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
-                out.append(buf, std::size_t(n));
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+                out.Bytes += std::size_t(n);
+                if (out.Head.size() < 4096)
+                    out.Head.append(buf, std::size_t(std::min<ssize_t>(n, 4096)));
+                out.Tail.append(buf, std::size_t(n));
+                if (out.Tail.size() > 256)
+                    out.Tail.erase(0, out.Tail.size() - 256);
+            }
         }
     }
     ::close(fd);
@@ -103,7 +120,7 @@ int work(int argc, char **argv, const QString &ADb, bool ABaseline)
         return 2;
     const int port = orvanta::remote::RemoteServer()->Port();
     std::atomic<bool> done{false};
-    std::string reply;
+    TFetched reply;
     std::thread client([&] {
         reply = fetch(port, ABaseline ? "/?pass=bench&action=about"
                                       : "/?pass=bench&action=library&filename=" + kLibrary.toStdString());
@@ -121,11 +138,12 @@ int work(int argc, char **argv, const QString &ADb, bool ABaseline)
     StopRemoteServer();
     dmSQLite = nullptr;
     PlayerIni = nullptr;
-    const bool whole = ABaseline ? reply.find("Orvanta") != std::string::npos
-                                 : reply.size() > 5 && reply.compare(reply.size() - 5, 5, "0\r\n\r\n") == 0
-                                       && reply.find("</TracksList>") != std::string::npos;
+    const std::string &t = reply.Tail;
+    const bool whole = ABaseline ? reply.Head.find("Orvanta") != std::string::npos
+                                 : t.size() > 5 && t.compare(t.size() - 5, 5, "0\r\n\r\n") == 0
+                                       && t.find("</TracksList>") != std::string::npos && reply.Bytes > 100 * kTracks;
     if (!whole)
-        std::fprintf(stderr, "incomplete reply of %zu bytes\n", reply.size());
+        std::fprintf(stderr, "incomplete reply of %zu bytes\n", reply.Bytes);
     return whole ? 0 : 1;
 }
 
