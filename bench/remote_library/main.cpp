@@ -1,6 +1,6 @@
 // The remote interface's library reply: action=library over HTTP on a generated library of 100,000 tracks
 // (the server and its client in one process, "--work"), beside the sqlite3 program exporting the same
-// join as CSV. Both run as whole processes measured with wait4; medians of three after a warm-up. A
+// join as CSV. Both run as whole processes measured with wait4; medians of five alternating rounds after a warm-up. A
 // baseline process does everything but the library request, so that the memory the reply costs shows.
 // Targets: CPU time ratio <= 2, peak memory growth < 64 MB.
 
@@ -30,6 +30,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -38,7 +39,7 @@
 namespace {
 
 constexpr int kTracks = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 const QString kLibrary = QStringLiteral("Bench");
 
 // The join the reply is made of (the columns its Track lines carry), as the reference exports it.
@@ -51,9 +52,24 @@ std::string joinSql(int ALibraryId)
            + " L LEFT JOIN tracks2 T ON T.track_id = L.track_id LEFT JOIN taginfo I ON I.track_id = L.track_id";
 }
 
+// The process's anonymous resident memory in kB (heap and stacks, not mapped files).
+long rssAnonKb()
+{
+    long kb = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
 struct TFetched
 {
     std::size_t Bytes = 0;
+    long PeakAnonKb = 0;
     std::string Head; // the first bytes
     std::string Tail; // the last bytes
 };
@@ -73,7 +89,10 @@ TFetched fetch(int APort, const std::string &APath)
         if (::send(fd, req.data(), req.size(), 0) == ssize_t(req.size())) {
             static char buf[65536];
             ssize_t n;
+            int reads = 0;
             while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+                if (++reads % 64 == 0)
+                    out.PeakAnonKb = std::max(out.PeakAnonKb, rssAnonKb());
                 out.Bytes += std::size_t(n);
                 if (out.Head.size() < 4096)
                     out.Head.append(buf, std::size_t(std::min<ssize_t>(n, 4096)));
@@ -99,7 +118,7 @@ void isolate(const QString &ABase)
 
 // The measured process: the track database and the remote server, asked for the library (or, as the
 // baseline, for "about") by a client thread. Exit code 0 when the reply was whole.
-int work(int argc, char **argv, const QString &ADb, bool ABaseline)
+int work(int argc, char **argv, const QString &ADb, bool ABaseline, bool AShowAnon)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-bench-rlib-XXXXXX"));
     const QString base = root.path() + QLatin1Char('/');
@@ -144,6 +163,9 @@ int work(int argc, char **argv, const QString &ADb, bool ABaseline)
                                        && t.find("</TracksList>") != std::string::npos && reply.Bytes > 100 * kTracks;
     if (!whole)
         std::fprintf(stderr, "incomplete reply of %zu bytes\n", reply.Bytes);
+    if (AShowAnon)
+        std::printf("anonymous memory (heap, stacks) while the reply streamed: peak %.1f MB, at the end %.1f MB\n",
+                    double(std::max(reply.PeakAnonKb, rssAnonKb())) / 1024.0, double(rssAnonKb()) / 1024.0);
     return whole ? 0 : 1;
 }
 
@@ -215,7 +237,8 @@ int makeLibrary(const QString &ADb)
 int main(int argc, char **argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--work")
-        return work(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 && std::string(argv[3]) == "--baseline");
+        return work(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 && std::string(argv[3]) == "--baseline",
+                    argc >= 4 && std::string(argv[3]) == "--show-anon");
 
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-bench-rlib-XXXXXX"));
     isolate(root.path() + QLatin1Char('/'));
@@ -237,20 +260,38 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a warm-up run failed\n");
         return 1;
     }
-    const auto o = orvanta::bench::medianOf(kRounds, ours);
-    const auto b = orvanta::bench::medianOf(kRounds, baseline);
-    const auto r = orvanta::bench::medianOf(kRounds, reference);
-    if (o.exitCode != 0 || b.exitCode != 0 || r.exitCode != 0) {
-        std::fprintf(stderr, "a measured run failed\n");
-        return 1;
+    // Rounds alternate the three, so that a change of the machine's load falls on all of them alike.
+    std::vector<orvanta::bench::ProcessCost> runs[3];
+    for (int i = 0; i < kRounds; ++i) {
+        runs[0].push_back(orvanta::bench::measure(ours));
+        runs[1].push_back(orvanta::bench::measure(baseline));
+        runs[2].push_back(orvanta::bench::measure(reference));
     }
+    orvanta::bench::ProcessCost m[3];
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> cpu, mem;
+        for (const auto &c : runs[k]) {
+            if (c.exitCode != 0) {
+                std::fprintf(stderr, "a measured run failed\n");
+                return 1;
+            }
+            cpu.push_back(c.cpu);
+            mem.push_back(c.peakMb);
+        }
+        std::sort(cpu.begin(), cpu.end());
+        std::sort(mem.begin(), mem.end());
+        m[k] = {0, cpu[cpu.size() / 2], mem[mem.size() / 2]};
+    }
+    const auto &o = m[0], &b = m[1], &r = m[2];
     const double ratio = r.cpu > 0 ? o.cpu / r.cpu : 0;
     const double growth = o.peakMb - b.peakMb;
     const bool pass = ratio <= 2.0 && growth < 64.0;
     std::printf("action=library, %d tracks: ours %.3f s CPU, peak %.1f MB | baseline (no library) %.3f s, peak %.1f MB | "
-                "sqlite3 CSV %.3f s, peak %.1f MB\n",
-                kTracks, o.cpu, o.peakMb, b.cpu, b.peakMb, r.cpu, r.peakMb);
+                "sqlite3 CSV %.3f s, peak %.1f MB (medians of %d)\n",
+                kTracks, o.cpu, o.peakMb, b.cpu, b.peakMb, r.cpu, r.peakMb, kRounds);
     std::printf("time ratio %.2f (<= 2), net of the baseline %.2f; memory growth %.1f MB (< 64) %s\n", ratio,
                 r.cpu > 0 ? (o.cpu - b.cpu) / r.cpu : 0, growth, pass ? "PASS" : "MISS");
+    // Peak resident memory counts the pages of the database file that the module maps (mmap_size).
+    orvanta::bench::run({self, "--work", db.toStdString(), "--show-anon"});
     return 0;
 }
