@@ -1,6 +1,6 @@
 // The remote interface's library reply: action=library over HTTP on a generated library of 100,000 tracks
 // (the server and its client in one process, "--work"), beside the sqlite3 program exporting the same
-// join as CSV. Both run as whole processes measured with wait4; medians of three after a warm-up. A
+// join as CSV. Both run as whole processes measured with wait4; medians of five alternating rounds after a warm-up. A
 // baseline process does everything but the library request, so that the memory the reply costs shows.
 // Targets: CPU time ratio <= 2, peak memory growth < 64 MB.
 
@@ -30,6 +30,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -38,32 +39,67 @@
 namespace {
 
 constexpr int kTracks = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 const QString kLibrary = QStringLiteral("Bench");
 
-// The join the reply is made of, as the reference exports it.
+// The join the reply is made of (the columns its Track lines carry), as the reference exports it.
 std::string joinSql(int ALibraryId)
 {
-    return "SELECT L.fn, T.*, I.* FROM library_" + std::to_string(ALibraryId)
+    return "SELECT L.fn, T.track_id, I.title, I.artist, I.album, I.year, I.comment, I.genre, I.length, T.dateadded, "
+           "T.bpm, T.rating, T.gender, T.playcount, T.language, T.lastplayed, T.identifier, T.startdate, T.enddate, "
+           "T.tagslist, T.cuein, T.cueout FROM library_"
+           + std::to_string(ALibraryId)
            + " L LEFT JOIN tracks2 T ON T.track_id = L.track_id LEFT JOIN taginfo I ON I.track_id = L.track_id";
 }
 
-// GET APath from 127.0.0.1:APort; the whole reply, headers included.
-std::string fetch(int APort, const std::string &APath)
+// The process's anonymous resident memory in kB (heap and stacks, not mapped files).
+long rssAnonKb()
+{
+    long kb = 0;
+    if (FILE *f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "RssAnon: %ld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
+struct TFetched
+{
+    std::size_t Bytes = 0;
+    long PeakAnonKb = 0;
+    std::string Head; // the first bytes
+    std::string Tail; // the last bytes
+};
+
+// GET APath from 127.0.0.1:APort, counting the reply and keeping only its ends (the reference writes to
+// /dev/null too).
+TFetched fetch(int APort, const std::string &APath)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(quint16(APort));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string out;
+    TFetched out;
     if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
         const std::string req = "GET " + APath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
         if (::send(fd, req.data(), req.size(), 0) == ssize_t(req.size())) {
-            char buf[65536];
+            static char buf[65536];
             ssize_t n;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
-                out.append(buf, std::size_t(n));
+            int reads = 0;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) {
+                if (++reads % 64 == 0)
+                    out.PeakAnonKb = std::max(out.PeakAnonKb, rssAnonKb());
+                out.Bytes += std::size_t(n);
+                if (out.Head.size() < 4096)
+                    out.Head.append(buf, std::size_t(std::min<ssize_t>(n, 4096)));
+                out.Tail.append(buf, std::size_t(n));
+                if (out.Tail.size() > 256)
+                    out.Tail.erase(0, out.Tail.size() - 256);
+            }
         }
     }
     ::close(fd);
@@ -82,7 +118,7 @@ void isolate(const QString &ABase)
 
 // The measured process: the track database and the remote server, asked for the library (or, as the
 // baseline, for "about") by a client thread. Exit code 0 when the reply was whole.
-int work(int argc, char **argv, const QString &ADb, bool ABaseline)
+int work(int argc, char **argv, const QString &ADb, bool ABaseline, bool AShowAnon)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-bench-rlib-XXXXXX"));
     const QString base = root.path() + QLatin1Char('/');
@@ -103,7 +139,7 @@ int work(int argc, char **argv, const QString &ADb, bool ABaseline)
         return 2;
     const int port = orvanta::remote::RemoteServer()->Port();
     std::atomic<bool> done{false};
-    std::string reply;
+    TFetched reply;
     std::thread client([&] {
         reply = fetch(port, ABaseline ? "/?pass=bench&action=about"
                                       : "/?pass=bench&action=library&filename=" + kLibrary.toStdString());
@@ -121,11 +157,15 @@ int work(int argc, char **argv, const QString &ADb, bool ABaseline)
     StopRemoteServer();
     dmSQLite = nullptr;
     PlayerIni = nullptr;
-    const bool whole = ABaseline ? reply.find("Orvanta") != std::string::npos
-                                 : reply.size() > 5 && reply.compare(reply.size() - 5, 5, "0\r\n\r\n") == 0
-                                       && reply.find("</TracksList>") != std::string::npos;
+    const std::string &t = reply.Tail;
+    const bool whole = ABaseline ? reply.Head.find("Orvanta") != std::string::npos
+                                 : t.size() > 5 && t.compare(t.size() - 5, 5, "0\r\n\r\n") == 0
+                                       && t.find("</TracksList>") != std::string::npos && reply.Bytes > 100 * kTracks;
     if (!whole)
-        std::fprintf(stderr, "incomplete reply of %zu bytes\n", reply.size());
+        std::fprintf(stderr, "incomplete reply of %zu bytes\n", reply.Bytes);
+    if (AShowAnon)
+        std::printf("anonymous memory (heap, stacks) while the reply streamed: peak %.1f MB, at the end %.1f MB\n",
+                    double(std::max(reply.PeakAnonKb, rssAnonKb())) / 1024.0, double(rssAnonKb()) / 1024.0);
     return whole ? 0 : 1;
 }
 
@@ -197,7 +237,8 @@ int makeLibrary(const QString &ADb)
 int main(int argc, char **argv)
 {
     if (argc >= 3 && std::string(argv[1]) == "--work")
-        return work(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 && std::string(argv[3]) == "--baseline");
+        return work(argc, argv, QString::fromLocal8Bit(argv[2]), argc >= 4 && std::string(argv[3]) == "--baseline",
+                    argc >= 4 && std::string(argv[3]) == "--show-anon");
 
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/orvanta-bench-rlib-XXXXXX"));
     isolate(root.path() + QLatin1Char('/'));
@@ -219,20 +260,38 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "a warm-up run failed\n");
         return 1;
     }
-    const auto o = orvanta::bench::medianOf(kRounds, ours);
-    const auto b = orvanta::bench::medianOf(kRounds, baseline);
-    const auto r = orvanta::bench::medianOf(kRounds, reference);
-    if (o.exitCode != 0 || b.exitCode != 0 || r.exitCode != 0) {
-        std::fprintf(stderr, "a measured run failed\n");
-        return 1;
+    // Rounds alternate the three, so that a change of the machine's load falls on all of them alike.
+    std::vector<orvanta::bench::ProcessCost> runs[3];
+    for (int i = 0; i < kRounds; ++i) {
+        runs[0].push_back(orvanta::bench::measure(ours));
+        runs[1].push_back(orvanta::bench::measure(baseline));
+        runs[2].push_back(orvanta::bench::measure(reference));
     }
+    orvanta::bench::ProcessCost m[3];
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> cpu, mem;
+        for (const auto &c : runs[k]) {
+            if (c.exitCode != 0) {
+                std::fprintf(stderr, "a measured run failed\n");
+                return 1;
+            }
+            cpu.push_back(c.cpu);
+            mem.push_back(c.peakMb);
+        }
+        std::sort(cpu.begin(), cpu.end());
+        std::sort(mem.begin(), mem.end());
+        m[k] = {0, cpu[cpu.size() / 2], mem[mem.size() / 2]};
+    }
+    const auto &o = m[0], &b = m[1], &r = m[2];
     const double ratio = r.cpu > 0 ? o.cpu / r.cpu : 0;
     const double growth = o.peakMb - b.peakMb;
     const bool pass = ratio <= 2.0 && growth < 64.0;
     std::printf("action=library, %d tracks: ours %.3f s CPU, peak %.1f MB | baseline (no library) %.3f s, peak %.1f MB | "
-                "sqlite3 CSV %.3f s, peak %.1f MB\n",
-                kTracks, o.cpu, o.peakMb, b.cpu, b.peakMb, r.cpu, r.peakMb);
+                "sqlite3 CSV %.3f s, peak %.1f MB (medians of %d)\n",
+                kTracks, o.cpu, o.peakMb, b.cpu, b.peakMb, r.cpu, r.peakMb, kRounds);
     std::printf("time ratio %.2f (<= 2), net of the baseline %.2f; memory growth %.1f MB (< 64) %s\n", ratio,
                 r.cpu > 0 ? (o.cpu - b.cpu) / r.cpu : 0, growth, pass ? "PASS" : "MISS");
+    // Peak resident memory counts the pages of the database file that the module maps (mmap_size).
+    orvanta::bench::run({self, "--work", db.toStdString(), "--show-anon"});
     return 0;
 }

@@ -157,9 +157,12 @@ bool TdmSQLite::LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACal
     // own; the callback runs on the caller's thread between pages, without the module lock. So memory
     // stays bounded by one page, however large the library, and a slow consumer never holds the database.
     const int pageRows = std::max(1, LibrarySelectPageRows);
-    const QString sql = QStringLiteral("SELECT L.id lid, L.fn lfn, T.track_id tid, T.*, I.* FROM %1 L LEFT JOIN tracks2 T ON "
-                                       "T.track_id = L.track_id LEFT JOIN taginfo I ON I.track_id = L.track_id "
-                                       "WHERE L.id > :p0 ORDER BY L.id LIMIT %2")
+    // Only the columns the entries get: the driver converts every column of every row.
+    const QString sql = QStringLiteral("SELECT L.id, L.fn, T.track_id, I.title, I.artist, I.album, I.year, I.comment, "
+                                       "I.genre, I.length, T.dateadded, T.bpm, T.rating, T.gender, T.playcount, "
+                                       "T.language, T.lastplayed, T.identifier, T.startdate, T.enddate, T.tagslist, "
+                                       "T.cuein, T.cueout FROM %1 L LEFT JOIN tracks2 T ON T.track_id = L.track_id "
+                                       "LEFT JOIN taginfo I ON I.track_id = L.track_id WHERE L.id > :p0 ORDER BY L.id LIMIT %2")
                             .arg(libraryTable(ALibraryId))
                             .arg(pageRows);
     std::vector<TPlaylistEntry> page;
@@ -169,40 +172,31 @@ bool TdmSQLite::LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACal
         page.clear();
         const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
             QSqlQuery q = S.Exec(sql, {{":p0", last}});
-            const QSqlRecord r = q.record();
-            auto idx = [&](const char *c) { return r.indexOf(QLatin1String(c)); };
-            const int cId = idx("lid"), cFn = idx("lfn"), cTid = idx("tid"), cTitle = idx("title"),
-                      cArtist = idx("artist"), cAlbum = idx("album"), cYear = idx("year"), cComment = idx("comment"),
-                      cGenre = idx("genre"), cLength = idx("length"), cAdded = idx("dateadded"), cBpm = idx("bpm"),
-                      cRating = idx("rating"), cGender = idx("gender"), cPlays = idx("playcount"),
-                      cLang = idx("language"), cLast = idx("lastplayed"), cIdent = idx("identifier"),
-                      cStart = idx("startdate"), cEnd = idx("enddate"), cTags = idx("tagslist"),
-                      cCueIn = idx("cuein"), cCueOut = idx("cueout");
             while (q.next()) {
                 TPlaylistEntry &e = page.emplace_back();
-                last = q.value(cId).toLongLong();
-                e.Filename = q.value(cFn).toString();
-                e.Title = q.value(cTitle).toString();
-                e.Artist = q.value(cArtist).toString();
-                e.Album = q.value(cAlbum).toString();
-                e.Year = q.value(cYear).toString();
-                e.Comment = q.value(cComment).toString();
-                e.Genre = q.value(cGenre).toString();
-                e.Duration = q.value(cLength).toLongLong();
-                e.DateAdded = q.value(cAdded).toString();
-                e.BPM = q.value(cBpm).toString();
-                e.Rating = q.value(cRating).toInt();
-                e.Gender = q.value(cGender).toInt();
-                e.PlayCount = q.value(cPlays).toInt();
-                e.Language = q.value(cLang).toString();
-                e.DateLastPlayed = q.value(cLast).toString();
-                e.Identifier = q.value(cIdent).toString();
-                e.StartDate = q.value(cStart).toString();
-                e.EndDate = q.value(cEnd).toString();
-                e.TagsList = q.value(cTags).toString();
-                e.CueIn = q.value(cCueIn).isNull() ? -1 : q.value(cCueIn).toInt();
-                e.CueOut = q.value(cCueOut).isNull() ? -1 : q.value(cCueOut).toInt();
-                e.TrackId = q.value(cTid).isNull() ? -1 : q.value(cTid).toLongLong();
+                last = q.value(0).toLongLong();
+                e.Filename = q.value(1).toString();
+                e.TrackId = q.value(2).isNull() ? -1 : q.value(2).toLongLong();
+                e.Title = q.value(3).toString();
+                e.Artist = q.value(4).toString();
+                e.Album = q.value(5).toString();
+                e.Year = q.value(6).toString();
+                e.Comment = q.value(7).toString();
+                e.Genre = q.value(8).toString();
+                e.Duration = q.value(9).toLongLong();
+                e.DateAdded = q.value(10).toString();
+                e.BPM = q.value(11).toString();
+                e.Rating = q.value(12).toInt();
+                e.Gender = q.value(13).toInt();
+                e.PlayCount = q.value(14).toInt();
+                e.Language = q.value(15).toString();
+                e.DateLastPlayed = q.value(16).toString();
+                e.Identifier = q.value(17).toString();
+                e.StartDate = q.value(18).toString();
+                e.EndDate = q.value(19).toString();
+                e.TagsList = q.value(20).toString();
+                e.CueIn = q.value(21).isNull() ? -1 : q.value(21).toInt();
+                e.CueOut = q.value(22).isNull() ? -1 : q.value(22).toInt();
             }
             return true;
         });

@@ -5,6 +5,7 @@
 
 #include "remote/server/rs_reply.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,8 @@ void RegisterTagRemoteActions();
 
 // One Track line of the library reply; every value escaped.
 QString LibraryTrackXml(const TPlaylistEntry &AEntry);
+// The same line appended in UTF-8 (the reply's writer).
+void AppendLibraryTrackXml(QByteArray &AOut, const TPlaylistEntry &AEntry);
 
 // The played history getlastplayed lists (not owned); nullptr until broadcasting installs it.
 void SetRemotePlayedHistory(TPlayedHistory *AHistory);

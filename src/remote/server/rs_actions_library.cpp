@@ -13,35 +13,74 @@ namespace {
 
 constexpr qsizetype kLibraryWriteBuffer = 1048576;
 
-// Collects lines (CR LF ended) and hands them to the sink in pieces of about 1 MiB.
+// Collects lines (CR LF ended) and hands them to the sink in pieces of about 1 MiB; the buffer is kept
+// between pieces.
 class TLibraryWriter
 {
 public:
-    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink) { FBuf.reserve(kLibraryWriteBuffer + 4096); }
+    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink) { FBuf.reserve(kLibraryWriteBuffer + 65536); }
     void Line(const QString &ALine)
     {
         FBuf += ALine.toUtf8();
-        FBuf += "\r\n";
-        if (FBuf.size() >= kLibraryWriteBuffer)
-            Flush();
+        EndLine();
+    }
+    void Track(const TPlaylistEntry &AEntry)
+    {
+        AppendLibraryTrackXml(FBuf, AEntry);
+        EndLine();
     }
     void Flush()
     {
         // Once the client is gone the rest is dropped; the query still runs to its end.
         if (FOpen && !FBuf.isEmpty())
             FOpen = FSink(FBuf);
-        FBuf.clear();
+        FBuf.truncate(0);
     }
 
 private:
+    void EndLine()
+    {
+        FBuf += "\r\n";
+        if (FBuf.size() >= kLibraryWriteBuffer)
+            Flush();
+    }
     const TReplySink &FSink;
     QByteArray FBuf;
     bool FOpen = true;
 };
 
-QString libAttr(const char *AName, const QString &AValue)
+// NAME="value" and a blank, the value escaped as EscapeXml does, in UTF-8; printable ASCII without a
+// character to escape (most values) is copied as it is.
+void appendAttr(QByteArray &AOut, const char *AName, const QString &AValue)
 {
-    return QLatin1String(AName) + QStringLiteral("=\"") + EscapeXml(AValue) + QStringLiteral("\" ");
+    AOut += AName;
+    AOut += "=\"";
+    bool plain = true;
+    for (const QChar c : AValue) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= 0x7F || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) {
+        const qsizetype at = AOut.size();
+        AOut.resize(at + AValue.size());
+        char *d = AOut.data() + at;
+        for (const QChar c : AValue)
+            *d++ = char(c.unicode());
+    } else {
+        AOut += EscapeXml(AValue).toUtf8();
+    }
+    AOut += "\" ";
+}
+
+void appendAttr(QByteArray &AOut, const char *AName, qint64 AValue)
+{
+    AOut += AName;
+    AOut += "=\"";
+    AOut += QByteArray::number(AValue);
+    AOut += "\" ";
 }
 
 TRemoteReply library(const TRemoteParams &P)
@@ -55,7 +94,7 @@ TRemoteReply library(const TRemoteParams &P)
         w.Line(QChar(0xFEFF) + QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         w.Line(QStringLiteral("<TracksList>"));
         w.Line(QStringLiteral("<Version version=\"1\"/>"));
-        if (!db->LibrarySelect(id, [&w](const TPlaylistEntry &E) { w.Line(LibraryTrackXml(E)); }))
+        if (!db->LibrarySelect(id, [&w](const TPlaylistEntry &E) { w.Track(E); }))
             throw std::runtime_error("The track library could not be read");
         w.Line(QStringLiteral("</TracksList>"));
         w.Flush();
@@ -87,21 +126,41 @@ TRemoteReply clearTagCache(const TRemoteParams &)
 
 } // namespace
 
+void AppendLibraryTrackXml(QByteArray &AOut, const TPlaylistEntry &E)
+{
+    AOut += "<Track ";
+    appendAttr(AOut, "title", E.Title);
+    appendAttr(AOut, "artist", E.Artist);
+    appendAttr(AOut, "album", E.Album);
+    appendAttr(AOut, "year", E.Year);
+    appendAttr(AOut, "comment", E.Comment);
+    appendAttr(AOut, "genre", E.Genre);
+    appendAttr(AOut, "filename", E.Filename);
+    appendAttr(AOut, "duration", E.Duration);
+    appendAttr(AOut, "DateAdded", E.DateAdded);
+    appendAttr(AOut, "BPM", E.BPM);
+    appendAttr(AOut, "Rating", E.Rating);
+    appendAttr(AOut, "Language", E.Language);
+    appendAttr(AOut, "Gender", E.Gender);
+    appendAttr(AOut, "PlayCount", E.PlayCount);
+    appendAttr(AOut, "DateLastPlayed", E.DateLastPlayed);
+    appendAttr(AOut, "Identifier", E.Identifier);
+    appendAttr(AOut, "StartDate", E.StartDate);
+    appendAttr(AOut, "EndDate", E.EndDate);
+    appendAttr(AOut, "TagsList", E.TagsList);
+    appendAttr(AOut, "CueIn", E.CueIn);
+    appendAttr(AOut, "CueOut", E.CueOut);
+    static const char *const fields[] = {"OVField1", "OVField2", "OVField3", "OVField4", "OVField5"};
+    for (int i = 0; i < 5; ++i)
+        appendAttr(AOut, fields[i], E.OVField[size_t(i)]);
+    AOut += "/>";
+}
+
 QString LibraryTrackXml(const TPlaylistEntry &E)
 {
-    QString s = QStringLiteral("<Track ");
-    s += libAttr("title", E.Title) + libAttr("artist", E.Artist) + libAttr("album", E.Album) + libAttr("year", E.Year) +
-         libAttr("comment", E.Comment) + libAttr("genre", E.Genre) + libAttr("filename", E.Filename);
-    s += libAttr("duration", QString::number(E.Duration)) + libAttr("DateAdded", E.DateAdded) + libAttr("BPM", E.BPM) +
-         libAttr("Rating", QString::number(E.Rating)) + libAttr("Language", E.Language) +
-         libAttr("Gender", QString::number(E.Gender)) + libAttr("PlayCount", QString::number(E.PlayCount)) +
-         libAttr("DateLastPlayed", E.DateLastPlayed);
-    s += libAttr("Identifier", E.Identifier) + libAttr("StartDate", E.StartDate) + libAttr("EndDate", E.EndDate) +
-         libAttr("TagsList", E.TagsList) + libAttr("CueIn", QString::number(E.CueIn)) +
-         libAttr("CueOut", QString::number(E.CueOut));
-    for (int i = 0; i < 5; ++i)
-        s += QStringLiteral("OVField%1=\"%2\" ").arg(i + 1).arg(EscapeXml(E.OVField[size_t(i)]));
-    return s + QStringLiteral("/>");
+    QByteArray out;
+    AppendLibraryTrackXml(out, E);
+    return QString::fromUtf8(out);
 }
 
 void RegisterLibraryRemoteActions()
