@@ -1,5 +1,6 @@
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_dispatch.h"
+#include "remote/server/rs_playlist_view.h"
 
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_enginebass.h"
@@ -7,6 +8,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/playlist_generation.h"
 #include "broadcast/outputs/bo_titles.h"
 #include "broadcast/stats/broadcast_stats.h"
 #include "core/items/basetype.h"
@@ -66,31 +68,6 @@ void addLine(TXmlLines &X, const QString &ALine)
 {
     if (!ALine.isEmpty())
         X << ALine;
-}
-
-QString attr(const char *AName, const QString &AValue)
-{
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(AName), EscapeXml(AValue));
-}
-
-QString itemTypeText(const TPlaylistItem &AItem)
-{
-    if (AItem.Scheduled)
-        return AItem.Played ? QStringLiteral("SCHEDULE") : QStringLiteral("SCHEDULE_NP");
-    return AItem.Played ? QStringLiteral("TRACK_PLAYED") : QStringLiteral("TRACK");
-}
-
-int queuePlace(const TPlaylist *APl, const TPlaylistItem *AItem)
-{
-    const TPlaybackQueue *q = MainPlayer->PlaybackQueue();
-    if (!q)
-        return 0;
-    for (int i = 0; i < q->Count(); ++i) {
-        const TPlaybackQueueItem e = q->GetItem(i);
-        if (e.Playlist == APl && e.Item == AItem)
-            return i + 1;
-    }
-    return 0;
 }
 
 QString netStreamText(const TPlaybackEngine *AEngine)
@@ -156,14 +133,12 @@ TRemoteReply playbackInfo(const TRemoteParams &)
     return x.Reply();
 }
 
+// The version and the uptime can be read on any thread.
 TRemoteReply status(const TRemoteParams &)
 {
+    static const QString version = EscapeXml(GetFileVersionStr());
     TXmlLines x = XmlDocument(QStringLiteral("Status"));
-    x << RunInMainThread([] {
-        return QStringLiteral("<Player version=\"%1\" uptime=\"%2\" />")
-            .arg(EscapeXml(GetFileVersionStr()))
-            .arg(GetUptime() / 1000);
-    });
+    x << QStringLiteral("<Player version=\"%1\" uptime=\"%2\" />").arg(version).arg(GetUptime() / 1000);
     x << QStringLiteral("</Status>");
     return x.Reply();
 }
@@ -270,79 +245,9 @@ TRemoteReply getPlaylist(const TRemoteParams &P)
     return x.Reply();
 }
 
-QString startTimeText(TDateTime AStart)
-{
-    if (AStart < 0)
-        return QString();
-    const qint64 ms = qint64(std::llround((AStart - std::floor(AStart)) * 86400000.0)) % 86400000;
-    const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
-    if (Profile && Profile->ForceClock24h)
-        return t.toString(QStringLiteral("HH:mm:ss"));
-    return QLocale::system().toString(t, QLocale::LongFormat);
-}
-
 TRemoteReply getPlaylist2(const TRemoteParams &P)
 {
-    const int cnt = P.Int(QStringLiteral("cnt"), 0);
-    TXmlLines x;
-    RunInMainThread([&] {
-        TPlaylist *pl = playlistOrRaise();
-        const int c = pl->Count() - 1;
-        const auto clampC = [c](int v) { return std::max(0, v) > c ? c : std::max(0, v); };
-        const int k = currentIndex(pl);
-        int first = 0, last = c;
-        if (cnt != 0) {
-            const int m = cnt - 1;
-            if (k < 0) {
-                first = 0;
-                last = clampC(m);
-            } else {
-                first = clampC(k - m / 2);
-                last = clampC(first + m);
-                if (last - first < m)
-                    first = clampC(last - m);
-            }
-        }
-        x << kXmlDeclaration
-          << QStringLiteral("<Playlist COUNT=\"%1\" TS=\"%2\" FILE=\"%3\">")
-                 .arg(pl->Count())
-                 .arg(pl->LastChanged())
-                 .arg(EscapeXml(LoadedPlaylistFile()));
-        const TPlaylistItem *cur = pl->CurrentTrack();
-        for (int i = first; i <= last && i >= 0; ++i) {
-            const TPlaylistItem *it = pl->GetPlaylistItem(i);
-            const TPlaylistEntry &T = it->T;
-            const QString ftFile = it == cur ? T.Filename : it->FN;
-            QString line = QStringLiteral("<TRACK");
-            line += attr("STARTTIME", startTimeText(it->StartTime));
-            line += attr("CASTTITLE", GetPlaylistItemCaption(*it, pl, MainPlayer));
-            line += attr("DURATION", DurationText(it->GetDuration(), true));
-            line += attr("FILENAME", it->FN);
-            line += attr("RATING", QString::number(T.Rating));
-            line += attr("PLAYCOUNT", QString::number(T.PlayCount));
-            line += attr("INTRO", DurationText(std::max(0, T.Intro), false));
-            line += attr("OUTRO", DurationText(std::max(0, T.Outro), false));
-            line += attr("BPM", T.BPM);
-            line += attr("PLAYLISTINDEX", QString::number(i));
-            line += attr("INDEX", QString::number(i + 1));
-            line += attr("FT_IDX", QString::number(GetFileTypeIndex(ftFile, it->TrackTitle, T.Identifier, -1)));
-            line += attr("ITEMTYPE", itemTypeText(*it));
-            line += attr("PQUEUE", QString::number(queuePlace(pl, it)));
-            line += attr("ARTIST", T.Artist.trimmed());
-            line += attr("TITLE", T.Title.trimmed());
-            line += attr("ALBUM", T.Album.trimmed());
-            line += attr("YEAR", T.Year.trimmed());
-            line += attr("GENRE", T.Genre.trimmed());
-            line += attr("COMMENT", T.Comment.trimmed());
-            line += attr("LASTPLAYED", T.DateLastPlayed);
-            line += attr("LANGUAGE", T.Language);
-            for (int f = 0; f < 5; ++f)
-                line += QStringLiteral(" F%1=\"%2\"").arg(f + 1).arg(EscapeXml(T.OVField[std::size_t(f)]));
-            x << line + QStringLiteral(" />");
-        }
-    });
-    x << QStringLiteral("</Playlist>");
-    return x.Reply();
+    return PlaylistWindowReply(*CurrentPlaylistView(), P.Int(QStringLiteral("cnt"), 0));
 }
 
 TRemoteReply setNextTrack(const TRemoteParams &P)
@@ -429,8 +334,11 @@ QString gLoadedFile;
 
 void SetLoadedPlaylistFile(const QString &AFileName)
 {
-    std::lock_guard g(gLoadedLock);
-    gLoadedFile = AFileName;
+    {
+        std::lock_guard g(gLoadedLock);
+        gLoadedFile = AFileName;
+    }
+    BumpPlaylistGeneration();
 }
 
 QString LoadedPlaylistFile()
