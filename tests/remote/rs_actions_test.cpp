@@ -6,17 +6,20 @@
 #include "audio/playback/nexttrack.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
+#include "broadcast/reports/played_tracks.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_text.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/overlay/ov_overlay.h"
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_playlist_view.h"
 #include "remote/server/rs_server.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -248,6 +251,42 @@ TEST_F(RemoteActionsTest, PlaylistViewFollowsEveryChange)
     pl()->GetPlaylistItem(3)->T.Genre = QStringLiteral("Written directly");
     QThread::msleep(std::chrono::milliseconds(orvanta::remote::kPlaylistViewMaxAge).count() + 50);
     EXPECT_TRUE(ask("action=getplaylist2").contains(" GENRE=\"Written directly\""));
+}
+
+// playbackinfo lists every overlay player with what its engine plays, and the track played before.
+TEST_F(RemoteActionsTest, PlaybackInfoOverlaysAndPreviousTrack)
+{
+    fill(3, 0);
+    TPlayedHistory history;
+    auto played = std::make_unique<TPlayedTrack>();
+    played->T.Title = QStringLiteral("Before & after");
+    played->Title = QStringLiteral("Cast <title>");
+    played->PlaylistTitle = QStringLiteral("Item title");
+    played->TS = QDateTime::currentDateTime();
+    history.AddPlayedTrack(std::move(played));
+    orvanta::remote::SetRemotePlayedHistory(&history);
+
+    TOverlayManager manager;
+    OverlayManager = &manager;
+    const QString jingle = playertest::toneFile(QStringLiteral("remote_jingle"), 880, 5.0);
+    ASSERT_NE(manager.NewPlaybackWnd(jingle, QStringLiteral("Jingle"), 50, 0, stJingle, -1), nullptr);
+
+    const QString info = QString::fromUtf8(ask("action=playbackinfo"));
+    const QString file = QRegularExpression::escape(EscapeXml(jingle));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\n<Overlay title=\"[^\"]+\" file=\"%1\" playing_file=\"%1\" len=\"[1-9]\\d*\" "
+                                                  "pos=\"\\d+\" />\r\n<PrevTrack>\r\n").arg(file))
+                    .match(info)
+                    .hasMatch())
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("<PrevTrack>\r\n<TRACK TITLE=\"Before &amp; after\" FILENAME=\"\" "
+                                             "CASTTITLE=\"Cast &lt;title&gt;\" ITEMTITLE=\"Item title\" />\r\n"
+                                             "</PrevTrack>\r\n<NextTrack>")))
+        << info.toStdString();
+
+    manager.CloseAll();
+    OverlayManager = nullptr;
+    orvanta::remote::SetRemotePlayedHistory(nullptr);
+    EXPECT_FALSE(ask("action=playbackinfo").contains("<PrevTrack>"));
 }
 
 TEST_F(RemoteActionsTest, QueueShuffleMicAndCommands)

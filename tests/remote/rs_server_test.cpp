@@ -217,6 +217,10 @@ TEST_F(RemoteServerTest, ConnectionLimitTimeoutsAndSizeCaps)
 // same threads behind and no place taken.
 TEST_F(RemoteServerTest, FixedPoolServesManyConnections)
 {
+    // Threads of an earlier server may still be exiting.
+    for (int i = 0; i < 200 && !connectionThreadIds().isEmpty(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(connectionThreadIds().isEmpty());
     FOptions.MaxConnections = 4;
     const int port = start();
     QSet<QString> before;

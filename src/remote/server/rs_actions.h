@@ -47,6 +47,7 @@ QString LibraryTrackXml(const TPlaylistEntry &AEntry);
 
 // The played history getlastplayed lists (not owned); nullptr until broadcasting installs it.
 void SetRemotePlayedHistory(TPlayedHistory *AHistory);
+TPlayedHistory *RemotePlayedHistory();
 
 } // namespace orvanta::remote
 

@@ -9,9 +9,13 @@
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/playlist_generation.h"
+#include "broadcast/install/broadcast_services_impl.h"
+#include "broadcast/nowplaying/np_export.h"
 #include "broadcast/outputs/bo_titles.h"
+#include "broadcast/reports/played_tracks.h"
 #include "broadcast/stats/broadcast_stats.h"
 #include "core/items/basetype.h"
+#include "core/items/ov_macros.h"
 #include "core/items/ov_filetypes.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_profile.h"
@@ -23,6 +27,8 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "player/hooks/track_hooks.h"
+#include "player/ov_overlay_list.h"
+#include "player/overlay/ov_overlay.h"
 #include "player/ov_relay.h"
 #include "platform/taglib/taglib_bridge.h"
 #include "scheduler/services/scheduler_services.h"
@@ -33,6 +39,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <shared_mutex>
+#include <vector>
 
 namespace orvanta::remote {
 
@@ -54,7 +62,7 @@ int currentIndex(TPlaylist *APl)
 }
 
 // A TRACK element with attributes added; empty while no builder is installed.
-QString trackWith(const TPlaylistEntry &AEntry, std::initializer_list<std::pair<const char *, QString>> AAttrs)
+QString trackWith(const TPlaylistEntry &AEntry, const std::vector<std::pair<const char *, QString>> &AAttrs)
 {
     QString x = TrackXml(AEntry);
     if (x.size() < 3)
@@ -80,6 +88,18 @@ QString netStreamText(const TPlaybackEngine *AEngine)
     return QStringLiteral("n/a");
 }
 
+// Two blanks stand before "/>" when the overlay's player has no engine.
+QString overlayLine(const TOverlayPlaybackFr &AFrame)
+{
+    QString line = QStringLiteral("<Overlay title=\"%1\" file=\"%2\" ").arg(EscapeXml(AFrame.TabName), EscapeXml(AFrame.FN));
+    if (const TPlaybackEngine *e = AFrame.Playback() ? AFrame.Playback()->MainStream() : nullptr)
+        line += QStringLiteral("playing_file=\"%1\" len=\"%2\" pos=\"%3\"")
+                    .arg(EscapeXml(e->FN()))
+                    .arg(e->GetPlaybackEndPos())
+                    .arg(e->GetPlaybackPos());
+    return line + QStringLiteral(" />");
+}
+
 TRemoteReply playbackInfo(const TRemoteParams &)
 {
     TXmlLines x = XmlDocument(QStringLiteral("Info"));
@@ -98,9 +118,12 @@ TRemoteReply playbackInfo(const TRemoteParams &)
             title = MainPlayer->LastStarted().Item->TrackTitle;
         }
         x << QStringLiteral("<CurrentTrack>");
-        addLine(x, trackWith(entry, {{"CASTTITLE", LastCastTitle},
-                                     {"LISTENERS", QString::number(GetTotalListeners())},
-                                     {"ITEMTITLE", title}}));
+        std::vector<std::pair<const char *, QString>> attrs{{"CASTTITLE", LastCastTitle},
+                                                            {"LISTENERS", QString::number(GetTotalListeners())}};
+        if (const QString show = GetShowName(); !show.isEmpty())
+            attrs.emplace_back("SHOWNAME", show);
+        attrs.emplace_back("ITEMTITLE", title);
+        addLine(x, trackWith(entry, attrs));
         x << QStringLiteral("</CurrentTrack>");
 
         TPlaybackEngine *e = MainPlayer ? MainPlayer->MainStream() : nullptr;
@@ -120,6 +143,21 @@ TRemoteReply playbackInfo(const TRemoteParams &)
         x << QStringLiteral("<Features scheduler=\"%1\" />").arg(sch && sch->SchedulerOn() == sosOn ? 1 : 0);
         x << QStringLiteral("<Streaming listeners=\"%1\" />").arg(GetTotalListeners());
         x << QStringLiteral("<Relay On=\"%1\" Active=\"%2\" />").arg(int(RelayExists())).arg(int(IsRelayActive()));
+        if (OverlayManager) {
+            const TOverlayList &overlays = OverlayManager->List();
+            for (int i = 0; i < overlays.Count(); ++i)
+                if (const TOverlayPlaybackFr *f = OverlayManager->FrameOf(overlays.Item(i)))
+                    x << overlayLine(*f);
+        }
+        if (TPlayedHistory *h = RemotePlayedHistory()) {
+            std::shared_lock lock(h->Lock());
+            const bool playing = e && (MainPlayer->PlaybackState() == psPlay || MainPlayer->PlaybackState() == psPause);
+            if (const TPlayedTrack *prev = h->GetLastPlayedTrack(false, playing)) {
+                x << QStringLiteral("<PrevTrack>");
+                addLine(x, trackWith(prev->T, {{"CASTTITLE", prev->Title}, {"ITEMTITLE", prev->PlaylistTitle}}));
+                x << QStringLiteral("</PrevTrack>");
+            }
+        }
 
         const TPlaylistItem *next = MainPlayer ? MainPlayer->NextTrack() : nullptr;
         nextItemTitle = PlaybackControl ? PlaybackControl->GetNextTrackTitle() : QString();
@@ -321,7 +359,13 @@ TRemoteReply trackArtwork(int AWhich)
 TRemoteReply setArtwork(const TRemoteParams &P)
 {
     const QByteArray picture = QByteArray::fromBase64(P.Value(QStringLiteral("data")).toLatin1());
-    RunInMainThread([&] { UpdateCastArtwork(&picture); });
+    RunInMainThread([&] {
+        UpdateCastArtwork(&picture);
+        if (TBroadcastServices *b = InstalledBroadcastServices()) {
+            b->SetExportArtwork(&picture);
+            b->NowPlaying().ExportArtwork();
+        }
+    });
     return TRemoteReply::Text(QStringLiteral("OK"));
 }
 
