@@ -337,6 +337,7 @@ int main(int argc, char **argv)
     report("getplaylist2 cnt=50", oursList, refList);
     info = fetch(QStringLiteral("playbackinfo"));
     std::printf("player still playing afterwards: %s\n", info.contains(" state=\"play\"") ? "yes" : "no");
+    orvanta::bench::printLoad();
 
     lighttpd.terminate();
     lighttpd.waitForFinished(5000);

@@ -6,16 +6,20 @@
 #include "audio/playback/nexttrack.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
+#include "broadcast/reports/played_tracks.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_text.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/overlay/ov_overlay.h"
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
+#include "remote/server/rs_playlist_view.h"
 #include "remote/server/rs_server.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -26,6 +30,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace remotetest;
 
@@ -197,6 +203,92 @@ TEST_F(RemoteActionsTest, PlaylistViews)
     EXPECT_TRUE(info.contains("<NextTrack>\r\n<TRACK TITLE=\"\" FILENAME=\"\" CASTTITLE=\"\" ITEMTITLE=\"\" />\r\n</NextTrack>\r\n</Info>\r\n"));
 }
 
+// getplaylist2 answers from a copy of the playlist; each kind of change shows in the very next reply, and a
+// change nothing counts (a field written directly) within the copy's maximum age.
+TEST_F(RemoteActionsTest, PlaylistViewFollowsEveryChange)
+{
+    fill(6, 0);
+    const QString startTime = orvanta::remote::TStartTimeFormat().Text(45000.25);
+    struct Change
+    {
+        const char *Name;
+        std::function<void()> Apply;
+        QByteArray Expected;
+        QByteArray Query = "action=getplaylist2";
+    };
+    const Change changes[] = {
+        {"queued by request", [&] { ask("action=setnexttrack&pos=3"); }, " INDEX=\"3\" FT_IDX=\"-1\" ITEMTYPE=\"TRACK\" PQUEUE=\"1\""},
+        {"queued directly", [&] { MainPlayer->PlaybackQueue()->AddFirst(pl(), pl()->GetPlaylistItem(5)); },
+         " INDEX=\"6\" FT_IDX=\"-1\" ITEMTYPE=\"TRACK\" PQUEUE=\"1\""},
+        {"current track", [&] { pl()->SetCurrentTrack(pl()->GetPlaylistItem(4)); }, " PLAYLISTINDEX=\"4\"",
+         "action=getplaylist2&cnt=1"},
+        {"item added", [&] { fill(7, 0); }, "<Playlist COUNT=\"7\""},
+        {"start times", [&] {
+             pl()->GetPlaylistItem(1)->StartTime = 45000.25;
+             pl()->NotifyUpdated();
+         }, "<TRACK STARTTIME=\"" + startTime.toUtf8() + "\" CASTTITLE=\"1\""},
+        {"track information", [&] {
+             pl()->GetPlaylistItem(2)->T.Artist = QStringLiteral("Loaded & read");
+             pl()->InfoLoadTrackUpdated(2);
+         }, " ARTIST=\"Loaded &amp; read\""},
+        {"played marks reset by command", [&] {
+             pl()->GetPlaylistItem(0)->Played = true;
+             ask("action=getplaylist2");
+             ask("cmd=resetplayedstate");
+         }, " INDEX=\"1\" FT_IDX=\"-1\" ITEMTYPE=\"TRACK\" PQUEUE"},
+        {"loaded playlist file", [] { orvanta::remote::SetLoadedPlaylistFile(QStringLiteral("/shows/a&b.m3u")); },
+         " FILE=\"/shows/a&amp;b.m3u\">"},
+    };
+    for (const Change &c : changes) {
+        ask("action=getplaylist2"); // the copy is fresh before the change
+        c.Apply();
+        const QByteArray body = ask(c.Query);
+        EXPECT_TRUE(body.contains(c.Expected)) << c.Name << "\n" << body.toStdString();
+    }
+    orvanta::remote::SetLoadedPlaylistFile(QString());
+
+    ask("action=getplaylist2");
+    pl()->GetPlaylistItem(3)->T.Genre = QStringLiteral("Written directly");
+    QThread::msleep(std::chrono::milliseconds(orvanta::remote::kPlaylistViewMaxAge).count() + 50);
+    EXPECT_TRUE(ask("action=getplaylist2").contains(" GENRE=\"Written directly\""));
+}
+
+// playbackinfo lists every overlay player with what its engine plays, and the track played before.
+TEST_F(RemoteActionsTest, PlaybackInfoOverlaysAndPreviousTrack)
+{
+    fill(3, 0);
+    TPlayedHistory history;
+    auto played = std::make_unique<TPlayedTrack>();
+    played->T.Title = QStringLiteral("Before & after");
+    played->Title = QStringLiteral("Cast <title>");
+    played->PlaylistTitle = QStringLiteral("Item title");
+    played->TS = QDateTime::currentDateTime();
+    history.AddPlayedTrack(std::move(played));
+    orvanta::remote::SetRemotePlayedHistory(&history);
+
+    TOverlayManager manager;
+    OverlayManager = &manager;
+    const QString jingle = playertest::toneFile(QStringLiteral("remote_jingle"), 880, 5.0);
+    ASSERT_NE(manager.NewPlaybackWnd(jingle, QStringLiteral("Jingle"), 50, 0, stJingle, -1), nullptr);
+
+    const QString info = QString::fromUtf8(ask("action=playbackinfo"));
+    const QString file = QRegularExpression::escape(EscapeXml(jingle));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\n<Overlay title=\"[^\"]+\" file=\"%1\" playing_file=\"%1\" len=\"[1-9]\\d*\" "
+                                                  "pos=\"\\d+\" />\r\n<PrevTrack>\r\n").arg(file))
+                    .match(info)
+                    .hasMatch())
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("<PrevTrack>\r\n<TRACK TITLE=\"Before &amp; after\" FILENAME=\"\" "
+                                             "CASTTITLE=\"Cast &lt;title&gt;\" ITEMTITLE=\"Item title\" />\r\n"
+                                             "</PrevTrack>\r\n<NextTrack>")))
+        << info.toStdString();
+
+    manager.CloseAll();
+    OverlayManager = nullptr;
+    orvanta::remote::SetRemotePlayedHistory(nullptr);
+    EXPECT_FALSE(ask("action=playbackinfo").contains("<PrevTrack>"));
+}
+
 TEST_F(RemoteActionsTest, QueueShuffleMicAndCommands)
 {
     fill(5, 0);
@@ -301,23 +393,41 @@ TEST_F(RemoteActionsTest, OutputsMaskedLimitedAndKept)
 
 TEST_F(RemoteActionsTest, StopWhileARequestWaitsForTheMainThread)
 {
-    fill(3, 0);
-    QProcess client;
-    client.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("20"),
-                                          QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=getplaylist").arg(FPort)});
-    ASSERT_TRUE(client.waitForStarted());
-    // The main thread does not turn its event loop here, so the request waits for it.
-    for (int i = 0; i < 500 && orvanta::remote::RemoteServer()->ActiveConnections() == 0; ++i)
-        QThread::msleep(10);
-    ASSERT_EQ(orvanta::remote::RemoteServer()->ActiveConnections(), 1);
-    QThread::msleep(100);
-    QElapsedTimer t;
-    t.start();
-    StopRemoteServer();
-    EXPECT_LT(t.elapsed(), 3000);
-    ASSERT_TRUE(client.waitForFinished(20000));
-    EXPECT_FALSE(client.readAllStandardOutput().contains("<TRACK"));
-    EXPECT_EQ(pl()->Count(), 3);
+    // One request waiting for the main thread; two asking for a new copy of the playlist, one of them
+    // waiting for the other's copy.
+    const QList<QStringList> rounds = {{QStringLiteral("getplaylist")},
+                                       {QStringLiteral("getplaylist2"), QStringLiteral("getplaylist2&cnt=2")}};
+    for (const QStringList &actions : rounds) {
+        if (!orvanta::remote::RemoteServer()) {
+            StartRemoteServer();
+            ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
+            FPort = orvanta::remote::RemoteServer()->Port();
+        }
+        fill(3, 0); // the playlist copy is stale
+        std::vector<std::unique_ptr<QProcess>> clients;
+        for (const QString &action : actions) {
+            clients.push_back(std::make_unique<QProcess>());
+            clients.back()->start(QStringLiteral("curl"),
+                                  {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("20"),
+                                   QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=%2").arg(FPort).arg(action)});
+            ASSERT_TRUE(clients.back()->waitForStarted());
+        }
+        // The main thread does not turn its event loop here, so the requests wait for it.
+        const int n = int(actions.size());
+        for (int i = 0; i < 500 && orvanta::remote::RemoteServer()->ActiveConnections() < n; ++i)
+            QThread::msleep(10);
+        ASSERT_EQ(orvanta::remote::RemoteServer()->ActiveConnections(), n) << actions.join(u' ').toStdString();
+        QThread::msleep(100);
+        QElapsedTimer t;
+        t.start();
+        StopRemoteServer();
+        EXPECT_LT(t.elapsed(), 3000) << actions.join(u' ').toStdString();
+        for (const auto &client : clients) {
+            ASSERT_TRUE(client->waitForFinished(20000));
+            EXPECT_FALSE(client->readAllStandardOutput().contains("<TRACK"));
+        }
+        EXPECT_EQ(pl()->Count(), 3);
+    }
 }
 
 TEST_F(RemoteActionsTest, RestartOnlyForANewPort)

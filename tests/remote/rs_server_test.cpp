@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,19 @@ protected:
     TRemoteServerOptions FOptions;
     QStringList Commands, Reports;
 };
+
+// The ids of this process's threads named "RemoteConn ...".
+QSet<QString> connectionThreadIds()
+{
+    QSet<QString> ids;
+    const QString base = QStringLiteral("/proc/self/task/");
+    for (const QString &tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + tid + QStringLiteral("/comm"));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().startsWith("RemoteConn"))
+            ids.insert(tid);
+    }
+    return ids;
+}
 
 struct DecodeCase
 {
@@ -197,6 +211,42 @@ TEST_F(RemoteServerTest, ConnectionLimitTimeoutsAndSizeCaps)
     EXPECT_EQ(tooBig.Status, 413);
     // Up to the cap a form body is served.
     EXPECT_TRUE(waitActive(0, 3000));
+}
+
+// A fixed pool of named threads serves every connection: many connections, a few at a time, leave the
+// same threads behind and no place taken.
+TEST_F(RemoteServerTest, FixedPoolServesManyConnections)
+{
+    // Threads of an earlier server may still be exiting.
+    for (int i = 0; i < 200 && !connectionThreadIds().isEmpty(); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(connectionThreadIds().isEmpty());
+    FOptions.MaxConnections = 4;
+    const int port = start();
+    QSet<QString> before;
+    for (int i = 0; i < 200 && before.size() < 4; ++i, QThread::msleep(10))
+        before = connectionThreadIds();
+    ASSERT_EQ(before.size(), 4);
+    QStringList args{QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("30"), QStringLiteral("--parallel"),
+                     QStringLiteral("--parallel-max"), QStringLiteral("4"), QStringLiteral("-w"), QStringLiteral("%{http_code}\\n")};
+    constexpr int kRequests = 60;
+    for (int i = 0; i < kRequests; ++i)
+        args << QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=%2").arg(port).arg(i) << QStringLiteral("-o")
+             << QStringLiteral("/dev/null");
+    QProcess client;
+    client.start(QStringLiteral("curl"), args);
+    ASSERT_TRUE(client.waitForFinished(60000));
+    const QList<QByteArray> codes = client.readAllStandardOutput().trimmed().split('\n');
+    EXPECT_EQ(codes.size(), kRequests);
+    EXPECT_EQ(codes.count("200"), kRequests);
+    EXPECT_TRUE(waitActive(0, 2000));
+    EXPECT_EQ(connectionThreadIds(), before);
+    FServer.Stop();
+    // A waited-for thread may still be listed for a moment while it exits.
+    QSet<QString> after = connectionThreadIds();
+    for (int i = 0; i < 200 && !after.isEmpty(); ++i, QThread::msleep(10))
+        after = connectionThreadIds();
+    EXPECT_TRUE(after.isEmpty());
 }
 
 TEST_F(RemoteServerTest, WrongPasswordBackOffHoldsOnlyThatAddress)

@@ -6,6 +6,7 @@
 #include "audio/playback/audio_playback_preload.h"
 #include "audio/engine/audio_preamp.h"
 #include "audio/playback/playbackqueue.h"
+#include "audio/playlist/playlist_generation.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_filetypes.h"
@@ -288,6 +289,7 @@ void TPlayback::SetCurrentPlaylist(TPlaylist *APlaylist)
         InvalidateNextTrack();
     }
     FCurrentPlaylist = APlaylist;
+    BumpPlaylistGeneration();
     if (OnCurrentPlaylistChange)
         OnCurrentPlaylistChange(this);
 }

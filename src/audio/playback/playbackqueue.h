@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/playlist/playlist_generation.h"
+
 #include <QList>
 
 #include <functional>
@@ -47,6 +49,7 @@ public:
 private:
     void Changed()
     {
+        BumpPlaylistGeneration();
         if (OnChange)
             OnChange();
     }

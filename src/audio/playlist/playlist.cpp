@@ -2,6 +2,7 @@
 
 #include "audio/playback/audio_playback_debuglog.h"
 #include "audio/playlist/m3u.h"
+#include "audio/playlist/playlist_generation.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "core/util/mz_utils_thread.h"
@@ -491,6 +492,7 @@ void TPlaylist::EndUpdate(bool ANotChanged)
 
 void TPlaylist::SetCurrentTrack(TPlaylistItem *AItem)
 {
+    BumpPlaylistGeneration();
     FCurrentTrackIdx = -1;
     FCurrentTrack = AItem;
     if (OnCurrentTrackChanged)
@@ -511,6 +513,7 @@ int TPlaylist::CurrentTrackIndex()
 
 void TPlaylist::NotifyUpdated()
 {
+    BumpPlaylistGeneration();
     if (OnPlaylistUpdated)
         OnPlaylistUpdated();
 }
@@ -520,6 +523,7 @@ void TPlaylist::Changed()
     static int64_t stamp = 0;
     // A strictly rising stamp, so two changes within one millisecond still invalidate the caches.
     FLastChanged = std::max<int64_t>(TickCount64(), ++stamp);
+    BumpPlaylistGeneration();
     stamp = FLastChanged;
     FCurrentTrackIdx = -1;
     if (FPlayback && FPlayback->CurrentPlaylist() == this && FCurrentTrack)
@@ -584,6 +588,7 @@ void TPlaylist::InfoLoadTrackUpdated(int AIndex)
         return;
     if (AIndex >= 0 && AIndex < Count()) {
         FLastUpdatedTrackIdx = AIndex;
+        BumpPlaylistGeneration();
         TPlaylistItem *item = FItems[size_t(AIndex)].get();
         item->TrackTitle = GetTrackDisplayTitle(item->T, QString(), false);
         if (OnTrackInfoUpdated)

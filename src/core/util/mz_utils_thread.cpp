@@ -28,27 +28,25 @@ struct TMainCall
     QThread *Caller = nullptr;
     State St = Pending;
     std::exception_ptr Error;
+    // Each caller waits on its own: a completion wakes that caller alone, not every waiting thread.
+    std::condition_variable Finished;
 };
 
 struct TShared
 {
     std::mutex Lock; // guards every field below and each TMainCall's state
-    std::condition_variable Changed;
     std::vector<std::shared_ptr<TMainCall>> Waiting;
     std::vector<QThread *> Refused; // a multiset: refusals may nest
     bool AppGone = false;
 
     void abortWaitingLocked(QThread *ACaller)
     {
-        bool any = false;
         for (const auto &call : Waiting) {
             if (call->St == TMainCall::Pending && (!ACaller || call->Caller == ACaller)) {
                 call->St = TMainCall::Aborted;
-                any = true;
+                call->Finished.notify_one();
             }
         }
-        if (any)
-            Changed.notify_all();
     }
 
     void refuse(QThread *AWorker)
@@ -107,10 +105,12 @@ void runOnMain(const std::shared_ptr<TMainCall> &ACall)
     } catch (...) {
         error = std::current_exception();
     }
-    std::lock_guard lk(s.Lock);
+    std::unique_lock lk(s.Lock);
     ACall->Error = error;
     ACall->St = TMainCall::Done;
-    s.Changed.notify_all();
+    lk.unlock();
+    // The queued event still holds the call, so it outlives the caller's wake-up.
+    ACall->Finished.notify_one();
 }
 
 void onApplicationCreated()
@@ -152,7 +152,7 @@ void runInMainThread(const std::function<void()> &AProc)
         throw EMainThreadCallAborted("This thread is being stopped and may not wait for the main thread.");
     s.postLocked([call] { runOnMain(call); });
     s.Waiting.push_back(call);
-    s.Changed.wait(lk, [&] { return call->St == TMainCall::Done || call->St == TMainCall::Aborted; });
+    call->Finished.wait(lk, [&] { return call->St == TMainCall::Done || call->St == TMainCall::Aborted; });
     s.Waiting.erase(std::find(s.Waiting.begin(), s.Waiting.end(), call));
     if (call->St == TMainCall::Aborted)
         throw EMainThreadCallAborted("The main thread is stopping this thread; the call did not run.");

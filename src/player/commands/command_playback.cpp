@@ -6,6 +6,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/playlist_generation.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
@@ -98,6 +99,7 @@ void TCommandExecutor::RunPlayback(TCmd &X)
         if (pl)
             for (int i = 0; i < pl->Count(); ++i)
                 pl->GetPlaylistItem(i)->Played = false;
+        BumpPlaylistGeneration();
         break;
     default:
         break;

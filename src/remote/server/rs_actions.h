@@ -54,6 +54,7 @@ void AppendLibraryTrackXml(QByteArray &AOut, const TPlaylistEntry &AEntry);
 
 // The played history getlastplayed lists (not owned); nullptr until broadcasting installs it.
 void SetRemotePlayedHistory(TPlayedHistory *AHistory);
+TPlayedHistory *RemotePlayedHistory();
 
 // The scheduler the schedule action works on, and its pages (either may be nullptr). Main thread.
 void SetRemoteScheduler(orvanta::scheduler::TScheduler *AScheduler, orvanta::scheduler::TSchedulerPages *APages);

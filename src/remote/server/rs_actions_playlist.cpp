@@ -1,5 +1,6 @@
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_dispatch.h"
+#include "remote/server/rs_playlist_view.h"
 
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_enginebass.h"
@@ -7,9 +8,14 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/playlist_generation.h"
+#include "broadcast/install/broadcast_services_impl.h"
+#include "broadcast/nowplaying/np_export.h"
 #include "broadcast/outputs/bo_titles.h"
+#include "broadcast/reports/played_tracks.h"
 #include "broadcast/stats/broadcast_stats.h"
 #include "core/items/basetype.h"
+#include "core/items/ov_macros.h"
 #include "core/items/ov_filetypes.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_profile.h"
@@ -21,6 +27,8 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "player/hooks/track_hooks.h"
+#include "player/ov_overlay_list.h"
+#include "player/overlay/ov_overlay.h"
 #include "player/ov_relay.h"
 #include "platform/taglib/taglib_bridge.h"
 #include "scheduler/services/scheduler_services.h"
@@ -31,6 +39,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <shared_mutex>
+#include <vector>
 
 namespace orvanta::remote {
 
@@ -52,7 +62,7 @@ int currentIndex(TPlaylist *APl)
 }
 
 // A TRACK element with attributes added; empty while no builder is installed.
-QString trackWith(const TPlaylistEntry &AEntry, std::initializer_list<std::pair<const char *, QString>> AAttrs)
+QString trackWith(const TPlaylistEntry &AEntry, const std::vector<std::pair<const char *, QString>> &AAttrs)
 {
     QString x = TrackXml(AEntry);
     if (x.size() < 3)
@@ -68,31 +78,6 @@ void addLine(TXmlLines &X, const QString &ALine)
         X << ALine;
 }
 
-QString attr(const char *AName, const QString &AValue)
-{
-    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(AName), EscapeXml(AValue));
-}
-
-QString itemTypeText(const TPlaylistItem &AItem)
-{
-    if (AItem.Scheduled)
-        return AItem.Played ? QStringLiteral("SCHEDULE") : QStringLiteral("SCHEDULE_NP");
-    return AItem.Played ? QStringLiteral("TRACK_PLAYED") : QStringLiteral("TRACK");
-}
-
-int queuePlace(const TPlaylist *APl, const TPlaylistItem *AItem)
-{
-    const TPlaybackQueue *q = MainPlayer->PlaybackQueue();
-    if (!q)
-        return 0;
-    for (int i = 0; i < q->Count(); ++i) {
-        const TPlaybackQueueItem e = q->GetItem(i);
-        if (e.Playlist == APl && e.Item == AItem)
-            return i + 1;
-    }
-    return 0;
-}
-
 QString netStreamText(const TPlaybackEngine *AEngine)
 {
     if (!AEngine)
@@ -101,6 +86,18 @@ QString netStreamText(const TPlaybackEngine *AEngine)
         if (const auto *url = dynamic_cast<const TPlaybackEngineURL *>(AEngine))
             return url->CheckStream() ? QStringLiteral("connected") : QStringLiteral("connecting");
     return QStringLiteral("n/a");
+}
+
+// Two blanks stand before "/>" when the overlay's player has no engine.
+QString overlayLine(const TOverlayPlaybackFr &AFrame)
+{
+    QString line = QStringLiteral("<Overlay title=\"%1\" file=\"%2\" ").arg(EscapeXml(AFrame.TabName), EscapeXml(AFrame.FN));
+    if (const TPlaybackEngine *e = AFrame.Playback() ? AFrame.Playback()->MainStream() : nullptr)
+        line += QStringLiteral("playing_file=\"%1\" len=\"%2\" pos=\"%3\"")
+                    .arg(EscapeXml(e->FN()))
+                    .arg(e->GetPlaybackEndPos())
+                    .arg(e->GetPlaybackPos());
+    return line + QStringLiteral(" />");
 }
 
 TRemoteReply playbackInfo(const TRemoteParams &)
@@ -121,9 +118,12 @@ TRemoteReply playbackInfo(const TRemoteParams &)
             title = MainPlayer->LastStarted().Item->TrackTitle;
         }
         x << QStringLiteral("<CurrentTrack>");
-        addLine(x, trackWith(entry, {{"CASTTITLE", LastCastTitle},
-                                     {"LISTENERS", QString::number(GetTotalListeners())},
-                                     {"ITEMTITLE", title}}));
+        std::vector<std::pair<const char *, QString>> attrs{{"CASTTITLE", LastCastTitle},
+                                                            {"LISTENERS", QString::number(GetTotalListeners())}};
+        if (const QString show = GetShowName(); !show.isEmpty())
+            attrs.emplace_back("SHOWNAME", show);
+        attrs.emplace_back("ITEMTITLE", title);
+        addLine(x, trackWith(entry, attrs));
         x << QStringLiteral("</CurrentTrack>");
 
         TPlaybackEngine *e = MainPlayer ? MainPlayer->MainStream() : nullptr;
@@ -143,6 +143,21 @@ TRemoteReply playbackInfo(const TRemoteParams &)
         x << QStringLiteral("<Features scheduler=\"%1\" />").arg(sch && sch->SchedulerOn() == sosOn ? 1 : 0);
         x << QStringLiteral("<Streaming listeners=\"%1\" />").arg(GetTotalListeners());
         x << QStringLiteral("<Relay On=\"%1\" Active=\"%2\" />").arg(int(RelayExists())).arg(int(IsRelayActive()));
+        if (OverlayManager) {
+            const TOverlayList &overlays = OverlayManager->List();
+            for (int i = 0; i < overlays.Count(); ++i)
+                if (const TOverlayPlaybackFr *f = OverlayManager->FrameOf(overlays.Item(i)))
+                    x << overlayLine(*f);
+        }
+        if (TPlayedHistory *h = RemotePlayedHistory()) {
+            std::shared_lock lock(h->Lock());
+            const bool playing = e && (MainPlayer->PlaybackState() == psPlay || MainPlayer->PlaybackState() == psPause);
+            if (const TPlayedTrack *prev = h->GetLastPlayedTrack(false, playing)) {
+                x << QStringLiteral("<PrevTrack>");
+                addLine(x, trackWith(prev->T, {{"CASTTITLE", prev->Title}, {"ITEMTITLE", prev->PlaylistTitle}}));
+                x << QStringLiteral("</PrevTrack>");
+            }
+        }
 
         const TPlaylistItem *next = MainPlayer ? MainPlayer->NextTrack() : nullptr;
         nextItemTitle = PlaybackControl ? PlaybackControl->GetNextTrackTitle() : QString();
@@ -156,14 +171,12 @@ TRemoteReply playbackInfo(const TRemoteParams &)
     return x.Reply();
 }
 
+// The version and the uptime can be read on any thread.
 TRemoteReply status(const TRemoteParams &)
 {
+    static const QString version = EscapeXml(GetFileVersionStr());
     TXmlLines x = XmlDocument(QStringLiteral("Status"));
-    x << RunInMainThread([] {
-        return QStringLiteral("<Player version=\"%1\" uptime=\"%2\" />")
-            .arg(EscapeXml(GetFileVersionStr()))
-            .arg(GetUptime() / 1000);
-    });
+    x << QStringLiteral("<Player version=\"%1\" uptime=\"%2\" />").arg(version).arg(GetUptime() / 1000);
     x << QStringLiteral("</Status>");
     return x.Reply();
 }
@@ -270,79 +283,9 @@ TRemoteReply getPlaylist(const TRemoteParams &P)
     return x.Reply();
 }
 
-QString startTimeText(TDateTime AStart)
-{
-    if (AStart < 0)
-        return QString();
-    const qint64 ms = qint64(std::llround((AStart - std::floor(AStart)) * 86400000.0)) % 86400000;
-    const QTime t = QTime::fromMSecsSinceStartOfDay(int(ms));
-    if (Profile && Profile->ForceClock24h)
-        return t.toString(QStringLiteral("HH:mm:ss"));
-    return QLocale::system().toString(t, QLocale::LongFormat);
-}
-
 TRemoteReply getPlaylist2(const TRemoteParams &P)
 {
-    const int cnt = P.Int(QStringLiteral("cnt"), 0);
-    TXmlLines x;
-    RunInMainThread([&] {
-        TPlaylist *pl = playlistOrRaise();
-        const int c = pl->Count() - 1;
-        const auto clampC = [c](int v) { return std::max(0, v) > c ? c : std::max(0, v); };
-        const int k = currentIndex(pl);
-        int first = 0, last = c;
-        if (cnt != 0) {
-            const int m = cnt - 1;
-            if (k < 0) {
-                first = 0;
-                last = clampC(m);
-            } else {
-                first = clampC(k - m / 2);
-                last = clampC(first + m);
-                if (last - first < m)
-                    first = clampC(last - m);
-            }
-        }
-        x << kXmlDeclaration
-          << QStringLiteral("<Playlist COUNT=\"%1\" TS=\"%2\" FILE=\"%3\">")
-                 .arg(pl->Count())
-                 .arg(pl->LastChanged())
-                 .arg(EscapeXml(LoadedPlaylistFile()));
-        const TPlaylistItem *cur = pl->CurrentTrack();
-        for (int i = first; i <= last && i >= 0; ++i) {
-            const TPlaylistItem *it = pl->GetPlaylistItem(i);
-            const TPlaylistEntry &T = it->T;
-            const QString ftFile = it == cur ? T.Filename : it->FN;
-            QString line = QStringLiteral("<TRACK");
-            line += attr("STARTTIME", startTimeText(it->StartTime));
-            line += attr("CASTTITLE", GetPlaylistItemCaption(*it, pl, MainPlayer));
-            line += attr("DURATION", DurationText(it->GetDuration(), true));
-            line += attr("FILENAME", it->FN);
-            line += attr("RATING", QString::number(T.Rating));
-            line += attr("PLAYCOUNT", QString::number(T.PlayCount));
-            line += attr("INTRO", DurationText(std::max(0, T.Intro), false));
-            line += attr("OUTRO", DurationText(std::max(0, T.Outro), false));
-            line += attr("BPM", T.BPM);
-            line += attr("PLAYLISTINDEX", QString::number(i));
-            line += attr("INDEX", QString::number(i + 1));
-            line += attr("FT_IDX", QString::number(GetFileTypeIndex(ftFile, it->TrackTitle, T.Identifier, -1)));
-            line += attr("ITEMTYPE", itemTypeText(*it));
-            line += attr("PQUEUE", QString::number(queuePlace(pl, it)));
-            line += attr("ARTIST", T.Artist.trimmed());
-            line += attr("TITLE", T.Title.trimmed());
-            line += attr("ALBUM", T.Album.trimmed());
-            line += attr("YEAR", T.Year.trimmed());
-            line += attr("GENRE", T.Genre.trimmed());
-            line += attr("COMMENT", T.Comment.trimmed());
-            line += attr("LASTPLAYED", T.DateLastPlayed);
-            line += attr("LANGUAGE", T.Language);
-            for (int f = 0; f < 5; ++f)
-                line += QStringLiteral(" F%1=\"%2\"").arg(f + 1).arg(EscapeXml(T.OVField[std::size_t(f)]));
-            x << line + QStringLiteral(" />");
-        }
-    });
-    x << QStringLiteral("</Playlist>");
-    return x.Reply();
+    return PlaylistWindowReply(*CurrentPlaylistView(), P.Int(QStringLiteral("cnt"), 0));
 }
 
 TRemoteReply setNextTrack(const TRemoteParams &P)
@@ -416,7 +359,13 @@ TRemoteReply trackArtwork(int AWhich)
 TRemoteReply setArtwork(const TRemoteParams &P)
 {
     const QByteArray picture = QByteArray::fromBase64(P.Value(QStringLiteral("data")).toLatin1());
-    RunInMainThread([&] { UpdateCastArtwork(&picture); });
+    RunInMainThread([&] {
+        UpdateCastArtwork(&picture);
+        if (TBroadcastServices *b = InstalledBroadcastServices()) {
+            b->SetExportArtwork(&picture);
+            b->NowPlaying().ExportArtwork();
+        }
+    });
     return TRemoteReply::Text(QStringLiteral("OK"));
 }
 
@@ -429,8 +378,11 @@ QString gLoadedFile;
 
 void SetLoadedPlaylistFile(const QString &AFileName)
 {
-    std::lock_guard g(gLoadedLock);
-    gLoadedFile = AFileName;
+    {
+        std::lock_guard g(gLoadedLock);
+        gLoadedFile = AFileName;
+    }
+    BumpPlaylistGeneration();
 }
 
 QString LoadedPlaylistFile()

@@ -122,6 +122,11 @@ void SetRemotePlayedHistory(TPlayedHistory *AHistory)
     gHistory.store(AHistory);
 }
 
+TPlayedHistory *RemotePlayedHistory()
+{
+    return gHistory.load();
+}
+
 void RegisterStatusRemoteActions()
 {
     RegisterRemoteAction(QStringLiteral("getlastplayed"), getLastPlayed);

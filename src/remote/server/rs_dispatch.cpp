@@ -1,6 +1,7 @@
 #include "remote/server/rs_dispatch.h"
 
 #include "audio/playback/eventlog_hook.h"
+#include "audio/playlist/playlist_generation.h"
 #include "core/items/ov_commands.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
@@ -107,7 +108,9 @@ int IntExecCmd(const QString &ACmd)
             return 0;
         if (!dmPlayer)
             return 0;
-        return dmPlayer->ExecCmd(ACmd, -1, coRemote).Code;
+        const int result = dmPlayer->ExecCmd(ACmd, -1, coRemote).Code;
+        BumpPlaylistGeneration(); // a command may change what the playlist views show
+        return result;
     });
 }
 

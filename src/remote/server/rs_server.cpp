@@ -14,12 +14,15 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <list>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace orvanta::remote {
 
@@ -29,14 +32,17 @@ namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using tcp = boost::asio::ip::tcp;
 
-struct TRemoteConn
+// One thread of the pool with its own context, reused for every connection it serves.
+struct TRemoteWorker
 {
-    net::io_context Ioc;
+    std::unique_ptr<net::io_context> Ioc = std::make_unique<net::io_context>();
+    std::mutex IocLock; // held to replace Ioc and, on other threads, to use it
     std::unique_ptr<QThread> Thread;
-    std::atomic<bool> Done{false};
-    std::atomic<bool> Stopping{false};
-    // Set and called on the connection's own thread only (from a handler posted to Ioc).
+    const std::atomic<bool> *Stopping = nullptr;
+    // Set and called on the worker's own thread only (from a handler posted to Ioc).
     std::function<void()> Cancel;
+    // An exception left the context in the middle of a step: its handlers may refer to what is gone.
+    bool Broken = false;
 };
 
 namespace {
@@ -49,14 +55,14 @@ std::string toStd(const QString &S)
 // Runs one asynchronous step on the connection's own context; the error of the step, or operation_aborted
 // when the server is stopping.
 template <typename Start>
-beast::error_code runStep(TRemoteConn &AConn, Start &&AStart)
+beast::error_code runStep(TRemoteWorker &AConn, Start &&AStart)
 {
-    if (AConn.Stopping)
+    if (*AConn.Stopping)
         return net::error::operation_aborted;
     beast::error_code result = net::error::operation_aborted;
     AStart([&result](beast::error_code ec, auto &&...) { result = ec; });
-    AConn.Ioc.restart();
-    AConn.Ioc.run();
+    AConn.Ioc->restart();
+    AConn.Ioc->run();
     return result;
 }
 
@@ -87,20 +93,25 @@ struct TRemoteServer::TImpl
     std::optional<tcp::acceptor> Acceptor;
     std::optional<ssl::context> Tls;
     std::thread ListenThread;
-    std::mutex ConnLock;
-    std::list<std::shared_ptr<TRemoteConn>> Conns;
+    std::vector<std::unique_ptr<TRemoteWorker>> Workers;
+    // Accepted sockets (descriptors) waiting for a free worker; never more than MaxConnections.
+    std::mutex QueueLock;
+    std::condition_variable QueueReady;
+    std::deque<int> Pending;
+    std::atomic<bool> Stopping{false};
     std::atomic<int> Active{0};
     std::atomic<bool> Running{false};
     int BoundPort = 0;
+    tcp Protocol = tcp::v4();
 
     void LoadTls();
     void Accept();
-    void Reap();
-    void Serve(const std::shared_ptr<TRemoteConn> &AConn, tcp::socket ASocket);
+    void Work(TRemoteWorker &AWorker);
+    void Serve(TRemoteWorker &AConn, tcp::socket ASocket);
     template <typename Stream>
-    void Exchange(TRemoteConn &AConn, Stream &AStream, const QString &AClient);
+    void Exchange(TRemoteWorker &AConn, Stream &AStream, const QString &AClient);
     template <typename Stream>
-    void SendStreamed(TRemoteConn &AConn, Stream &AStream, const TRemoteReply &AReply);
+    void SendStreamed(TRemoteWorker &AConn, Stream &AStream, const TRemoteReply &AReply);
 };
 
 void TRemoteServer::TImpl::LoadTls()
@@ -129,59 +140,65 @@ void TRemoteServer::TImpl::LoadTls()
     }
 }
 
-void TRemoteServer::TImpl::Reap()
-{
-    std::list<std::shared_ptr<TRemoteConn>> done;
-    {
-        std::lock_guard g(ConnLock);
-        for (auto it = Conns.begin(); it != Conns.end();) {
-            if ((*it)->Done) {
-                done.push_back(*it);
-                it = Conns.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    for (const auto &c : done) {
-        c->Thread->wait();
-        c->Thread.reset(); // its function holds the connection
-    }
-}
-
 void TRemoteServer::TImpl::Accept()
 {
-    auto conn = std::make_shared<TRemoteConn>();
-    Acceptor->async_accept(conn->Ioc, [this, conn](beast::error_code ec, tcp::socket socket) {
+    Acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted || !Acceptor->is_open())
             return;
-        Reap();
         if (!ec) {
+            beast::error_code ignored;
             if (Active.load() >= Options.MaxConnections) {
-                beast::error_code ignored;
                 socket.close(ignored);
             } else {
                 ++Active;
-                auto sock = std::make_shared<tcp::socket>(std::move(socket));
-                conn->Thread.reset(QThread::create([this, conn, sock] { Serve(conn, std::move(*sock)); }));
-                conn->Thread->setObjectName(QStringLiteral("RemoteConn"));
-                // Small stacks stay in the C library's cache of freed stacks: with the default 8 MiB, every
-                // connection mapped and unmapped its stack, which cost more than serving the request.
-                conn->Thread->setStackSize(1u << 20);
-                {
-                    std::lock_guard g(ConnLock);
-                    Conns.push_back(conn);
+                const int fd = socket.release(ignored);
+                if (fd < 0) {
+                    --Active;
+                } else {
+                    {
+                        std::lock_guard g(QueueLock);
+                        Pending.push_back(fd);
+                    }
+                    QueueReady.notify_one();
                 }
-                conn->Thread->start();
             }
         }
         Accept();
     });
 }
 
-void TRemoteServer::TImpl::Serve(const std::shared_ptr<TRemoteConn> &AConn, tcp::socket ASocket)
+void TRemoteServer::TImpl::Work(TRemoteWorker &AWorker)
 {
-    SetCurrentThreadName(QStringLiteral("RemoteConn"));
+    SetCurrentThreadName(AWorker.Thread->objectName());
+    for (;;) {
+        int fd = -1;
+        {
+            std::unique_lock lk(QueueLock);
+            QueueReady.wait(lk, [this] { return Stopping.load() || !Pending.empty(); });
+            if (Stopping)
+                return; // Stop closes what is still queued
+            fd = Pending.front();
+            Pending.pop_front();
+        }
+        if (AWorker.Broken) {
+            std::lock_guard g(AWorker.IocLock);
+            AWorker.Ioc = std::make_unique<net::io_context>();
+            AWorker.Broken = false;
+        }
+        tcp::socket socket(*AWorker.Ioc);
+        beast::error_code ec;
+        socket.assign(Protocol, fd, ec);
+        if (ec) {
+            ::close(fd);
+            --Active;
+            continue;
+        }
+        Serve(AWorker, std::move(socket));
+    }
+}
+
+void TRemoteServer::TImpl::Serve(TRemoteWorker &AConn, tcp::socket ASocket)
+{
     beast::error_code ec;
     const auto endpoint = ASocket.remote_endpoint(ec);
     const QString client = ec ? QString() : QString::fromStdString(endpoint.address().to_string());
@@ -199,33 +216,33 @@ void TRemoteServer::TImpl::Serve(const std::shared_ptr<TRemoteConn> &AConn, tcp:
         if (Tls) {
             beast::ssl_stream<beast::tcp_stream> tls(std::move(tcpStream), *Tls);
             auto &lowest = beast::get_lowest_layer(tls);
-            AConn->Cancel = [&lowest] { lowest.cancel(); };
+            AConn.Cancel = [&lowest] { lowest.cancel(); };
             lowest.expires_after(Options.ReadTimeout);
-            if (!runStep(*AConn, [&](auto h) { tls.async_handshake(ssl::stream_base::server, h); })) {
-                Exchange(*AConn, tls, client);
+            if (!runStep(AConn, [&](auto h) { tls.async_handshake(ssl::stream_base::server, h); })) {
+                Exchange(AConn, tls, client);
                 lowest.expires_after(std::chrono::seconds(2));
-                runStep(*AConn, [&](auto h) { tls.async_shutdown(h); });
+                runStep(AConn, [&](auto h) { tls.async_shutdown(h); });
             }
-            AConn->Cancel = nullptr;
+            AConn.Cancel = nullptr;
             release();
             lowest.socket().close(ec);
         } else {
-            AConn->Cancel = [&tcpStream] { tcpStream.cancel(); };
-            Exchange(*AConn, tcpStream, client);
-            AConn->Cancel = nullptr;
+            AConn.Cancel = [&tcpStream] { tcpStream.cancel(); };
+            Exchange(AConn, tcpStream, client);
+            AConn.Cancel = nullptr;
             release();
             tcpStream.socket().close(ec);
         }
     } catch (const std::exception &) {
-        // The connection ends; nothing of it is kept.
-        AConn->Cancel = nullptr;
+        // The connection ends; nothing of it is kept, not even its context.
+        AConn.Cancel = nullptr;
+        AConn.Broken = true;
     }
     release();
-    AConn->Done = true;
 }
 
 template <typename Stream>
-void TRemoteServer::TImpl::Exchange(TRemoteConn &AConn, Stream &AStream, const QString &AClient)
+void TRemoteServer::TImpl::Exchange(TRemoteWorker &AConn, Stream &AStream, const QString &AClient)
 {
     beast::tcp_stream &ATcp = beast::get_lowest_layer(AStream);
     beast::flat_buffer buffer;
@@ -302,7 +319,7 @@ void TRemoteServer::TImpl::Exchange(TRemoteConn &AConn, Stream &AStream, const Q
 }
 
 template <typename Stream>
-void TRemoteServer::TImpl::SendStreamed(TRemoteConn &AConn, Stream &AStream, const TRemoteReply &AReply)
+void TRemoteServer::TImpl::SendStreamed(TRemoteWorker &AConn, Stream &AStream, const TRemoteReply &AReply)
 {
     beast::tcp_stream &tcp = beast::get_lowest_layer(AStream);
     bool started = false;
@@ -364,12 +381,23 @@ void TRemoteServer::Start(const TRemoteServerOptions &AOptions)
         F->LoadTls();
     const auto address = net::ip::make_address(toStd(AOptions.BindAddress));
     tcp::endpoint ep(address, static_cast<unsigned short>(AOptions.Port));
+    F->Protocol = ep.protocol();
     F->Acceptor.emplace(F->ListenIoc);
     F->Acceptor->open(ep.protocol());
     F->Acceptor->set_option(net::socket_base::reuse_address(true));
     F->Acceptor->bind(ep);
     F->Acceptor->listen(net::socket_base::max_listen_connections);
     F->BoundPort = F->Acceptor->local_endpoint().port();
+    F->Stopping = false;
+    for (int i = 0; i < std::max(1, AOptions.MaxConnections); ++i) {
+        auto w = std::make_unique<TRemoteWorker>();
+        w->Stopping = &F->Stopping;
+        TRemoteWorker *raw = w.get();
+        w->Thread.reset(QThread::create([this, raw] { F->Work(*raw); }));
+        w->Thread->setObjectName(QStringLiteral("RemoteConn %1").arg(i + 1));
+        w->Thread->start();
+        F->Workers.push_back(std::move(w));
+    }
     F->ListenIoc.restart();
     F->Accept();
     F->Running = true;
@@ -390,28 +418,33 @@ void TRemoteServer::Stop()
     }
     F->Acceptor.reset();
     F->Running = false;
-    std::list<std::shared_ptr<TRemoteConn>> conns;
     {
-        std::lock_guard g(F->ConnLock);
-        conns.swap(F->Conns);
+        std::lock_guard g(F->QueueLock);
+        F->Stopping = true;
+        for (const int fd : F->Pending) {
+            ::close(fd);
+            --F->Active;
+        }
+        F->Pending.clear();
     }
-    for (const auto &c : conns) {
-        c->Stopping = true;
-        // Runs only on the connection's thread while it lives; a shared pointer here would keep the
-        // connection alive through its own context.
-        TRemoteConn *raw = c.get();
-        net::post(c->Ioc, [raw] {
+    F->QueueReady.notify_all();
+    for (const auto &w : F->Workers) {
+        TRemoteWorker *raw = w.get();
+        std::lock_guard g(w->IocLock);
+        net::post(*w->Ioc, [raw] {
             if (raw->Cancel)
                 raw->Cancel();
         });
     }
-    for (const auto &c : conns) {
-        if (IsMainThread())
-            StopThread(c->Thread.get(), -1);
-        else
-            c->Thread->wait();
-        c->Thread.reset();
-    }
+    // Every worker's calls to the main thread are refused before any is waited for: a worker may wait for
+    // another (one copies the playlist for all), so stopping on the main thread never waits for itself.
+    std::vector<std::unique_ptr<TRefuseMainThreadCalls>> refused;
+    if (IsMainThread())
+        for (const auto &w : F->Workers)
+            refused.push_back(std::make_unique<TRefuseMainThreadCalls>(w->Thread.get()));
+    for (const auto &w : F->Workers)
+        w->Thread->wait();
+    F->Workers.clear();
 }
 
 bool TRemoteServer::Active() const

@@ -1,7 +1,8 @@
 #pragma once
 
-// The remote-control HTTP(S) server: one thread per connection ("RemoteConn"), one request per connection,
-// at most MaxConnections at once (a connection beyond that is closed at once, without a reply).
+// The remote-control HTTP(S) server: a listener thread ("RemoteListen") hands accepted connections to a fixed
+// pool of MaxConnections long-lived threads ("RemoteConn N"), one request per connection, at most
+// MaxConnections at once (a connection beyond that is closed at once, without a reply).
 
 #include "remote/server/rs_dispatch.h"
 
