@@ -743,8 +743,12 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("sdl ") + DataFolder + QStringLiteral("Presets/Schedule/Week.sdl"),
                                   QStringLiteral("tab Night Show"), QStringLiteral("load text News;hi")}));
     Profile->PlaylistHistory = QStringList{QStringLiteral("/pl/Early.m3u"), QStringLiteral("/pl/LATE.m3u")};
+    // A playlist already listed (case ignored) keeps its place; a new one goes first.
     Form->AfterExecCmd(QStringLiteral("load /pl/Late.m3u"), 8, err);
-    EXPECT_EQ(Profile->PlaylistHistory, (QStringList{QStringLiteral("/pl/Late.m3u"), QStringLiteral("/pl/Early.m3u")}));
+    EXPECT_EQ(Profile->PlaylistHistory, (QStringList{QStringLiteral("/pl/Early.m3u"), QStringLiteral("/pl/LATE.m3u")}));
+    Form->AfterExecCmd(QStringLiteral("load /pl/New.m3u8"), 8, err);
+    EXPECT_EQ(Profile->PlaylistHistory, (QStringList{QStringLiteral("/pl/New.m3u8"), QStringLiteral("/pl/Early.m3u"),
+                                                     QStringLiteral("/pl/LATE.m3u")}));
     const int loads = Form->FProfileLoadCount;
     Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
     EXPECT_EQ(Form->FProfileLoadCount, loads + 1);

@@ -52,6 +52,16 @@ void TPlaylistPageFrame::SelectOnly(int ARow)
     SetSelection(ARow >= 0 ? QVector<int>{ARow} : QVector<int>{}, ARow);
 }
 
+void TPlaylistPageFrame::AddToSelection(int ARow)
+{
+    if (ARow < 0)
+        return;
+    QVector<int> rows = FSelected;
+    if (!rows.contains(ARow))
+        rows.append(ARow);
+    SetSelection(rows, ARow);
+}
+
 void TPlaylistPageFrame::ScrollIntoView(int ARow)
 {
     if (OnScrollRequest)

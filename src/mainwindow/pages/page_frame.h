@@ -25,6 +25,7 @@ public:
     // Rows outside the playlist (after others removed items) are left out.
     QVector<int> SelectedRows() const override;
     void SelectOnly(int ARow) override;
+    void AddToSelection(int ARow) override;
     void ScrollIntoView(int ARow) override;
     void SetCurrentTrack() override;
     void RunMenuCommand(const QString &ACaption) override;

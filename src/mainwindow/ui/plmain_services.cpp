@@ -103,9 +103,8 @@ void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
     case TAfterExecKind::AddRecentPlaylist:
         if (OnAddRecentPlaylist)
             OnAddRecentPlaylist(r.Text);
-        else if (Profile)
-            Profile->PlaylistHistory = AddToRecentList(r.Text, Profile->PlaylistHistory.join(QLatin1Char('\n')))
-                                           .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        else
+            AddToRecentPlaylists(r.Text);
         break;
     case TAfterExecKind::LoadSchedule:
         if (OnLoadSchedule)
@@ -129,10 +128,8 @@ void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
         UpdateCaption();
         break;
     case TAfterExecKind::ActivatePlaylist:
-        if (!OnActivatePlaylistByCaption)
+        if (OnActivatePlaylistByCaption ? !OnActivatePlaylistByCaption(r.Text) : !SetActivePlaylistByCaption(r.Text))
             AErrMsg = QStringLiteral("Playlist pages cannot be switched: no page named \"%1\"").arg(r.Text);
-        else
-            OnActivatePlaylistByCaption(r.Text);
         break;
     case TAfterExecKind::RepaintPlaying:
         if (PlaybackControl)
