@@ -332,10 +332,13 @@ TEST(PageFiles, AFileReplacesThePageOnlyWhenItWasReadWithAnUndoPoint)
     TPlaylist list;
     fillEditList(list, FiveItems);
     list.SetCurrentTrack(list.GetPlaylistItem(2));
+    list.SetLoadedFileName(q("/earlier.m3u"));
     EXPECT_EQ(ReplaceFromPlaylistFile(list, QDir(dir).filePath(q("missing.m3u8")), false), -1);
     EXPECT_EQ(editNames(list), FiveItems);
     EXPECT_FALSE(list.CanUndo());
+    EXPECT_EQ(list.LoadedFileName(), q("/earlier.m3u"));
     EXPECT_EQ(ReplaceFromPlaylistFile(list, good, false), 2);
+    EXPECT_EQ(list.LoadedFileName(), good);
     EXPECT_EQ(editNames(list), (QStringList{q("/m/one.mp3"), QDir(dir).filePath(q("two.mp3"))}));
     list.Undo();
     EXPECT_EQ(editNames(list), FiveItems);

@@ -675,7 +675,7 @@ TEST(ProfileAutoSave, ABurstOfRequestsGivesOneSaveAfterTheFirst)
         spinFor(600);
         if (on) {
             ASSERT_EQ(saves.size(), 1);
-            EXPECT_GE(saves[0], 290);
+            EXPECT_GE(saves[0], 270); // a coarse timer may fire up to 5% early
             EXPECT_LT(saves[0], 480);
         } else {
             EXPECT_TRUE(saves.isEmpty());

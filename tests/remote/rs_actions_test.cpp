@@ -238,6 +238,8 @@ TEST_F(RemoteActionsTest, PlaylistViewFollowsEveryChange)
          }, " INDEX=\"1\" FT_IDX=\"-1\" ITEMTYPE=\"TRACK\" PQUEUE"},
         {"loaded playlist file", [] { orvanta::remote::SetLoadedPlaylistFile(QStringLiteral("/shows/a&b.m3u")); },
          " FILE=\"/shows/a&amp;b.m3u\">"},
+        {"playlist file loaded into the playing playlist", [&] { pl()->SetLoadedFileName(QStringLiteral("/shows/night.m3u8")); },
+         " FILE=\"/shows/night.m3u8\">"},
     };
     for (const Change &c : changes) {
         ask("action=getplaylist2"); // the copy is fresh before the change

@@ -3,15 +3,13 @@
 // One playlist page standing in for the main window's page set where a test needs only a played playlist
 // and its frame (its playlist is the profile's "<profile>_0.m3u" when installed). Main thread only.
 
-#include "frames/services/playlist_frame.h"
+#include "mainwindow/pages/page_frame.h"
 #include "mainwindow/services/playlist_pages.h"
 
-#include <memory>
-
-class TSinglePlaylistPage : public IPlaylistPages, public IPlaylistFrame
+class TSinglePlaylistPage : public IPlaylistPages, public TPlaylistPageFrame
 {
 public:
-    TSinglePlaylistPage();
+    TSinglePlaylistPage() = default;
     ~TSinglePlaylistPage() override;
 
     // Loads the profile's copy into the page and registers it with the main player's controller as the
@@ -26,20 +24,6 @@ public:
     void SetActivePage(int) override {}
     IPlaylistFrame *PageFrame(int AIndex) const override;
 
-    // IPlaylistFrame
-    TPlaylist *Playlist() const override { return FPlaylist.get(); }
-    int FocusedRow() const override { return FFocused; }
-    QVector<int> SelectedRows() const override;
-    void SelectOnly(int ARow) override { FFocused = ARow; }
-    void ScrollIntoView(int) override {}
-    void SetCurrentTrack() override;
-    void RunMenuCommand(const QString &) override {}
-    void RepaintTree() override {}
-    bool SavePlaylist(const QString &AFileName) override;
-    int LoadFromPlaylist(const QString &AFileName, bool AShuffle) override;
-
 private:
-    std::unique_ptr<TPlaylist> FPlaylist;
-    int FFocused = -1;
     bool FInstalled = false;
 };

@@ -518,6 +518,14 @@ void TPlaylist::NotifyUpdated()
         OnPlaylistUpdated();
 }
 
+void TPlaylist::SetLoadedFileName(const QString &AFileName)
+{
+    if (FLoadedFileName == AFileName)
+        return;
+    FLoadedFileName = AFileName;
+    BumpPlaylistGeneration();
+}
+
 void TPlaylist::Changed()
 {
     static int64_t stamp = 0;

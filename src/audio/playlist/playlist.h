@@ -175,6 +175,10 @@ public:
     void SetPlayback(TPlaylistPlayer *APlayback) { FPlayback = APlayback; }
     const TPlaylistScheduleCheckData &ScheduleCheckData() const { return FScheduleCheck; }
     int64_t LastChanged() const { return FLastChanged; }
+    // The playlist file last loaded whole into this playlist (empty for none); the remote playlist reply
+    // names it.
+    const QString &LoadedFileName() const { return FLoadedFileName; }
+    void SetLoadedFileName(const QString &AFileName);
     bool QueueMode() const { return FQueueMode; }
     void SetQueueMode(bool AValue) { FQueueMode = AValue; }
     int PlaylistId() const { return FPlaylistId; }
@@ -225,6 +229,7 @@ private:
     TPlaylistPlayer *FPlayback = nullptr;
     TPlaylistScheduleCheckData FScheduleCheck;
     int64_t FLastChanged = 0;
+    QString FLoadedFileName;
     bool FDestroying = false;
     bool FQueueMode = false;
     int FPlaylistId;

@@ -30,6 +30,7 @@ int ReplaceFromPlaylistFile(TPlaylist &APlaylist, const QString &AFileName, cons
     for (int i = 0; i < scratch.Count(); ++i)
         APlaylist.AddItem(scratch.GetPlaylistItem(i)->Clone());
     APlaylist.EndUpdate(false);
+    APlaylist.SetLoadedFileName(AFileName);
     return count;
 }
 

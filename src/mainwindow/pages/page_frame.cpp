@@ -128,6 +128,7 @@ int TPlaylistPageFrame::LoadFromPlaylist(const QString &AFileName, bool)
         FPlaylist->AddItem(std::move(it));
     }
     FPlaylist->EndUpdate(false);
+    FPlaylist->SetLoadedFileName(AFileName);
     ClearSelection();
     return FPlaylist->Count();
 }

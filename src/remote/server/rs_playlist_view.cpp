@@ -158,7 +158,7 @@ void copyPlaylist(TPlaylistView &AView, std::vector<TViewRow> &ARows)
     AView.HasPlaylist = true;
     AView.Count = pl->Count();
     AView.TS = pl->LastChanged();
-    AView.FileEscaped = EscapeXml(LoadedPlaylistFile()).toUtf8();
+    AView.FileEscaped = EscapeXml(pl->LoadedFileName().isEmpty() ? LoadedPlaylistFile() : pl->LoadedFileName()).toUtf8();
     const TPlaylistItem *cur = pl->CurrentTrack();
     AView.Current = cur ? pl->IndexOf(cur) : -1;
     // The first place of each item in the playback queue.
