@@ -75,6 +75,8 @@ protected:
             it->FN = QStringLiteral("/music/%1.mp3").arg(i);
             it->T.Filename = it->FN;
             it->T.Title = QString::number(i);
+            it->TrackTitle = it->T.Title;
+            it->InfoLoaded = true; // the fixture's information stands: the loader does not read these files
             pl()->AddItem(std::move(it));
         }
         pl()->SetCurrentTrack(ACurrent >= 0 ? pl()->GetPlaylistItem(ACurrent) : nullptr);
