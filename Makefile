@@ -42,15 +42,14 @@ run: build
 
 define run_tsan
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target orvanta_soundlib_tests
-	cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^soundlib\.'
+	cd $(TSAN_DIR) && ctest --output-on-failure -j $$(( 4 * $(JOBS) )) --timeout 600 -R '^soundlib\.'
 endef
 
 # The sound library's suites also run under ThreadSanitizer (its own small build, about a CPU-minute).
-# JOBS processor slots for the suites that compute; the few that wait on servers run beside them.
+# One computing suite per processor; the few that wait on servers run beside them (tests/CMakeLists.txt).
 test: deps $(TEST_DIR)/build.ninja $(TSAN_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	printf '{"version":{"major":1,"minor":0},"local":[{"cpu":[{"id":"0","slots":%d}]}]}\n' $(JOBS) > $(TEST_DIR)/cpu-slots.json
-	cd $(TEST_DIR) && ctest --output-on-failure -j $$(( $(JOBS) + 3 )) --resource-spec-file cpu-slots.json --timeout 600
+	cd $(TEST_DIR) && ctest --output-on-failure -j $$(( 4 * $(JOBS) + 3 )) --timeout 600
 	$(run_tsan)
 
 tsan: deps $(TSAN_DIR)/build.ninja

@@ -95,10 +95,10 @@ protected:
         // The profile on disk: two playlist pages with their playlists, a web page and a cart page.
         TProfileStd p;
         p.PlaylistTabs->Clear();
-        for (const char *spec : {"0:Morning", "1:Web", "0:Evening", "2:Jingles"}) {
+        for (const char *tabText : {"0:Morning", "1:Web", "0:Evening", "2:Jingles"}) {
             TPlaylistTab *t = p.PlaylistTabs->Add();
-            t->TabType = QString::fromLatin1(spec).section(QLatin1Char(':'), 0, 0).toInt();
-            t->Caption = QString::fromLatin1(spec).section(QLatin1Char(':'), 1);
+            t->TabType = QString::fromLatin1(tabText).section(QLatin1Char(':'), 0, 0).toInt();
+            t->Caption = QString::fromLatin1(tabText).section(QLatin1Char(':'), 1);
         }
         p.LastPlaylistTabIndex = 2;
         p.AutoSavePrf = true;
