@@ -45,12 +45,15 @@ define run_tsan
 	cd $(TSAN_DIR) && ctest --output-on-failure -j $$(( 4 * $(JOBS) )) --timeout 600 -R '^soundlib\.'
 endef
 
-# The sound library's suites also run under ThreadSanitizer (its own small build, about a CPU-minute).
 # One computing suite per processor; the few that wait on servers run beside them (tests/CMakeLists.txt).
-test: deps $(TEST_DIR)/build.ninja $(TSAN_DIR)/build.ninja
+# The sound library's suites also run under ThreadSanitizer (its own small build, about a CPU-minute) when
+# more than two processors share the work; on two, `make tsan` runs that pass on its own, so `make test`
+# stays within its time.
+test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $$(( 4 * $(JOBS) + 3 )) --timeout 600
-	$(run_tsan)
+	@if [ $(JOBS) -gt 2 ]; then $(MAKE) --no-print-directory tsan JOBS=$(JOBS); \
+	else echo "ThreadSanitizer pass left out on $(JOBS) processors: run make tsan"; fi
 
 tsan: deps $(TSAN_DIR)/build.ninja
 	$(run_tsan)
