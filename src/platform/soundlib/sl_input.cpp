@@ -1,5 +1,7 @@
 #include "platform/soundlib/sl_input.h"
 
+#include "platform/soundlib/sl_driver_close.h"
+
 #include "platform/soundlib/sl_channel.h"
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
@@ -45,6 +47,7 @@ struct Input {
     std::atomic<bool> quit{false};
     std::atomic<std::uint32_t> ampBits{std::bit_cast<std::uint32_t>(0.0f)};
     std::atomic<std::uint64_t> overflows{0};
+    std::atomic<std::int64_t> lastCallbackMs{0};
     std::mutex streamsLock; // control side and drainer; never the card's callback
     // A push feed queues each block, held near its latency target for clock drift; a dummy feed runs the
     // block in place through its DSPs and effects, and the changed block is what the feeds after it receive.
@@ -71,6 +74,7 @@ std::shared_ptr<Input> find(InputHandle h)
 int cardCallback(void *, void *inBuf, unsigned int frames, double, RtAudioStreamStatus, void *user)
 {
     auto *in = static_cast<Input *>(user);
+    in->lastCallbackMs.store(detail::monotonicMs(), std::memory_order_relaxed);
     const auto *src = static_cast<const float *>(inBuf);
     if (!src)
         return 0;
@@ -147,6 +151,9 @@ void closeInput(Input &in)
     if (in.drainer.joinable())
         in.drainer.join();
     if (in.rt) {
+        const bool jackQuiet = in.opts.method == Method::Jack
+                               && detail::monotonicMs() - in.lastCallbackMs.load(std::memory_order_relaxed) > detail::kJackQuietMs;
+        const bool byDriver = jackQuiet && detail::awaitDriverClose(*in.rt);
         try {
             if (in.rt->isStreamRunning())
                 in.rt->abortStream();
@@ -154,6 +161,8 @@ void closeInput(Input &in)
                 in.rt->closeStream();
         } catch (const std::exception &) {
         }
+        if (byDriver)
+            detail::letDriverCloseReturn();
         in.rt.reset();
     }
     std::lock_guard<std::mutex> lock(in.streamsLock);

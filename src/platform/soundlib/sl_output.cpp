@@ -3,6 +3,7 @@
 #include "platform/soundlib/sl_channel.h"
 #include "platform/soundlib/sl_config_impl.h"
 #include "platform/soundlib/sl_core.h"
+#include "platform/soundlib/sl_driver_close.h"
 #include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_mixer.h"
@@ -31,12 +32,7 @@ using detail::setError;
 
 namespace {
 
-std::int64_t nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts); // vDSO: safe inside the card callback
-    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+using detail::monotonicMs;
 
 std::atomic<std::int64_t> gLastRequest{0};
 
@@ -136,7 +132,7 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
 {
     auto *o = static_cast<Output *>(user);
     tCurrent = o;
-    o->lastCallbackMs.store(nowMs(), std::memory_order_relaxed);
+    o->lastCallbackMs.store(monotonicMs(), std::memory_order_relaxed);
     auto *out = static_cast<float *>(outBuf);
     const std::size_t total = std::size_t(frames) * o->devChannels;
     if (o->resetRequest.exchange(false, std::memory_order_acq_rel)) {
@@ -202,7 +198,7 @@ bool assess(Output &o, DeviceEventKind &kind, bool &open)
     const bool playing = !o.paused.load(std::memory_order_acquire);
     const std::int64_t last = std::max(o.lastCallbackMs.load(), o.playSinceMs.load());
     kind = open ? DeviceEventKind::Failed : DeviceEventKind::Disabled;
-    return !open || o.errorFlag.load(std::memory_order_acquire) || (playing && last > 0 && nowMs() - last > stallMs);
+    return !open || o.errorFlag.load(std::memory_order_acquire) || (playing && last > 0 && monotonicMs() - last > stallMs);
 }
 
 // The update thread tops the ring up to its target in blocks of one update period, then sleeps until the
@@ -241,7 +237,7 @@ void updateLoop(Output *o)
                     o->sourceEnded.store(true, std::memory_order_release);
                 break;
             }
-            gLastRequest.store(nowMs(), std::memory_order_relaxed);
+            gLastRequest.store(monotonicMs(), std::memory_order_relaxed);
             o->ring->write(block.data(), std::size_t(n) / sizeof(float));
             if (std::size_t(n) < block.size() * sizeof(float)) {
                 dry = true; // the source ran dry (stalled): try again next period
@@ -302,11 +298,13 @@ void closeInBackground(const std::shared_ptr<Output> &o)
         if (!o->rt)
             return;
         tCurrent = o.get();
+        if (o->opts.method == Method::Jack)
+            detail::awaitDriverClose(*o->rt);
         try {
             if (o->rt->isStreamOpen())
                 o->rt->closeStream();
-            else // closed by the driver on its own thread, which may still be returning from it
-                std::this_thread::sleep_for(std::chrono::seconds(1));
+            else
+                detail::letDriverCloseReturn();
         } catch (const std::exception &) {
         }
         tCurrent = nullptr;
@@ -369,8 +367,9 @@ void shutdown(const std::shared_ptr<Output> &o)
     if (o->updater.joinable())
         o->updater.join();
     // A device that failed, or whose callback has gone quiet, may hang a close: never wait for it here.
-    const std::int64_t quietMs = nowMs() - o->lastCallbackMs.load(std::memory_order_relaxed);
-    if (o->failed.load(std::memory_order_acquire) || quietMs > std::max<std::int64_t>(500, o->bufferMs)) {
+    const std::int64_t quietMs = monotonicMs() - o->lastCallbackMs.load(std::memory_order_relaxed);
+    const bool jackQuiet = o->opts.method == Method::Jack && quietMs > detail::kJackQuietMs;
+    if (o->failed.load(std::memory_order_acquire) || jackQuiet || quietMs > std::max<std::int64_t>(500, o->bufferMs)) {
         closeInBackground(o); // also keeps the object alive for a driver thread still closing it
     } else {
         std::lock_guard<std::mutex> lock(o->ctl);
@@ -519,7 +518,7 @@ bool outputPlay(OutputHandle h)
         return fail(Error::Start, false);
     o->stopped.store(false);
     if (o->paused.exchange(false))
-        o->playSinceMs.store(nowMs());
+        o->playSinceMs.store(monotonicMs());
     nudgeUpdater(*o);
     setError(Error::Ok);
     return true;
@@ -616,7 +615,7 @@ std::int64_t lastOutputRequestMs()
 
 std::int64_t outputClockMs()
 {
-    return nowMs();
+    return monotonicMs();
 }
 
 void detail::closeAllOutputs()
