@@ -1,9 +1,13 @@
 #include "db_fixture.h"
 
+#include "library/db/library_rows.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+
+#include <tuple>
 
 class Libraries : public ConnectedDbTest
 {
@@ -81,6 +85,74 @@ TEST_P(Libraries, TracksArriveInPagesInTheLibrarysOrder)
     files.removeAt(5);
     EXPECT_EQ(seen, files);
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join('\n').toStdString();
+}
+
+// The rows the library reply reads (SQLite's own interface on SQLite, Qt SQL on MariaDB) hold exactly what the
+// entries read through Qt SQL hold, whatever is stored, across page ends.
+TEST_P(Libraries, RowsMatchTheEntries)
+{
+    int lib = -1;
+    ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Rows"), lib));
+    const QString tracks = QStringLiteral("INSERT INTO tracks2 (track_id, fn, bpm, rating, gender, language, lastplayed, "
+                                          "playcount, cuein, cueout, identifier, startdate, enddate, dateadded, tagslist) VALUES ");
+    const QString tags = QStringLiteral("INSERT INTO taginfo (track_id, title, artist, album, year, comment, genre, length) VALUES ");
+    const QString entries = QStringLiteral("INSERT INTO library_%1 (id, track_id, fn) VALUES ").arg(lib);
+    QStringList rows = {
+        tracks + QStringLiteral("(1, '/m/a & b.mp3', '120', 5, 2, 'de', '2026-01-02', 7, 100, 900, 'Music', 'x', 'y', 'z', 't')"),
+        tags + QStringLiteral("(1, 'T <1> \"q\"', 'R\u00f3s \U0001F600', '', '1999', 'c', 'g', 183456)"),
+        entries + QStringLiteral("(1, 1, '/m/a & b.mp3')"),
+        entries + QStringLiteral("(2, 2, '/m/ghost.mp3')"),
+        QStringLiteral("INSERT INTO tracks2 (track_id, fn) VALUES (3, '/m/bare.mp3')"),
+        entries + QStringLiteral("(3, 3, '/m/bare.mp3')"),
+        tags + QStringLiteral("(4, 'only tags', NULL, NULL, NULL, NULL, NULL, NULL)"),
+        entries + QStringLiteral("(4, 4, NULL)"),
+    };
+    if (!MySql())
+        rows << tracks + QStringLiteral("(5, CAST(X'8078' AS TEXT), X'313230', 9999999999, -5, CAST(X'EDB080' AS TEXT), 1.5, "
+                                        "'x12', 2.5, '77', CAST(X'F09F98' AS TEXT), CAST(X'EFBFBE' AS TEXT), X'FF00', "
+                                        "'a' || char(0) || 'b', CAST(X'F4908080' AS TEXT))")
+             << tags + QStringLiteral("(5, CAST(X'41C3' AS TEXT), CAST(X'C0AF' AS TEXT), X'', NULL, NULL, NULL, 1234.7)")
+             << entries + QStringLiteral("(5, 5, CAST(X'8078' AS TEXT))")
+             << tracks + QStringLiteral("(6, '/m/6', NULL, 3.7e10, '12abc', X'3132', NULL, X'3132', 'abc', -2.5, NULL, NULL, "
+                                        "NULL, NULL, NULL)")
+             << tags + QStringLiteral("(6, NULL, NULL, NULL, NULL, NULL, NULL, '99abc')")
+             << entries + QStringLiteral("(6, 6, '/m/6')");
+    for (const QString &sql : rows)
+        Raw(sql);
+    struct PageRowsScope
+    {
+        int Old = TdmSQLite::LibrarySelectPageRows;
+        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
+    } scope;
+    TdmSQLite::LibrarySelectPageRows = 4;
+    QList<TPlaylistEntry> seen;
+    ASSERT_TRUE(Db->LibrarySelect(lib, [&](const TPlaylistEntry &x) { seen << x; }));
+    ASSERT_EQ(seen.size(), MySql() ? 4 : 6);
+    // Each row as the entry would give it.
+    TLibraryRowPage expected;
+    for (const TPlaylistEntry &e : seen)
+        expected.AddEntry(e);
+    expected.Finish();
+    std::size_t i = 0;
+    ASSERT_TRUE(Db->LibrarySelectRows(lib, [&](const TLibraryRow &r) {
+        ASSERT_LT(i, expected.Size());
+        const TLibraryRow &x = expected.Row(i++);
+        for (int t = 0; t < TLibraryRow::TextCount; ++t)
+            EXPECT_EQ(r.Text[std::size_t(t)], x.Text[std::size_t(t)]) << "row " << i << " text " << t;
+        EXPECT_EQ(std::tuple(r.TrackId, r.Duration, r.Rating, r.Gender, r.PlayCount, r.CueIn, r.CueOut),
+                  std::tuple(x.TrackId, x.Duration, x.Rating, x.Gender, x.PlayCount, x.CueIn, x.CueOut))
+            << "row " << i;
+    }));
+    EXPECT_EQ(i, expected.Size());
+    // A few of the values spelt out, so that both reads cannot be wrong alike.
+    const TLibraryRow &first = expected.Row(0);
+    EXPECT_EQ(first.Text[TLibraryRow::Artist], "R\xC3\xB3s \xF0\x9F\x98\x80");
+    EXPECT_EQ(first.Text[TLibraryRow::Filename], "/m/a & b.mp3");
+    EXPECT_EQ(std::tuple(first.Duration, first.CueIn, first.PlayCount), std::tuple(183456, 100, 7));
+    EXPECT_EQ(std::tuple(expected.Row(1).TrackId, expected.Row(1).CueIn, expected.Row(1).Text[TLibraryRow::Title]),
+              std::tuple(-1, -1, std::string_view()));
+    EXPECT_FALSE(Db->LibrarySelectRows(4242, {})); // no such library
+    EXPECT_EQ(Errors.size(), 1);
 }
 
 TEST_P(Libraries, TracksOfALibrary)

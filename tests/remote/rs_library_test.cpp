@@ -2,18 +2,26 @@
 
 #include "player_env.h"
 
+#include "core/util/mz_text.h"
 #include "library/db/dm_sqlite.h"
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
 #include "library/library_storage.h"
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
+#include "remote/server/rs_library_xml.h"
 #include "remote/server/rs_server.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +109,141 @@ TEST_F(RemoteLibraryTest, LibraryIsStreamed)
     EXPECT_EQ(ask("action=library&filename=Empty"),
               QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TracksList>\r\n<Version version=\"1\"/>\r\n"
                          "</TracksList>\r\n"));
+}
+
+// Rows written straight into the database file through a connection of the test's own: every stored byte
+// and storage class is chosen here, also those no tag reader gives (bytes that are not UTF-8, numbers where
+// text belongs, text and blobs where numbers belong).
+void writeOddLibrary(const QString &ADbFile, int ALibrary)
+{
+    const QString name = QStringLiteral("remote_library_odd");
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        raw.setDatabaseName(ADbFile);
+        ASSERT_TRUE(raw.open()) << raw.lastError().text().toStdString();
+        const QString tracks = QStringLiteral(
+            "INSERT INTO tracks2 (track_id, fn, bpm, rating, gender, language, lastplayed, playcount, cuein, cueout, "
+            "identifier, startdate, enddate, dateadded, tagslist) VALUES ");
+        const QString tags =
+            QStringLiteral("INSERT INTO taginfo (track_id, title, artist, album, year, comment, genre, length) VALUES ");
+        const QString lib = QStringLiteral("INSERT INTO library_%1 (id, track_id, fn) VALUES ").arg(ALibrary);
+        const QStringList statements = {
+            // XML's special characters, non-ASCII text, characters outside the BMP, line ends and controls.
+            tracks + QStringLiteral("(1, '/m/Tom & \"Jerry\" <''s> \u00dcn\u00efc\u00f6d\u00e9.mp3', '120.5', 5, 2, 'de&en', "
+                                    "'2026-03-04 05:06:07', 7, 100, 900, 'Music', '2026-01-01', '2026-12-31', "
+                                    "'2026-01-02 10:00:00', 'pop,\"rock\"')"),
+            tags + QStringLiteral("(1, 'Tom & \"Jerry\" <''s>', 'Sigur R\u00f3s \u2014 \u00c1g\u00e6tis', "
+                                  "'\U0001F600 Smile \U0001D11E', '1999', 'one' || char(13, 10) || 'two' || char(9) || "
+                                  "'tab' || char(1) || char(31) || char(127) || 'end', 'Pop/Rock', 183456)"),
+            lib + QStringLiteral("(1, 1, '/m/Tom & \"Jerry\" <''s> \u00dcn\u00efc\u00f6d\u00e9.mp3')"),
+            // Empty texts and zeros.
+            tracks + QStringLiteral("(2, '', '', 0, 0, '', '', 0, 0, 0, '', '', '', '', '')"),
+            tags + QStringLiteral("(2, '', '', '', '', '', '', 0)"),
+            lib + QStringLiteral("(2, 2, '')"),
+            // A library row whose track has no stored row at all.
+            lib + QStringLiteral("(3, 3, '/m/ghost.mp3')"),
+            // A track row with nothing but its name, no tags.
+            QStringLiteral("INSERT INTO tracks2 (track_id, fn) VALUES (4, '/m/bare.mp3')"),
+            lib + QStringLiteral("(4, 4, '/m/bare.mp3')"),
+            // Tags without a track row.
+            tags + QStringLiteral("(5, 'Only tags', NULL, 'A', NULL, NULL, 'G', NULL)"),
+            lib + QStringLiteral("(5, 5, NULL)"),
+            // Bytes that are not UTF-8 or name characters XML does not allow: a cut sequence, a stray byte, an
+            // overlong form, surrogates in UTF-8 form, U+FFFE and U+FFFF, a NUL, a byte-order mark, a value
+            // beyond U+10FFFF; beside them valid neighbours (U+00A0, U+FFFD, U+10000).
+            tracks + QStringLiteral("(6, CAST(X'8078' AS TEXT), CAST(X'F4908080' AS TEXT), 1, 1, CAST(X'EDB080' AS TEXT), "
+                                    "CAST(X'41E282' AS TEXT), 1, 1, 1, CAST(X'F09F98' AS TEXT), CAST(X'C2A0' AS TEXT), "
+                                    "CAST(X'EFBFBD' AS TEXT), char(65279) || 'bom', CAST(X'F0908080' AS TEXT))"),
+            tags + QStringLiteral("(6, CAST(X'41C3' AS TEXT), CAST(X'FF41' AS TEXT), CAST(X'C0AF' AS TEXT), "
+                                  "CAST(X'EDA080' AS TEXT), CAST(X'EFBFBE2EEFBFBF' AS TEXT), 'a' || char(0) || 'b', 1)"),
+            lib + QStringLiteral("(6, 6, CAST(X'8078' AS TEXT))"),
+            // Storage classes the columns were not made for: blobs in text columns, reals, large numbers and
+            // text in number columns.
+            tracks + QStringLiteral("(7, '/m/classes.mp3', X'313230', 9999999999, -5, X'FF00', 1.5, 'x12', 2.5, '77', "
+                                    "NULL, NULL, NULL, NULL, X'')"),
+            tags + QStringLiteral("(7, X'414243', X'FF41', 'al', '2001', NULL, NULL, 1234.7)"),
+            lib + QStringLiteral("(7, 7, '/m/classes.mp3')"),
+            tracks + QStringLiteral("(8, '/m/classes2.mp3', NULL, 3.7e10, '12abc', NULL, NULL, X'3132', 'abc', -2.5, "
+                                    "NULL, NULL, NULL, NULL, NULL)"),
+            tags + QStringLiteral("(8, NULL, NULL, NULL, NULL, NULL, NULL, '99abc')"),
+            lib + QStringLiteral("(8, 8, '/m/classes2.mp3')"),
+        };
+        for (const QString &sql : statements) {
+            QSqlQuery q(raw);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The reply to the library above, byte for byte (as the reply built through Qt SQL and QString gave it).
+// Stored bytes that are not UTF-8 reach it as SQLite turns them into UTF-16; numbers that are not integers
+// as Qt converts them (2.5 rounds to 3; 9999999999 wraps).
+const char kOddLibraryReply[] =
+    "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<TracksList>\r\n"
+    "<Version version=\"1\"/>\r\n"
+    "<Track title=\"Tom &amp; &quot;Jerry&quot; &lt;&#39;s&gt;\" artist=\"Sigur R\xC3\xB3s \xE2\x80\x94 \xC3\x81g\xC3\xA6tis\" album=\"\xF0\x9F\x98\x80 Smile \xF0\x9D\x84\x9E\" year=\"1999\" comment=\"one&#13;&#10;two&#09;tab\x7F""end\" genre=\"Pop/Rock\" filename=\"/m/Tom &amp; &quot;Jerry&quot; &lt;&#39;s&gt; \xC3\x9Cn\xC3\xAF""c\xC3\xB6""d\xC3\xA9.mp3\" duration=\"183456\" DateAdded=\"2026-01-02 10:00:00\" BPM=\"120.5\" Rating=\"5\" Language=\"de&amp;en\" Gender=\"2\" PlayCount=\"7\" DateLastPlayed=\"2026-03-04 05:06:07\" Identifier=\"Music\" StartDate=\"2026-01-01\" EndDate=\"2026-12-31\" TagsList=\"pop,&quot;rock&quot;\" CueIn=\"100\" CueOut=\"900\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "<Track title=\"\" artist=\"\" album=\"\" year=\"\" comment=\"\" genre=\"\" filename=\"\" duration=\"0\" DateAdded=\"\" BPM=\"\" Rating=\"0\" Language=\"\" Gender=\"0\" PlayCount=\"0\" DateLastPlayed=\"\" Identifier=\"\" StartDate=\"\" EndDate=\"\" TagsList=\"\" CueIn=\"0\" CueOut=\"0\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "<Track title=\"\" artist=\"\" album=\"\" year=\"\" comment=\"\" genre=\"\" filename=\"/m/ghost.mp3\" duration=\"0\" DateAdded=\"\" BPM=\"\" Rating=\"0\" Language=\"\" Gender=\"0\" PlayCount=\"0\" DateLastPlayed=\"\" Identifier=\"\" StartDate=\"\" EndDate=\"\" TagsList=\"\" CueIn=\"-1\" CueOut=\"-1\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "<Track title=\"\" artist=\"\" album=\"\" year=\"\" comment=\"\" genre=\"\" filename=\"/m/bare.mp3\" duration=\"0\" DateAdded=\"\" BPM=\"\" Rating=\"0\" Language=\"\" Gender=\"0\" PlayCount=\"0\" DateLastPlayed=\"\" Identifier=\"\" StartDate=\"\" EndDate=\"\" TagsList=\"\" CueIn=\"-1\" CueOut=\"-1\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "<Track title=\"Only tags\" artist=\"\" album=\"A\" year=\"\" comment=\"\" genre=\"G\" filename=\"\" duration=\"0\" DateAdded=\"\" BPM=\"\" Rating=\"0\" Language=\"\" Gender=\"0\" PlayCount=\"0\" DateLastPlayed=\"\" Identifier=\"\" StartDate=\"\" EndDate=\"\" TagsList=\"\" CueIn=\"-1\" CueOut=\"-1\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "<Track title=\"A\xEF\xBF\xBD\" artist=\"\xEF\xBF\xBD""A\" album=\"\xEF\xBF\xBD\" year=\"\xEF\xBF\xBD\" comment=\"\xEF\xBF\xBD.\xEF\xBF\xBD\" genre=\"ab\" filename=\"\xC2\x80x\" duration=\"1\" DateAdded=\"\xEF\xBB\xBF""bom\" BPM=\"\xF0\x90\x80\x80\" Rating=\"1\" Language=\"\xEF\xBF\xBD\" Gender=\"1\" PlayCount=\"1\" DateLastPlayed=\"A\xC2\x82\" Identifier=\"\xDF\x98\" StartDate=\"\xC2\xA0\" EndDate=\"\xEF\xBF\xBD\" TagsList=\"\xF0\x90\x80\x80\" CueIn=\"1\" CueOut=\"1\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "<Track title=\"ABC\" artist=\"\xEF\xBF\xBD""A\" album=\"al\" year=\"2001\" comment=\"\" genre=\"\" filename=\"/m/classes.mp3\" duration=\"1235\" DateAdded=\"\" BPM=\"120\" Rating=\"1410065407\" Language=\"\xEF\xBF\xBD\" Gender=\"-5\" PlayCount=\"0\" DateLastPlayed=\"1.5\" Identifier=\"\" StartDate=\"\" EndDate=\"\" TagsList=\"\" CueIn=\"3\" CueOut=\"77\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "<Track title=\"\" artist=\"\" album=\"\" year=\"\" comment=\"\" genre=\"\" filename=\"/m/classes2.mp3\" duration=\"0\" DateAdded=\"\" BPM=\"\" Rating=\"-1654705664\" Language=\"\" Gender=\"0\" PlayCount=\"12\" DateLastPlayed=\"\" Identifier=\"\" StartDate=\"\" EndDate=\"\" TagsList=\"\" CueIn=\"0\" CueOut=\"-3\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />\r\n"
+    "</TracksList>\r\n";
+
+TEST_F(RemoteLibraryTest, LibraryReplyBytes)
+{
+    int lib = -1;
+    ASSERT_TRUE(FDb->LibraryCreate(QStringLiteral("Odd"), lib));
+    writeOddLibrary(DataFolder + QStringLiteral("tracks.db"), lib);
+    struct PageRowsScope
+    {
+        int Old = TdmSQLite::LibrarySelectPageRows;
+        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
+    } scope;
+    // Pages of 1, 3, 8 and 2000 rows: every row at a page's start, middle and end.
+    for (const int rows : {1, 3, 8, 2000}) {
+        TdmSQLite::LibrarySelectPageRows = rows;
+        const QByteArray reply = ask("action=library&filename=Odd");
+        EXPECT_EQ(reply, QByteArray(kOddLibraryReply, sizeof kOddLibraryReply - 1)) << rows;
+    }
+}
+
+// The UTF-8 writer escapes as EscapeXml does on the UTF-16 text, for every kind of character, also unpaired
+// surrogates (which a text read through Qt SQL can hold) and U+FFFE, U+FFFF.
+TEST(RemoteLibraryXml, EscapesAsEscapeXml)
+{
+    const char16_t odd[] = {u'a', 0xD800, u'b', 0xDC00, 0xDBFF, 0xDFFF, 0xDFFF, 0xD800, 0xFFFE, 0xFFFF, 0xFFFD,
+                            0xD7FF, 0xE000, 0x0000, 0x0001, 0x001F, 0x007F, 0x0080, 0x07FF, 0x0800, 0xD83D};
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("plain text 123"),
+        QStringLiteral("& < > \" ' \r \n \t"),
+        QStringLiteral("\u00e9\u4e2d\U0001F600\U0010FFFF\uFEFF"),
+        QString(reinterpret_cast<const QChar *>(odd), qsizetype(std::size(odd))),
+        QString(700, QLatin1Char('&')),
+    };
+    for (const QString &t : texts) {
+        TPlaylistEntry e;
+        e.Title = t;
+        e.TagsList = t;
+        e.Filename = t;
+        TLibraryRowPage page;
+        page.AddEntry(e);
+        page.Finish();
+        const TLibraryRow &r = page.Row(0);
+        std::string line(orvanta::remote::LibraryTrackXmlBound(r), '\0');
+        line.resize(std::size_t(orvanta::remote::WriteLibraryTrackXml(line.data(), r) - line.data()));
+        const QByteArray want = EscapeXml(t).toUtf8();
+        const QByteArray got = QByteArray::fromStdString(line);
+        for (const char *name : {"<Track title=\"", " filename=\"", " TagsList=\""})
+            EXPECT_TRUE(got.contains(name + want + "\" ")) << name << "\n" << got.toStdString();
+        EXPECT_TRUE(got.endsWith(" CueIn=\"-1\" CueOut=\"-1\" OVField1=\"\" OVField2=\"\" OVField3=\"\" OVField4=\"\" OVField5=\"\" />"));
+        EXPECT_LE(line.size(), orvanta::remote::LibraryTrackXmlBound(r));
+    }
 }
 
 TEST_F(RemoteLibraryTest, LibraryEditAndTagCache)

@@ -2,11 +2,20 @@
 
 #include "library/db/db_error.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 
 TDbSession::TDbSession(const QString &AConnectionName) : FName(AConnectionName) {}
 
 TDbSession::~TDbSession() { Close(); }
+
+sqlite3 *TDbSession::SqliteHandle() const
+{
+    if (MySql || !Db.isOpen())
+        return nullptr;
+    const QVariant h = Db.driver()->handle();
+    return h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+}
 
 void TDbSession::Close()
 {

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 class TDbSession
 {
 public:
@@ -24,6 +26,8 @@ public:
     void CloseKeeping();
 
     QSqlDatabase Db;
+    // SQLite's own handle of the open connection; nullptr for MySQL or while closed.
+    sqlite3 *SqliteHandle() const;
     bool MySql = false;
     bool Connected = false; // opened by us and not closed since
     std::unique_ptr<QCollator> Collator; // MyNoCase, SQLite only

@@ -198,8 +198,7 @@ void TdmSQLite::OpenSqlite(TDbSession &S, const QString &APath)
         // Searches scan whole libraries: keep the pages mapped and cached instead of read per query.
         S.Exec(QStringLiteral("PRAGMA cache_size=-32768"));
         S.Exec(QStringLiteral("PRAGMA mmap_size=268435456"));
-        const QVariant handle = S.Db.driver()->handle();
-        auto *db = handle.isValid() ? *static_cast<sqlite3 *const *>(handle.constData()) : nullptr;
+        sqlite3 *db = S.SqliteHandle();
         if (!db)
             throw EDatabaseError(QStringLiteral("No SQLite handle"), 0);
         S.Collator = std::make_unique<QCollator>(MakeNoCaseCollator());

@@ -6,6 +6,7 @@
 
 #include "core/items/basetype.h"
 #include "library/db/library_query.h"
+#include "library/db/library_rows.h"
 
 #include <QList>
 #include <QMutex>
@@ -117,7 +118,9 @@ public:
     // Every track of the library with its stored information, in the library's order, handed over in
     // pages: rows added or removed meanwhile may or may not be seen, none is seen twice.
     bool LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACallback);
-    // Rows per page of the above (tests make it small).
+    // The same as rows of UTF-8 texts, read through SQLite's own interface on SQLite (the library reply).
+    bool LibrarySelectRows(int ALibraryId, const TLibraryRowCallback &ACallback);
+    // Rows per page of the two above (tests make it small).
     static inline int LibrarySelectPageRows = 2000;
     // Total cached length in ms of the library's tracks; -1 when nothing ran.
     qint64 LibraryGetDuration(int ALibraryId);

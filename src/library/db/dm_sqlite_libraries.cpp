@@ -2,6 +2,7 @@
 #include "library/db/dm_sqlite_exec.h"
 
 #include "library/db/db_schema.h"
+#include "library/db/library_pages.h"
 
 #include "core/util/ini_file.h"
 
@@ -10,8 +11,32 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 
+#include <limits>
+#include <vector>
+
+using orvanta::library::LibraryPageSql;
+using orvanta::library::ReadLibraryPage;
+
 namespace {
 QString libraryTable(int AId) { return QStringLiteral("library_%1").arg(AId); }
+
+// Pages of a library in its id order, each read on the database thread in a transaction of its own by ARead
+// (the rows after the id it is given, which it moves on; their number, -1 on failure) and handed on by
+// ADeliver on the caller's thread without the module lock. So memory stays bounded by one page, however
+// large the library, and a slow consumer never holds the database.
+template<class Read, class Deliver>
+bool forEachPage(int APageRows, Read ARead, Deliver ADeliver)
+{
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        const int n = ARead(last);
+        if (n < 0)
+            return false;
+        ADeliver();
+        if (n < APageRows)
+            return true;
+    }
+}
 
 // Temporary tables are named by the caller: only plain names reach the SQL text.
 void requirePlainName(const QString &AName)
@@ -151,63 +176,50 @@ bool TdmSQLite::LibrarySelect(int ALibraryId, QList<TLibraryTrack> &AList)
 
 bool TdmSQLite::LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACallback)
 {
-    if (!FPingResult.load())
-        return false;
-    // Pages of rows in the library's id order, each read on the database thread in a transaction of its
-    // own; the callback runs on the caller's thread between pages, without the module lock. So memory
-    // stays bounded by one page, however large the library, and a slow consumer never holds the database.
     const int pageRows = std::max(1, LibrarySelectPageRows);
-    // Only the columns the entries get: the driver converts every column of every row.
-    const QString sql = QStringLiteral("SELECT L.id, L.fn, T.track_id, I.title, I.artist, I.album, I.year, I.comment, "
-                                       "I.genre, I.length, T.dateadded, T.bpm, T.rating, T.gender, T.playcount, "
-                                       "T.language, T.lastplayed, T.identifier, T.startdate, T.enddate, T.tagslist, "
-                                       "T.cuein, T.cueout FROM %1 L LEFT JOIN tracks2 T ON T.track_id = L.track_id "
-                                       "LEFT JOIN taginfo I ON I.track_id = L.track_id WHERE L.id > :p0 ORDER BY L.id LIMIT %2")
-                            .arg(libraryTable(ALibraryId))
-                            .arg(pageRows);
+    const QString sql = LibraryPageSql(libraryTable(ALibraryId), pageRows);
     std::vector<TPlaylistEntry> page;
     page.reserve(std::size_t(pageRows));
-    qint64 last = std::numeric_limits<qint64>::min();
-    for (;;) {
-        page.clear();
-        const bool ok = ExecInTransaction(false, [&](TDbSession &S) {
-            QSqlQuery q = S.Exec(sql, {{":p0", last}});
-            while (q.next()) {
-                TPlaylistEntry &e = page.emplace_back();
-                last = q.value(0).toLongLong();
-                e.Filename = q.value(1).toString();
-                e.TrackId = q.value(2).isNull() ? -1 : q.value(2).toLongLong();
-                e.Title = q.value(3).toString();
-                e.Artist = q.value(4).toString();
-                e.Album = q.value(5).toString();
-                e.Year = q.value(6).toString();
-                e.Comment = q.value(7).toString();
-                e.Genre = q.value(8).toString();
-                e.Duration = q.value(9).toLongLong();
-                e.DateAdded = q.value(10).toString();
-                e.BPM = q.value(11).toString();
-                e.Rating = q.value(12).toInt();
-                e.Gender = q.value(13).toInt();
-                e.PlayCount = q.value(14).toInt();
-                e.Language = q.value(15).toString();
-                e.DateLastPlayed = q.value(16).toString();
-                e.Identifier = q.value(17).toString();
-                e.StartDate = q.value(18).toString();
-                e.EndDate = q.value(19).toString();
-                e.TagsList = q.value(20).toString();
-                e.CueIn = q.value(21).isNull() ? -1 : q.value(21).toInt();
-                e.CueOut = q.value(22).isNull() ? -1 : q.value(22).toInt();
-            }
-            return true;
+    return forEachPage(
+        pageRows,
+        [&](qint64 &ALast) {
+            page.clear();
+            return ExecInTransaction(-1, [&](TDbSession &S) { return ReadLibraryPage(S, sql, ALast, page); });
+        },
+        [&] {
+            if (ACallback)
+                for (const TPlaylistEntry &e : page)
+                    ACallback(e);
         });
-        if (!ok)
-            return false;
-        if (ACallback)
-            for (const TPlaylistEntry &e : page)
-                ACallback(e);
-        if (int(page.size()) < pageRows)
-            return true;
-    }
+}
+
+bool TdmSQLite::LibrarySelectRows(int ALibraryId, const TLibraryRowCallback &ACallback)
+{
+    const int pageRows = std::max(1, LibrarySelectPageRows);
+    const QString sql = LibraryPageSql(libraryTable(ALibraryId), pageRows);
+    const QByteArray sqlUtf8 = sql.toUtf8();
+    TLibraryRowPage page;
+    std::vector<TPlaylistEntry> entries;
+    return forEachPage(
+        pageRows,
+        [&](qint64 &ALast) {
+            page.Clear();
+            return ExecInTransaction(-1, [&](TDbSession &S) {
+                if (!S.MySql)
+                    return ReadLibraryPage(S.SqliteHandle(), sqlUtf8, ALast, page);
+                entries.clear();
+                const int n = ReadLibraryPage(S, sql, ALast, entries);
+                for (const TPlaylistEntry &e : entries)
+                    page.AddEntry(e);
+                return n;
+            });
+        },
+        [&] {
+            page.Finish();
+            if (ACallback)
+                for (std::size_t i = 0; i < page.Size(); ++i)
+                    ACallback(page.Row(i));
+        });
 }
 
 qint64 TdmSQLite::LibraryGetDuration(int ALibraryId)

@@ -17,12 +17,6 @@ using namespace orvanta::library;
 
 namespace {
 
-sqlite3 *handleOf(TDbSession &S)
-{
-    const QVariant h = S.Db.driver()->handle();
-    return h.isValid() ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
-}
-
 // Copies the main database of ASrc into ADst page by page; SQLite's message on failure.
 bool copyDatabase(sqlite3 *ADst, sqlite3 *ASrc, QString &AErr)
 {
@@ -179,7 +173,7 @@ bool TdmSQLite::DatabaseBackup(const QString &ADestFilename)
         {
             TSqliteFile dst;
             QString err;
-            ok = dst.Open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && copyDatabase(dst.Db, handleOf(S), err);
+            ok = dst.Open(tmp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) && copyDatabase(dst.Db, S.SqliteHandle(), err);
         }
         if (ok) {
             QFile::remove(ADestFilename);
@@ -206,7 +200,7 @@ bool TdmSQLite::DatabaseRestore(const QString &ASrcFilename)
             TSqliteFile src;
             if (!src.Open(ASrcFilename, SQLITE_OPEN_READONLY) || !isRestorableFile(src, err))
                 return false;
-            if (!copyDatabase(handleOf(S), src.Db, err))
+            if (!copyDatabase(S.SqliteHandle(), src.Db, err))
                 return false;
             CheckSchema(S);
             return true;

@@ -47,11 +47,6 @@ void RegisterStatusRemoteActions();
 void RegisterLibraryRemoteActions();
 void RegisterTagRemoteActions();
 
-// One Track line of the library reply; every value escaped.
-QString LibraryTrackXml(const TPlaylistEntry &AEntry);
-// The same line appended in UTF-8 (the reply's writer).
-void AppendLibraryTrackXml(QByteArray &AOut, const TPlaylistEntry &AEntry);
-
 // The played history getlastplayed lists (not owned); nullptr until broadcasting installs it.
 void SetRemotePlayedHistory(TPlayedHistory *AHistory);
 TPlayedHistory *RemotePlayedHistory();

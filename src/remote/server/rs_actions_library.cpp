@@ -1,87 +1,65 @@
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_dispatch.h"
 
-#include "core/items/basetype.h"
-#include "core/util/mz_text.h"
 #include "library/db/dm_sqlite.h"
+#include "remote/server/rs_library_xml.h"
 
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace orvanta::remote {
 
 namespace {
 
-constexpr qsizetype kLibraryWriteBuffer = 1048576;
+// The reply goes out in pieces of about this size.
+constexpr std::size_t kLibraryPiece = 1048576;
 
-// Collects lines (CR LF ended) and hands them to the sink in pieces of about 1 MiB; the buffer is kept
-// between pieces.
+// Collects lines (CR LF ended) in one buffer and hands it to the sink in pieces of about 1 MiB; the buffer
+// is kept between pieces and grows only for a line longer than a piece.
 class TLibraryWriter
 {
 public:
-    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink) { FBuf.reserve(kLibraryWriteBuffer + 65536); }
-    void Line(const QString &ALine)
+    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink), FBuf(kLibraryPiece + 65536, '\0') {}
+    void Line(std::string_view ALine)
     {
-        FBuf += ALine.toUtf8();
-        EndLine();
+        char *d = Room(ALine.size() + 2);
+        std::memcpy(d, ALine.data(), ALine.size());
+        EndLine(d + ALine.size());
     }
-    void Track(const TPlaylistEntry &AEntry)
-    {
-        AppendLibraryTrackXml(FBuf, AEntry);
-        EndLine();
-    }
+    void Track(const TLibraryRow &ARow) { EndLine(WriteLibraryTrackXml(Room(LibraryTrackXmlBound(ARow) + 2), ARow)); }
     void Flush()
     {
         // Once the client is gone the rest is dropped; the query still runs to its end.
-        if (FOpen && !FBuf.isEmpty())
-            FOpen = FSink(FBuf);
-        FBuf.truncate(0);
+        if (FOpen && FLength > 0)
+            FOpen = FSink(QByteArray::fromRawData(FBuf.data(), qsizetype(FLength)));
+        FLength = 0;
     }
 
 private:
-    void EndLine()
+    char *Room(std::size_t ABytes)
     {
-        FBuf += "\r\n";
-        if (FBuf.size() >= kLibraryWriteBuffer)
+        if (FLength + ABytes > FBuf.size()) {
+            Flush();
+            if (ABytes > FBuf.size())
+                FBuf.resize(ABytes);
+        }
+        return FBuf.data() + FLength;
+    }
+    void EndLine(char *AEnd)
+    {
+        *AEnd++ = '\r';
+        *AEnd++ = '\n';
+        FLength = std::size_t(AEnd - FBuf.data());
+        if (FLength >= kLibraryPiece)
             Flush();
     }
     const TReplySink &FSink;
-    QByteArray FBuf;
+    std::string FBuf;
+    std::size_t FLength = 0;
     bool FOpen = true;
 };
-
-// NAME="value" and a blank, the value escaped as EscapeXml does, in UTF-8; printable ASCII without a
-// character to escape (most values) is copied as it is.
-void appendAttr(QByteArray &AOut, const char *AName, const QString &AValue)
-{
-    AOut += AName;
-    AOut += "=\"";
-    bool plain = true;
-    for (const QChar c : AValue) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u >= 0x7F || u == '&' || u == '<' || u == '>' || u == '"' || u == '\'') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain) {
-        const qsizetype at = AOut.size();
-        AOut.resize(at + AValue.size());
-        char *d = AOut.data() + at;
-        for (const QChar c : AValue)
-            *d++ = char(c.unicode());
-    } else {
-        AOut += EscapeXml(AValue).toUtf8();
-    }
-    AOut += "\" ";
-}
-
-void appendAttr(QByteArray &AOut, const char *AName, qint64 AValue)
-{
-    AOut += AName;
-    AOut += "=\"";
-    AOut += QByteArray::number(AValue);
-    AOut += "\" ";
-}
 
 TRemoteReply library(const TRemoteParams &P)
 {
@@ -91,12 +69,12 @@ TRemoteReply library(const TRemoteParams &P)
         return TRemoteReply::Empty();
     return TRemoteReply::Streamed(rkXml, [db, id](const TReplySink &ASink) {
         TLibraryWriter w(ASink);
-        w.Line(QChar(0xFEFF) + QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-        w.Line(QStringLiteral("<TracksList>"));
-        w.Line(QStringLiteral("<Version version=\"1\"/>"));
-        if (!db->LibrarySelect(id, [&w](const TPlaylistEntry &E) { w.Track(E); }))
+        w.Line("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        w.Line("<TracksList>");
+        w.Line("<Version version=\"1\"/>");
+        if (!db->LibrarySelectRows(id, [&w](const TLibraryRow &R) { w.Track(R); }))
             throw std::runtime_error("The track library could not be read");
-        w.Line(QStringLiteral("</TracksList>"));
+        w.Line("</TracksList>");
         w.Flush();
     });
 }
@@ -125,43 +103,6 @@ TRemoteReply clearTagCache(const TRemoteParams &)
 }
 
 } // namespace
-
-void AppendLibraryTrackXml(QByteArray &AOut, const TPlaylistEntry &E)
-{
-    AOut += "<Track ";
-    appendAttr(AOut, "title", E.Title);
-    appendAttr(AOut, "artist", E.Artist);
-    appendAttr(AOut, "album", E.Album);
-    appendAttr(AOut, "year", E.Year);
-    appendAttr(AOut, "comment", E.Comment);
-    appendAttr(AOut, "genre", E.Genre);
-    appendAttr(AOut, "filename", E.Filename);
-    appendAttr(AOut, "duration", E.Duration);
-    appendAttr(AOut, "DateAdded", E.DateAdded);
-    appendAttr(AOut, "BPM", E.BPM);
-    appendAttr(AOut, "Rating", E.Rating);
-    appendAttr(AOut, "Language", E.Language);
-    appendAttr(AOut, "Gender", E.Gender);
-    appendAttr(AOut, "PlayCount", E.PlayCount);
-    appendAttr(AOut, "DateLastPlayed", E.DateLastPlayed);
-    appendAttr(AOut, "Identifier", E.Identifier);
-    appendAttr(AOut, "StartDate", E.StartDate);
-    appendAttr(AOut, "EndDate", E.EndDate);
-    appendAttr(AOut, "TagsList", E.TagsList);
-    appendAttr(AOut, "CueIn", E.CueIn);
-    appendAttr(AOut, "CueOut", E.CueOut);
-    static const char *const fields[] = {"OVField1", "OVField2", "OVField3", "OVField4", "OVField5"};
-    for (int i = 0; i < 5; ++i)
-        appendAttr(AOut, fields[i], E.OVField[size_t(i)]);
-    AOut += "/>";
-}
-
-QString LibraryTrackXml(const TPlaylistEntry &E)
-{
-    QByteArray out;
-    AppendLibraryTrackXml(out, E);
-    return QString::fromUtf8(out);
-}
 
 void RegisterLibraryRemoteActions()
 {
