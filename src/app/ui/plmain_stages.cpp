@@ -44,6 +44,7 @@
 #include "core/util/startup_log.h"
 #include "library/info/tag_manager.h"
 #include "library/library_storage.h"
+#include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/services/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
 #include "player/control/ov_mainplayer.h"
@@ -467,6 +468,8 @@ void TMainFormStages::StartSiblingServices()
     StartScheduler();
     orvanta::scheduler::TScheduler *scheduler = RunningScheduler();
     FForm->SiblingWindowName = FWndProc ? FWndProc->ServerName() : QString();
+    FForm->ProfileScheduler = scheduler;
+    scheduler->ProfileScheduleFile = [] { return orvanta::ProfileScheduleFile(DataFolder, ProfileFileName); };
     FForm->OnLoadSchedule = [](const QString &AFileName) {
         orvanta::scheduler::TScheduler *s = RunningScheduler();
         return s && orvanta::LoadScheduleByCommand(*s, AFileName);
@@ -492,6 +495,7 @@ void TMainFormStages::StopSiblingServices()
 {
     FSiblingMessages.reset();
     FSiblingTarget.reset();
+    FForm->ProfileScheduler = nullptr;
     FForm->OnLoadSchedule = nullptr;
     FForm->OnNotepadCommand = nullptr;
     FForm->OnSchedulerRight = nullptr;

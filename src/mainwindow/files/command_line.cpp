@@ -1,9 +1,8 @@
 #include "mainwindow/files/command_line.h"
 
 #include "core/items/ov_specialitems.h"
-#include "core/util/mz_files.h"
+#include "mainwindow/services/confined_file.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace orvanta {
@@ -34,9 +33,8 @@ TCommandLineRequest ParseCommandLineRequest(const QString &AP1, const QString &A
         return refused(QStringLiteral("No name follows \"%1\" on the command line.").arg(AP1));
 
     if (r.Kind == TCommandLineKind::Profile) {
-        const QString name = AP2.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive) ? AP2 : AP2 + QStringLiteral(".prf");
-        const QString path = QDir::cleanPath(QDir(AProfileFolder).filePath(name));
-        if (QDir::isAbsolutePath(name) || !IsPathInside(path, AProfileFolder) || path == QDir::cleanPath(AProfileFolder))
+        const QString path = ConfinedFileName(AProfileFolder, AP2, QStringLiteral("prf"));
+        if (path.isEmpty())
             return refused(QStringLiteral("The profile \"%1\" is not in the profile folder.").arg(AP2));
         r.Name = path;
         return r;

@@ -1,6 +1,7 @@
 #include "mainwindow/services/after_exec.h"
 
 #include "core/items/ov_filetypes.h"
+#include "mainwindow/services/confined_file.h"
 
 #include <QFileInfo>
 
@@ -29,9 +30,17 @@ int numberOr(const QString &AText, int ADefault)
     return ok ? v : ADefault;
 }
 
-bool holdsNoPath(const QString &AName)
+// A profile or schedule named by a command, kept inside its folder of the data folder; a name that leads
+// out of it is refused with a message for the command's caller.
+TAfterExecReaction confinedReaction(TAfterExecKind AKind, const QString &AName, const QString &ADataFolder)
 {
-    return QFileInfo(AName).fileName() == AName;
+    const bool profile = AKind == TAfterExecKind::LoadProfile;
+    const QString folder = ADataFolder + (profile ? QStringLiteral("Profile") : QStringLiteral("Presets/Schedule"));
+    const QString file = ConfinedFileName(folder, AName, profile ? QStringLiteral("prf") : QStringLiteral("sdl"));
+    if (!file.isEmpty())
+        return {AKind, file};
+    return {TAfterExecKind::Refused, profile ? QStringLiteral("The profile \"%1\" is not in the profile folder.").arg(AName)
+                                             : QStringLiteral("The schedule \"%1\" is not in the schedule folder.").arg(AName)};
 }
 
 TAfterExecReaction loadReaction(const QString &ACmd, const QString &L, const QString &ADataFolder)
@@ -40,9 +49,9 @@ TAfterExecReaction loadReaction(const QString &ACmd, const QString &L, const QSt
     if (IsM3UFile(L))
         return {TAfterExecKind::AddRecentPlaylist, L};
     if (ext == QLatin1String("prf"))
-        return {TAfterExecKind::LoadProfile, holdsNoPath(L) ? ADataFolder + QStringLiteral("Profile/") + L : L};
+        return confinedReaction(TAfterExecKind::LoadProfile, L, ADataFolder);
     if (ext == QLatin1String("sdl"))
-        return {TAfterExecKind::LoadSchedule, holdsNoPath(L) ? ADataFolder + QStringLiteral("Presets/Schedule/") + L : L};
+        return confinedReaction(TAfterExecKind::LoadSchedule, L, ADataFolder);
     if (L.startsWith(QLatin1String("text "), Qt::CaseInsensitive))
         return {TAfterExecKind::NotepadCommand, ACmd};
     return {};
@@ -53,12 +62,8 @@ TAfterExecReaction loadReaction(const QString &ACmd, const QString &L, const QSt
 TAfterExecReaction AfterExecReaction(const QString &ACmd, int ACode, const QString &ADataFolder)
 {
     switch (ACode) {
-    case kCmdProfile: {
-        QString name = ACmd.mid(8);
-        if (QFileInfo(name).suffix().toLower() != QLatin1String("prf"))
-            name += QStringLiteral(".prf");
-        return {TAfterExecKind::LoadProfile, ADataFolder + QStringLiteral("Profile/") + name};
-    }
+    case kCmdProfile:
+        return confinedReaction(TAfterExecKind::LoadProfile, ACmd.mid(8), ADataFolder);
     case kCmdSetVol: {
         const QString rest = ACmd.mid(7).trimmed();
         const qsizetype blank = rest.indexOf(QLatin1Char(' '));

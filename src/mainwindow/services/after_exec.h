@@ -23,6 +23,7 @@ enum class TAfterExecKind {
     UpdateCaption,
     ActivatePlaylist,   // Text: the caption of the playlist page that becomes current
     RepaintPlaying,     // the list of the playlist being played repaints
+    Refused,            // Text: why the command's file was not taken (it lies outside its folder)
 };
 
 struct TAfterExecReaction

@@ -43,11 +43,8 @@
 #include <QVBoxLayout>
 
 QString BaseCaption;
-QStringList ProfileFiles;
 
 namespace {
-
-constexpr int WM_AFTER_PROFILE_LOAD = orvanta::WM_APP + 0xD1;
 
 QTimer *makeTimer(QObject *AOwner, const char *AName, int AInterval)
 {
@@ -101,13 +98,6 @@ void TForm1::BuildMenus()
 {
     mnFile = menuBar()->addMenu(QStringLiteral("File"));
     BuildPlaylistFileMenu();
-    mAutoSavePrf = named(mnFile->addAction(QStringLiteral("Profile auto-save")), "mAutoSavePrf");
-    mAutoSavePrf->setCheckable(true);
-    connect(mAutoSavePrf, &QAction::toggled, this, [](bool AOn) {
-        if (Profile)
-            Profile->AutoSavePrf = AOn;
-    });
-    mnFile->addSeparator();
     N20 = named(mnFile->addAction(QStringLiteral("Exit")), "N20");
     BuildEditMenus();
     QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
@@ -119,6 +109,7 @@ void TForm1::BuildMenus()
         else
             showNormal();
     });
+    BuildProfileMenus();
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     SendBugReports1 = named(help->addAction(QStringLiteral("Send Bug Reports")), "SendBugReports1");
     About1 = named(help->addAction(QStringLiteral("About")), "About1");
@@ -234,66 +225,6 @@ void TForm1::LoadWindowStyle()
         WindowPos = QRect(p.FormLeft, p.FormTop, p.FormWidth, p.FormHeight);
     else
         WindowPos = geometry();
-}
-
-void TForm1::LoadProfile(const QString &FN)
-{
-    auto p = std::make_unique<TProfileStd>();
-    if (QFileInfo::exists(FN))
-        p->Read(FN);
-    bool hasPlaylist = false;
-    for (int i = 0; i < p->PlaylistTabs->Count(); ++i)
-        hasPlaylist = hasPlaylist || p->PlaylistTabs->Items(i)->TabType == ttPlaylist;
-    if (!hasPlaylist)
-        p->PlaylistTabs->Add()->Caption = QStringLiteral("Playlist 0");
-    FPages->Clear();
-    FreeProfile();
-    FProfile = std::move(p);
-    Profile = FProfile.get();
-    ++FProfileLoadCount;
-    mAutoSavePrf->setChecked(Profile->AutoSavePrf);
-    FPages->Attach();
-    RebuildPlaylistPages();
-    orvanta::PostWndMessage(this, WM_AFTER_PROFILE_LOAD);
-    if (!FN.isEmpty()) {
-        const QFileInfo fi(FN);
-        for (int i = 0; i < FPages->PageCount(); ++i) {
-            TPlaylistPageFrame *frame = FPages->Frame(i);
-            const QString copy = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_%1.m3u").arg(i);
-            if (frame && QFileInfo::exists(copy) && frame->LoadFromPlaylist(copy, false) < 0)
-                ReportPlaybackText(QStringLiteral("Failed loading profile playlist #%1").arg(i));
-        }
-    }
-    FProfileAutoSave->Cancel();
-    if (dmPlayer)
-        dmPlayer->SyncPlaylistQueueMode();
-    if (PlaybackControl) {
-        PlaybackControl->ResetStatsData();
-        PlaybackControl->UpdatePlaylistStats();
-    }
-    RefreshPlaylistView();
-    UpdateRecentPlaylistsMenu();
-    UpdateCaption();
-}
-
-void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions, bool)
-{
-    if (!Profile || FN.isEmpty())
-        return;
-    Profile->Save(FN, true);
-    const QFileInfo fi(FN);
-    for (int i = 0; i < FPages->PageCount(); ++i)
-        if (TPlaylistPageFrame *frame = FPages->Frame(i))
-            frame->SavePlaylist(fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_%1.m3u").arg(i));
-}
-
-void TForm1::FillProfileMenus()
-{
-    ProfileFiles.clear();
-    const QFileInfo current(ProfileFileName);
-    const QDir dir(current.path());
-    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.prf")}, QDir::Files, QDir::Name))
-        ProfileFiles << f.absoluteFilePath();
 }
 
 void TForm1::TranslateForm() {}

@@ -52,6 +52,9 @@ class TPlaylistPageView;
 class TPlaylistTab;
 class TProfileAutoSave;
 class TqvSmartTabs;
+namespace orvanta::scheduler {
+class TScheduler;
+}
 
 class TForm1 : public QMainWindow, public IPlayerForm
 {
@@ -208,11 +211,6 @@ public:
 
     // The window style and rectangle of the current profile file into WindowPos.
     void LoadWindowStyle();
-    // Loads the profile FN (a missing file gives the defaults), posts WM_APP+0xD1 to the window after the
-    // layout and before the page's playlist.
-    void LoadProfile(const QString &FN);
-    void SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate);
-    void FillProfileMenus();
     void TranslateForm();
     void FillLanguageMenu();
     void UpdateCaption();
@@ -426,6 +424,35 @@ public:
     void UpdateTrackFromCueBench();
     // The playlist frames of the window's pages.
     QList<IPlaylistFrame *> PlaylistFrames() const;
+
+    // Profiles
+    // The scheduler whose events and switches belong to the profile (set by the start-up; may be missing).
+    orvanta::scheduler::TScheduler *ProfileScheduler = nullptr;
+    QMenu *mnSettings = nullptr;
+    QAction *N33 = nullptr;             // "Save profile"
+    QMenu *mLoadProfile = nullptr;      // "Load profile"
+    QMenu *Deleteprofile1 = nullptr;    // "Delete profile"
+    int MaximizedCPHeight = 0;
+    // Replaces the current profile by FN; an empty FN gives a new profile in the default style. Once a
+    // profile is current, a FN that does not exist is refused (false): the current profile and its files
+    // stay as they are; the reason goes to AError, or to a message box without one.
+    bool LoadProfile(const QString &FN, QString *AError = nullptr);
+    // Writes the current state as profile FN (".prf" added when missing) with its page playlists and
+    // schedule, and makes it current.
+    void SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate);
+    void FillProfileMenus();
+    void N33Click();
+    // ATag: the index of the item's file in ProfileFiles.
+    void OnLoadProfileClick(int ATag);
+    void OnDeleteProfileClick(int ATag);
+    void WMUpdateProfileMenus();
+    // Steps of the save and the load.
+    void BuildProfileMenus();
+    void CollectProfileValues();
+    void ApplyLoadedProfile(TProfileStd &AProfile);
+    void ApplyProfileLayout();
+    void LoadProfilePlaylists(const QString &FN);
+    void PointPlayersAtProfile();
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

@@ -218,7 +218,9 @@ void TForm1::OpenFromCommandLine(const QString &A1, const QString &A2)
         return;
     }
     if (r.Kind == orvanta::TCommandLineKind::Profile) {
-        LoadProfile(r.Name);
+        QString error;
+        if (!LoadProfile(r.Name, &error))
+            WriteLog(error, rtError);
         return;
     }
     if (r.Kind == orvanta::TCommandLineKind::None)

@@ -89,7 +89,10 @@ void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
     case TAfterExecKind::None:
         break;
     case TAfterExecKind::LoadProfile:
-        LoadProfile(r.Text);
+        LoadProfile(r.Text, &AErrMsg);
+        break;
+    case TAfterExecKind::Refused:
+        AErrMsg = r.Text;
         break;
     case TAfterExecKind::SetVolume:
         tbVol->SetPosition(r.Value);
