@@ -1,5 +1,6 @@
 #include "app/ui/plmain_stages.h"
 
+#include "app/bugreport/bugreport_file.h"
 #include "app/events/main_wndproc.h"
 #include "app/guard/ov_guard.h"
 #include "app/startup/ov_init.h"
@@ -92,6 +93,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
     setObjectName(QStringLiteral("MainFormStages"));
     StartExitWatchdogProc = [] { StartExitWatchdog(25000, DataFolder + QStringLiteral("Log/shutdown.log")); };
     ApplicationEvents1 = new orvanta::TApplicationEvents(FForm);
+    ApplicationEvents1->OnConstrainLeftPanel = [this] { FForm->ConstrainLeftPanel(); };
     auto *help = new QShortcut(QKeySequence::HelpContents, FForm);
     connect(help, &QShortcut::activated, this, [this] { ApplicationEvents1->ApplicationEvents1Help(); });
     connect(FForm->SendBugReports1, &QAction::triggered, this, [this] { ShowSendBugReports(FForm); });
@@ -179,6 +181,7 @@ void TMainFormStages::FormCreate()
     WriteStartupLog(QStringLiteral("Init 1 style"));
     LoadLastProfileName();
     FForm->LoadWindowStyle();
+    orvanta::SetBugReportStyleName(FForm->ActiveStyleName);
     WriteStartupLog(QStringLiteral("Init 1 start"));
     Initialized = false;
     ApplicationEvents1->Initialized = false;
@@ -289,13 +292,7 @@ void TMainFormStages::FormShow()
     if (SystemIni)
         SystemIni->FirstRun = false;
     FForm->UpdateStreamArchiveButton();
-    if (Profile && !Profile->CustomLogoPath.isEmpty()) {
-        try {
-            FForm->LoadLogo();
-        } catch (const std::exception &) {
-            Profile->CustomLogoPath.clear();
-        }
-    }
+    FForm->LoadLogo();
     FForm->OpenFromCommandLine(FArgs.value(0), FArgs.value(1));
     FForm->UpdateDeviceControls();
     FForm->RightJustifyMenus();
@@ -342,6 +339,9 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->UpdateMicButtonDisplay();
     FForm->FLastAutoPanelSizeWidth = -1;
     FForm->AutoPanelSize();
+    if (Profile)
+        FForm->SetFormBackColor(Profile->WindowColor);
+    FForm->LoadButtonStyles(false);
     FForm->UpdateInterfaceFromProfile(false);
     WriteStartupLog(QStringLiteral("Loading AUX playlists"));
     WriteStartupLog(QStringLiteral("Done loading AUX playlists"));
@@ -357,6 +357,7 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->UpdateVisibleControlsUAC();
     WriteStartupLog(QStringLiteral("Update UI done"));
     UIInitialized = true;
+    FForm->UIInitialized = true;
 }
 
 void TMainFormStages::CheckSoundDevices()
@@ -479,6 +480,10 @@ void TMainFormStages::StartSiblingServices()
         if (orvanta::scheduler::TScheduler *s = RunningScheduler())
             s->State().SetUACAllowed(AAllowed);
     };
+    FForm->OnSchedulerManualVisible = [](bool AVisible) {
+        if (orvanta::scheduler::TScheduler *s = RunningScheduler())
+            s->State().SetManualVisible(AVisible);
+    };
     FForm->ReadStoredTrackInfo = [](const QString &AFileName, TPlaylistEntry &AEntry) {
         return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
     };
@@ -495,6 +500,7 @@ void TMainFormStages::StopSiblingServices()
     FForm->OnLoadSchedule = nullptr;
     FForm->OnNotepadCommand = nullptr;
     FForm->OnSchedulerRight = nullptr;
+    FForm->OnSchedulerManualVisible = nullptr;
     StopScheduler();
 }
 
