@@ -15,6 +15,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_sounddevice.h"
+#include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
@@ -43,6 +44,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -268,8 +270,9 @@ TEST_F(LookWindow, LogoPanelFollowsThePicture)
         Profile->CustomLogoPath = lookPicture(DataFolder + QStringLiteral("pics/l%1.png").arg(c.W), c.W, c.H);
         Form->LoadLogo();
         spin(20);
-        if (GetMainFormPPI() == 96)
+        if (GetMainFormPPI() == 96) {
             EXPECT_EQ(Form->Panel12->width(), c.Width) << c.W << "x" << c.H;
+        }
         EXPECT_EQ(Form->Panel12->width(), orvanta::look::LogoPanelWidth(true, c.W, c.H, GetMainFormPPI()));
         EXPECT_EQ(Form->Panel12->x() - (Form->Panel15->x() + Form->Panel15->width()), S(6));
     }
@@ -489,3 +492,30 @@ TEST_F(LookHiDpi, LooksTheSameInLogicalPixels)
 }
 
 } // namespace
+
+// The same window at 144 pixels per inch, unscaled by Qt (the suite runs on the offscreen screen of
+// screen_144dpi.json without high-DPI scaling): lengths scale by 1.5.
+class Look144Dpi : public LookWindow
+{
+};
+
+TEST_F(Look144Dpi, SizesScaleByOneAndAHalf)
+{
+    if (GetMainFormPPI() != 144)
+        GTEST_SKIP() << "runs on an offscreen screen of 144 pixels per inch (screen_144dpi.json)";
+    Profile->IconScalePercent = 150;
+    Profile->WindowColor = clWhite;
+    Profile->CustomLogoPath = lookPicture(DataFolder + QStringLiteral("pics/wide.png"), 200, 100);
+    apply();
+    EXPECT_EQ(Form->ToolBar1->height(), 59);
+    EXPECT_EQ(Form->ToolBar1->iconSize(), QSize(36, 36));
+    EXPECT_EQ(lookToolButton(*Form, "tbj1")->height(), 51);
+    EXPECT_EQ(Form->Splitter2->handleWidth(), 5);
+    EXPECT_EQ(Form->qvSmartTabs1->MaxWidth(), 180);
+    EXPECT_EQ(Form->Panel12->width(), 200); // 100 pixels high fit under 110
+    EXPECT_EQ(Form->MzLevelGraph22->backgroundLevelIntensity(), 140);
+    Profile->TabSize = 27;
+    Form->UpdateTabHeights();
+    EXPECT_EQ(Form->qvSmartTabs1->height(), 41);
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("look_window_144dpi"));
+}

@@ -582,8 +582,12 @@ void TForm1::LoadButtonStyles(bool AAlignOnly)
     const int margin = ScaleToDPI(9);
     const int groupGap = ScaleToDPI(18);
     QList<QSize> before;
-    for (TMzButton *b : buttons)
+    for (TMzButton *b : buttons) {
         before << b->size();
+        // The skin decides the size: the previous skin's fixed size goes.
+        b->setMinimumSize(0, 0);
+        b->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
     if (centred) {
         loader.AlignCenter(QRect(margin, 0, QWIDGETSIZE_MAX / 2, FTransport->height()), buttons, names, false, true);
     } else {
