@@ -7,7 +7,9 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     orvanta::test::isolateEnvironment();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A suite may pick an offscreen screen of its own ("offscreen:configfile=...").
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

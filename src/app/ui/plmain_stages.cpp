@@ -1,5 +1,6 @@
 #include "app/ui/plmain_stages.h"
 
+#include "app/bugreport/bugreport_file.h"
 #include "app/events/main_wndproc.h"
 #include "app/guard/ov_guard.h"
 #include "app/startup/ov_init.h"
@@ -93,6 +94,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
     setObjectName(QStringLiteral("MainFormStages"));
     StartExitWatchdogProc = [] { StartExitWatchdog(25000, DataFolder + QStringLiteral("Log/shutdown.log")); };
     ApplicationEvents1 = new orvanta::TApplicationEvents(FForm);
+    ApplicationEvents1->OnConstrainLeftPanel = [this] { FForm->ConstrainLeftPanel(); };
     auto *help = new QShortcut(QKeySequence::HelpContents, FForm);
     connect(help, &QShortcut::activated, this, [this] { ApplicationEvents1->ApplicationEvents1Help(); });
     connect(FForm->SendBugReports1, &QAction::triggered, this, [this] { ShowSendBugReports(FForm); });
@@ -180,6 +182,7 @@ void TMainFormStages::FormCreate()
     WriteStartupLog(QStringLiteral("Init 1 style"));
     LoadLastProfileName();
     FForm->LoadWindowStyle();
+    orvanta::SetBugReportStyleName(FForm->ActiveStyleName);
     WriteStartupLog(QStringLiteral("Init 1 start"));
     Initialized = false;
     ApplicationEvents1->Initialized = false;
@@ -290,13 +293,7 @@ void TMainFormStages::FormShow()
     if (SystemIni)
         SystemIni->FirstRun = false;
     FForm->UpdateStreamArchiveButton();
-    if (Profile && !Profile->CustomLogoPath.isEmpty()) {
-        try {
-            FForm->LoadLogo();
-        } catch (const std::exception &) {
-            Profile->CustomLogoPath.clear();
-        }
-    }
+    FForm->LoadLogo();
     FForm->OpenFromCommandLine(FArgs.value(0), FArgs.value(1));
     FForm->UpdateDeviceControls();
     FForm->RightJustifyMenus();
@@ -343,6 +340,9 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->UpdateMicButtonDisplay();
     FForm->FLastAutoPanelSizeWidth = -1;
     FForm->AutoPanelSize();
+    if (Profile)
+        FForm->SetFormBackColor(Profile->WindowColor);
+    FForm->LoadButtonStyles(false);
     FForm->UpdateInterfaceFromProfile(false);
     WriteStartupLog(QStringLiteral("Loading AUX playlists"));
     WriteStartupLog(QStringLiteral("Done loading AUX playlists"));
@@ -358,6 +358,7 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->UpdateVisibleControlsUAC();
     WriteStartupLog(QStringLiteral("Update UI done"));
     UIInitialized = true;
+    FForm->UIInitialized = true;
 }
 
 void TMainFormStages::CheckSoundDevices()
@@ -482,6 +483,10 @@ void TMainFormStages::StartSiblingServices()
         if (orvanta::scheduler::TScheduler *s = RunningScheduler())
             s->State().SetUACAllowed(AAllowed);
     };
+    FForm->OnSchedulerManualVisible = [](bool AVisible) {
+        if (orvanta::scheduler::TScheduler *s = RunningScheduler())
+            s->State().SetManualVisible(AVisible);
+    };
     FForm->ReadStoredTrackInfo = [](const QString &AFileName, TPlaylistEntry &AEntry) {
         return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
     };
@@ -499,6 +504,7 @@ void TMainFormStages::StopSiblingServices()
     FForm->OnLoadSchedule = nullptr;
     FForm->OnNotepadCommand = nullptr;
     FForm->OnSchedulerRight = nullptr;
+    FForm->OnSchedulerManualVisible = nullptr;
     StopScheduler();
 }
 

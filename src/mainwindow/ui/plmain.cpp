@@ -14,6 +14,7 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
+#include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "controls/mz_page_control.h"
@@ -81,6 +82,7 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
     StationClock = [] { return DateTimeToQt(StationNow()); };
     BuildMenus();
     BuildControls();
+    BuildLook();
 }
 
 TForm1::~TForm1()
@@ -142,7 +144,8 @@ void TForm1::BuildControls()
     BuildTransport(pnControl);
     main->addWidget(pnControl);
 
-    auto *split = new QSplitter(Qt::Horizontal, Panel24);
+    auto *split = Splitter2 = new TFlatSplitter(Qt::Horizontal, Panel24);
+    split->setObjectName(QStringLiteral("Splitter2"));
     pnLeft = named(new QWidget(split), "pnLeft");
     auto *left = new QVBoxLayout(pnLeft);
     left->setContentsMargins(0, 0, 0, 0);
@@ -216,15 +219,6 @@ void TForm1::FreeProfile()
     FProfile.reset();
 }
 
-void TForm1::LoadWindowStyle()
-{
-    TProfileStd p;
-    if (!ProfileFileName.isEmpty() && QFileInfo::exists(ProfileFileName))
-        p.Read(ProfileFileName);
-    if (p.FormWidth > 0 && p.FormHeight > 0)
-        WindowPos = QRect(p.FormLeft, p.FormTop, p.FormWidth, p.FormHeight);
-    else
-        WindowPos = geometry();
 }
 
 void TForm1::TranslateForm() {}
@@ -289,35 +283,12 @@ void TForm1::RefreshPlaylistView()
             view->Refresh();
 }
 
-void TForm1::UpdateTaskbarTab() {}
-
 void TForm1::RightJustifyMenus() {}
 
-void TForm1::LoadLogo() {}
-
-void TForm1::UpdateDeviceControls()
-{
-    const TSplitterArray outs = Audio ? Audio->Outputs() : TSplitterArray();
-    btMute->setVisible(outs.size() > osMonitor && outs.at(osMonitor).Handle != 0);
-}
 
 
 void TForm1::OpenSettingsWindow(int, int) {}
 
-void TForm1::UpdateInterfaceFromProfile(bool) {}
-void TForm1::UpdateAdditionalWZState() {}
-void TForm1::ChangeZonesFont() {}
-void TForm1::UpdateTabHeights() {}
-void TForm1::FormResize()
-{
-    AutoPanelSize();
-}
-
-void TForm1::ConstrainLeftPanel()
-{
-    if (pnLeft->width() < pnLeft->minimumWidth())
-        pnLeft->resize(pnLeft->minimumWidth(), pnLeft->height());
-}
 
 
 

@@ -453,6 +453,50 @@ public:
     void ApplyProfileLayout();
     void LoadProfilePlaylists(const QString &FN);
     void PointPlayersAtProfile();
+    // Look
+    // The profile's look applied to the window: fonts, colours, sizes, tool bar, skins, logo, panels and
+    // splitters, work zones. Also UpdateInterfaceFromProfile, ChangeZonesFont, UpdateTabHeights, LoadLogo,
+    // UpdateTaskbarTab, UpdateDeviceControls, LoadWindowStyle, ConstrainLeftPanel, FormResize and
+    // UpdateAdditionalWZState above.
+    void ChangeMainWindowFont(bool AUpdateZones);
+    void SetFormBackColor(TColor C);
+    void ApplyToolbarLayout();
+    void UpdateToolbarButtons();
+    void LoadButtonStyles(bool AAlignOnly);
+    // Double click (or right click) on the logo: a new picture, copied into the data folder.
+    void imgLogoDblClick();
+    // "Work zones" 1, 2, 3 (ATag) and "Additional".
+    void miWz1Click(int ATag);
+    void DZoneClick();
+    // Shows the work zones of Profile->WorkZones; the zones beyond zone 1 come with the work-area frames.
+    void ApplyWorkZones(bool AInit);
+    // The resolution the look is scaled for (GetMainFormPPI).
+    int LookPPI() const;
+    QWidget *Panel12 = nullptr;     // the logo panel
+    QLabel *imgLogo = nullptr;
+    QWidget *NowPlayingBar1 = nullptr; // the clock bar
+    QWidget *Panel10 = nullptr;     // the divider under the top panel
+    QWidget *qvSmartTabs2 = nullptr; // the left panel's tab bar
+    class TFlatSplitter *Splitter2 = nullptr; // left panel | work zones
+    QTimer *tmrPlaybackAlign = nullptr;
+    QMenu *mnWorkZones = nullptr;
+    QAction *miWz[3] = {};
+    QAction *DZone = nullptr;
+    QToolButton *tbWz[3] = {};
+    QToolButton *tbWzAdd = nullptr;
+    QAction *tbModuleSep = nullptr;
+    // The name of the window style in use, for the crash report.
+    QString ActiveStyleName;
+    // Set once the window is fully built (the after-load stage).
+    bool UIInitialized = false;
+    // The picture-open dialog of the logo command (tests replace it); empty = cancelled.
+    std::function<QString()> OpenLogoDialog;
+    // Shows or hides the "Additional" window (the work-area frames set it).
+    std::function<void(bool AShow)> OnShowAdditionalZone;
+    // The scheduler's Manual box shown or hidden (the scheduler's start-up sets it).
+    std::function<void(bool AVisible)> OnSchedulerManualVisible;
+    // The tool bar's icon set: 0 the first, 1 the second, -1 none chosen.
+    int ToolbarIconSet = -1;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -490,6 +534,14 @@ private:
     bool FInMicClick = false;
     int FScheduleFlashPhase = 0;
     TOnAirKeyFilter *FKeyFilter = nullptr;
+    // Look
+    void BuildLook();
+    QWidget *BuildClockBar(QWidget *AParent);
+    void BuildLogo(class QBoxLayout *ARow, QWidget *AParent);
+    class QSpacerItem *FLogoGap = nullptr;
+    QWidget *FTransport = nullptr; // the transport buttons, laid out by the skin
+    int FPlaylistRowHeight = 0;
+    void ApplyPlaylistRowHeight();
 };
 
 // The window's base caption ("Orvanta (version)"), made by the show stage.

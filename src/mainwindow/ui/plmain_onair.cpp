@@ -75,6 +75,7 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
 {
     auto *row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     Panel15 = onAirNamed(new QWidget(AParent), "Panel15");
     auto *bars = new QHBoxLayout(Panel15);
     bars->setContentsMargins(0, 0, 0, 0);
@@ -149,8 +150,10 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     bars->addWidget(Splitter4);
     bars->addWidget(pnNextTrack, 3);
     row->addWidget(Panel15, 1);
+    BuildLogo(row, AParent);
 
-    auto *clock = new QVBoxLayout();
+    auto *clock = new QVBoxLayout(BuildClockBar(AParent));
+    clock->setContentsMargins(4, 1, 4, 1);
     clock->setSpacing(0);
     lbTimeDisplay = counterLabel(AParent, "lbTimeDisplay", QStringLiteral("00:00:00"));
     lbTimeDisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -162,7 +165,8 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     clock->addWidget(lbTimeDisplay);
     clock->addWidget(lbThisHour);
     clock->addWidget(lbTodayDate);
-    row->addLayout(clock);
+    row->addSpacing(4);
+    row->addWidget(NowPlayingBar1);
     static_cast<QBoxLayout *>(AParent->layout())->addLayout(row);
 
     connect(NPBar, &TNowPlayingBar::OnClick, this, [] {

@@ -1,0 +1,761 @@
+// The main window's look from the profile: fonts, colours, row heights, tab heights, the tool bar, the
+// transport skin, the logo, the window style, the taskbar entry, the device-dependent controls, the
+// panels and splitters and the work-zone commands. The arithmetic lives in mainwindow/look.
+
+#include "mainwindow/ui/plmain.h"
+
+#include "controls/color_ref.h"
+#include "controls/mz_button.h"
+#include "controls/mz_level_graph.h"
+#include "controls/mz_track.h"
+#include "controls/now_playing_bar.h"
+#include "controls/qv_smart_tabs.h"
+#include "controls/taskbar_buttons.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_font.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "core/ui/com_translate.h"
+#include "core/ui/mz_forms.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_wndmsg.h"
+#include "frames/services/playlist_frame.h"
+#include "mainwindow/look/device_controls.h"
+#include "mainwindow/look/look_colors.h"
+#include "mainwindow/look/look_sizes.h"
+#include "mainwindow/pages/playlist_page_set.h"
+#include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/page_set_host.h"
+#include "mainwindow/ui/playlist_page_view.h"
+#include "player/ui/style/button_style.h"
+#include "remote/services/uac.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+using orvanta::ColorRef;
+
+ColorRef asRef(TColor AColor)
+{
+    return ColorRef(quint32(AColor));
+}
+
+// A profile colour as plain RGB: system colours are taken from the application's palette.
+TColor resolved(TColor AColor)
+{
+    if ((quint32(AColor) & 0xFF000000u) == 0)
+        return AColor;
+    return TColor(orvanta::fromQColor(orvanta::toQColor(asRef(AColor))));
+}
+
+QString cssColor(TColor AColor)
+{
+    return orvanta::toQColor(asRef(resolved(AColor))).name();
+}
+
+void setBackground(QWidget *AWidget, TColor AColor)
+{
+    QPalette p = AWidget->palette();
+    p.setColor(QPalette::Window, orvanta::toQColor(asRef(AColor)));
+    AWidget->setPalette(p);
+    AWidget->setAutoFillBackground(true);
+    AWidget->setProperty("Color", quint32(AColor));
+}
+
+void setTextColor(QWidget *AWidget, TColor AColor)
+{
+    QPalette p = AWidget->palette();
+    p.setColor(QPalette::WindowText, orvanta::toQColor(asRef(AColor)));
+    AWidget->setPalette(p);
+    AWidget->setProperty("FontColor", quint32(AColor));
+}
+
+// A framed panel's frame in the profile's frame colour.
+void setPanelFrame(QWidget *AWidget, TColor AColor)
+{
+    AWidget->setAttribute(Qt::WA_StyledBackground, true);
+    AWidget->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; }").arg(AWidget->objectName(), cssColor(AColor)));
+    AWidget->setProperty("FrameColor", quint32(AColor));
+}
+
+// Only labels, status bars, check boxes, windows and static texts take a font name and colour.
+void assignFontNameAndColor(QWidget *AControl, const TFont &AFont)
+{
+    if (!qobject_cast<QLabel *>(AControl) && !qobject_cast<QStatusBar *>(AControl) &&
+        !qobject_cast<QCheckBox *>(AControl) && !AControl->isWindow())
+        throw std::runtime_error("Font Assign error: Control type is not supported.");
+    QFont f = AControl->font();
+    f.setFamily(AFont.Name);
+    AControl->setFont(f);
+    setTextColor(AControl, resolved(AFont.Color));
+}
+
+// The bar in its colour, the panels in theirs with a flat border (properties Color, PanelColor and
+// PanelBorderColor, each applied once set).
+void applyStatusBarColors(QStatusBar *ABar)
+{
+    QString css;
+    const auto color = [ABar](const char *AName) { return TColor(ABar->property(AName).toUInt()); };
+    if (ABar->property("Color").isValid())
+        css += QStringLiteral("QStatusBar { background: %1; } ").arg(cssColor(color("Color")));
+    if (ABar->property("PanelColor").isValid())
+        css += QStringLiteral("QStatusBar::item { border: 1px solid %1; } QStatusBar QLabel { background: %2; }")
+                   .arg(cssColor(color("PanelBorderColor")), cssColor(color("PanelColor")));
+    ABar->setStyleSheet(css);
+}
+
+QAction *toolBarActionOf(QToolBar *ABar, const QString &AName)
+{
+    for (QAction *a : ABar->actions())
+        if (QWidget *w = ABar->widgetForAction(a); w && w->objectName() == AName)
+            return a;
+    return nullptr;
+}
+
+// The built-in logo: the program's name on a quiet panel, drawn once.
+QPixmap builtInLogo()
+{
+    QPixmap pic(132, 73);
+    pic.fill(QColor(0x2B, 0x4C, 0x7E));
+    QPainter p(&pic);
+    QFont f = QApplication::font();
+    f.setPixelSize(22);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pic.rect(), Qt::AlignCenter, QStringLiteral("Orvanta"));
+    return pic;
+}
+
+// Applies a window style by name; a name Qt does not offer gives the desktop's own look ("Windows").
+bool applyUIStyle(const QString &AName, QString &AActive)
+{
+    static const QString systemStyle = QApplication::style() ? QApplication::style()->name() : QString();
+    bool known = false;
+    for (const QString &k : QStyleFactory::keys())
+        known = known || k.compare(AName, Qt::CaseInsensitive) == 0;
+    const QString target = known ? AName : systemStyle;
+    AActive = known ? AName : QStringLiteral("Windows");
+    if (target.isEmpty() || (QApplication::style() && QApplication::style()->name().compare(target, Qt::CaseInsensitive) == 0))
+        return true;
+    return QApplication::setStyle(target) != nullptr;
+}
+
+const QStringList centredSkinNames = {QStringLiteral("break"), QStringLiteral("shuffle"), QStringLiteral("prev"),
+                                      QStringLiteral("pause"), QStringLiteral("play"),    QStringLiteral("stop"),
+                                      QStringLiteral("next"),  QStringLiteral("repeat"),  QStringLiteral("repeatlist")};
+
+} // namespace
+
+int TForm1::LookPPI() const
+{
+    return GetMainFormPPI();
+}
+
+void TForm1::BuildLook()
+{
+    const int ppi = LookPPI();
+    qvSmartTabs2 = PageControl1->tabBar();
+    qvSmartTabs2->setObjectName(QStringLiteral("qvSmartTabs2"));
+    qvSmartTabs2->setFixedHeight(orvanta::look::Scaled(27, ppi));
+
+    Panel10 = new TColorPanel(Panel24);
+    Panel10->setObjectName(QStringLiteral("Panel10"));
+    Panel10->setFixedHeight(orvanta::look::SplitterThickness(ppi));
+    if (auto *main = qobject_cast<QBoxLayout *>(Panel24->layout()))
+        main->insertWidget(main->indexOf(pnControl) + 1, Panel10);
+
+    Splitter2->CanResize = [](int, int ANewSize) {
+        return UACHasPerm(ucMoveUI, false) && orvanta::look::LeftPanelCanResize(ANewSize);
+    };
+    Splitter2->setHandleWidth(orvanta::look::SplitterThickness(ppi));
+    // The window procedure keeps the left panel within the window once it is built.
+    new TEventHook(pnLeft, QEvent::Resize, [this](QEvent *) {
+        if (UIInitialized && !isMinimized())
+            orvanta::PostWndMessage(this, orvanta::WM_APP + 0xE2);
+    });
+
+    tmrPlaybackAlign = new QTimer(this);
+    tmrPlaybackAlign->setObjectName(QStringLiteral("tmrPlaybackAlign"));
+    tmrPlaybackAlign->setInterval(100);
+    tmrPlaybackAlign->setSingleShot(true);
+    connect(tmrPlaybackAlign, &QTimer::timeout, this, [this] { LoadButtonStyles(true); });
+
+    // The transport buttons move into a panel of their own, which the skin lays out.
+    if (auto *row = qobject_cast<QBoxLayout *>(Panel1->layout())) {
+        FTransport = new QWidget(Panel1);
+        FTransport->setObjectName(QStringLiteral("pnTransport"));
+        auto *box = new QHBoxLayout(FTransport);
+        box->setContentsMargins(0, 0, 0, 0);
+        const int at = row->indexOf(SpeedButton2);
+        for (TMzButton *b : {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton8, btPrevTrack, btRepeat, btBreak,
+                             btShuffle, btRepeatList}) {
+            row->removeWidget(b);
+            box->addWidget(b);
+        }
+        // The row's gap between the two groups: the skin sets its own.
+        if (QLayoutItem *gap = row->itemAt(at); gap && gap->spacerItem())
+            delete row->takeAt(at);
+        row->insertWidget(at, FTransport);
+        new TEventHook(Panel1, QEvent::Resize, [this](QEvent *) { tmrPlaybackAlign->start(); });
+    }
+
+    // Work zones: View > Work zones and the zone buttons of the tool bar.
+    QMenu *view = nullptr;
+    for (QAction *a : menuBar()->actions())
+        if (a->menu() && a->text() == QLatin1String("View"))
+            view = a->menu();
+    if (!view)
+        view = menuBar()->addMenu(QStringLiteral("View"));
+    mnWorkZones = view->addMenu(QStringLiteral("Work zones"));
+    mnWorkZones->setObjectName(QStringLiteral("Workzones1"));
+    auto *group = new QActionGroup(mnWorkZones);
+    for (int i = 0; i < 3; ++i) {
+        miWz[i] = mnWorkZones->addAction(QString::number(i + 1));
+        miWz[i]->setObjectName(QStringLiteral("miWz%1").arg(i + 1));
+        miWz[i]->setCheckable(true);
+        miWz[i]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)));
+        miWz[i]->setProperty("Tag", i + 1);
+        group->addAction(miWz[i]);
+        connect(miWz[i], &QAction::triggered, this, [this, i] { miWz1Click(i + 1); });
+    }
+    miWz[0]->setChecked(true);
+    mnWorkZones->addSeparator();
+    DZone = mnWorkZones->addAction(QStringLiteral("Additional"));
+    DZone->setObjectName(QStringLiteral("DZone"));
+    DZone->setCheckable(true);
+    DZone->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_4));
+    connect(DZone, &QAction::triggered, this, [this] { DZoneClick(); });
+
+    if (QAction *first = toolBarActionOf(ToolBar1, QStringLiteral("btSpotPlanner"))) {
+        tbModuleSep = ToolBar1->insertSeparator(first);
+        tbModuleSep->setObjectName(QStringLiteral("tbModuleSep"));
+    }
+    ToolBar1->addSeparator();
+    for (int i = 0; i < 3; ++i) {
+        tbWz[i] = new QToolButton(ToolBar1);
+        tbWz[i]->setObjectName(QStringLiteral("tbWz%1").arg(i + 1));
+        tbWz[i]->setText(QString::number(i + 1));
+        tbWz[i]->setToolTip(QStringLiteral("Work zones: %1").arg(i + 1));
+        tbWz[i]->setProperty("Tag", i + 1);
+        ToolBar1->addWidget(tbWz[i]);
+        connect(tbWz[i], &QToolButton::clicked, this, [this, i] { miWz1Click(i + 1); });
+    }
+    tbWzAdd = new QToolButton(ToolBar1);
+    tbWzAdd->setObjectName(QStringLiteral("tbWzAdd"));
+    tbWzAdd->setText(QStringLiteral("+"));
+    tbWzAdd->setToolTip(QStringLiteral("Additional"));
+    ToolBar1->addWidget(tbWzAdd);
+    connect(tbWzAdd, &QToolButton::clicked, this, [this] {
+        DZone->setChecked(!DZone->isChecked());
+        DZoneClick();
+    });
+    ApplyToolbarLayout();
+}
+
+QWidget *TForm1::BuildClockBar(QWidget *AParent)
+{
+    auto *bar = new TColorPanel(AParent);
+    bar->setObjectName(QStringLiteral("NowPlayingBar1"));
+    NowPlayingBar1 = bar;
+    return bar;
+}
+
+void TForm1::BuildLogo(QBoxLayout *ARow, QWidget *AParent)
+{
+    FLogoGap = new QSpacerItem(orvanta::look::LogoGap(LookPPI()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    ARow->addSpacerItem(FLogoGap);
+    Panel12 = new QWidget(AParent);
+    Panel12->setObjectName(QStringLiteral("Panel12"));
+    auto *box = new QHBoxLayout(Panel12);
+    box->setContentsMargins(0, 0, 0, 0);
+    imgLogo = new QLabel(Panel12);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setToolTip(QStringLiteral("Right click to change the logo"));
+    imgLogo->setAlignment(Qt::AlignCenter);
+    imgLogo->setScaledContents(true);
+    box->addWidget(imgLogo);
+    Panel12->setFixedWidth(orvanta::look::LogoPanelWidth(false, 0, 0, LookPPI()));
+    ARow->addWidget(Panel12);
+    // Double click or right click: a new logo picture.
+    new TEventHook(imgLogo, QEvent::MouseButtonDblClick, [this](QEvent *) { imgLogoDblClick(); });
+    new TEventHook(imgLogo, QEvent::MouseButtonPress, [this](QEvent *AEvent) {
+        if (static_cast<QMouseEvent *>(AEvent)->button() == Qt::RightButton)
+            imgLogoDblClick();
+    });
+}
+
+void TForm1::UpdateInterfaceFromProfile(bool AFull)
+{
+    if (!Profile)
+        return;
+    using namespace orvanta::look;
+    const int ppi = LookPPI();
+    const TColor window = resolved(Profile->WindowColor);
+    const TColor frame = resolved(Profile->FrameColor);
+    const TColor splitter = resolved(Profile->SplitterColor);
+
+    // The icon sets: the menus take the profile's set, the tool bar the other one.
+    ToolbarIconSet = ToolbarLook(Profile->IconScalePercent, Profile->IconSetIdx, ppi).IconSource;
+    Label10->setVisible(Profile->CutSilence);
+
+    for (QWidget *w : {pnlCenterLevel, pnFileInfo})
+        setPanelFrame(w, frame);
+    qvSmartTabs1->SetColorBottomLine(asRef(frame));
+    qvSmartTabs1->SetMaxWidth(TabMaxWidth(ppi));
+
+    const TMeterColors centre = CentreMeterColors(window);
+    const TMeterColors left = LeftMeterColors(window, frame);
+    const ColorRef meterText = orvanta::fromQColor(palette().color(QPalette::WindowText));
+    for (auto [meter, colors] : {std::pair{MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
+        meter->setFrameColor(asRef(colors.Frame));
+        meter->setBackColor(asRef(colors.Back));
+        meter->setScaleColor(meterText);
+        meter->setLevelFrameColor(asRef(colors.LevelFrame));
+        meter->setBackgroundLevelIntensity(colors.BackgroundLevelIntensity);
+        meter->SetSmoothLevel(PlayerIni && PlayerIni->SmoothLevelGraph);
+        meter->update();
+    }
+
+    EdToEnd->setFont(orvanta::toQFont(*Profile->CountersFont));
+    edToEnd2->setFont(orvanta::toQFont(*Profile->CountersFont));
+    if (pnControl->layout())
+        pnControl->layout()->activate();
+
+    qvSmartTabs1->SetColor(asRef(resolved(Profile->TabsColor)));
+    qvSmartTabs1->SetColorActiveTab2(asRef(Profile->TabsActivePlaylistColor));
+    for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()}) {
+        QPalette p = bar->palette();
+        p.setColor(QPalette::Button, orvanta::toQColor(asRef(resolved(Profile->TabsColor))));
+        bar->setPalette(p);
+    }
+    qvSmartTabs5->setProperty("ActivePlaylistColor", quint32(Profile->TabsActivePlaylistColor));
+
+    ChangeMainWindowFont(AFull);
+
+    btShuffle->setEnabled(Profile->btnShuffle);
+    btRepeat->setEnabled(Profile->btnRepeat);
+    btRepeatList->setEnabled(Profile->btnRepeatList);
+    if (OnSchedulerManualVisible)
+        OnSchedulerManualVisible(Profile->btnManual);
+    btBreak->setEnabled(Profile->btnBreak);
+    for (TMzButton *b : {btShuffle, btRepeat, btRepeatList, btBreak})
+        b->update();
+
+    tbVol->setVisible(Profile->ctrVolume);
+    imgVolume->setVisible(Profile->ctrVolume);
+
+    const int thickness = SplitterThickness(ppi);
+    Splitter2->SetColor(asRef(splitter));
+    Splitter2->setHandleWidth(thickness);
+    static_cast<TColorPanel *>(Panel10)->SetBackColor(asRef(splitter));
+    Panel10->setFixedHeight(thickness);
+    statusBar()->setProperty("Color", quint32(splitter));
+    applyStatusBarColors(statusBar());
+
+    const TClockBarColors clock = ClockBarColors(window, frame);
+    auto *clockBar = static_cast<TColorPanel *>(NowPlayingBar1);
+    clockBar->SetBackColor(asRef(clock.Back));
+    clockBar->SetFrameColor(asRef(clock.Frame));
+
+    const TColor styleLabel = TColor(orvanta::fromQColor(palette().color(QPalette::WindowText)));
+    setTextColor(lbTimeDisplay, ClockFontColor(resolved(Profile->ClockFontColor), styleLabel));
+    setTextColor(lbThisHour, HourFontColor(resolved(Profile->HourFontColor)));
+
+    const int mainH = QFontMetrics(orvanta::toQFont(*Profile->MainFont)).height();
+    const int windowH = QFontMetrics(orvanta::toQFont(*Profile->WindowFont)).height();
+    const TRowHeights rows = RowHeights(mainH, windowH, Profile->PlaylistItemSpacing, Profile->SchedulerItemSpacing,
+                                        Profile->SearchItemSpacing, ppi);
+    FPlaylistRowHeight = rows.Playlist;
+    ApplyPlaylistRowHeight();
+    lvReport->setProperty("DefaultNodeHeight", rows.EventLog);
+    lvReport->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(rows.EventLog));
+    pnFileInfo->setFixedHeight(rows.FileInfoPanel);
+
+    lbLastPlayed->SetBackColor(asRef(resolved(Profile->PrevTrackColor)));
+    NPBar->SetBackColor(asRef(resolved(Profile->CurTrackColor)));
+    lNextTrack->SetBackColor(asRef(resolved(Profile->NextTrackColor)));
+    for (QWidget *w : {static_cast<QWidget *>(lbLastPlayed), static_cast<QWidget *>(NPBar), static_cast<QWidget *>(lNextTrack)})
+        w->update();
+
+    // The work-zone menu shows the profile's zones.
+    miWz[WorkZoneMenuItem(Profile->WorkZones) - 1]->setChecked(true);
+    DZone->setChecked(Profile->WorkZoneD);
+
+    ApplyToolbarLayout();
+    CheckJingles();
+    UpdateToolbarButtons();
+}
+
+void TForm1::ChangeMainWindowFont(bool AUpdateZones)
+{
+    if (!Profile)
+        return;
+    using namespace orvanta::look;
+    const TFont &wf = *Profile->WindowFont;
+    const QFont font = orvanta::toQFont(wf);
+    setFont(font);
+    for (QWidget *w : {static_cast<QWidget *>(Label11), static_cast<QWidget *>(Label36), static_cast<QWidget *>(Label21),
+                       static_cast<QWidget *>(Label29), static_cast<QWidget *>(lbTracks),
+                       static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(statusBar())})
+        assignFontNameAndColor(w, wf);
+
+    QFont relay = lbRelayStatus->font();
+    relay.setFamily(font.family());
+    relay.setPixelSize(font.pixelSize());
+    lbRelayStatus->setFont(relay);
+    lbRelayStatus->setFixedHeight(RelayLabelHeight(QFontMetrics(relay).height(), LookPPI()));
+
+    lbTracks->setFont(font);
+    Label29->setFont(font);
+    statusBar()->setFont(font);
+
+    QFont tabs = font;
+    tabs.setPixelSize(TabFontPixels(font.pixelSize()));
+    qvSmartTabs1->setFont(tabs);
+    qvSmartTabs5->setFont(tabs);
+
+    QFont bars = font;
+    bars.setPixelSize(TrackBarFontPixels(font.pixelSize()));
+    NPBar->setFont(bars);
+    lbLastPlayed->setFont(bars);
+    lNextTrack->setFont(bars);
+    QFont schedule = lScheduleEvent->font();
+    schedule.setPixelSize(bars.pixelSize());
+    lScheduleEvent->setFont(schedule);
+    for (QWidget *w : {static_cast<QWidget *>(lbLastPlayed), static_cast<QWidget *>(lNextTrack),
+                       static_cast<QWidget *>(lScheduleEvent)})
+        w->update();
+
+    if (AUpdateZones)
+        ChangeZonesFont();
+}
+
+void TForm1::ChangeZonesFont()
+{
+    // The cart walls and the "Additional" window come with the work-area frames; zone 1 holds playlist
+    // pages only, which follow the window's font.
+}
+
+void TForm1::SetFormBackColor(TColor C)
+{
+    const TColor back = resolved(C);
+    setBackground(this, back);
+    qvSmartTabs1->SetColorBackground(asRef(back));
+    for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()})
+        setBackground(bar, back);
+    const TColor window = Profile ? resolved(Profile->WindowColor) : back;
+    const TColor fontColor = Profile ? resolved(Profile->WindowFont->Color) : clBlack;
+    const orvanta::look::TBackColorLook look = orvanta::look::BackColorLook(back, window, fontColor);
+    setBackground(pnFileInfo, look.FileInfoBack);
+    pnFileInfo->setProperty("FieldColor", quint32(look.FileInfoField));
+    if (look.DarkHourColor)
+        setTextColor(lbThisHour, look.HourColor);
+    statusBar()->setProperty("PanelColor", quint32(look.StatusPanelBack));
+    statusBar()->setProperty("PanelBorderColor", quint32(look.StatusPanelBorder));
+    applyStatusBarColors(statusBar());
+}
+
+void TForm1::UpdateTabHeights()
+{
+    if (!Profile)
+        return;
+    const orvanta::look::TTabHeights t = orvanta::look::TabHeights(Profile->TabSize, qvSmartTabs2->height(), LookPPI());
+    if (!t.Changed)
+        return;
+    for (QWidget *bar : {qvSmartTabs2, static_cast<QWidget *>(qvSmartTabs5), static_cast<QWidget *>(qvSmartTabs1)})
+        bar->setFixedHeight(t.Height);
+    lvReport->setProperty("TopMargin", t.PageTop);
+    lvReport->viewport()->update();
+}
+
+void TForm1::ApplyToolbarLayout()
+{
+    const int ppi = LookPPI();
+    QList<QToolButton *> buttons;
+    for (QAction *a : ToolBar1->actions())
+        if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(a)))
+            buttons << b;
+    if (!Profile) {
+        for (QToolButton *b : buttons)
+            b->setMinimumWidth(orvanta::look::ToolbarDefaultButtonWidth(ppi));
+        return;
+    }
+    const orvanta::look::TToolbarLook t = orvanta::look::ToolbarLook(Profile->IconScalePercent, Profile->IconSetIdx, ppi);
+    ToolBar1->setUpdatesEnabled(false);
+    ToolBar1->setFixedHeight(t.PanelHeight);
+    ToolBar1->setIconSize(QSize(t.IconSize, t.IconSize));
+    for (QToolButton *b : buttons) {
+        b->setMinimumWidth(t.ButtonWidth);
+        b->setFixedHeight(t.ButtonHeight);
+    }
+    ToolBar1->setUpdatesEnabled(true);
+}
+
+void TForm1::UpdateToolbarButtons()
+{
+    const bool modules = !Profile || Profile->ToolbarModuleButtons;
+    const bool zones = !Profile || Profile->ToolbarZoneButtons;
+    for (const char *name : {"btListWeaver", "btTuneVault", "btSpotPlanner", "btLogLens"})
+        if (QAction *a = toolBarActionOf(ToolBar1, QLatin1String(name)))
+            a->setVisible(modules);
+    if (tbModuleSep)
+        tbModuleSep->setVisible(modules);
+    for (QToolButton *b : {tbWz[0], tbWz[1], tbWz[2], tbWzAdd})
+        if (QAction *a = toolBarActionOf(ToolBar1, b->objectName()))
+            a->setVisible(zones);
+}
+
+void TForm1::UpdateDeviceControls()
+{
+    if (!SystemIni)
+        return;
+    const orvanta::look::TDeviceControls c = orvanta::look::DeviceControlsFor(*SystemIni);
+    btMute->setVisible(c.MonitorMute);
+    N65->setVisible(c.AddLineInput);
+}
+
+void TForm1::LoadWindowStyle()
+{
+    TProfileStd p;
+    if (!ProfileFileName.isEmpty() && QFileInfo::exists(ProfileFileName))
+        p.Read(ProfileFileName);
+    if (p.FormWidth > 0 && p.FormHeight > 0)
+        WindowPos = QRect(p.FormLeft, p.FormTop, p.FormWidth, p.FormHeight);
+    else
+        WindowPos = geometry();
+    if (!applyUIStyle(p.WindowStyle, ActiveStyleName))
+        MyMessageBox(QStringLiteral("Unable to load style."), QStringLiteral("Error"), orvanta::MB_ICONWARNING);
+}
+
+void TForm1::LoadButtonStyles(bool AAlignOnly)
+{
+    TButtonStyleLoader loader(LookPPI());
+    loader.Init();
+    btBreak->setShiftCaption(loader.ShiftCaption());
+    btPrevTrack->setVisible(loader.CenterAlign());
+    const bool centred = loader.CenterAlign();
+    QList<TMzButton *> buttons;
+    QStringList names;
+    if (centred) {
+        buttons = {btBreak, btShuffle, btPrevTrack, SpeedButton3, SpeedButton2, SpeedButton4, SpeedButton8, btRepeat,
+                   btRepeatList};
+        names = centredSkinNames;
+    } else {
+        buttons = {SpeedButton2, SpeedButton8, SpeedButton3, SpeedButton4, btRepeat, btBreak, btShuffle, btRepeatList};
+        names = {QStringLiteral("play"),    QStringLiteral("next"),  QStringLiteral("pause"),
+                 QStringLiteral("stop"),    QStringLiteral("repeat"), QStringLiteral("break"),
+                 QStringLiteral("shuffle"), QStringLiteral("repeatlist")};
+    }
+    if (!AAlignOnly)
+        loader.LoadImages(buttons, names);
+    const int margin = ScaleToDPI(9);
+    const int groupGap = ScaleToDPI(18);
+    QList<QSize> before;
+    for (TMzButton *b : buttons) {
+        before << b->size();
+        // The skin decides the size: the previous skin's fixed size goes.
+        b->setMinimumSize(0, 0);
+        b->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (centred) {
+        loader.AlignCenter(QRect(margin, 0, QWIDGETSIZE_MAX / 2, FTransport->height()), buttons, names, false, true);
+    } else {
+        const int middle = FTransport->height() / 2;
+        const int x = loader.AlignLeft(margin, middle, buttons.mid(0, 4), names.mid(0, 4));
+        loader.AlignLeft(x + groupGap, middle, buttons.mid(4), names.mid(4));
+    }
+    // The skin's sizes; a button the skin has no picture for keeps its own.
+    for (int i = 0; i < buttons.size(); ++i) {
+        TMzButton *b = buttons[i];
+        const bool skinned = !b->Img_Normal().isNull() && b->width() > 0 && b->height() > 0;
+        b->setFixedSize(skinned ? b->size() : before[i]);
+    }
+    // The panel lays the buttons out in the skin's order: centred, or from the left in two groups.
+    auto *box = static_cast<QBoxLayout *>(FTransport->layout());
+    while (QLayoutItem *item = box->takeAt(0))
+        delete item;
+    box->setContentsMargins(margin, 0, centred ? margin : 0, 0);
+    box->setSpacing(loader.Spacing());
+    if (centred)
+        box->addStretch(1);
+    for (int i = 0; i < buttons.size(); ++i) {
+        box->addWidget(buttons[i], 0, Qt::AlignVCenter);
+        if (!centred && i == 3)
+            box->addSpacing(groupGap - loader.Spacing());
+    }
+    if (centred)
+        box->addStretch(1);
+    else
+        box->addWidget(btPrevTrack);
+    if (auto *row = qobject_cast<QBoxLayout *>(Panel1->layout()))
+        row->setStretchFactor(FTransport, centred ? 1 : 0);
+}
+
+void TForm1::LoadLogo()
+{
+    const int ppi = LookPPI();
+    QPixmap pic;
+    if (Profile && !Profile->CustomLogoPath.isEmpty()) {
+        QImageReader reader(Profile->CustomLogoPath);
+        const QImage img = reader.read();
+        if (img.isNull())
+            Profile->CustomLogoPath.clear();
+        else
+            pic = QPixmap::fromImage(img);
+    }
+    if (pic.isNull())
+        pic = builtInLogo();
+    const bool one = !pic.isNull();
+    imgLogo->setPixmap(pic);
+    imgLogo->setProperty("PictureSize", pic.size());
+    Panel12->setFixedWidth(orvanta::look::LogoPanelWidth(one, pic.width(), pic.height(), ppi));
+    if (FLogoGap) {
+        FLogoGap->changeSize(orvanta::look::LogoGap(ppi), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        if (Panel12->parentWidget() && Panel12->parentWidget()->layout())
+            Panel12->parentWidget()->layout()->invalidate();
+    }
+    imgLogo->update();
+}
+
+void TForm1::imgLogoDblClick()
+{
+    if (!UACHasPerm(ucLogo, true) || !Profile)
+        return;
+    QString chosen;
+    if (OpenLogoDialog) {
+        chosen = OpenLogoDialog();
+    } else {
+        chosen = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                              QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
+    }
+    if (chosen.isEmpty())
+        return;
+    const QString suffix = QFileInfo(chosen).suffix();
+    const QString target = DataFolder + QStringLiteral("logo") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    QString error;
+    if (QImageReader(chosen).read().isNull()) {
+        error = QStringLiteral("%1 is not a picture that can be read").arg(chosen);
+    } else if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        // Written beside the target and renamed over it, so a failed copy leaves the old logo in place.
+        const QString temp = target + QStringLiteral(".tmp");
+        QFile::remove(temp);
+        std::error_code ec;
+        if (!QFile::copy(chosen, temp))
+            error = QStringLiteral("Cannot copy %1 to %2").arg(chosen, target);
+        else if (std::filesystem::rename(temp.toStdString(), target.toStdString(), ec); ec)
+            error = QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message()));
+        QFile::remove(temp);
+    }
+    if (!error.isEmpty()) {
+        MyMessageBox(QStringLiteral("An error occurred while changing logo picture: %1").arg(error),
+                     QStringLiteral("Error"), orvanta::MB_ICONERROR);
+        return;
+    }
+    Profile->CustomLogoPath = target;
+    LoadLogo();
+}
+
+void TForm1::UpdateTaskbarTab()
+{
+    if (Profile && !Profile->Taskbar_btn)
+        DeleteTaskbarTab(this);
+}
+
+void TForm1::FormResize()
+{
+    if (isMinimized())
+        return;
+    AutoPanelSize();
+    ConstrainLeftPanel();
+}
+
+void TForm1::ConstrainLeftPanel()
+{
+    const int w = orvanta::look::ConstrainedLeftPanelWidth(Panel24->width(), centralWidget()->width(), pnLeft->width());
+    if (w < 0)
+        return;
+    QList<int> sizes = Splitter2->sizes();
+    if (sizes.size() >= 2) {
+        sizes[1] += sizes[0] - w;
+        sizes[0] = w;
+        Splitter2->setSizes(sizes);
+    }
+}
+
+void TForm1::miWz1Click(int ATag)
+{
+    if (!Profile)
+        return;
+    if (!UACHasPerm(ucMoveUI, true)) {
+        miWz[orvanta::look::WorkZoneMenuItem(Profile->WorkZones) - 1]->setChecked(true);
+        return;
+    }
+    Profile->WorkZones = ATag;
+    ApplyWorkZones(false);
+    miWz[orvanta::look::WorkZoneMenuItem(ATag) - 1]->setChecked(true);
+}
+
+void TForm1::DZoneClick()
+{
+    if (!UACHasPerm(ucMoveUI, true)) {
+        DZone->setChecked(Profile && Profile->WorkZoneD);
+        return;
+    }
+    UpdateAdditionalWZState();
+}
+
+void TForm1::UpdateAdditionalWZState()
+{
+    if (!Profile)
+        return;
+    if (OnShowAdditionalZone)
+        OnShowAdditionalZone(DZone->isChecked());
+    Profile->WorkZoneD = DZone->isChecked();
+}
+
+void TForm1::ApplyWorkZones(bool)
+{
+    // Zones 2 and 3 come with the work-area frames; zone 1 is always shown.
+}
+
+void TForm1::ApplyPlaylistRowHeight()
+{
+    if (FPlaylistRowHeight <= 0)
+        return;
+    for (int i = 0; i < FPages->PageCount(); ++i)
+        if (TPlaylistPageView *view = FPageHost->View(i)) {
+            view->setProperty("ItemHeight", FPlaylistRowHeight);
+            view->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(FPlaylistRowHeight));
+        }
+}
