@@ -72,10 +72,11 @@ QByteArray translatablePropertyName(const QObject *Object, const QString &PropNa
         return own;
     QByteArray mapped;
     if (PropName.compare(QLatin1StringView("Caption"), Qt::CaseInsensitive) == 0) {
-        if (Object->isWidgetType() && static_cast<const QWidget *>(Object)->isWindow())
-            mapped = "windowTitle";
-        else if (qobject_cast<const QMenu *>(Object) || qobject_cast<const QGroupBox *>(Object))
+        // A menu is a window of its own too, but its caption is its title.
+        if (qobject_cast<const QMenu *>(Object) || qobject_cast<const QGroupBox *>(Object))
             mapped = "title";
+        else if (Object->isWidgetType() && static_cast<const QWidget *>(Object)->isWindow())
+            mapped = "windowTitle";
         else
             mapped = "text";
     } else if (PropName.compare(QLatin1StringView("Hint"), Qt::CaseInsensitive) == 0) {

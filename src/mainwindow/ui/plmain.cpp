@@ -102,15 +102,9 @@ void TForm1::BuildMenus()
     BuildPlaylistFileMenu();
     N20 = named(mnFile->addAction(QStringLiteral("Exit")), "N20");
     BuildEditMenus();
-    QMenu *view = menuBar()->addMenu(QStringLiteral("View"));
-    Fullscreen1 = named(view->addAction(QStringLiteral("Full Screen")), "Fullscreen1");
+    mnView = named(menuBar()->addMenu(QStringLiteral("View")), "View1");
+    Fullscreen1 = named(mnView->addAction(QStringLiteral("Full Screen")), "Fullscreen1");
     Fullscreen1->setCheckable(true);
-    connect(Fullscreen1, &QAction::triggered, this, [this](bool AOn) {
-        if (AOn)
-            showFullScreen();
-        else
-            showNormal();
-    });
     BuildProfileMenus();
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     SendBugReports1 = named(help->addAction(QStringLiteral("Send Bug Reports")), "SendBugReports1");
@@ -210,6 +204,8 @@ void TForm1::BuildControls()
     BuildJingles();
     ConnectOnAir();
     BuildServiceControls();
+    BuildLanguageControls();
+    BuildViewMenu();
 }
 
 void TForm1::FreeProfile()
@@ -219,23 +215,6 @@ void TForm1::FreeProfile()
     FProfile.reset();
 }
 
-}
-
-void TForm1::TranslateForm() {}
-
-void TForm1::FillLanguageMenu() {}
-
-void TForm1::UpdateCaption()
-{
-    const QString profile = QFileInfo(ProfileFileName).completeBaseName();
-    Set_Caption(profile.isEmpty() || BaseCaption.isEmpty() ? BaseCaption : BaseCaption + QStringLiteral(" - ") + profile);
-}
-
-void TForm1::Set_Caption(const QString &S)
-{
-    if (!S.isEmpty())
-        setWindowTitle(S);
-    lbProfile->setText(QFileInfo(ProfileFileName).completeBaseName());
 }
 
 
@@ -282,8 +261,6 @@ void TForm1::RefreshPlaylistView()
         if (TPlaylistPageView *view = FPageHost->View(i))
             view->Refresh();
 }
-
-void TForm1::RightJustifyMenus() {}
 
 
 

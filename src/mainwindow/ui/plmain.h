@@ -51,6 +51,7 @@ class TPlaylistPageSet;
 class TPlaylistPageView;
 class TPlaylistTab;
 class TProfileAutoSave;
+class TTranslationUndo;
 class TqvSmartTabs;
 namespace orvanta::scheduler {
 class TScheduler;
@@ -542,6 +543,59 @@ private:
     QWidget *FTransport = nullptr; // the transport buttons, laid out by the skin
     int FPlaylistRowHeight = 0;
     void ApplyPlaylistRowHeight();
+
+    // Language and captions
+public:
+    QMenu *mLangList = nullptr; // View > "Language": a radio item per language folder
+    QLabel *User1 = nullptr;    // hidden: carries the translated word of the "User" menu
+    // A language item: stores the language, saves the system settings and posts WM_APP+0xE5.
+    void Language1Click(QAction *AItem);
+    // WM_APP+0xE5: the window translates itself again.
+    void WMRetranslate();
+    // The View item "Schedule" without "&" ("Scheduler" while the window has no such item).
+    QString ScheduleItemCaption() const;
+    // The status-bar panels the caption keeps: 2 (listeners), 4 (silence detector), 5 (scheduler).
+    QLabel *StatusPanel(int AIndex) const;
+    void SetStatusPanel(int AIndex, const QString &AText, int AImageIndex);
+
+private:
+    void BuildLanguageControls();
+    // Texts copied from their translated twins and key names appended (after the section passes).
+    void ApplyComposedTexts();
+    void TranslateLogColumns(const QString &ALangFile);
+    TTranslationUndo *FTranslationUndo = nullptr; // owned by the window
+    QStringList FDesignLogColumns;
+    QLabel *FStatusPanels[6] = {};
+
+    // View
+public:
+    QMenu *mnView = nullptr;
+    QMenu *mToolbar2 = nullptr; // View > "Tool bar"
+    QAction *mToolbar1 = nullptr, *Modulebuttons1 = nullptr, *Zonebuttons1 = nullptr, *Statusbar2 = nullptr,
+            *Centerpanel1 = nullptr, *NPFull1 = nullptr, *NPMin1 = nullptr, *NPHide1 = nullptr,
+            *ColorsandFonts1 = nullptr, *ScreenReaderMode1 = nullptr, *N27 = nullptr;
+    // The top panel (the last, now-playing and next bars with the clock; Panel1 names the transport row
+    // here) and the divider under it.
+    QWidget *pnTopBars = nullptr;
+    void mToolbar1Click();
+    void Statusbar2Click();
+    void Centerpanel1Click();
+    void Modulebuttons1Click();
+    void Zonebuttons1Click();
+    // The three "Top panel" items; their Tag is the style.
+    void NPFull1Click(QAction *AItem);
+    void ApplyNowPlayingStyle(int AStyle);
+    void SaveTopPanelRatios();
+    void Fullscreen1Click();
+    void ColorsandFonts1Click();
+    void ScreenReaderMode1Click();
+    void N27Click();
+    void MarkPlayingPlaylistTab();
+
+private:
+    void BuildViewMenu();
+    void SetTopPanelStyleCheck(int AStyle);
+    int FTopPanelStyle = 0;
 };
 
 // The window's base caption ("Orvanta (version)"), made by the show stage.

@@ -189,11 +189,12 @@ void TForm1::BuildLook()
     qvSmartTabs2->setObjectName(QStringLiteral("qvSmartTabs2"));
     qvSmartTabs2->setFixedHeight(orvanta::look::Scaled(27, ppi));
 
-    Panel10 = new TColorPanel(Panel24);
+    // The thin divider just below the top panel.
+    Panel10 = new TColorPanel(pnControl);
     Panel10->setObjectName(QStringLiteral("Panel10"));
     Panel10->setFixedHeight(orvanta::look::SplitterThickness(ppi));
-    if (auto *main = qobject_cast<QBoxLayout *>(Panel24->layout()))
-        main->insertWidget(main->indexOf(pnControl) + 1, Panel10);
+    if (auto *control = qobject_cast<QBoxLayout *>(pnControl->layout()))
+        control->insertWidget(control->indexOf(pnTopBars) + 1, Panel10);
 
     Splitter2->CanResize = [](int, int ANewSize) {
         return UACHasPerm(ucMoveUI, false) && orvanta::look::LeftPanelCanResize(ANewSize);

@@ -26,6 +26,7 @@
 #include "mainwindow/onair/time_texts.h"
 #include "mainwindow/services/played_history.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/view/view_rules.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/ov_relay.h"
@@ -73,7 +74,8 @@ QString lastPlayedTitle(int AIndex)
 
 void TForm1::BuildOnAirPanel(QWidget *AParent)
 {
-    auto *row = new QHBoxLayout();
+    pnTopBars = onAirNamed(new QWidget(AParent), "pnTopBars");
+    auto *row = new QHBoxLayout(pnTopBars);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     Panel15 = onAirNamed(new QWidget(AParent), "Panel15");
@@ -167,7 +169,7 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     clock->addWidget(lbTodayDate);
     row->addSpacing(4);
     row->addWidget(NowPlayingBar1);
-    static_cast<QBoxLayout *>(AParent->layout())->addLayout(row);
+    static_cast<QBoxLayout *>(AParent->layout())->addWidget(pnTopBars);
 
     connect(NPBar, &TNowPlayingBar::OnClick, this, [] {
         if (PlaybackControl)
@@ -455,7 +457,7 @@ void TForm1::AutoPanelSize()
     bars->setStretchFactor(pnLastTrack, std::max(last, 1));
     bars->setStretchFactor(pnNowPlaying, std::max(centre, 1));
     bars->setStretchFactor(pnNextTrack, std::max(next, 1));
-    edToEnd2->setVisible(centre >= 120);
+    edToEnd2->setVisible(centre >= 120 && FTopPanelStyle != orvanta::view::npsMinimal);
 }
 
 void TForm1::NPBarEnter()
@@ -515,7 +517,7 @@ void TForm1::SchedulerStateChanged()
     const ISchedulerServices *s = orvanta::SchedulerServices();
     if (!maintimer->isActive() || !s || s->SchedulerOn() == sosSuspended)
         return;
-    WriteLog(QStringLiteral("%1: %2").arg(RemoveAmpersands(QStringLiteral("&Scheduler")),
+    WriteLog(QStringLiteral("%1: %2").arg(ScheduleItemCaption(),
                                           s->SchedulerOn() == sosOn ? LangStrings[7] : LangStrings[8]),
              rtScheduler);
 }

@@ -8,6 +8,7 @@
 #include "remote/ui/frm_uacmanage.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -48,7 +49,7 @@ void TForm1::UpdateVisibleControlsUAC()
 {
     const TUACUser *user = UAC::CurrentUser();
     if (mnUser)
-        mnUser->setTitle(UserMenuCaption(QStringLiteral("User"), user ? user->Username : QString()));
+        mnUser->setTitle(UserMenuCaption(User1->text(), user ? user->Username : QString()));
     RightJustifyMenus();
     ApplyWindowRights(WindowRights([](TUACPerm P) { return UACHasPerm(P, false); }));
 }

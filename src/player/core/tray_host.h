@@ -14,6 +14,8 @@ public:
     virtual void Show(const QString &AHint) = 0;
     virtual void SetHint(const QString &AHint) = 0;
     virtual QString Hint() const = 0;
+    // The menu's "Exit" item follows the main window's translated File > Exit.
+    virtual void SetExitCaption(const QString &) {}
 
     // Set by the data module: a left click and the menu's default item restore the main window; Exit.
     std::function<void()> OnRestore;

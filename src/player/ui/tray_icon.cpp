@@ -1,5 +1,6 @@
 #include "player/ui/tray_icon.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
@@ -54,4 +55,10 @@ void TTrayIcon::SetHint(const QString &AHint)
 QString TTrayIcon::Hint() const
 {
     return FIcon->toolTip();
+}
+
+void TTrayIcon::SetExitCaption(const QString &ACaption)
+{
+    if (QAction *exit = FMenu->findChild<QAction *>(QStringLiteral("N45")))
+        exit->setText(ACaption);
 }

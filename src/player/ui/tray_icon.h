@@ -21,6 +21,7 @@ public:
     void Show(const QString &AHint) override;
     void SetHint(const QString &AHint) override;
     QString Hint() const override;
+    void SetExitCaption(const QString &ACaption) override;
     QMenu *Menu() const { return FMenu.get(); }
 
 private:

@@ -118,6 +118,21 @@ TSchedulerOnState TSchedulerCommands::SchedulerOn() const
     return FScheduler.State().SchedulerOn();
 }
 
+bool TSchedulerCommands::IsSchedulerManual() const
+{
+    return FScheduler.IsSchedulerManual();
+}
+
+QString TSchedulerCommands::LastEventTitle() const
+{
+    return FScheduler.LastEventTitle;
+}
+
+QString TSchedulerCommands::CurrentScheduleFile() const
+{
+    return FScheduler.CurrentScheduleFile;
+}
+
 void TSchedulerCommands::SetSchedulerOn(TSchedulerOnState AState)
 {
     FScheduler.State().SetSchedulerOn(AState);

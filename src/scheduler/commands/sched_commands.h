@@ -37,6 +37,9 @@ public:
     void SetSchedulerOn(TSchedulerOnState AState) override;
     bool Manual() const override;
     void SetManual(bool AValue) override;
+    bool IsSchedulerManual() const override;
+    QString LastEventTitle() const override;
+    QString CurrentScheduleFile() const override;
     int EventCount() const override;
     TSchedule *EventAt(int AIdx) const override;
     int InsertEventContent(TSchedule *AEvent, const QString &AFileText, int AIdx) override;

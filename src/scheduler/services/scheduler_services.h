@@ -22,6 +22,11 @@ public:
     virtual void SetSchedulerOn(TSchedulerOnState AState) = 0;
     virtual bool Manual() const = 0;
     virtual void SetManual(bool AValue) = 0;
+    // What the main window's caption and status bar show: Manual mode visible and on, the title of the
+    // event started last and the current schedule file.
+    virtual bool IsSchedulerManual() const { return false; }
+    virtual QString LastEventTitle() const { return {}; }
+    virtual QString CurrentScheduleFile() const { return {}; }
     // The number of events in the list that a command's event index refers to.
     virtual int EventCount() const = 0;
     // The event at AIdx of that list; nullptr outside it.
