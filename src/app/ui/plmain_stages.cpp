@@ -46,6 +46,7 @@
 #include "library/library_storage.h"
 #include "mainwindow/services/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
+#include "mainwindow/status/status_panels.h"
 #include "player/control/ov_mainplayer.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
@@ -479,6 +480,16 @@ void TMainFormStages::StartSiblingServices()
         if (orvanta::scheduler::TScheduler *s = RunningScheduler())
             s->State().SetUACAllowed(AAllowed);
     };
+    FForm->DtmfPanelSource = [] {
+        TDtmfPanelInput in;
+        if (orvanta::scheduler::TSchedulerCommands *c = RunningSchedulerCommands()) {
+            in.InUse = c->Dtmf().InUse();
+            in.Running = c->Dtmf().IsRunning();
+            in.SourceStatus = c->Dtmf().SourceStatus();
+        }
+        in.Source = PlayerIni ? PlayerIni->DTMFSource : 0;
+        return in;
+    };
     FForm->ReadStoredTrackInfo = [](const QString &AFileName, TPlaylistEntry &AEntry) {
         return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
     };
@@ -495,6 +506,7 @@ void TMainFormStages::StopSiblingServices()
     FForm->OnLoadSchedule = nullptr;
     FForm->OnNotepadCommand = nullptr;
     FForm->OnSchedulerRight = nullptr;
+    FForm->DtmfPanelSource = nullptr;
     StopScheduler();
 }
 

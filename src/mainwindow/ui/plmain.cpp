@@ -197,9 +197,7 @@ void TForm1::BuildControls()
     pnLog = named(new QWidget(Panel24), "pnLog");
     auto *log = new QVBoxLayout(pnLog);
     log->setContentsMargins(0, 0, 0, 0);
-    lvReport = named(new QTreeWidget(pnLog), "lvReport");
-    lvReport->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Event")});
-    lvReport->setRootIsDecorated(false);
+    BuildEventLog(pnLog);
     lvReport->setMaximumHeight(140);
     log->addWidget(lvReport);
     main->addWidget(pnLog);
@@ -209,13 +207,13 @@ void TForm1::BuildControls()
     stack->addWidget(pnLoading);
     pnLoading->raise();
 
-    lbStatus0 = named(new QLabel(this), "lbStatus0");
-    statusBar()->addWidget(lbStatus0, 1);
+    BuildStatusBar();
     lbProfile = named(new QLabel(this), "lbProfile");
-    statusBar()->addWidget(lbProfile, 1);
+    statusBar()->addPermanentWidget(lbProfile);
     BuildJingles();
     ConnectOnAir();
     BuildServiceControls();
+    BuildStatusCommands();
 }
 
 void TForm1::FreeProfile()
@@ -304,6 +302,7 @@ void TForm1::UpdateCaption()
 {
     const QString profile = QFileInfo(ProfileFileName).completeBaseName();
     Set_Caption(profile.isEmpty() || BaseCaption.isEmpty() ? BaseCaption : BaseCaption + QStringLiteral(" - ") + profile);
+    UpdateSwitchPanels();
 }
 
 void TForm1::Set_Caption(const QString &S)
