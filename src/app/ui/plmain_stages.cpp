@@ -48,6 +48,7 @@
 #include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/services/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
+#include "mainwindow/status/status_panels.h"
 #include "player/control/ov_mainplayer.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
@@ -487,6 +488,16 @@ void TMainFormStages::StartSiblingServices()
         if (orvanta::scheduler::TScheduler *s = RunningScheduler())
             s->State().SetManualVisible(AVisible);
     };
+    FForm->DtmfPanelSource = [] {
+        TDtmfPanelInput in;
+        if (orvanta::scheduler::TSchedulerCommands *c = RunningSchedulerCommands()) {
+            in.InUse = c->Dtmf().InUse();
+            in.Running = c->Dtmf().IsRunning();
+            in.SourceStatus = c->Dtmf().SourceStatus();
+        }
+        in.Source = PlayerIni ? PlayerIni->DTMFSource : 0;
+        return in;
+    };
     FForm->ReadStoredTrackInfo = [](const QString &AFileName, TPlaylistEntry &AEntry) {
         return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
     };
@@ -505,6 +516,7 @@ void TMainFormStages::StopSiblingServices()
     FForm->OnNotepadCommand = nullptr;
     FForm->OnSchedulerRight = nullptr;
     FForm->OnSchedulerManualVisible = nullptr;
+    FForm->DtmfPanelSource = nullptr;
     StopScheduler();
 }
 

@@ -34,7 +34,7 @@ public:
     void SetStreamArchiveParams(const QString &AFileName, int ADurationMs) override;
     void SetArchiveStateCallback(std::function<void()> ACallback) { FStateCallback = std::move(ACallback); }
     bool GetArchiveState() const override { return FMixer != 0; }
-    qint64 GetRecordingStarted() const { return FRecStarted; }
+    qint64 GetRecordingStarted() const override { return FRecStarted; }
     void ArchiveMicStateChanged(bool AOn);
 
     void SetSources(TArchiveSources ASources) { FSources = std::move(ASources); }

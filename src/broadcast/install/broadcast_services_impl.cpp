@@ -3,7 +3,9 @@
 #include "audio/playback/eventlog_hook.h"
 #include "broadcast/archive/sa_archive.h"
 #include "broadcast/nowplaying/np_export.h"
+#include "broadcast/outputs/bo_connect.h"
 #include "broadcast/outputs/bo_encoders.h"
+#include "broadcast/outputs/bo_module.h"
 #include "broadcast/outputs/bo_titles.h"
 #include "broadcast/reports/main_log.h"
 #include "broadcast/reports/played_tracks.h"
@@ -102,6 +104,22 @@ void TBroadcastServices::StartEncoder(int AOutput)
 void TBroadcastServices::StopEncoder(int AOutput)
 {
     ::StopEncoder(AOutput);
+}
+
+void TBroadcastServices::KillReconnectTimer(int AOutput)
+{
+    if (AOutput < 0) {
+        ::KillReconnectTimer(-1);
+        return;
+    }
+    int id = -1;
+    {
+        orvanta::BroadcastLocker lock;
+        if (const TBroadcastOutput *o = orvanta::broadcast::OutputAt(AOutput))
+            id = orvanta::broadcast::OutputId(o);
+    }
+    if (id >= 0)
+        ::KillReconnectTimer(id);
 }
 
 void TBroadcastServices::ResetEncoderFeed(int AOutput)

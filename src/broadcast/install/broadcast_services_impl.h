@@ -36,6 +36,7 @@ public:
     void StartEncoder(int AOutput) override;
     void StopEncoder(int AOutput) override;
     void ResetEncoderFeed(int AOutput) override;
+    void KillReconnectTimer(int AOutput) override;
     void ApplyBroadcastSource() override;
     void StartStats() override;
     void StopStats() override;

@@ -248,7 +248,11 @@ void TMainLog::Log(const QString &AString, TReportType AType, const QString &AFi
     FList.push_back(std::make_unique<TMainLogEntry>());
     TMainLogEntry &e = *FList.back();
     if (FList.size() > std::size_t(kMaxEntries)) {
+        // The views must not see the visible rows of the entries about to go.
+        beginResetModel();
+        FVisible.clear();
         FList.erase(FList.begin(), FList.begin() + kTrimCount);
+        endResetModel();
         trimmed = true;
     }
     const TDateTime now = Now();

@@ -52,6 +52,8 @@ public:
     virtual void StopEncoder(int AOutput) = 0;
     // Rebuilds the output's audio feed from the broadcast source.
     virtual void ResetEncoderFeed(int AOutput) = 0;
+    // Cancels the reconnect timer of one output; -1 all of them.
+    virtual void KillReconnectTimer(int AOutput) { (void)AOutput; }
     // Installs the broadcast source chosen by PlayerIni.BroadcastSource.
     virtual void ApplyBroadcastSource() = 0;
 

@@ -17,6 +17,8 @@ public:
     virtual void SetStreamArchiveParams(const QString &AFileName, int ADurationMs) = 0;
     // True while it records.
     virtual bool GetArchiveState() const { return false; }
+    // The tick (TickCount64) at which the current recording started.
+    virtual qint64 GetRecordingStarted() const { return 0; }
 };
 
 namespace orvanta {

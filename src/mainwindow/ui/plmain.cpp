@@ -185,9 +185,7 @@ void TForm1::BuildControls()
     pnLog = named(new QWidget(Panel24), "pnLog");
     auto *log = new QVBoxLayout(pnLog);
     log->setContentsMargins(0, 0, 0, 0);
-    lvReport = named(new QTreeWidget(pnLog), "lvReport");
-    lvReport->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Event")});
-    lvReport->setRootIsDecorated(false);
+    BuildEventLog(pnLog);
     lvReport->setMaximumHeight(140);
     log->addWidget(lvReport);
     main->addWidget(pnLog);
@@ -197,15 +195,15 @@ void TForm1::BuildControls()
     stack->addWidget(pnLoading);
     pnLoading->raise();
 
-    lbStatus0 = named(new QLabel(this), "lbStatus0");
-    statusBar()->addWidget(lbStatus0, 1);
+    BuildStatusBar();
     lbProfile = named(new QLabel(this), "lbProfile");
-    statusBar()->addWidget(lbProfile, 1);
+    statusBar()->addPermanentWidget(lbProfile);
     BuildJingles();
     ConnectOnAir();
     BuildServiceControls();
     BuildLanguageControls();
     BuildViewMenu();
+    BuildStatusCommands();
 }
 
 void TForm1::FreeProfile()
@@ -213,8 +211,6 @@ void TForm1::FreeProfile()
     if (Profile == FProfile.get())
         Profile = nullptr;
     FProfile.reset();
-}
-
 }
 
 

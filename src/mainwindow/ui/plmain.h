@@ -5,6 +5,7 @@
 // form's events (first showing, close query, close, destruction), which the start-up subsystem assigns.
 // The on-air console, the playlist pages and the shell add to it. Main thread only.
 
+#include "controls/mz_virtual_trees.h"
 #include "core/items/basetype.h"
 #include "mainwindow/main_volume.h"
 #include "mainwindow/module_launch.h"
@@ -56,6 +57,13 @@ class TqvSmartTabs;
 namespace orvanta::scheduler {
 class TScheduler;
 }
+class TLogListModel;
+class TMainLog;
+struct TMainLogEntry;
+class TpbhStatusBar;
+class TpbhStatusPanel;
+class QPainter;
+struct TDtmfPanelInput;
 
 class TForm1 : public QMainWindow, public IPlayerForm
 {
@@ -99,7 +107,7 @@ public:
     TMzPageControl2 *pcPlaylist;
     // The list of the displayed playlist page; nullptr when another kind of page is shown.
     QListWidget *lvPlaylist = nullptr;
-    QTreeWidget *lvReport;
+    TVirtualTreeLog *lvReport;
     QMenu *mnFile;
     QAction *N20;          // File > Exit
     QAction *mAutoSavePrf; // "Profile auto-save"
@@ -498,6 +506,51 @@ public:
     std::function<void(bool AVisible)> OnSchedulerManualVisible;
     // The tool bar's icon set: 0 the first, 1 the second, -1 none chosen.
     int ToolbarIconSet = -1;
+    // Event log and status bar
+    TpbhStatusBar *StatusBar1 = nullptr; // panel 0 is lbStatus0
+    TLogListModel *LogModel = nullptr;
+    QMenu *LogMenu = nullptr;
+    QAction *Copy1 = nullptr;
+    QMenu *Showlogentries1 = nullptr;
+    QAction *LogFilterActions[4] = {}; // All, Tracks, Errors, Scheduler
+    QAction *Openfilelocation1 = nullptr;
+    QAction *CueBench1 = nullptr;
+    QMenu *pmReportHeader = nullptr;
+    QAction *Columns1 = nullptr;
+    QMenu *pmRelay = nullptr;
+    QAction *Stoprelaying1 = nullptr;
+    QToolButton *btn1 = nullptr;
+    QAction *Broadcastingstatistics1 = nullptr;
+    QAction *Streamarchive1 = nullptr;
+    // Replace the shell's "open", the pre-listen window and the stream-archive dialog (tests).
+    std::function<void(const QString &AFileName)> OpenWithShell;
+    std::function<void(const QString &AFileName)> PrelistenFile;
+    std::function<bool(bool AOverride)> RunStreamArchiveDialog;
+    // The DTMF decoder's state for its panel; the panel stays hidden without it.
+    std::function<TDtmfPanelInput()> DtmfPanelSource;
+    void BuildStatusBar();
+    void BuildEventLog(QWidget *AParent);
+    void BuildStatusCommands();
+    // Shows ALog (nullptr: none) in lvReport with the initial columns.
+    void AttachEventLog(TMainLog *ALog);
+    // The entry of the first selected row; nullptr without a selection.
+    const TMainLogEntry *SelectedLogEntry() const;
+    void LogMenuPopup();
+    void LogCopyClick();
+    void LogOpenFileLocationClick();
+    void LogCueBenchClick();
+    void lvReportDblClick();
+    void ShowReportColumns();
+    void StatusBar1DblClick(int APanel);
+    // The silence-detector, scheduler and listener panels after a switch changed (from UpdateCaption).
+    void UpdateSwitchPanels();
+    // The listener, recording and DTMF panels (from UpdateTimeLabels).
+    void UpdateTimedPanels();
+    void tmrRelayStatusTimer();
+    void tbBroadcastOnClick();
+    void tbStreamArchiveClick();
+    void Streamarchive1Click();
+    void ShowBroadcastStatsClick();
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -523,6 +576,9 @@ private:
     void RefreshPlaylistView();
     TMuteState Mutes() const;
     void ApplyVolume(int ASlot);
+    // Event log and status bar
+    void DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect);
+    bool StreamArchiveDialog(bool AOverride);
 
     std::unique_ptr<TProfileStd> FProfile;
     // playlist pages

@@ -76,9 +76,6 @@ void TForm1::BuildServiceControls()
     tbStreamArchive->setCheckable(true);
     tbStreamArchive->setProperty("ImageIndex", 17);
     ToolBar1->addWidget(tbStreamArchive);
-    lbRelayStatus = new QLabel(this);
-    lbRelayStatus->setObjectName(QStringLiteral("lbRelayStatus"));
-    statusBar()->addPermanentWidget(lbRelayStatus);
 }
 
 void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)

@@ -119,6 +119,7 @@ void TForm1::UpdateTimeLabels()
     lbTodayDate->setText(TodayDateText(now));
     if (Profile && Profile->MainWindowInfo == 0)
         lbThisHour->setText(ThisHourText(now));
+    UpdateTimedPanels();
     if (dmPlayer)
         dmPlayer->UpdateTrayHint(NPBar->Title());
 
