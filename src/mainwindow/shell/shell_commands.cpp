@@ -170,7 +170,7 @@ QString HelpTopicFile(const QString &AHelpFile, const QString &ATopic)
     QString topic = ATopic;
     if (topic.startsWith(QLatin1String("::/")))
         topic.remove(0, 3);
-    return folderOf(AHelpFile) + u'/' + topic;
+    return QFileInfo(AHelpFile).path() + u'/' + topic;
 }
 
 QString GettingStartedTopic()

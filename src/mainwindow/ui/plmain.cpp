@@ -216,6 +216,7 @@ void TForm1::BuildControls()
     BuildJingles();
     ConnectOnAir();
     BuildServiceControls();
+    BuildShellMenus();
 }
 
 void TForm1::FreeProfile()
@@ -371,7 +372,6 @@ void TForm1::UpdateDeviceControls()
 }
 
 
-void TForm1::OpenSettingsWindow(int, int) {}
 
 void TForm1::UpdateInterfaceFromProfile(bool) {}
 void TForm1::UpdateAdditionalWZState() {}
