@@ -4,7 +4,7 @@
 // log columns, the caption's status panels), switching back to a language whose file lacks keys, translated
 // texts with placeholders shown as written, and grabs in two languages.
 
-#include "main_window_fixture.h"
+#include "window_lang_fixture.h"
 #include "null_scheduler_services.h"
 
 #include "controls/qv_smart_tabs.h"
@@ -87,12 +87,12 @@ public:
     QString Last, File;
 };
 
-class LanguageWindow : public MainWindowFixture
+class LanguageWindow : public LangWindowFixture
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        LangWindowFixture::SetUp();
         SavedProgramFolder = ProgramFolder;
         ProgramFolder = FEnv.Dir + QStringLiteral("program/");
         makeLanguage(QStringLiteral("de"), "Deutsch\n", GermanLangIni);
@@ -116,7 +116,7 @@ protected:
         Notes.reset();
         ProgramFolder = SavedProgramFolder;
         orvanta::resetLangStrings();
-        MainWindowFixture::TearDown();
+        LangWindowFixture::TearDown();
     }
     void makeLanguage(const QString &AFolder, const QByteArray &AName, const QByteArray &AIni)
     {

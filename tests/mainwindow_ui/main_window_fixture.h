@@ -1,97 +1,38 @@
 #pragma once
 
-// The main window offscreen on a ":decode" data module with the default profile, for the language and
-// View tests; message boxes are answered from a list and recorded.
+// The main window offscreen on the player tests' world (":decode" outputs, a data folder of its own), with
+// message boxes answered from a list; tests that need more of the window add it after OpenWindow.
 
 #include "player_env.h"
 
-#include "core/settings/com_stationtime.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "mainwindow/ui/plmain.h"
-#include "player/core/dm_player.h"
-#include "player/core/tray_host.h"
-#include "player/overlay/ov_overlay.h"
-#include "player/ui/overlay/fr_overlay_view.h"
-#include "remote/services/uac.h"
 
-#include <QApplication>
+#include <QList>
 #include <QStringList>
-#include <QWidget>
 
 #include <memory>
 
-class TAnsweringBoxes : public orvanta::IMessageBoxUi
+class TForm1;
+class TdmPlayer;
+
+// Message boxes answered from Answers, then Default; their texts are kept as "caption: text".
+struct TWindowBoxAnswers : orvanta::IMessageBoxUi
 {
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char('|') + AText;
-        return Answers.isEmpty() ? orvanta::IDNO : Answers.takeFirst();
-    }
-    QStringList Shown;
     QList<int> Answers;
-};
-
-class TRecordingTray : public ITrayIcon
-{
-public:
-    void Show(const QString &AHint) override { Tip = AHint; }
-    void SetHint(const QString &AHint) override { Tip = AHint; }
-    QString Hint() const override { return Tip; }
-    void SetExitCaption(const QString &ACaption) override { ExitCaption = ACaption; }
-    QString Tip;
-    QString ExitCaption = QStringLiteral("Exit");
-};
-
-// A list that opens its own search pane (as an aux player's or a playlist's list does).
-class TSearchableList : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-    Q_INVOKABLE void ShowSearchPane() { ++Searches; }
-    int Searches = 0;
+    int Default = orvanta::IDYES;
+    QStringList Texts;
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override;
 };
 
 class MainWindowFixture : public playertest::PlayerFixture
 {
 protected:
-    void SetUp() override
-    {
-        PlayerFixture::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(&Boxes);
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        auto tray = std::make_unique<TRecordingTray>();
-        Tray = tray.get();
-        Dm->SetTrayIconHost(std::move(tray));
-        Form = std::make_unique<TForm1>();
-        Form->ConnectPlayer();
-        Overlays = std::make_unique<TOverlayManager>(Form->pcOverlay);
-        OverlayManager = Overlays.get();
-        Form->LoadProfile(ProfileFileName);
-        Form->resize(1100, 600);
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
-    }
-    void TearDown() override
-    {
-        orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
-        Overlays->CloseAll();
-        OverlayManager = nullptr;
-        Dm->Deinit();
-        Form.reset();
-        Overlays.reset();
-        Dm.reset();
-        PlayerFixture::TearDown();
-    }
+    void SetUp() override;
+    void TearDown() override;
+    // The data module, the window with the player connected and the profile loaded, the console shown.
+    void OpenWindow(int AWidth, int AHeight);
 
-    TAnsweringBoxes Boxes;
-    TRecordingTray *Tray = nullptr;
+    TWindowBoxAnswers Boxes;
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;
-    std::unique_ptr<TOverlayManager> Overlays;
 };

@@ -2,6 +2,7 @@
 // the selection, the rights each command asks, Open, Save, Save as and the recent files, the command line,
 // the tools' playlist message, and grabs of the window and its Playlist menu.
 
+#include "main_window_fixture.h"
 #include "player_env.h"
 
 #include "audio/playback/audio_playback.h"
@@ -38,35 +39,13 @@ using orvanta::IDCANCEL;
 using orvanta::IDNO;
 using orvanta::IDYES;
 
-// Message boxes answered from a list (IDYES when it runs out); their texts are kept.
-struct TEditBoxAnswers : orvanta::IMessageBoxUi
-{
-    QList<int> Answers;
-    QStringList Texts;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Texts << ACaption + QStringLiteral(": ") + AText;
-        return Answers.isEmpty() ? IDYES : Answers.takeFirst();
-    }
-};
-
-class EditWindow : public PlayerFixture
+class EditWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PlayerFixture::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(&Boxes);
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        Form = std::make_unique<TForm1>();
-        Form->ConnectPlayer();
-        Form->LoadProfile(ProfileFileName);
-        Form->resize(1000, 520);
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
+        MainWindowFixture::SetUp();
+        OpenWindow(1000, 520);
         Form->PlaylistDialogs.OpenFiles = [this](const QString &, const QString &AFolder, bool) {
             OpenedIn << AFolder;
             return ChosenFiles;
@@ -91,18 +70,6 @@ protected:
         };
         for (const char *n : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})
             playlist().AddTrack(Dir(q(n)), TPlaylistAddParams());
-    }
-    void TearDown() override
-    {
-        orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
-        if (PlaybackControl)
-            PlaybackControl->DoStop(msNone, 0);
-        spin(50);
-        Dm->Deinit();
-        Form.reset();
-        Dm.reset();
-        PlayerFixture::TearDown();
     }
     QString Dir(const QString &AName) const { return QDir(FEnv.Dir).filePath(AName); }
     // The displayed playlist page.
@@ -130,9 +97,6 @@ protected:
         return file;
     }
 
-    TEditBoxAnswers Boxes;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
     QStringList ChosenFiles, OpenedIn, Asked;
     QString SaveName, TypedText, ItemName, ItemTitle, FolderChoice;
 };

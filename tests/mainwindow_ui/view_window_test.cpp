@@ -2,7 +2,7 @@
 // per inch, tool bar, status bar and centre panel on and off, full screen from a normal and a maximised
 // window, the screen-reader question, and "Search" going to the list with the keyboard focus.
 
-#include "main_window_fixture.h"
+#include "window_lang_fixture.h"
 
 #include "controls/mz_level_graph.h"
 #include "controls/now_playing_bar.h"
@@ -25,12 +25,12 @@
 
 namespace {
 
-class ViewWindow : public MainWindowFixture
+class ViewWindow : public LangWindowFixture
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        LangWindowFixture::SetUp();
         Form->show();
         settle();
     }

@@ -174,6 +174,10 @@ bool TMainFormStages::eventFilter(QObject *AWatched, QEvent *AEvent)
         FForm->Lock1Click();
         return true;
     }
+    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_OPEN_DEVICE_SETTINGS) {
+        FForm->OpenSettingsWindow(2, 0);
+        return true;
+    }
     return QObject::eventFilter(AWatched, AEvent);
 }
 
@@ -357,6 +361,7 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->tmrProfileSaver->stop();
     orvanta::UsersAfterProfileLoad();
     FForm->UpdateVisibleControlsUAC();
+    FForm->ShellProfileLoaded();
     WriteStartupLog(QStringLiteral("Update UI done"));
     UIInitialized = true;
     FForm->UIInitialized = true;

@@ -23,6 +23,27 @@ public:
         }
         return true;
     }
+
+    bool HasDatabase() override { return dmSQLite != nullptr; }
+
+    bool DatabaseRestore(const QString &AFileName, QString &AError) override
+    {
+        if (!dmSQLite || !dmSQLite->PingResult()) {
+            AError = QStringLiteral("the track database is not available");
+            return false;
+        }
+        if (!dmSQLite->DatabaseRestore(AFileName)) {
+            AError = QStringLiteral("unable to restore from \"%1\"").arg(AFileName);
+            return false;
+        }
+        return true;
+    }
+
+    void CachePurge() override
+    {
+        if (dmSQLite)
+            dmSQLite->CachePurge();
+    }
 };
 
 } // namespace

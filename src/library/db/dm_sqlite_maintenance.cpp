@@ -73,6 +73,13 @@ bool isRestorableFile(TSqliteFile &F, QString &AErr)
     return true;
 }
 
+// Whether AFile is the open database file itself (also through a link).
+bool isLiveFile(const QString &AFile, const QString &ADbPath)
+{
+    const QString a = QFileInfo(AFile).canonicalFilePath();
+    return !a.isEmpty() && a == QFileInfo(ADbPath).canonicalFilePath();
+}
+
 } // namespace
 
 int TdmSQLite::TracksCleanup(const TCleanupCallback &CB, int ALibraryId)
@@ -159,7 +166,8 @@ bool TdmSQLite::DatabaseCheck()
 
 bool TdmSQLite::DatabaseBackup(const QString &ADestFilename)
 {
-    if (DBPath().isEmpty() || ADestFilename.isEmpty())
+    // Renaming a copy over the open file would leave the connection writing to a deleted one.
+    if (DBPath().isEmpty() || ADestFilename.isEmpty() || isLiveFile(ADestFilename, DBPath()))
         return false;
     QMutexLocker<QRecursiveMutex> lock(&CS);
     return FThread->Call([&] {
@@ -187,7 +195,7 @@ bool TdmSQLite::DatabaseBackup(const QString &ADestFilename)
 
 bool TdmSQLite::DatabaseRestore(const QString &ASrcFilename)
 {
-    if (DBPath().isEmpty() || !QFileInfo(ASrcFilename).isFile())
+    if (DBPath().isEmpty() || !QFileInfo(ASrcFilename).isFile() || isLiveFile(ASrcFilename, DBPath()))
         return false;
     QMutexLocker<QRecursiveMutex> lock(&CS);
     QString err;

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the command language asks of the track library: building libraries and copying the track database.
-// The library installs it; until then the executor answers these commands with an error. Main thread only.
+// What the command language and the main window's commands ask of the track library: building libraries,
+// copying and restoring the track database, emptying its cache. The library installs it; until then the
+// executor answers these commands with an error. Main thread only.
 
 #include "core/util/service_slot.h"
 
@@ -15,6 +16,13 @@ public:
     virtual void ProcessMakeLibraryCommand(const QString &AParams) = 0;
     // Writes a copy of the SQLite track database to AFileName; false with AError when it could not.
     virtual bool DatabaseBackup(const QString &AFileName, QString &AError) = 0;
+    // Whether the track database module exists (false: the database commands do nothing).
+    virtual bool HasDatabase() { return false; }
+    // Replaces the SQLite track database's contents by those of AFileName; false with AError when it could
+    // not, and then the database is as it was.
+    virtual bool DatabaseRestore(const QString &AFileName, QString &AError);
+    // Empties the tag and length cache.
+    virtual void CachePurge() {}
 };
 
 namespace orvanta {

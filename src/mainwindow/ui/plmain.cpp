@@ -204,6 +204,16 @@ void TForm1::BuildControls()
     BuildLanguageControls();
     BuildViewMenu();
     BuildStatusCommands();
+    BuildShellMenus();
+}
+
+QMenu *TForm1::SettingsMenu()
+{
+    if (!mnSettings) {
+        mnSettings = menuBar()->addMenu(QStringLiteral("Settings"));
+        mnSettings->setObjectName(QStringLiteral("mnSettings"));
+    }
+    return mnSettings;
 }
 
 void TForm1::FreeProfile()
@@ -260,7 +270,6 @@ void TForm1::RefreshPlaylistView()
 
 
 
-void TForm1::OpenSettingsWindow(int, int) {}
 
 
 

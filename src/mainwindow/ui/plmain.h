@@ -10,6 +10,8 @@
 #include "mainwindow/main_volume.h"
 #include "mainwindow/module_launch.h"
 #include "mainwindow/window_rights.h"
+#include "mainwindow/shell/shell_commands.h"
+#include "mainwindow/shell/update_notice.h"
 #include "mainwindow/onair/main_timer.h"
 #include "mainwindow/onair/onair_rules.h"
 #include "player/control/ov_mainplayer.h"
@@ -64,6 +66,7 @@ class TpbhStatusBar;
 class TpbhStatusPanel;
 class QPainter;
 struct TDtmfPanelInput;
+class QUrl;
 
 class TForm1 : public QMainWindow, public IPlayerForm
 {
@@ -438,6 +441,8 @@ public:
     // The scheduler whose events and switches belong to the profile (set by the start-up; may be missing).
     orvanta::scheduler::TScheduler *ProfileScheduler = nullptr;
     QMenu *mnSettings = nullptr;
+    // The "Settings" menu, made by whichever of its builders runs first.
+    QMenu *SettingsMenu();
     QAction *N33 = nullptr;             // "Save profile"
     QMenu *mLoadProfile = nullptr;      // "Load profile"
     QMenu *Deleteprofile1 = nullptr;    // "Delete profile"
@@ -551,6 +556,34 @@ public:
     void tbStreamArchiveClick();
     void Streamarchive1Click();
     void ShowBroadcastStatsClick();
+    // Shell commands
+    QMenu *mnBackupRestore = nullptr; // "Settings backup and restore" (administrators)
+    QAction *aSettings = nullptr, *Crossfades1 = nullptr, *Hotkeys1 = nullptr, *Backupsettings1 = nullptr,
+            *Restoresettings1 = nullptr, *Backupdatabase1 = nullptr, *Restoredatabase1 = nullptr,
+            *OpenSettingsfolder1 = nullptr, *OpenReportsfolder1 = nullptr, *MicSettings1 = nullptr,
+            *Cleartagcache1 = nullptr, *Renderplaylist1 = nullptr, *AutoIntro1 = nullptr, *Songrequests1 = nullptr,
+            *Notepad1 = nullptr, *ShowVideoWindow1 = nullptr, *aHelpContent = nullptr, *Gettingstarted1 = nullptr,
+            *Website1 = nullptr, *CommunityForums1 = nullptr, *Supportform1 = nullptr, *CheckforUpdates1 = nullptr,
+            *AutoCheckUpdates1 = nullptr;
+    QAction *LeftPanelViews[4] = {}; // "File Explorer", "Search", "Schedule", "FX" (F1..F4)
+    QAction *UpdateAvailable = nullptr; // the notice on the menu bar
+    QTimer *tmrUpdateChecker = nullptr;
+    // The file dialogs, the rights check and the window's enabled state of the shell commands, and the
+    // desktop's opener of files, folders and addresses; tests replace them.
+    orvanta::TShellEnv ShellEnv;
+    std::function<void(const QUrl &AUrl)> OpenWithShell;
+    // The window colour (true) or the transport pictures (false) applied again after the settings dialog.
+    std::function<void(bool ABackColor)> OnShellLookStep;
+    void BuildShellMenus();
+    void CheckForUpdatesClick();
+    // The update check's completion: shows the notice when a newer version is offered.
+    void UpdateCheckDone();
+    // After a profile load: the update check's mark and timer follow the profile.
+    void ShellProfileLoaded();
+    void ShowLeftPanelView(int ATag);
+    void ApplyShellRights(const TWindowRights &ARights);
+    orvanta::TUpdateNotice *UpdateNotice() const;
+    std::unique_ptr<orvanta::TUpdateNotice> FUpdateNotice;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;

@@ -73,13 +73,12 @@ void TForm1::BuildPlaylistFileMenu()
 
 void TForm1::ResettoDefault1Click()
 {
-    if (MyMessageBox(LangStrings[31], QStringLiteral("Reset profile to default"), orvanta::MB_YESNO | orvanta::MB_ICONQUESTION) != orvanta::IDYES)
-        return;
-    MyMessageBox(QStringLiteral("Please restart Orvanta."), QStringLiteral("Reset"), orvanta::MB_OK | orvanta::MB_ICONWARNING);
-    LoadProfile(QString());
-    // Closed by the program: not asked again; the close still saves the profile when auto-save is on.
-    ExitMode = 1;
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    orvanta::ResetToDefaultCommand(ShellEnv, [this] {
+        LoadProfile(QString());
+        // Closed by the program: not asked again; the close still saves the profile when auto-save is on.
+        ExitMode = 1;
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    });
 }
 
 TPlaylistTab *TForm1::DisplayedPlaylistTab() const

@@ -64,11 +64,7 @@ template <typename F> void withFlag(bool &AFlag, F AProc)
 void TForm1::BuildProfileMenus()
 {
     // The Settings menu may already hold other commands.
-    mnSettings = menuBar()->findChild<QMenu *>(QStringLiteral("mnSettings"));
-    if (!mnSettings) {
-        mnSettings = menuBar()->addMenu(QStringLiteral("Settings"));
-        mnSettings->setObjectName(QStringLiteral("mnSettings"));
-    }
+    SettingsMenu();
     N33 = mnSettings->addAction(QStringLiteral("Save profile"));
     N33->setObjectName(QStringLiteral("N33"));
     connect(N33, &QAction::triggered, this, [this] { N33Click(); });

@@ -164,6 +164,7 @@ void TForm1::ApplyWindowRights(const TWindowRights &ARights)
     if (OnSchedulerRight)
         OnSchedulerRight(ARights.Scheduler);
     Gain->setEnabled(ARights.DSP);
+    ApplyShellRights(ARights);
 }
 
 void TForm1::LaunchModule(orvanta::TModule AModule)

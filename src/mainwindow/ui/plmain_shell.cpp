@@ -1,0 +1,476 @@
+// The main window's shell commands: the Settings menu with settings and database backup and restore, the
+// Help menu with the help, the maker's pages and the update check, the tool windows of the Tools and
+// Playlist menus, the left panel's views, and the re-application of the settings after the settings dialog.
+
+#include "mainwindow/ui/plmain.h"
+
+#include "audio/device/audio_device.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "audio/video/video_window_hook.h"
+#include "broadcast/outputs/bo_connect.h"
+#include "broadcast/services/broadcast_services.h"
+#include "controls/mz_button.h"
+#include "controls/mz_level_graph.h"
+#include "controls/now_playing_bar.h"
+#include "core/items/ov_audiohelpers.h"
+#include "core/settings/broadcast_outputs.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "frames/services/playlist_frame.h"
+#include "mainwindow/shell/settings_reapply.h"
+#include "mainwindow/shell/update_notice.h"
+#include "player/control/ov_mainplayer.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "player/hooks/track_hooks.h"
+#include "player/ov_relay.h"
+#include "remote/server/ov_remote.h"
+#include "remote/ui/frm_songrequest.h"
+#include "scheduler/services/scheduler_services.h"
+#include "settingsui/services/settings_windows.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// "Description|*.a;*.b" as a Qt name filter.
+QString qtFilter(const QString &AFilter)
+{
+    const QString desc = AFilter.section(u'|', 0, 0);
+    QString patterns = AFilter.section(u'|', 1);
+    patterns.replace(u';', u' ');
+    return QStringLiteral("%1 (%2)").arg(desc, patterns);
+}
+
+QString runFileDialog(QWidget *AParent, const orvanta::TShellFileDialog &D, bool ASave)
+{
+    QFileDialog dlg(AParent);
+    dlg.setAcceptMode(ASave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(ASave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setNameFilter(qtFilter(D.Filter));
+    dlg.setDefaultSuffix(D.DefaultExt);
+    if (!D.Folder.isEmpty())
+        dlg.setDirectory(D.Folder);
+    if (!D.FileName.isEmpty())
+        dlg.selectFile(D.FileName);
+    // The save dialog asks before overwriting (Qt's default).
+    return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().first() : QString();
+}
+
+// The window's side of the re-application after the settings dialog.
+class TWindowReapply : public orvanta::ISettingsReapply
+{
+public:
+    explicit TWindowReapply(TForm1 *AForm) : F(AForm) {}
+
+    bool MicIsOn() override { return F->MicBtn->Down(); }
+    int DtmfSource() override { return PlayerIni ? PlayerIni->DTMFSource : 0; }
+    QString ButtonStyle() override { return Profile ? Profile->PlaybackButtonStyle : QString(); }
+    bool HasProfileFile() override { return !ProfileFileName.isEmpty(); }
+
+    void Run(orvanta::TReapplyStep AStep, const TSettingsDialogRun &C) override
+    {
+        using S = orvanta::TReapplyStep;
+        switch (AStep) {
+        case S::MicOff:
+        case S::MicOn:
+            // As by a click on the button, which switches it over.
+            if (F->MicBtn->Down() != (AStep == S::MicOn))
+                F->MicBtnClick();
+            break;
+        case S::InitInputs:
+            if (Audio)
+                Audio->InitInputs();
+            break;
+        case S::RestartDtmf:
+            if (ISchedulerServices *s = orvanta::SchedulerServices()) {
+                s->StopDtmfChecker();
+                s->UpdateDtmfChecker();
+            }
+            break;
+        case S::ResampleQuality:
+            // The sound library converts rates at one fixed quality; there is no setting to pass.
+            break;
+        case S::Proxy:
+            ApplyProxySettings();
+            break;
+        case S::Caption:
+            F->UpdateCaption();
+            break;
+        case S::BackColor:
+        case S::ButtonStyles:
+            // The window colour and the transport pictures belong to the window's look, which applies them.
+            if (F->OnShellLookStep)
+                F->OnShellLookStep(AStep == S::BackColor);
+            break;
+        case S::NowPlayingVis:
+            if (PlayerIni)
+                F->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
+            break;
+        case S::VisThread:
+            ApplyVisThread();
+            break;
+        case S::Filters:
+            if (Audio) {
+                Audio->AddLPF();
+                Audio->AddHPF();
+            }
+            break;
+        case S::PushToTalk:
+            F->lbPTT1->setVisible(Profile && Profile->MicPushToTalk);
+            F->UpdateMicButtonDisplay();
+            break;
+        case S::BroadcastSource:
+            if (IBroadcastServices *b = orvanta::BroadcastServices())
+                b->ApplyBroadcastSource();
+            break;
+        case S::Outputs:
+            RestartOutputs(C.EncoderSrcChanged);
+            break;
+        case S::CastTitle:
+            if (TPlaylist *pl = MainPlayer ? MainPlayer->CurrentPlaylist() : nullptr)
+                UpdateCastTitle(pl->CurrentTrack(), IsRelayActive());
+            break;
+        case S::RemoteControl:
+            SetRemoteControlActive(PlayerIni && PlayerIni->RemoteEnable);
+            break;
+        case S::SaveSettings:
+            SaveSettings();
+            break;
+        case S::InterfaceFromProfile:
+            F->UpdateInterfaceFromProfile(true);
+            break;
+        case S::SilenceDetector:
+            if (dmPlayer)
+                dmPlayer->UpdateSilenceDetector();
+            break;
+        case S::SaveProfile:
+            F->SaveProfile(ProfileFileName, {}, true);
+            break;
+        case S::TimeZone:
+            ApplyTimeZoneOffset();
+            break;
+        case S::DeviceControls:
+            F->UpdateDeviceControls();
+            break;
+        case S::ReloadPlaylistInfo:
+            for (IPlaylistFrame *frame : F->PlaylistFrames()) {
+                TPlaylist *pl = frame->Playlist();
+                for (int i = 0; pl && i < pl->Count(); ++i)
+                    pl->GetPlaylistItem(i)->InfoLoaded = false;
+                if (pl)
+                    pl->LoadTrackInfo();
+            }
+            break;
+        case S::TabHeights:
+            F->UpdateTabHeights();
+            F->update();
+            break;
+        case S::EncoderTitleTimer:
+            if (dmPlayer)
+                dmPlayer->SetEncoderTitleUpdateTimer();
+            break;
+        case S::Sidechain:
+            F->Sidechaincompressor1->setChecked(SystemIni && SystemIni->MicSidechain);
+            break;
+        case S::Weather:
+            F->FForceUpdateWeather = true;
+            break;
+        }
+    }
+
+private:
+    void ApplyVisThread()
+    {
+        ISettingsWindows *w = orvanta::SettingsWindows();
+        if (SystemIni && SystemIni->DisableVisThread) {
+            if (w)
+                w->StopVisTimer();
+            F->MzLevelGraph21->Reset();
+            F->MzLevelGraph22->Reset();
+            F->NPBar->Reset();
+        } else if (w) {
+            w->StartVisTimer();
+        }
+    }
+
+    void RestartOutputs(bool ASrcChanged)
+    {
+        if (!PlayerIni)
+            return;
+        IBroadcastServices *b = orvanta::BroadcastServices();
+        orvanta::BroadcastLocker lock;
+        QList<bool> running;
+        for (int i = 0; i < PlayerIni->BOutputs->Count(); ++i)
+            running << (PlayerIni->BOutputs->Items(i)->hEncoder != 0);
+        const orvanta::TOutputRestart plan = orvanta::PlanOutputRestart(PlayerIni->bEnableBroadcast, ASrcChanged, running);
+        if (b)
+            for (int i : plan.ResetFeed)
+                b->ResetEncoderFeed(i);
+        KillReconnectTimer(-1);
+        if (b)
+            for (int i : plan.Start)
+                b->StartEncoder(i);
+    }
+
+    void SaveSettings()
+    {
+        bool ok = true;
+        if (PlayerIni) {
+            orvanta::BroadcastLocker lock;
+            ok = PlayerIni->Save();
+        }
+        if (SystemIni)
+            ok = SystemIni->Save() && ok;
+        if (!ok)
+            ReportPlaybackText(QStringLiteral("The settings could not be saved"));
+    }
+
+    TForm1 *F;
+};
+
+} // namespace
+
+void TForm1::BuildShellMenus()
+{
+    const auto add = [this](QMenu *AMenu, const char *AName, const QString &ACaption, const QKeySequence &AKey,
+                            std::function<void()> AClick) {
+        QAction *a = AMenu->addAction(ACaption);
+        a->setObjectName(QLatin1String(AName));
+        if (!AKey.isEmpty())
+            a->setShortcut(AKey);
+        connect(a, &QAction::triggered, this, [AClick = std::move(AClick)] { AClick(); });
+        return a;
+    };
+    ShellEnv.SaveFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(this, D, true); };
+    ShellEnv.OpenFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(this, D, false); };
+    ShellEnv.SetWindowEnabled = [this](bool AOn) { setEnabled(AOn); };
+    OpenWithShell = [](const QUrl &AUrl) { QDesktopServices::openUrl(AUrl); };
+
+    // Settings.
+    SettingsMenu();
+    aSettings = add(mnSettings, "aSettings", QStringLiteral("Settings..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                    [this] { OpenSettingsWindow(0, 0); });
+    Crossfades1 = add(mnSettings, "Crossfades1", QStringLiteral("Crossfades"), QKeySequence(Qt::CTRL | Qt::Key_J), [this] {
+        if (UACHasPerm(ucSettings, true))
+            if (ISettingsWindows *w = orvanta::SettingsWindows())
+                w->ShowCrossfades(this);
+    });
+    Hotkeys1 = add(mnSettings, "Hotkeys1", QStringLiteral("Hot keys..."), QKeySequence(), [this] {
+        if (UACHasPerm(ucSettings, true))
+            if (ISettingsWindows *w = orvanta::SettingsWindows())
+                w->ShowHotKeys(this);
+    });
+    mnSettings->addSeparator();
+    mnBackupRestore = mnSettings->addMenu(QStringLiteral("Settings backup and restore"));
+    mnBackupRestore->setObjectName(QStringLiteral("mnBackupRestore"));
+    Backupsettings1 = add(mnBackupRestore, "Backupsettings1", QStringLiteral("Backup settings..."), QKeySequence(), [this] {
+        if (Profile)
+            orvanta::BackupSettingsCommand(ShellEnv, Profile->SettingsBackupPath, StationNow());
+    });
+    Restoresettings1 = add(mnBackupRestore, "Restoresettings1", QStringLiteral("Restore settings from backup..."),
+                           QKeySequence(), [this] {
+                               if (Profile)
+                                   orvanta::RestoreSettingsCommand(ShellEnv, Profile->SettingsBackupPath);
+                           });
+    mnBackupRestore->addSeparator();
+    Backupdatabase1 = add(mnBackupRestore, "Backupdatabase1", QStringLiteral("Backup database..."), QKeySequence(),
+                          [this] { orvanta::BackupDatabaseCommand(ShellEnv); });
+    Restoredatabase1 = add(mnBackupRestore, "Restoredatabase1", QStringLiteral("Restore database..."), QKeySequence(),
+                           [this] { orvanta::RestoreDatabaseCommand(ShellEnv); });
+    if (ResettoDefault1) {
+        // Built with the File menu's commands; it belongs with the backups.
+        if (auto *file = qobject_cast<QMenu *>(ResettoDefault1->parent()))
+            file->removeAction(ResettoDefault1);
+        mnBackupRestore->addSeparator();
+        mnBackupRestore->addAction(ResettoDefault1);
+    }
+    mnSettings->addSeparator();
+    OpenSettingsfolder1 = add(mnSettings, "OpenSettingsfolder1", QStringLiteral("Open Settings folder"), QKeySequence(),
+                              [this] { OpenWithShell(QUrl::fromLocalFile(DataFolder)); });
+    OpenReportsfolder1 = add(mnSettings, "OpenReportsfolder1", QStringLiteral("Open Reports folder"), QKeySequence(),
+                             [this] { OpenWithShell(QUrl::fromLocalFile(GetReportFolder())); });
+    if (MICPopup) {
+        MICPopup->addSeparator();
+        MicSettings1 = add(MICPopup, "MicSettings1", QStringLiteral("Settings..."), QKeySequence(),
+                           [this] { OpenSettingsWindow(5, 0); });
+    }
+
+    // Tools, Playlist, File and View.
+    Cleartagcache1 = add(mnTools, "Cleartagcache1", QStringLiteral("Clear tag cache"), QKeySequence(),
+                         [] { orvanta::ClearTagCacheCommand(); });
+    Renderplaylist1 = add(mnTools, "Renderplaylist1", QStringLiteral("Render playlist to a file..."), QKeySequence(), [this] {
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ShowMixdown(this);
+    });
+    AutoIntro1 = add(mnTools, "AutoIntro1", QStringLiteral("Auto Intro"), QKeySequence(), [this] {
+        if (UACHasPerm(ucSettings, true))
+            if (ISettingsWindows *w = orvanta::SettingsWindows())
+                w->ShowAutoIntroRules(this);
+    });
+    Songrequests1 = add(mnTools, "Songrequests1", QStringLiteral("Song requests..."), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                        [] { ShowSongRequests(); });
+    Notepad1 = add(mnPlaylist, "Notepad1", QStringLiteral("Notepad... (T)"), QKeySequence(), [] {
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ToggleNotesWindow();
+    });
+    QMenu *view = qobject_cast<QMenu *>(Fullscreen1->parent());
+    if (view) {
+        view->addSeparator();
+        const char *names[] = {"FileExplorer1", "Search1", "Schedule1", "FX1"};
+        const QString captions[] = {QStringLiteral("File Explorer"), QStringLiteral("Search"), QStringLiteral("Schedule"),
+                                    QStringLiteral("FX")};
+        const Qt::Key keys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4};
+        for (int tag = 0; tag < 4; ++tag) {
+            LeftPanelViews[tag] = add(view, names[tag], captions[tag], QKeySequence(keys[tag]), [this, tag] { ShowLeftPanelView(tag); });
+            LeftPanelViews[tag]->setProperty("Tag", tag);
+        }
+        ShowVideoWindow1 = add(view, "ShowVideoWindow1", QStringLiteral("Show Video Window"), QKeySequence(), [] {
+            if (IVideoWindow *w = GetVideoWindow())
+                w->ShowVideo(PlayerIni && PlayerIni->bVideoGoFullscreen, PlayerIni ? PlayerIni->iVideoMonitorNum : 0,
+                             PlayerIni && PlayerIni->bVideoWindowAlwaysTop);
+        });
+        // Shown by the start-up when video output is available.
+        ShowVideoWindow1->setVisible(false);
+    }
+
+    // Help.
+    QMenu *help = qobject_cast<QMenu *>(About1->parent());
+    help->removeAction(SendBugReports1);
+    help->removeAction(About1);
+    aHelpContent = add(help, "aHelpContent", QStringLiteral("Contents"), QKeySequence(Qt::CTRL | Qt::Key_F1),
+                       [this] { OpenWithShell(QUrl::fromLocalFile(GetHelpFileName())); });
+    Gettingstarted1 = add(help, "Gettingstarted1", QStringLiteral("Getting started"), QKeySequence(), [this] {
+        OpenWithShell(QUrl::fromLocalFile(orvanta::HelpTopicFile(GetHelpFileName(), orvanta::GettingStartedTopic())));
+    });
+    help->addSeparator();
+    Website1 = add(help, "Website1", QStringLiteral("Web site"), QKeySequence(),
+                   [this] { OpenWithShell(QUrl(orvanta::WebSiteAddress())); });
+    CommunityForums1 = add(help, "CommunityForums1", QStringLiteral("Community Forums"), QKeySequence(),
+                           [this] { OpenWithShell(QUrl(orvanta::ForumAddress())); });
+    QMenu *contact = help->addMenu(QStringLiteral("Contact support"));
+    contact->setObjectName(QStringLiteral("Contactsupport1"));
+    Supportform1 = add(contact, "Supportform1", QStringLiteral("Support form"), QKeySequence(),
+                       [this] { OpenWithShell(QUrl(orvanta::SupportFormAddress())); });
+    contact->addAction(SendBugReports1);
+    help->addSeparator();
+    CheckforUpdates1 = add(help, "CheckforUpdates1", QStringLiteral("Check for Updates"), QKeySequence(),
+                           [this] { CheckForUpdatesClick(); });
+    AutoCheckUpdates1 = add(help, "AutoCheckUpdates1", QStringLiteral("Automatically check for updates"), QKeySequence(), [] {});
+    AutoCheckUpdates1->setCheckable(true);
+    connect(AutoCheckUpdates1, &QAction::toggled, this, [this](bool AOn) {
+        if (Profile)
+            Profile->AutoCheckUpdates = AOn;
+        FUpdateNotice->AutoCheckChanged(AOn);
+    });
+    help->addSeparator();
+    help->addAction(About1);
+
+    UpdateAvailable = new QAction(QStringLiteral("\u2022 A new version is available! \u2022"), this);
+    UpdateAvailable->setObjectName(QStringLiteral("UpdateAvailable"));
+    connect(UpdateAvailable, &QAction::triggered, this, [this] { CheckForUpdatesClick(); });
+    menuBar()->addAction(UpdateAvailable);
+    UpdateAvailable->setVisible(false);
+
+    tmrUpdateChecker = new QTimer(this);
+    tmrUpdateChecker->setObjectName(QStringLiteral("tmrUpdateChecker"));
+    tmrUpdateChecker->setInterval(orvanta::TUpdateNotice::FirstIntervalMs);
+    connect(tmrUpdateChecker, &QTimer::timeout, this, [this] { FUpdateNotice->TimerTick(); });
+    orvanta::TUpdateNotice::THooks hooks;
+    hooks.SetTimer = [this](bool AOn, int AMs) {
+        tmrUpdateChecker->setInterval(AMs);
+        if (AOn && !tmrUpdateChecker->isActive())
+            tmrUpdateChecker->start();
+        else if (!AOn)
+            tmrUpdateChecker->stop();
+    };
+    hooks.StartCheck = [this](std::function<void()> ADone) {
+        if (ISettingsWindows *w = orvanta::SettingsWindows()) {
+            QPointer<TForm1> self(this);
+            w->StartAutoUpdateCheck([self, ADone = std::move(ADone)] {
+                if (self)
+                    ADone();
+            });
+        }
+    };
+    hooks.Result = [] {
+        ISettingsWindows *w = orvanta::SettingsWindows();
+        return w ? w->GetUpdateCheckResult() : TUpdateCheckResult();
+    };
+    hooks.SetNotice = [this](bool AOn) {
+        UpdateAvailable->setVisible(AOn);
+        RightJustifyMenus();
+    };
+    FUpdateNotice = std::make_unique<orvanta::TUpdateNotice>(std::move(hooks));
+}
+
+void TForm1::OpenSettingsWindow(int ACatIdx, int ACatSubIdx)
+{
+    TWindowReapply reapply(this);
+    orvanta::OpenSettingsCommand(ShellEnv, ACatIdx, ACatSubIdx, reapply, this);
+}
+
+void TForm1::CheckForUpdatesClick()
+{
+    if (!UACHasPerm(ucClose, true))
+        return;
+    if (ISettingsWindows *w = orvanta::SettingsWindows())
+        w->ShowCheckForUpdates(this);
+}
+
+void TForm1::UpdateCheckDone()
+{
+    FUpdateNotice->CheckDone();
+}
+
+void TForm1::ShellProfileLoaded()
+{
+    const bool on = Profile && Profile->AutoCheckUpdates;
+    {
+        const QSignalBlocker block(AutoCheckUpdates1);
+        AutoCheckUpdates1->setChecked(on);
+    }
+    FUpdateNotice->ProfileLoaded(on);
+}
+
+void TForm1::ShowLeftPanelView(int ATag)
+{
+    if (ATag < PageControl1->count())
+        PageControl1->setCurrentIndex(ATag);
+    if (ATag == 3)
+        return;
+    // A control that refuses the focus (hidden, disabled) is left alone.
+    if (QWidget *page = PageControl1->widget(ATag))
+        if (page->isVisible()) {
+            QWidget *target = page->focusProxy() ? page->focusProxy() : page->nextInFocusChain();
+            if (target && page->isAncestorOf(target) && target->isEnabled())
+                target->setFocus(Qt::ShortcutFocusReason);
+        }
+}
+
+orvanta::TUpdateNotice *TForm1::UpdateNotice() const
+{
+    return FUpdateNotice.get();
+}
+
+void TForm1::ApplyShellRights(const TWindowRights &ARights)
+{
+    mnBackupRestore->setEnabled(ARights.AdminItems);
+    OpenSettingsfolder1->setEnabled(ARights.AdminItems);
+    OpenReportsfolder1->setEnabled(ARights.AdminItems);
+}

@@ -1,0 +1,3 @@
+#include "settingsui/services/settings_windows.h"
+
+ISettingsWindows::~ISettingsWindows() = default;

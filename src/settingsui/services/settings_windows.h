@@ -1,0 +1,65 @@
+#pragma once
+
+// The settings dialog and the tool windows that the main window's commands open. The settings subsystem
+// installs them; until then each command finds none and does nothing. Main thread only.
+
+#include "core/util/service_slot.h"
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// The page the settings dialog shows first, and after OK what its pages changed.
+struct TSettingsDialogRun
+{
+    int ItemSel = 0;
+    int ItemSelSub = 0;
+    bool NeedReinitDtmf = false;
+    bool EncoderSrcChanged = false;
+    bool FInputChanged = false;
+    bool EncoderTitleFormatChanged = false;
+    bool PlaylistTitleFormatChanged = false;
+};
+
+// The last update check: the running version and the newest one offered.
+struct TUpdateCheckResult
+{
+    QString InstalledVer;
+    QString LatestVer;
+};
+
+class ISettingsWindows
+{
+public:
+    virtual ~ISettingsWindows();
+
+    // Shows the settings dialog modally at ARun's page; true after OK, with the change flags set. The
+    // dialog has saved its values into the settings objects by then.
+    virtual bool ShowSettingsDialog(TSettingsDialogRun &ARun, QObject *AParent) = 0;
+    virtual void ShowCheckForUpdates(QObject *AParent) = 0;
+    // Starts the silent update check on its own thread; ADone runs on the main thread when it ends.
+    virtual void StartAutoUpdateCheck(std::function<void()> ADone) = 0;
+    virtual TUpdateCheckResult GetUpdateCheckResult() = 0;
+    virtual void ShowCrossfades(QObject *AParent) = 0;
+    virtual void ShowHotKeys(QObject *APopupParent) = 0;
+    virtual void ShowAutoIntroRules(QObject *AParent) = 0;
+    virtual void ShowMixdown(QObject *AParent) = 0;
+    // The notes window: shown when hidden, hidden when shown.
+    virtual void ToggleNotesWindow() = 0;
+    virtual void StartVisTimer() = 0;
+    virtual void StopVisTimer() = 0;
+};
+
+namespace orvanta {
+// Not owned; nullptr removes them.
+inline void SetSettingsWindows(ISettingsWindows *AWindows)
+{
+    ServiceSlot<ISettingsWindows>() = AWindows;
+}
+inline ISettingsWindows *SettingsWindows()
+{
+    return ServiceSlot<ISettingsWindows>();
+}
+} // namespace orvanta
