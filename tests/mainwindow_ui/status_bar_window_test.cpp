@@ -389,7 +389,7 @@ TEST_F(StatusBarWindow, TheEventLogListItsColumnsColoursFilterAndCommands)
 
     // Double clicks: the database log, the pre-listen window, nothing.
     QStringList opened, prelistened;
-    Form->OpenWithShell = [&](const QString &F) { opened << F; };
+    Form->OpenWithShell = [&](const QUrl &U) { opened << U.toLocalFile(); };
     Form->PrelistenFile = [&](const QString &F) { prelistened << F; };
     selectTitle(QStringLiteral("Database error: gone. See log"));
     Form->lvReportDblClick();

@@ -528,7 +528,6 @@ public:
     QAction *Broadcastingstatistics1 = nullptr;
     QAction *Streamarchive1 = nullptr;
     // Replace the shell's "open", the pre-listen window and the stream-archive dialog (tests).
-    std::function<void(const QString &AFileName)> OpenWithShell;
     std::function<void(const QString &AFileName)> PrelistenFile;
     std::function<bool(bool AOverride)> RunStreamArchiveDialog;
     // The DTMF decoder's state for its panel; the panel stays hidden without it.

@@ -6,6 +6,7 @@
 
 #include "audio/playlist/playlist.h"
 #include "controls/now_playing_bar.h"
+#include "core/settings/com_stationtime.h"
 #include "core/items/ov_specialitems.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"

@@ -11,6 +11,7 @@
 #include "controls/now_playing_bar.h"
 #include "controls/qv_smart_tabs.h"
 #include "controls/taskbar_buttons.h"
+#include "core/settings/com_stationtime.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_font.h"
 #include "core/settings/com_playerini.h"

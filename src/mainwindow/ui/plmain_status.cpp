@@ -307,7 +307,7 @@ void TForm1::lvReportDblClick()
         break;
     case TLogOpenAction::OpenWithShell:
         if (OpenWithShell)
-            OpenWithShell(a.FileName);
+            OpenWithShell(QUrl::fromLocalFile(a.FileName));
         else
             QDesktopServices::openUrl(QUrl::fromLocalFile(a.FileName));
         break;
