@@ -162,6 +162,12 @@ TEST_F(LanguageWindow, MenuListsNamedLanguagesSortedAndChecksTheCurrentOne)
     EXPECT_EQ(names, (QStringList{QStringLiteral("Deutsch"), QStringLiteral("English")}));
     EXPECT_TRUE(languageItem(QStringLiteral("Deutsch"))->isChecked());
     EXPECT_FALSE(languageItem(QStringLiteral("English"))->isChecked());
+    // The folder is matched without regard to case.
+    SystemIni->SetLangDir(QStringLiteral("en"));
+    Form->FillLanguageMenu();
+    EXPECT_EQ(Form->mLangList->actions().size(), 2);
+    EXPECT_TRUE(languageItem(QStringLiteral("English"))->isChecked());
+    EXPECT_FALSE(languageItem(QStringLiteral("Deutsch"))->isChecked());
 }
 
 TEST_F(LanguageWindow, ChoosingALanguageStoresItAndRetitlesEveryElement)
