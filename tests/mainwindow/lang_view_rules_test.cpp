@@ -112,21 +112,22 @@ TEST(ViewRules, TopPanelStylesChangeOnlyFromAnotherStyle)
     EXPECT_FALSE(TopPanelLayout(npsFull, npsFull));
     EXPECT_FALSE(TopPanelLayout(npsHidden, npsHidden));
     EXPECT_FALSE(TopPanelLayout(3, npsFull));
-    const auto minimal = TopPanelLayout(npsMinimal, npsFull);
-    ASSERT_TRUE(minimal);
-    EXPECT_FALSE(minimal->Hide);
-    EXPECT_FALSE(minimal->Details);
-    EXPECT_EQ(minimal->BarHeight, 30);
-    EXPECT_EQ(minimal->BarTop, 5);
-    EXPECT_EQ(minimal->TimeTop, 4);
-    EXPECT_EQ(minimal->PanelHeight, 46);
-    const auto full = TopPanelLayout(npsFull, npsMinimal);
-    ASSERT_TRUE(full);
-    EXPECT_TRUE(full->Details);
-    EXPECT_EQ(full->BarHeight, 47);
-    EXPECT_EQ(full->BarTop, 17);
-    EXPECT_EQ(full->TimeTop, 3);
-    EXPECT_EQ(full->PanelHeight, 85);
+    const struct
+    {
+        int Style, From;
+        bool Details;
+        int BarHeight, BarTop, TimeTop, PanelHeight;
+    } cases[] = {{npsMinimal, npsFull, false, 30, 5, 4, 46}, {npsFull, npsMinimal, true, 47, 17, 3, 85},
+                 {npsFull, npsHidden, true, 47, 17, 3, 85}, {npsMinimal, npsHidden, false, 30, 5, 4, 46}};
+    for (const auto &c : cases) {
+        const auto l = TopPanelLayout(c.Style, c.From);
+        ASSERT_TRUE(l) << c.Style << " from " << c.From;
+        EXPECT_FALSE(l->Hide);
+        EXPECT_EQ(l->Details, c.Details);
+        EXPECT_EQ(QList<int>({l->BarHeight, l->BarTop, l->TimeTop, l->PanelHeight}),
+                  QList<int>({c.BarHeight, c.BarTop, c.TimeTop, c.PanelHeight}))
+            << c.Style << " from " << c.From;
+    }
     const auto hidden = TopPanelLayout(npsHidden, npsMinimal);
     ASSERT_TRUE(hidden);
     EXPECT_TRUE(hidden->Hide);

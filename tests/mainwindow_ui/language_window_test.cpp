@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const char *const GermanLangIni = R"([Form1.Captions]
@@ -132,13 +134,6 @@ protected:
         return nullptr;
     }
     QString logColumn(int AIndex) { return Form->lvReport->headerItem()->text(AIndex); }
-    QMenu *topMenu(const QString &AName)
-    {
-        for (QAction *a : Form->menuBar()->actions())
-            if (a->menu() && a->menu()->title() == AName)
-                return a->menu();
-        return nullptr;
-    }
     // Chooses the language and lets the posted message arrive.
     void choose(const QString &AName)
     {
@@ -162,69 +157,65 @@ TEST_F(LanguageWindow, MenuListsNamedLanguagesSortedAndChecksTheCurrentOne)
     EXPECT_EQ(names, (QStringList{QStringLiteral("Deutsch"), QStringLiteral("English")}));
     EXPECT_TRUE(languageItem(QStringLiteral("Deutsch"))->isChecked());
     EXPECT_FALSE(languageItem(QStringLiteral("English"))->isChecked());
+    // The folder is matched without regard to case.
+    SystemIni->SetLangDir(QStringLiteral("en"));
+    Form->FillLanguageMenu();
+    EXPECT_EQ(Form->mLangList->actions().size(), 2);
+    EXPECT_TRUE(languageItem(QStringLiteral("English"))->isChecked());
+    EXPECT_FALSE(languageItem(QStringLiteral("Deutsch"))->isChecked());
 }
 
 TEST_F(LanguageWindow, ChoosingALanguageStoresItAndRetitlesEveryElement)
 {
-    choose(QStringLiteral("Deutsch"));
-    // The section passes and the translation strings.
-    EXPECT_EQ(Form->Label11->text(), QStringLiteral("Letzter Titel"));
-    EXPECT_EQ(Form->Label36->text(), QStringLiteral("Läuft 'jetzt'"));
-    EXPECT_EQ(Form->Label21->text(), QStringLiteral("Als Nächstes %1"));
-    EXPECT_EQ(Form->lbThisHour->toolTip(), QStringLiteral("Rest dieser Stunde"));
-    EXPECT_EQ(Form->N20->text(), QStringLiteral("&Beenden"));
-    EXPECT_EQ(Form->N20->toolTip(), QStringLiteral("Programm beenden"));
-    EXPECT_EQ(Form->Fullscreen1->text(), QStringLiteral("Vollbild"));
-    EXPECT_EQ(Form->Statusbar2->text(), QStringLiteral("Statusleiste"));
-    EXPECT_EQ(Form->NPMin1->text(), QStringLiteral("Minimal (kompakt)"));
-    EXPECT_EQ(Form->mLangList->title(), QStringLiteral("Sprache"));
-    EXPECT_NE(topMenu(QStringLiteral("Datei")), nullptr);
-    EXPECT_NE(topMenu(QStringLiteral("Hilfe")), nullptr);
-    // The notes window's menu.
-    EXPECT_EQ(NotesOpen->text(), QStringLiteral("Öffnen %s"));
-    // Copied and appended texts, the user menu, the tool-button hint and the tray's exit item.
-    EXPECT_EQ(Form->mToolbar2->title(), QStringLiteral("Symbolleiste"));
-    EXPECT_EQ(Form->Sidechaincompressor1->text(), QStringLiteral("Sidechain-Kompression (Ctrl+Shift+M)"));
-    EXPECT_EQ(Form->mnUser->title(), QStringLiteral("Benutzer"));
-    EXPECT_EQ(Form->tbBroadcastOn->toolTip(), QStringLiteral("Sendung (Ctrl+E)"));
-    EXPECT_EQ(Tray->ExitCaption, QStringLiteral("&Beenden"));
-    // The log's columns and the shared texts in the status panels.
-    EXPECT_EQ(logColumn(0), QStringLiteral("Zeit"));
-    EXPECT_EQ(logColumn(1), QStringLiteral("Ereignis %1"));
-    EXPECT_EQ(LangStrings[5], QStringLiteral("Stille %1"));
-    EXPECT_EQ(Form->StatusPanel(4)->text(), QStringLiteral("Stille %1: Aus %s"));
-    EXPECT_EQ(Form->StatusPanel(5)->text(), QStringLiteral("Zeitplan %1: Aus %s "));
-    // The choice is stored in the system settings file.
-    EXPECT_EQ(SystemIni->GetLangDir(), QStringLiteral("de"));
+    // Every text the translation reaches, in German and then in English, whose file lacks most keys: those
+    // show their design texts again, and appended key names appear once.
+    const struct
+    {
+        const char *What;
+        std::function<QString()> Text;
+        const char *German, *English;
+    } texts[] = {
+        // The section passes and the translation strings.
+        {"caption", [&] { return Form->Label11->text(); }, "Letzter Titel", "Last track"},
+        {"quoted caption", [&] { return Form->Label36->text(); }, "Läuft 'jetzt'", "Now playing"},
+        {"command", [&] { return Form->Label21->text(); }, "Als Nächstes %1", "Coming up next"},
+        {"hint", [&] { return Form->lbThisHour->toolTip(); }, "Rest dieser Stunde", "Remaining this hour"},
+        {"menu item", [&] { return Form->N20->text(); }, "&Beenden", "Exit"},
+        {"menu hint", [&] { return Form->N20->toolTip(); }, "Programm beenden", "Exit"},
+        {"view item", [&] { return Form->Fullscreen1->text(); }, "Vollbild", "Full Screen"},
+        {"status bar item", [&] { return Form->Statusbar2->text(); }, "Statusleiste", "Status bar"},
+        {"top panel item", [&] { return Form->NPMin1->text(); }, "Minimal (kompakt)", "Minimal"},
+        {"submenu", [&] { return Form->mLangList->title(); }, "Sprache", "Language"},
+        {"translation string", [&] { return Form->mnFile->title(); }, "Datei", "File"},
+        // The notes window's menu.
+        {"notes menu", [&] { return NotesOpen->text(); }, "Öffnen %s", "Open"},
+        // Copied and appended texts, the user menu, the tool-button hint and the tray's exit item.
+        {"copied caption", [&] { return Form->mToolbar2->title(); }, "Symbolleiste", "Tool bar"},
+        {"key name", [&] { return Form->Sidechaincompressor1->text(); }, "Sidechain-Kompression (Ctrl+Shift+M)",
+         "Sidechain compression (Ctrl+Shift+M)"},
+        {"user menu", [&] { return Form->mnUser->title(); }, "Benutzer", "User"},
+        {"tool-button hint", [&] { return Form->tbBroadcastOn->toolTip(); }, "Sendung (Ctrl+E)", " (Ctrl+E)"},
+        {"tray exit", [&] { return Tray->ExitCaption; }, "&Beenden", "Exit"},
+        // The log's columns and the shared texts in the status panels.
+        {"log column 0", [&] { return logColumn(0); }, "Zeit", "Time"},
+        {"log column 1", [&] { return logColumn(1); }, "Ereignis %1", "Event"},
+        {"silence panel", [&] { return Form->StatusPanel(4)->text(); }, "Stille %1: Aus %s", "Silence detector: Off"},
+        {"scheduler panel", [&] { return Form->StatusPanel(5)->text(); }, "Zeitplan %1: Aus %s ", "Schedule: Off "},
+    };
     TSystemIni stored;
-    stored.Read();
-    EXPECT_EQ(stored.GetLangDir(), QStringLiteral("de"));
-
-    choose(QStringLiteral("English"));
-    EXPECT_EQ(SystemIni->GetLangDir(), QStringLiteral("En"));
-    stored.Read();
-    EXPECT_EQ(stored.GetLangDir(), QStringLiteral("En"));
-    EXPECT_TRUE(languageItem(QStringLiteral("English"))->isChecked());
-    EXPECT_FALSE(languageItem(QStringLiteral("Deutsch"))->isChecked());
-    // Keys the English file lacks show their design texts again, appended names once.
-    EXPECT_EQ(Form->Label11->text(), QStringLiteral("Last track"));
-    EXPECT_EQ(Form->Label36->text(), QStringLiteral("Now playing"));
-    EXPECT_EQ(Form->Label21->text(), QStringLiteral("Coming up next"));
-    EXPECT_EQ(Form->lbThisHour->toolTip(), QStringLiteral("Remaining this hour"));
-    EXPECT_EQ(Form->N20->text(), QStringLiteral("Exit"));
-    EXPECT_EQ(Form->Fullscreen1->text(), QStringLiteral("Full Screen"));
-    EXPECT_EQ(Form->mLangList->title(), QStringLiteral("Language"));
-    EXPECT_NE(topMenu(QStringLiteral("File")), nullptr);
-    EXPECT_EQ(NotesOpen->text(), QStringLiteral("Open"));
-    EXPECT_EQ(Form->mToolbar2->title(), QStringLiteral("Tool bar"));
-    EXPECT_EQ(Form->Sidechaincompressor1->text(), QStringLiteral("Sidechain compression (Ctrl+Shift+M)"));
-    EXPECT_EQ(Form->mnUser->title(), QStringLiteral("User"));
-    EXPECT_EQ(Form->tbBroadcastOn->toolTip(), QStringLiteral(" (Ctrl+E)"));
-    EXPECT_EQ(Tray->ExitCaption, QStringLiteral("Exit"));
-    EXPECT_EQ(logColumn(0), QStringLiteral("Time"));
-    EXPECT_EQ(logColumn(1), QStringLiteral("Event"));
-    EXPECT_EQ(Form->StatusPanel(4)->text(), QStringLiteral("Silence detector: Off"));
-    EXPECT_EQ(Form->StatusPanel(5)->text(), QStringLiteral("Schedule: Off "));
+    for (const char *language : {"Deutsch", "English"}) {
+        const bool german = QLatin1StringView(language) == QLatin1StringView("Deutsch");
+        choose(QString::fromLatin1(language));
+        for (const auto &t : texts)
+            EXPECT_EQ(t.Text(), q(german ? t.German : t.English)) << t.What << " in " << language;
+        // The choice is stored in the system settings file and checked in the menu.
+        const QString folder = german ? QStringLiteral("de") : QStringLiteral("En");
+        EXPECT_EQ(SystemIni->GetLangDir(), folder);
+        stored.Read();
+        EXPECT_EQ(stored.GetLangDir(), folder);
+        EXPECT_TRUE(languageItem(QString::fromLatin1(language))->isChecked());
+        EXPECT_EQ(languageItem(QStringLiteral("English"))->isChecked(), !german);
+    }
 }
 
 TEST_F(LanguageWindow, TranslatedPlaceholdersShowAsWritten)

@@ -98,6 +98,15 @@ TEST_F(ViewWindow, TopPanelStylesGiveTheirSizes)
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_minimal"));
 }
 
+TEST_F(ViewWindow, TopPanelRatiosFollowTheBarsWidths)
+{
+    Form->SaveTopPanelRatios();
+    const int free = Form->Panel15->width() - Form->Splitter3->width() - Form->Splitter4->width();
+    ASSERT_GT(free, 0);
+    EXPECT_DOUBLE_EQ(Profile->NPPanelProp0, double(Form->pnLastTrack->width()) / free);
+    EXPECT_DOUBLE_EQ(Profile->NPPanelProp1, double(Form->pnNextTrack->width()) / free);
+}
+
 TEST_F(ViewWindow, ToolBarStatusBarAndCentrePanel)
 {
     Form->mToolbar1->trigger();

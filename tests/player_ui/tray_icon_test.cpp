@@ -36,6 +36,10 @@ TEST(TrayIcon, MenuItemsActAndRender)
     exit->trigger();
     EXPECT_EQ(restores, 1);
     EXPECT_EQ(exits, 1);
+    // The exit item follows the main window's translated File > Exit.
+    tray.SetExitCaption(QStringLiteral("&Beenden %1"));
+    EXPECT_EQ(exit->text(), QStringLiteral("&Beenden %1"));
+    tray.SetExitCaption(QStringLiteral("Exit"));
 
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
     QDir().mkpath(dir);

@@ -148,6 +148,9 @@ void TForm1::FillLanguageMenu()
 {
     const QString current = SystemIni ? SystemIni->GetLangDir() : QStringLiteral("En");
     QActionGroup *group = mLangList->findChild<QActionGroup *>();
+    // Filled once at start-up; a second fill replaces the items.
+    for (QAction *old : mLangList->actions())
+        delete old;
     for (const orvanta::lang::TLanguageEntry &e : orvanta::lang::ListLanguages(ProgramFolder + QStringLiteral("Lang"))) {
         auto *item = new QAction(e.DisplayName, mLangList);
         item->setObjectName(QStringLiteral("Lang_") + e.Folder);
