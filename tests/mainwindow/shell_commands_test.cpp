@@ -466,20 +466,19 @@ TEST_F(ShellSettingsArchive, BackupThenRestoreGivesTheSameFilesAndRemembersTheFo
 TEST_F(ShellSettingsArchive, AFailingBackupOrRestoreLosesNothingAndKeepsTheFolder)
 {
     ShellDialogs dialogs;
-    // An older archive of the chosen name stays when the new one cannot be written.
+    // An older archive of the chosen name stays when the new one cannot be written (here: a data folder
+    // with nothing to back up); the window is enabled again and the folder is not remembered.
     const QString older = Out + QStringLiteral("/older.zip");
     shellWriteFile(older, "an older archive");
-    QFile::setPermissions(Out, QFile::ReadOwner | QFile::ExeOwner);
     dialogs.SaveAnswer = older;
     QString path = QStringLiteral("/previous");
-    const bool canWrite = QFile(Out + QStringLiteral("/probe")).open(QIODevice::WriteOnly); // root writes anyway
-    if (!canWrite) {
-        EXPECT_EQ(BackupSettingsCommand(dialogs.Env(), path, 45000), TShellResult::Failed);
-        EXPECT_EQ(dialogs.Seen.mid(1), (QStringList{QStringLiteral("disabled"), QStringLiteral("enabled")}));
-        EXPECT_EQ(path, QStringLiteral("/previous"));
-        EXPECT_EQ(shellReadFile(older), QByteArray("an older archive"));
-    }
-    QFile::setPermissions(Out, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    DataFolder = test::makeScratchDir(QStringLiteral("shell_empty")) + u'/';
+    EXPECT_EQ(BackupSettingsCommand(dialogs.Env(), path, 45000), TShellResult::Failed);
+    DataFolder = Data;
+    EXPECT_EQ(dialogs.Seen.mid(1), (QStringList{QStringLiteral("disabled"), QStringLiteral("enabled")}));
+    EXPECT_EQ(path, QStringLiteral("/previous"));
+    EXPECT_EQ(shellReadFile(older), QByteArray("an older archive"));
+    dialogs.Seen.clear();
 
     // A damaged archive: nothing of the data folder changes, no restart, the folder is kept.
     const auto before = Current();

@@ -6,6 +6,20 @@
 
 namespace {
 
+// AOperation on the track database; false with AError (AFailure, or why there is no database) when it failed.
+template <class Op> bool onDatabase(QString &AError, const QString &AFailure, Op AOperation)
+{
+    if (!dmSQLite || !dmSQLite->PingResult()) {
+        AError = QStringLiteral("the track database is not available");
+        return false;
+    }
+    if (!AOperation(*dmSQLite)) {
+        AError = AFailure;
+        return false;
+    }
+    return true;
+}
+
 class TLibraryCommands : public ILibraryCommands
 {
 public:
@@ -13,30 +27,16 @@ public:
 
     bool DatabaseBackup(const QString &AFileName, QString &AError) override
     {
-        if (!dmSQLite || !dmSQLite->PingResult()) {
-            AError = QStringLiteral("the track database is not available");
-            return false;
-        }
-        if (!dmSQLite->DatabaseBackup(AFileName)) {
-            AError = QStringLiteral("unable to write \"%1\"").arg(AFileName);
-            return false;
-        }
-        return true;
+        return onDatabase(AError, QStringLiteral("unable to write \"%1\"").arg(AFileName),
+                          [&](TdmSQLite &ADb) { return ADb.DatabaseBackup(AFileName); });
     }
 
     bool HasDatabase() override { return dmSQLite != nullptr; }
 
     bool DatabaseRestore(const QString &AFileName, QString &AError) override
     {
-        if (!dmSQLite || !dmSQLite->PingResult()) {
-            AError = QStringLiteral("the track database is not available");
-            return false;
-        }
-        if (!dmSQLite->DatabaseRestore(AFileName)) {
-            AError = QStringLiteral("unable to restore from \"%1\"").arg(AFileName);
-            return false;
-        }
-        return true;
+        return onDatabase(AError, QStringLiteral("unable to restore from \"%1\"").arg(AFileName),
+                          [&](TdmSQLite &ADb) { return ADb.DatabaseRestore(AFileName); });
     }
 
     void CachePurge() override

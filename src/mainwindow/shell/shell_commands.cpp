@@ -96,49 +96,61 @@ TShellResult RestoreSettingsCommand(const TShellEnv &AEnv, QString &ABackupPath)
     return restored ? TShellResult::Done : TShellResult::Failed;
 }
 
-TShellResult BackupDatabaseCommand(const TShellEnv &AEnv)
+namespace {
+
+// The start both database commands share: the right, the module, the file. Nothing is returned in AResult
+// when the command goes on with AFile.
+ILibraryCommands *databaseCommandFile(const TShellEnv &AEnv, bool ASave, QString &AFile, TShellResult &AResult)
 {
+    AResult = TShellResult::Refused;
     if (!AEnv.HasPerm(ucAdmin))
-        return TShellResult::Refused;
+        return nullptr;
+    AResult = TShellResult::Unavailable;
     ILibraryCommands *db = trackDatabase();
     if (!db)
-        return TShellResult::Unavailable;
-    const QString fn = AEnv.SaveFile({QStringLiteral("Database Files|*.db"), QStringLiteral("db"), QString(), QString()});
-    if (fn.isEmpty())
-        return TShellResult::Cancelled;
+        return nullptr;
+    AFile = ASave ? AEnv.SaveFile({QStringLiteral("Database Files|*.db"), QStringLiteral("db"), QString(), QString()})
+                  : AEnv.OpenFile({QStringLiteral("Database file|*.db"), QStringLiteral("db"), QString(), QString()});
+    AResult = TShellResult::Cancelled;
+    return AFile.isEmpty() ? nullptr : db;
+}
+
+// The closing message: AOk's text with the information icon, else the other with the error icon.
+TShellResult databaseCommandEnd(bool AOk, const QString &ACaption, const QString &AOkText, const QString &AFailText)
+{
+    MyMessageBox(AOk ? AOkText : AFailText, ACaption, AOk ? MB_ICONINFORMATION : MB_ICONERROR);
+    return AOk ? TShellResult::Done : TShellResult::Failed;
+}
+
+} // namespace
+
+TShellResult BackupDatabaseCommand(const TShellEnv &AEnv)
+{
+    QString fn, error;
+    TShellResult result = TShellResult::Failed;
+    ILibraryCommands *db = databaseCommandFile(AEnv, true, fn, result);
+    if (!db)
+        return result;
     // The copy is written beside the file and renamed over it: an older backup of that name stays until the
     // new one is whole.
-    QString error;
-    const bool ok = db->DatabaseBackup(fn, error);
-    if (ok)
-        MyMessageBox(QStringLiteral("Backup created successfully."), QStringLiteral("Database backup"), MB_ICONINFORMATION);
-    else
-        MyMessageBox(QStringLiteral("Unable to create backup."), QStringLiteral("Database backup"), MB_ICONERROR);
-    return ok ? TShellResult::Done : TShellResult::Failed;
+    return databaseCommandEnd(db->DatabaseBackup(fn, error), QStringLiteral("Database backup"),
+                              QStringLiteral("Backup created successfully."), QStringLiteral("Unable to create backup."));
 }
 
 TShellResult RestoreDatabaseCommand(const TShellEnv &AEnv)
 {
-    if (!AEnv.HasPerm(ucAdmin))
-        return TShellResult::Refused;
-    ILibraryCommands *db = trackDatabase();
+    QString fn, error;
+    TShellResult result = TShellResult::Failed;
+    ILibraryCommands *db = databaseCommandFile(AEnv, false, fn, result);
     if (!db)
-        return TShellResult::Unavailable;
-    const QString fn = AEnv.OpenFile({QStringLiteral("Database file|*.db"), QStringLiteral("db"), QString(), QString()});
-    if (fn.isEmpty())
-        return TShellResult::Cancelled;
+        return result;
     if (MyMessageBox(QStringLiteral("Are you sure you want to load this backup file? This will overwrite the current "
                                     "database contents."),
                      QStringLiteral("Database"), MB_YESNO | MB_ICONWARNING) != IDYES)
         return TShellResult::Cancelled;
-    QString error;
-    const bool ok = db->DatabaseRestore(fn, error);
-    if (ok)
-        MyMessageBox(QStringLiteral("Database successfull restored."), QStringLiteral("Database"), MB_ICONINFORMATION);
-    else
-        MyMessageBox(QStringLiteral("An error occurred. Backup can not be restored."), QStringLiteral("Database"),
-                     MB_ICONERROR);
-    return ok ? TShellResult::Done : TShellResult::Failed;
+    return databaseCommandEnd(db->DatabaseRestore(fn, error), QStringLiteral("Database"),
+                              QStringLiteral("Database successfull restored."),
+                              QStringLiteral("An error occurred. Backup can not be restored."));
 }
 
 TShellResult ClearTagCacheCommand()

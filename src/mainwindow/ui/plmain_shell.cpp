@@ -7,7 +7,9 @@
 #include "audio/device/audio_device.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
+#include "audio/video/audio_enginevideo.h"
 #include "audio/video/video_window_hook.h"
+#include "audio/video/vlc_library.h"
 #include "broadcast/outputs/bo_connect.h"
 #include "broadcast/services/broadcast_services.h"
 #include "controls/mz_button.h"
@@ -345,8 +347,11 @@ void TForm1::BuildShellMenus()
                 w->ShowVideo(PlayerIni && PlayerIni->bVideoGoFullscreen, PlayerIni ? PlayerIni->iVideoMonitorNum : 0,
                              PlayerIni && PlayerIni->bVideoWindowAlwaysTop);
         });
-        // Shown by the start-up when video output is available.
+        // Only when video output is available: the video library loads (once) when the menu first opens.
         ShowVideoWindow1->setVisible(false);
+        connect(view, &QMenu::aboutToShow, this, [this] {
+            ShowVideoWindow1->setVisible(LibVlc() || LoadLibVLC(TPlaybackEngineVideoVLC::LibraryFolder()));
+        });
     }
 
     // Help.
