@@ -133,7 +133,7 @@ protected:
                 return a;
         return nullptr;
     }
-    QString logColumn(int AIndex) { return Form->lvReport->headerItem()->text(AIndex); }
+    QString logColumn(int AIndex) { return Form->lvReport->model()->headerData(AIndex, Qt::Horizontal).toString(); }
     // Chooses the language and lets the posted message arrive.
     void choose(const QString &AName)
     {

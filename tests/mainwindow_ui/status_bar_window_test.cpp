@@ -9,6 +9,7 @@
 #include "broadcast/services/broadcast_services.h"
 #include "broadcast/services/stream_archive.h"
 #include "controls/now_playing_bar.h"
+#include "core/settings/com_stationtime.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
