@@ -4,7 +4,7 @@
 // actions, and the broadcast and archive switches against the real broadcasting settings.
 
 #include "audio/playback/eventlog_hook.h"
-#include "broadcast/services/broadcast_services.h"
+#include "broadcast_services_stub.h"
 #include "broadcast/services/stream_archive.h"
 #include "core/settings/com_playerini.h"
 #include "core/util/mz_datetime.h"
@@ -253,20 +253,9 @@ TEST(EventLogList, DoubleClickAndFileCommands)
 }
 
 // Records the output calls; an output index in Raises throws from StartEncoder.
-class SwitchBroadcast : public IBroadcastServices
+class SwitchBroadcast : public BroadcastServicesStub
 {
 public:
-    void LoadPlayedTracks() override {}
-    void SavePlayedTracks() override {}
-    int AddPlayedTrack(std::unique_ptr<TPlayedTrack>) override { return 0; }
-    void UpdateNewestPlayedTitle(const TPlaylistItem *, const QString &) override {}
-    void SetCastTitle(const QString &, const TPlaylistEntry *) override {}
-    void UpdateCastArtwork(const QByteArray *) override {}
-    void SetCurrentArtwork(const QByteArray *) override {}
-    void SetExportArtwork(const QByteArray *) override {}
-    void ExportNowPlaying(const TPlaylistEntry &, const TPlaylistEntry *, const TPlaylistEntry *) override {}
-    int GetTotalListeners() override { return 0; }
-    int GetPeakListeners() override { return 0; }
     void StartEncoder(int AOutput) override
     {
         Calls << QStringLiteral("start %1").arg(AOutput);
@@ -275,10 +264,6 @@ public:
     }
     void StopEncoder(int AOutput) override { Calls << QStringLiteral("stop %1").arg(AOutput); }
     void KillReconnectTimer(int AOutput) override { Calls << QStringLiteral("kill %1").arg(AOutput); }
-    void ResetEncoderFeed(int) override {}
-    void ApplyBroadcastSource() override {}
-    void StartStats() override {}
-    void StopStats() override {}
     QStringList Calls;
     int Raises = -1;
 };

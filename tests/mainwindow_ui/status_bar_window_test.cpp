@@ -6,7 +6,7 @@
 #include "player_env.h"
 
 #include "broadcast/reports/main_log.h"
-#include "broadcast/services/broadcast_services.h"
+#include "broadcast_services_stub.h"
 #include "broadcast/services/stream_archive.h"
 #include "controls/now_playing_bar.h"
 #include "core/settings/com_stationtime.h"
@@ -60,27 +60,14 @@ public:
     QList<bool> Modes;
 };
 
-class StatusBroadcastFake : public IBroadcastServices
+class StatusBroadcastFake : public BroadcastServicesStub
 {
 public:
-    void LoadPlayedTracks() override {}
-    void SavePlayedTracks() override {}
-    int AddPlayedTrack(std::unique_ptr<TPlayedTrack>) override { return 0; }
-    void UpdateNewestPlayedTitle(const TPlaylistItem *, const QString &) override {}
-    void SetCastTitle(const QString &, const TPlaylistEntry *) override {}
-    void UpdateCastArtwork(const QByteArray *) override {}
-    void SetCurrentArtwork(const QByteArray *) override {}
-    void SetExportArtwork(const QByteArray *) override {}
-    void ExportNowPlaying(const TPlaylistEntry &, const TPlaylistEntry *, const TPlaylistEntry *) override {}
     int GetTotalListeners() override { return Current; }
     int GetPeakListeners() override { return Peak; }
     void StartEncoder(int AOutput) override { Calls << QStringLiteral("start %1").arg(AOutput); }
     void StopEncoder(int AOutput) override { Calls << QStringLiteral("stop %1").arg(AOutput); }
     void KillReconnectTimer(int AOutput) override { Calls << QStringLiteral("kill %1").arg(AOutput); }
-    void ResetEncoderFeed(int) override {}
-    void ApplyBroadcastSource() override {}
-    void StartStats() override {}
-    void StopStats() override {}
     int Current = 12, Peak = 30;
     QStringList Calls;
 };

@@ -43,7 +43,9 @@ QSize TpbhStatusPanel::sizeHint() const
 {
     int w = ScaleToDPI(FBaseWidth);
     if (FFitText) {
-        int need = fontMetrics().horizontalAdvance(text()) + 2 * ScaleToDPI(kTextMargin) + 6;
+        const int textWidth =
+            OwnerDraw && FBar->OnMeasurePanel ? FBar->OnMeasurePanel(this) : fontMetrics().horizontalAdvance(text());
+        int need = textWidth + 2 * ScaleToDPI(kTextMargin) + 6;
         if (FImageIndex >= 0 && FImageIndex < FBar->Images.size())
             need += FBar->Images[FImageIndex].deviceIndependentSize().toSize().width() + ScaleToDPI(kImageGap);
         w = qMax(w, need);

@@ -65,6 +65,9 @@ public:
     QColor BorderColor;
     void SetColors(const QColor &APanel, const QColor &ABorder);
 
+    // The width an owner-drawn panel's text needs (for panels fitted to their text); the plain text's
+    // width without it.
+    std::function<int(const TpbhStatusPanel *APanel)> OnMeasurePanel;
     // Draws an owner-drawn panel inside ARect.
     std::function<void(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect)> OnDrawPanel;
 

@@ -60,6 +60,13 @@ QColor qtColor(TColor AColor)
     return QColor(AColor & 0xFF, (AColor >> 8) & 0xFF, (AColor >> 16) & 0xFF);
 }
 
+QFont runFont(const QFont &ABase, bool ABold)
+{
+    QFont f = ABase;
+    f.setBold(ABold);
+    return f;
+}
+
 void applyPanelState(TpbhStatusPanel *APanel, const TPanelState &AState)
 {
     APanel->setText(AState.Text);
@@ -117,6 +124,12 @@ void TForm1::BuildStatusBar()
     lbStatus0->setObjectName(QStringLiteral("lbStatus0"));
     StatusBar1->OnDrawPanel = [this](TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect) {
         DrawStatusPanel(APanel, APainter, ARect);
+    };
+    StatusBar1->OnMeasurePanel = [this](const TpbhStatusPanel *APanel) {
+        int w = 0;
+        for (const TTextRun &run : WeightedRuns(APanel->text()))
+            w += QFontMetrics(runFont(StatusBar1->font(), run.Bold)).horizontalAdvance(run.Text);
+        return w;
     };
     connect(StatusBar1, &TpbhStatusBar::PanelDblClick, this, [this](int APanel) { StatusBar1DblClick(APanel); });
 }
@@ -358,14 +371,10 @@ void TForm1::ShowReportColumns()
 void TForm1::DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect)
 {
     APainter.setPen(StatusBar1->palette().color(QPalette::WindowText));
-    QFont normal = StatusBar1->font();
-    normal.setBold(false);
-    QFont bold = normal;
-    bold.setBold(true);
     int x = ARect.left() + 2;
     const int y = ARect.top() + 2;
     for (const TTextRun &run : WeightedRuns(APanel->text())) {
-        APainter.setFont(run.Bold ? bold : normal);
+        APainter.setFont(runFont(StatusBar1->font(), run.Bold));
         const QFontMetrics fm(APainter.font());
         APainter.drawText(QPoint(x, y + fm.ascent()), run.Text);
         x += fm.horizontalAdvance(run.Text);
