@@ -336,7 +336,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
 
     const TMeterColors centre = CentreMeterColors(window);
     const TMeterColors left = LeftMeterColors(window, frame);
-    const ColorRef meterText = orvanta::fromQColor(palette().color(QPalette::WindowText));
+    const ColorRef meterText = orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText));
     for (auto [meter, colors] : {std::pair{MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
         meter->setFrameColor(asRef(colors.Frame));
         meter->setBackColor(asRef(colors.Back));
@@ -355,8 +355,12 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     qvSmartTabs1->SetColor(asRef(resolved(Profile->TabsColor)));
     qvSmartTabs1->SetColorActiveTab2(asRef(Profile->TabsActivePlaylistColor));
     for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()}) {
+        const QColor tab = orvanta::toQColor(asRef(resolved(Profile->TabsColor)));
         QPalette p = bar->palette();
-        p.setColor(QPalette::Button, orvanta::toQColor(asRef(resolved(Profile->TabsColor))));
+        p.setColor(QPalette::Button, tab);
+        // The captions stay readable on the tab colour, whatever the window font's colour.
+        p.setColor(QPalette::WindowText, orvanta::readableOn(tab));
+        p.setColor(QPalette::ButtonText, orvanta::readableOn(tab));
         bar->setPalette(p);
     }
     qvSmartTabs5->setProperty("ActivePlaylistColor", quint32(Profile->TabsActivePlaylistColor));
@@ -388,7 +392,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     clockBar->SetBackColor(asRef(clock.Back));
     clockBar->SetFrameColor(asRef(clock.Frame));
 
-    const TColor styleLabel = TColor(orvanta::fromQColor(palette().color(QPalette::WindowText)));
+    const TColor styleLabel = TColor(orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText)));
     setTextColor(lbTimeDisplay, ClockFontColor(resolved(Profile->ClockFontColor), styleLabel));
     setTextColor(lbThisHour, HourFontColor(resolved(Profile->HourFontColor)));
 
@@ -425,6 +429,11 @@ void TForm1::ChangeMainWindowFont(bool AUpdateZones)
     const TFont &wf = *Profile->WindowFont;
     const QFont font = orvanta::toQFont(wf);
     setFont(font);
+    // The font's colour is the text colour of every control that keeps the window's font.
+    setTextColor(this, resolved(wf.Color));
+    QPalette bar = ToolBar1->palette();
+    bar.setColor(QPalette::ButtonText, orvanta::toQColor(asRef(resolved(wf.Color))));
+    ToolBar1->setPalette(bar);
     for (QWidget *w : {static_cast<QWidget *>(Label11), static_cast<QWidget *>(Label36), static_cast<QWidget *>(Label21),
                        static_cast<QWidget *>(Label29), static_cast<QWidget *>(lbTracks),
                        static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(statusBar())})
@@ -471,6 +480,11 @@ void TForm1::SetFormBackColor(TColor C)
 {
     const TColor back = resolved(C);
     setBackground(this, back);
+    // The menu bar keeps the desktop's look (each role set, so none follows the window).
+    QPalette desktop = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+        desktop.setColor(role, desktop.color(role));
+    menuBar()->setPalette(desktop);
     qvSmartTabs1->SetColorBackground(asRef(back));
     for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()})
         setBackground(bar, back);
