@@ -303,7 +303,6 @@ void TForm1::BuildLogo(QBoxLayout *ARow, QWidget *AParent)
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setToolTip(QStringLiteral("Right click to change the logo"));
     imgLogo->setAlignment(Qt::AlignCenter);
-    imgLogo->setScaledContents(true);
     box->addWidget(imgLogo);
     Panel12->setFixedWidth(orvanta::look::LogoPanelWidth(false, 0, 0, LookPPI()));
     ARow->addWidget(Panel12);
@@ -651,9 +650,11 @@ void TForm1::LoadLogo()
     if (pic.isNull())
         pic = builtInLogo();
     const bool one = !pic.isNull();
-    imgLogo->setPixmap(pic);
+    const int width = orvanta::look::LogoPanelWidth(one, pic.width(), pic.height(), ppi);
+    // Drawn at the panel's width, keeping the picture's proportions.
+    imgLogo->setPixmap(pic.scaled(width, QWIDGETSIZE_MAX, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     imgLogo->setProperty("PictureSize", pic.size());
-    Panel12->setFixedWidth(orvanta::look::LogoPanelWidth(one, pic.width(), pic.height(), ppi));
+    Panel12->setFixedWidth(width);
     if (FLogoGap) {
         FLogoGap->changeSize(orvanta::look::LogoGap(ppi), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
         if (Panel12->parentWidget() && Panel12->parentWidget()->layout())
