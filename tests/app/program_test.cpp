@@ -237,7 +237,8 @@ TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
     ASSERT_EQ(reports.size(), 1);
     const QStringList report = QString::fromUtf8(readAll(Data + reports.first())).split(QLatin1Char('\n'));
     ASSERT_GE(report.size(), 3);
-    EXPECT_EQ(report.at(2), QStringLiteral("style name         : "));
+    // The profile names no window style: the desktop's own look, "Windows".
+    EXPECT_EQ(report.at(2), QStringLiteral("style name         : Windows"));
     EXPECT_TRUE(report.at(1).contains(QLatin1String("SIGSEGV")));
 
     // After the crash the lock file is there but held by nobody: the next start runs.

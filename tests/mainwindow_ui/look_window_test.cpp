@@ -163,6 +163,7 @@ TEST_F(LookWindow, WhiteAndBlackWindowsColourMetersClockAndLabels)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Profile->WindowColor = c.Window;
+        Profile->WindowFont->Color = c.Window == clBlack ? clWhite : clBlack;
         Form->lbThisHour->setProperty("FontColor", QVariant());
         Form->SetFormBackColor(Profile->WindowColor);
         // A dark window turns the hour label a brighter teal, until the profile's colours are applied.
@@ -184,7 +185,10 @@ TEST_F(LookWindow, WhiteAndBlackWindowsColourMetersClockAndLabels)
         EXPECT_EQ(lookFontColor(Form->lbThisHour), 0x808000u); // HourFontColor 0 is teal again
         // ClockFontColor 0 (black) shows the style's label colour, not black.
         EXPECT_EQ(lookFontColor(Form->lbTimeDisplay),
-                  orvanta::fromQColor(Form->palette().color(QPalette::WindowText)));
+                  orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText)));
+        // The window font's colour is the text colour of the window's controls.
+        EXPECT_EQ(Form->palette().color(QPalette::WindowText),
+                  orvanta::toQColor(quint32(Profile->WindowFont->Color)));
         spin(20);
         orvanta::test::saveScreenshots(*Form, QStringLiteral("look_%1_window").arg(QLatin1String(c.Name)));
     }

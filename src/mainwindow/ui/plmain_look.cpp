@@ -1,6 +1,6 @@
 // The main window's look from the profile: fonts, colours, row heights, tab heights, the tool bar, the
-// transport skin, the logo, the window style, the taskbar entry, the device-dependent controls, the
-// panels and splitters and the work-zone commands. The arithmetic lives in mainwindow/look.
+// window style, the taskbar entry and the device-dependent controls. The arithmetic lives in
+// mainwindow/look; the layout (skin, logo, panels, work zones) in plmain_layout.cpp.
 
 #include "mainwindow/ui/plmain.h"
 
@@ -17,6 +17,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
@@ -31,7 +32,6 @@
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
-#include "player/ui/style/button_style.h"
 #include "remote/services/uac.h"
 
 #include <QAction>
@@ -39,16 +39,11 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -59,7 +54,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -144,20 +138,6 @@ QAction *toolBarActionOf(QToolBar *ABar, const QString &AName)
 }
 
 // The built-in logo: the program's name on a quiet panel, drawn once.
-QPixmap builtInLogo()
-{
-    QPixmap pic(132, 73);
-    pic.fill(QColor(0x2B, 0x4C, 0x7E));
-    QPainter p(&pic);
-    QFont f = QApplication::font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(pic.rect(), Qt::AlignCenter, QStringLiteral("Orvanta"));
-    return pic;
-}
-
 // Applies a window style by name; a name Qt does not offer gives the desktop's own look ("Windows").
 bool applyUIStyle(const QString &AName, QString &AActive)
 {
@@ -171,10 +151,6 @@ bool applyUIStyle(const QString &AName, QString &AActive)
         return true;
     return QApplication::setStyle(target) != nullptr;
 }
-
-const QStringList centredSkinNames = {QStringLiteral("break"), QStringLiteral("shuffle"), QStringLiteral("prev"),
-                                      QStringLiteral("pause"), QStringLiteral("play"),    QStringLiteral("stop"),
-                                      QStringLiteral("next"),  QStringLiteral("repeat"),  QStringLiteral("repeatlist")};
 
 } // namespace
 
@@ -285,38 +261,6 @@ void TForm1::BuildLook()
     ApplyToolbarLayout();
 }
 
-QWidget *TForm1::BuildClockBar(QWidget *AParent)
-{
-    auto *bar = new TColorPanel(AParent);
-    bar->setObjectName(QStringLiteral("NowPlayingBar1"));
-    NowPlayingBar1 = bar;
-    return bar;
-}
-
-void TForm1::BuildLogo(QBoxLayout *ARow, QWidget *AParent)
-{
-    FLogoGap = new QSpacerItem(orvanta::look::LogoGap(LookPPI()), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-    ARow->addSpacerItem(FLogoGap);
-    Panel12 = new QWidget(AParent);
-    Panel12->setObjectName(QStringLiteral("Panel12"));
-    auto *box = new QHBoxLayout(Panel12);
-    box->setContentsMargins(0, 0, 0, 0);
-    imgLogo = new QLabel(Panel12);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setToolTip(QStringLiteral("Right click to change the logo"));
-    imgLogo->setAlignment(Qt::AlignCenter);
-    imgLogo->setScaledContents(true);
-    box->addWidget(imgLogo);
-    Panel12->setFixedWidth(orvanta::look::LogoPanelWidth(false, 0, 0, LookPPI()));
-    ARow->addWidget(Panel12);
-    // Double click or right click: a new logo picture.
-    new TEventHook(imgLogo, QEvent::MouseButtonDblClick, [this](QEvent *) { imgLogoDblClick(); });
-    new TEventHook(imgLogo, QEvent::MouseButtonPress, [this](QEvent *AEvent) {
-        if (static_cast<QMouseEvent *>(AEvent)->button() == Qt::RightButton)
-            imgLogoDblClick();
-    });
-}
-
 void TForm1::UpdateInterfaceFromProfile(bool AFull)
 {
     if (!Profile)
@@ -338,7 +282,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
 
     const TMeterColors centre = CentreMeterColors(window);
     const TMeterColors left = LeftMeterColors(window, frame);
-    const ColorRef meterText = orvanta::fromQColor(palette().color(QPalette::WindowText));
+    const ColorRef meterText = orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText));
     for (auto [meter, colors] : {std::pair{MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
         meter->setFrameColor(asRef(colors.Frame));
         meter->setBackColor(asRef(colors.Back));
@@ -357,8 +301,12 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     qvSmartTabs1->SetColor(asRef(resolved(Profile->TabsColor)));
     qvSmartTabs1->SetColorActiveTab2(asRef(Profile->TabsActivePlaylistColor));
     for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()}) {
+        const QColor tab = orvanta::toQColor(asRef(resolved(Profile->TabsColor)));
         QPalette p = bar->palette();
-        p.setColor(QPalette::Button, orvanta::toQColor(asRef(resolved(Profile->TabsColor))));
+        p.setColor(QPalette::Button, tab);
+        // The captions stay readable on the tab colour, whatever the window font's colour.
+        p.setColor(QPalette::WindowText, orvanta::readableOn(tab));
+        p.setColor(QPalette::ButtonText, orvanta::readableOn(tab));
         bar->setPalette(p);
     }
     qvSmartTabs5->setProperty("ActivePlaylistColor", quint32(Profile->TabsActivePlaylistColor));
@@ -390,7 +338,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     clockBar->SetBackColor(asRef(clock.Back));
     clockBar->SetFrameColor(asRef(clock.Frame));
 
-    const TColor styleLabel = TColor(orvanta::fromQColor(palette().color(QPalette::WindowText)));
+    const TColor styleLabel = TColor(orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText)));
     setTextColor(lbTimeDisplay, ClockFontColor(resolved(Profile->ClockFontColor), styleLabel));
     setTextColor(lbThisHour, HourFontColor(resolved(Profile->HourFontColor)));
 
@@ -427,6 +375,11 @@ void TForm1::ChangeMainWindowFont(bool AUpdateZones)
     const TFont &wf = *Profile->WindowFont;
     const QFont font = orvanta::toQFont(wf);
     setFont(font);
+    // The font's colour is the text colour of every control that keeps the window's font.
+    setTextColor(this, resolved(wf.Color));
+    QPalette bar = ToolBar1->palette();
+    bar.setColor(QPalette::ButtonText, orvanta::toQColor(asRef(resolved(wf.Color))));
+    ToolBar1->setPalette(bar);
     for (QWidget *w : {static_cast<QWidget *>(Label11), static_cast<QWidget *>(Label36), static_cast<QWidget *>(Label21),
                        static_cast<QWidget *>(Label29), static_cast<QWidget *>(lbTracks),
                        static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(statusBar())})
@@ -473,6 +426,11 @@ void TForm1::SetFormBackColor(TColor C)
 {
     const TColor back = resolved(C);
     setBackground(this, back);
+    // The menu bar keeps the desktop's look (each role set, so none follows the window).
+    QPalette desktop = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Button, QPalette::ButtonText})
+        desktop.setColor(role, desktop.color(role));
+    menuBar()->setPalette(desktop);
     qvSmartTabs1->SetColorBackground(asRef(back));
     for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()})
         setBackground(bar, back);
@@ -560,195 +518,10 @@ void TForm1::LoadWindowStyle()
         MyMessageBox(QStringLiteral("Unable to load style."), QStringLiteral("Error"), orvanta::MB_ICONWARNING);
 }
 
-void TForm1::LoadButtonStyles(bool AAlignOnly)
-{
-    TButtonStyleLoader loader(LookPPI());
-    loader.Init();
-    btBreak->setShiftCaption(loader.ShiftCaption());
-    btPrevTrack->setVisible(loader.CenterAlign());
-    const bool centred = loader.CenterAlign();
-    QList<TMzButton *> buttons;
-    QStringList names;
-    if (centred) {
-        buttons = {btBreak, btShuffle, btPrevTrack, SpeedButton3, SpeedButton2, SpeedButton4, SpeedButton8, btRepeat,
-                   btRepeatList};
-        names = centredSkinNames;
-    } else {
-        buttons = {SpeedButton2, SpeedButton8, SpeedButton3, SpeedButton4, btRepeat, btBreak, btShuffle, btRepeatList};
-        names = {QStringLiteral("play"),    QStringLiteral("next"),  QStringLiteral("pause"),
-                 QStringLiteral("stop"),    QStringLiteral("repeat"), QStringLiteral("break"),
-                 QStringLiteral("shuffle"), QStringLiteral("repeatlist")};
-    }
-    if (!AAlignOnly)
-        loader.LoadImages(buttons, names);
-    const int margin = ScaleToDPI(9);
-    const int groupGap = ScaleToDPI(18);
-    QList<QSize> before;
-    for (TMzButton *b : buttons) {
-        before << b->size();
-        // The skin decides the size: the previous skin's fixed size goes.
-        b->setMinimumSize(0, 0);
-        b->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
-    if (centred) {
-        loader.AlignCenter(QRect(margin, 0, QWIDGETSIZE_MAX / 2, FTransport->height()), buttons, names, false, true);
-    } else {
-        const int middle = FTransport->height() / 2;
-        const int x = loader.AlignLeft(margin, middle, buttons.mid(0, 4), names.mid(0, 4));
-        loader.AlignLeft(x + groupGap, middle, buttons.mid(4), names.mid(4));
-    }
-    // The skin's sizes; a button the skin has no picture for keeps its own.
-    for (int i = 0; i < buttons.size(); ++i) {
-        TMzButton *b = buttons[i];
-        const bool skinned = !b->Img_Normal().isNull() && b->width() > 0 && b->height() > 0;
-        b->setFixedSize(skinned ? b->size() : before[i]);
-    }
-    // The panel lays the buttons out in the skin's order: centred, or from the left in two groups.
-    auto *box = static_cast<QBoxLayout *>(FTransport->layout());
-    while (QLayoutItem *item = box->takeAt(0))
-        delete item;
-    box->setContentsMargins(margin, 0, centred ? margin : 0, 0);
-    box->setSpacing(loader.Spacing());
-    if (centred)
-        box->addStretch(1);
-    for (int i = 0; i < buttons.size(); ++i) {
-        box->addWidget(buttons[i], 0, Qt::AlignVCenter);
-        if (!centred && i == 3)
-            box->addSpacing(groupGap - loader.Spacing());
-    }
-    if (centred)
-        box->addStretch(1);
-    else
-        box->addWidget(btPrevTrack);
-    if (auto *row = qobject_cast<QBoxLayout *>(Panel1->layout()))
-        row->setStretchFactor(FTransport, centred ? 1 : 0);
-}
-
-void TForm1::LoadLogo()
-{
-    const int ppi = LookPPI();
-    QPixmap pic;
-    if (Profile && !Profile->CustomLogoPath.isEmpty()) {
-        QImageReader reader(Profile->CustomLogoPath);
-        const QImage img = reader.read();
-        if (img.isNull())
-            Profile->CustomLogoPath.clear();
-        else
-            pic = QPixmap::fromImage(img);
-    }
-    if (pic.isNull())
-        pic = builtInLogo();
-    const bool one = !pic.isNull();
-    imgLogo->setPixmap(pic);
-    imgLogo->setProperty("PictureSize", pic.size());
-    Panel12->setFixedWidth(orvanta::look::LogoPanelWidth(one, pic.width(), pic.height(), ppi));
-    if (FLogoGap) {
-        FLogoGap->changeSize(orvanta::look::LogoGap(ppi), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-        if (Panel12->parentWidget() && Panel12->parentWidget()->layout())
-            Panel12->parentWidget()->layout()->invalidate();
-    }
-    imgLogo->update();
-}
-
-void TForm1::imgLogoDblClick()
-{
-    if (!UACHasPerm(ucLogo, true) || !Profile)
-        return;
-    QString chosen;
-    if (OpenLogoDialog) {
-        chosen = OpenLogoDialog();
-    } else {
-        chosen = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                              QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.svg)"));
-    }
-    if (chosen.isEmpty())
-        return;
-    const QString suffix = QFileInfo(chosen).suffix();
-    const QString target = DataFolder + QStringLiteral("logo") + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-    QString error;
-    if (QImageReader(chosen).read().isNull()) {
-        error = QStringLiteral("%1 is not a picture that can be read").arg(chosen);
-    } else if (QFileInfo(chosen).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
-        // Written beside the target and renamed over it, so a failed copy leaves the old logo in place.
-        const QString temp = target + QStringLiteral(".tmp");
-        QFile::remove(temp);
-        std::error_code ec;
-        if (!QFile::copy(chosen, temp))
-            error = QStringLiteral("Cannot copy %1 to %2").arg(chosen, target);
-        else if (std::filesystem::rename(temp.toStdString(), target.toStdString(), ec); ec)
-            error = QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(ec.message()));
-        QFile::remove(temp);
-    }
-    if (!error.isEmpty()) {
-        MyMessageBox(QStringLiteral("An error occurred while changing logo picture: %1").arg(error),
-                     QStringLiteral("Error"), orvanta::MB_ICONERROR);
-        return;
-    }
-    Profile->CustomLogoPath = target;
-    LoadLogo();
-}
-
 void TForm1::UpdateTaskbarTab()
 {
     if (Profile && !Profile->Taskbar_btn)
         DeleteTaskbarTab(this);
-}
-
-void TForm1::FormResize()
-{
-    if (isMinimized())
-        return;
-    AutoPanelSize();
-    ConstrainLeftPanel();
-}
-
-void TForm1::ConstrainLeftPanel()
-{
-    const int w = orvanta::look::ConstrainedLeftPanelWidth(Panel24->width(), centralWidget()->width(), pnLeft->width());
-    if (w < 0)
-        return;
-    QList<int> sizes = Splitter2->sizes();
-    if (sizes.size() >= 2) {
-        sizes[1] += sizes[0] - w;
-        sizes[0] = w;
-        Splitter2->setSizes(sizes);
-    }
-}
-
-void TForm1::miWz1Click(int ATag)
-{
-    if (!Profile)
-        return;
-    if (!UACHasPerm(ucMoveUI, true)) {
-        miWz[orvanta::look::WorkZoneMenuItem(Profile->WorkZones) - 1]->setChecked(true);
-        return;
-    }
-    Profile->WorkZones = ATag;
-    ApplyWorkZones(false);
-    miWz[orvanta::look::WorkZoneMenuItem(ATag) - 1]->setChecked(true);
-}
-
-void TForm1::DZoneClick()
-{
-    if (!UACHasPerm(ucMoveUI, true)) {
-        DZone->setChecked(Profile && Profile->WorkZoneD);
-        return;
-    }
-    UpdateAdditionalWZState();
-}
-
-void TForm1::UpdateAdditionalWZState()
-{
-    if (!Profile)
-        return;
-    if (OnShowAdditionalZone)
-        OnShowAdditionalZone(DZone->isChecked());
-    Profile->WorkZoneD = DZone->isChecked();
-}
-
-void TForm1::ApplyWorkZones(bool)
-{
-    // Zones 2 and 3 come with the work-area frames; zone 1 is always shown.
 }
 
 void TForm1::ApplyPlaylistRowHeight()
