@@ -103,6 +103,7 @@ TEST_F(MainForm, RunsItsStagesInOrderOnceAtTheFirstShowing)
               (QStringList{"Init 1", "Init 1 style", "Init 1 start", "Init 1 UAC", "Init 1 finish", "Init 2 helper wnd",
                            "Init Player", "Init 2 TI", "Init 2 Scheduler", "Init 2 start", "Init 2 playback",
                            "Init 2 plugins", "Init 2 mic dsp", "Init 2 dsp manager", "Loading profile",
+                           "Loading playlists", "Loading playlist 0", "Loading playlist 1", "Done loading playlists",
                            "Done loading profile", "Translate", "Broadcast reader", "Init 2 finish",
                            "Loading AUX playlists", "Done loading AUX playlists", "Shell objects init",
                            "Update UI done", "Check sound devices", "Init fullscreen", "Watchdog", "Autorun",

@@ -8,7 +8,17 @@
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
 
+#include "audio/playlist/m3u.h"
+#include "controls/frm_myinputquery.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_profile.h"
+
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 int TWindowBoxAnswers::ShowMessageBox(const QString &AText, const QString &ACaption, int)
 {
@@ -24,13 +34,15 @@ void MainWindowFixture::SetUp()
     orvanta::SetMessageBoxUi(&Boxes);
 }
 
-void MainWindowFixture::OpenWindow(int AWidth, int AHeight)
+void MainWindowFixture::OpenWindow(int AWidth, int AHeight, const std::function<void()> &ABeforeLoad)
 {
     Dm = std::make_unique<TdmPlayer>();
     Dm->Init();
     Form = std::make_unique<TForm1>();
+    if (ABeforeLoad)
+        ABeforeLoad();
     Form->ConnectPlayer();
-    Form->LoadProfile(ProfileFileName);
+    ASSERT_TRUE(Form->LoadProfile(ProfileFileName));
     Form->resize(AWidth, AHeight);
     // What the start-up stages do at their end: the console shows.
     Form->Panel24->setVisible(true);
@@ -49,4 +61,40 @@ void MainWindowFixture::TearDown()
     Form.reset();
     Dm.reset();
     PlayerFixture::TearDown();
+}
+
+void MainWindowFixture::openShownWindow(QSize ASize, const std::function<void()> &ABeforeLoad)
+{
+    OpenWindow(ASize.width(), ASize.height(), ABeforeLoad);
+    Form->show();
+    playertest::spin(100);
+}
+
+void answerNameDialog(const QString &AText)
+{
+    QTimer::singleShot(0, qApp, [AText] {
+        auto *dlg = qobject_cast<TRenameFrm *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->edString()->setText(AText);
+        dlg->btOK()->click();
+    });
+}
+
+void MainWindowFixture::setTabs(TProfileStd &AProfile, std::initializer_list<const char *> ATabs)
+{
+    AProfile.PlaylistTabs->Clear();
+    for (const char *tabText : ATabs) {
+        TPlaylistTab *t = AProfile.PlaylistTabs->Add();
+        t->TabType = QString::fromLatin1(tabText).section(QLatin1Char(':'), 0, 0).toInt();
+        t->Caption = QString::fromLatin1(tabText).section(QLatin1Char(':'), 1);
+    }
+}
+
+void MainWindowFixture::writePlaylistFile(const QString &AFile, const QStringList &ATitles)
+{
+    QVector<orvanta::M3UWriteItem> items;
+    for (const QString &t : ATitles)
+        items.append({QStringLiteral("/music/%1.wav").arg(t), t, 1000});
+    QString error;
+    ASSERT_TRUE(orvanta::saveM3UFile(AFile, items, false, true, error)) << error.toStdString();
 }

@@ -8,12 +8,16 @@
 #include "core/util/mz_utils_msgbox.h"
 
 #include <QList>
+#include <QSize>
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 class TForm1;
 class TdmPlayer;
+class TProfileStd;
 
 // Message boxes answered from Answers, then Default; their texts are kept as "caption: text".
 struct TWindowBoxAnswers : orvanta::IMessageBoxUi
@@ -24,13 +28,24 @@ struct TWindowBoxAnswers : orvanta::IMessageBoxUi
     int ShowMessageBox(const QString &AText, const QString &ACaption, int) override;
 };
 
+// Answers the next name dialog with AText.
+void answerNameDialog(const QString &AText);
+
 class MainWindowFixture : public playertest::PlayerFixture
 {
 protected:
     void SetUp() override;
     void TearDown() override;
     // The data module, the window with the player connected and the profile loaded, the console shown.
-    void OpenWindow(int AWidth, int AHeight);
+    // ABeforeLoad runs once the window exists, before the player is connected and the profile loaded.
+    void OpenWindow(int AWidth, int AHeight, const std::function<void()> &ABeforeLoad = {});
+    // OpenWindow, then the window is shown and its events run.
+    void openShownWindow(QSize ASize, const std::function<void()> &ABeforeLoad = {});
+
+    // The profile's tabs, each "type:caption".
+    static void setTabs(TProfileStd &AProfile, std::initializer_list<const char *> ATabs);
+    // A playlist file of "/music/<title>.wav" items, one second each.
+    static void writePlaylistFile(const QString &AFile, const QStringList &ATitles);
 
     TWindowBoxAnswers Boxes;
     std::unique_ptr<TdmPlayer> Dm;

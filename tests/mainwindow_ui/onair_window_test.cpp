@@ -751,6 +751,12 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
                                                      QStringLiteral("/pl/LATE.m3u")}));
     const int loads = Form->FProfileLoadCount;
     Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
+    EXPECT_EQ(Form->FProfileLoadCount, loads); // no such profile: refused
+    EXPECT_TRUE(err.contains(QStringLiteral("does not exist")));
+    err.clear();
+    TProfileStd().Save(DataFolder + QStringLiteral("Profile/Night.prf"), true);
+    Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
+    EXPECT_TRUE(err.isEmpty());
     EXPECT_EQ(Form->FProfileLoadCount, loads + 1);
     Form->UpdateRelayTitle(QStringLiteral("Relay: Night Jazz"));
     EXPECT_EQ(Form->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));

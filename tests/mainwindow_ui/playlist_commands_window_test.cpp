@@ -291,6 +291,11 @@ TEST_F(EditWindow, CommandLineRequests)
     Form->OpenFromCommandLine(QStringLiteral("PROFILE"), QStringLiteral("Evening"));
     EXPECT_EQ(Profile, before);
     EXPECT_TRUE(FEnv.Log.filter(QStringLiteral("not in the profile folder")).size() == 1);
+    // A profile that does not exist is refused; the current one stays.
+    Form->OpenFromCommandLine(QStringLiteral("profile"), QStringLiteral("Evening"));
+    EXPECT_EQ(Profile, before);
+    EXPECT_EQ(FEnv.Log.filter(QStringLiteral("does not exist")).size(), 1);
+    TProfileStd().Save(DataFolder + QStringLiteral("Profile/Evening.prf"), true);
     Form->OpenFromCommandLine(QStringLiteral("profile"), QStringLiteral("Evening"));
     EXPECT_NE(Profile, before);
 }

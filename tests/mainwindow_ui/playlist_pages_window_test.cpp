@@ -2,7 +2,7 @@
 // dragged, renamed and deleted through the tab bar and its menu, tracks copied through a page's menu, the
 // delayed profile save, and grabs of the pages for a reviewer.
 
-#include "player_env.h"
+#include "main_window_fixture.h"
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/m3u.h"
@@ -43,17 +43,6 @@ using namespace playertest;
 
 namespace {
 
-class PagesMsgBox : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char(':') + AText;
-        return orvanta::IDYES;
-    }
-    QStringList Shown;
-};
-
 bool pagesWaitFor(const std::function<bool()> &ACondition, int AMs = 5000)
 {
     QElapsedTimer t;
@@ -66,76 +55,32 @@ bool pagesWaitFor(const std::function<bool()> &ACondition, int AMs = 5000)
     return true;
 }
 
-// Answers the next name dialog with AText.
-void answerNameDialog(const QString &AText)
-{
-    QTimer::singleShot(0, qApp, [AText] {
-        auto *dlg = qobject_cast<TRenameFrm *>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        dlg->edString()->setText(AText);
-        dlg->btOK()->click();
-    });
-}
-
 void sendMouse(QWidget *AWidget, QEvent::Type AType, QPoint APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons)
 {
     QMouseEvent e(AType, APos, AWidget->mapToGlobal(APos), AButton, AButtons, Qt::NoModifier);
     QApplication::sendEvent(AWidget, &e);
 }
 
-class PagesWindow : public PlayerFixture
+class PagesWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PlayerFixture::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(&Boxes);
+        MainWindowFixture::SetUp();
         // The profile on disk: two playlist pages with their playlists, a web page and a cart page.
         TProfileStd p;
-        p.PlaylistTabs->Clear();
-        for (const char *tabText : {"0:Morning", "1:Web", "0:Evening", "2:Jingles"}) {
-            TPlaylistTab *t = p.PlaylistTabs->Add();
-            t->TabType = QString::fromLatin1(tabText).section(QLatin1Char(':'), 0, 0).toInt();
-            t->Caption = QString::fromLatin1(tabText).section(QLatin1Char(':'), 1);
-        }
+        setTabs(p, {"0:Morning", "1:Web", "0:Evening", "2:Jingles"});
         p.LastPlaylistTabIndex = 2;
         p.AutoSavePrf = true;
         QDir().mkpath(QFileInfo(ProfileFileName).path());
         p.Save(ProfileFileName, true);
         writeList(0, {QStringLiteral("Sunrise"), QStringLiteral("Coffee")});
         writeList(2, {QStringLiteral("Sunset"), QStringLiteral("Night"), QStringLiteral("Stars")});
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        Form = std::make_unique<TForm1>();
-        Form->ConnectPlayer();
-        Form->LoadProfile(ProfileFileName);
-        Form->resize(1000, 560);
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
-        Form->show();
-        spin(100);
-    }
-    void TearDown() override
-    {
-        orvanta::SetMessageBoxUi(nullptr);
-        if (PlaybackControl)
-            PlaybackControl->DoStop(msNone, 0);
-        spin(50);
-        Dm->Deinit();
-        Form.reset();
-        Dm.reset();
-        PlayerFixture::TearDown();
+        openShownWindow(QSize(1000, 560));
     }
     void writeList(int AIndex, const QStringList &ATitles)
     {
-        QVector<orvanta::M3UWriteItem> items;
-        for (const QString &t : ATitles)
-            items.append({QStringLiteral("/music/%1.wav").arg(t), t, 1000});
-        const QFileInfo fi(ProfileFileName);
-        QString error;
-        ASSERT_TRUE(orvanta::saveM3UFile(fi.path() + QStringLiteral("/Default_%1.m3u").arg(AIndex), items, false, true, error));
+        writePlaylistFile(QFileInfo(ProfileFileName).path() + QStringLiteral("/Default_%1.m3u").arg(AIndex), ATitles);
     }
     QStringList rows(int APage) const
     {
@@ -166,9 +111,6 @@ protected:
         return QPoint(r.left() + r.width() / 2, Form->qvSmartTabs1->height() / 2);
     }
 
-    PagesMsgBox Boxes;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(PagesWindow, BuildsThePagesOfTheProfileAndSwitchesWithoutChangingTheCurrentPlaylist)
@@ -247,7 +189,7 @@ TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
     EXPECT_TRUE(Form->Playonlyonecart1->isVisible());
     Form->Delete1->trigger();
     Form->pmPlaylistControl->close();
-    EXPECT_EQ(Boxes.Shown, QStringList{QStringLiteral("Delete tab:Are you sure?")});
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Delete tab: Are you sure?")});
     EXPECT_EQ(Form->qvSmartTabs1->Captions(),
               (QStringList{QStringLiteral("Breakfast"), QStringLiteral("Web"), QStringLiteral("Evening")}));
     expectInStep();

@@ -3,11 +3,12 @@
 // refused and leaves the current one and its files alone; the delayed save writes once for a burst of
 // changes; grabs of the window in two profiles for a reviewer.
 
-#include "player_env.h"
+#include "main_window_fixture.h"
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/m3u.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/trackinfoloader.h"
 #include "controls/bar.h"
 #include "controls/frm_myinputquery.h"
 #include "controls/mz_track.h"
@@ -44,32 +45,10 @@ using namespace playertest;
 
 namespace {
 
-class ProfilesMsgBox : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char(':') + AText;
-        return orvanta::IDYES;
-    }
-    QStringList Shown;
-};
-
 QByteArray profileBytes(const QString &AFile)
 {
     QFile f(AFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Answers the next profile-name dialog with AText.
-void answerProfileName(const QString &AText)
-{
-    QTimer::singleShot(0, qApp, [AText] {
-        auto *dlg = qobject_cast<TRenameFrm *>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        dlg->edString()->setText(AText);
-        dlg->btOK()->click();
-    });
 }
 
 QStringList menuCaptions(QMenu *AMenu)
@@ -81,29 +60,30 @@ QStringList menuCaptions(QMenu *AMenu)
     return out;
 }
 
-class ProfilesWindow : public PlayerFixture
+class ProfilesWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PlayerFixture::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(&Boxes);
+        MainWindowFixture::SetUp();
+        // The background tag reading gives each item what its playlist line says, so that the saved
+        // playlists do not depend on how far it got.
+        orvanta::setTrackInfoReaders(
+            [](const QString &AFileName, TPlaylistEntry &AEntry) {
+                AEntry.Title = QFileInfo(AFileName).completeBaseName();
+                AEntry.Duration = 1000;
+                return int(trTag | trLength);
+            },
+            [](const QString &, int64_t) { return int64_t(1000); });
         Dir = FEnv.Dir;
         TProfileStd p;
-        p.PlaylistTabs->Clear();
-        for (const char *tabText : {"0:Morning", "1:Web", "0:Evening"}) {
-            TPlaylistTab *t = p.PlaylistTabs->Add();
-            t->TabType = QString::fromLatin1(tabText).section(QLatin1Char(':'), 0, 0).toInt();
-            t->Caption = QString::fromLatin1(tabText).section(QLatin1Char(':'), 1);
-        }
+        setTabs(p, {"0:Morning", "1:Web", "0:Evening"});
         p.AutoSavePrf = true;
         p.Volume = 640;
         p.Gain = 4;
         p.Save(ProfileFileName, true);
-        writeList(Dir + QStringLiteral("Profile/Default_0.m3u"), {QStringLiteral("Sunrise"), QStringLiteral("Coffee")});
-        writeList(Dir + QStringLiteral("Profile/Default_2.m3u"), {QStringLiteral("Sunset")});
+        writePlaylistFile(Dir + QStringLiteral("Profile/Default_0.m3u"), {QStringLiteral("Sunrise"), QStringLiteral("Coffee")});
+        writePlaylistFile(Dir + QStringLiteral("Profile/Default_2.m3u"), {QStringLiteral("Sunset")});
         Scheduler = std::make_unique<orvanta::scheduler::TScheduler>();
         auto e = std::make_unique<TSchedule>();
         e->FileName = QStringLiteral("/music/news.wav");
@@ -111,37 +91,13 @@ protected:
         Scheduler->Events().Add(std::move(e));
         QDir().mkpath(Dir + QStringLiteral("Presets/Schedule"));
         ASSERT_TRUE(Scheduler->SaveSchedule(Dir + QStringLiteral("Presets/Schedule/Default.sdl")));
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        Form = std::make_unique<TForm1>();
-        Form->ProfileScheduler = Scheduler.get();
-        Form->ConnectPlayer();
-        ASSERT_TRUE(Form->LoadProfile(ProfileFileName));
-        Form->resize(1000, 600);
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
-        Form->show();
-        spin(100);
+        openShownWindow(QSize(1000, 600), [this] { Form->ProfileScheduler = Scheduler.get(); });
     }
     void TearDown() override
     {
-        orvanta::SetMessageBoxUi(nullptr);
-        if (PlaybackControl)
-            PlaybackControl->DoStop(msNone, 0);
-        spin(50);
-        Dm->Deinit();
-        Form.reset();
+        MainWindowFixture::TearDown();
         Scheduler.reset();
-        Dm.reset();
-        PlayerFixture::TearDown();
-    }
-    static void writeList(const QString &AFile, const QStringList &ATitles)
-    {
-        QVector<orvanta::M3UWriteItem> items;
-        for (const QString &t : ATitles)
-            items.append({QStringLiteral("/music/%1.wav").arg(t), t, 1000});
-        QString error;
-        ASSERT_TRUE(orvanta::saveM3UFile(AFile, items, false, true, error)) << error.toStdString();
+        orvanta::setTrackInfoReaders({}, {});
     }
     QStringList titles(int APage) const
     {
@@ -160,11 +116,8 @@ protected:
                 Dir + QStringLiteral("Profile/%1.notespos").arg(AName)};
     }
 
-    ProfilesMsgBox Boxes;
     QString Dir;
     std::unique_ptr<orvanta::scheduler::TScheduler> Scheduler;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
@@ -195,7 +148,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     Scheduler->Events().Add(std::make_unique<TSchedule>());
     Profile->ShowLeftTab = false;
     Profile->ShowStatusBar = false;
-    answerProfileName(QStringLiteral("Night"));
+    answerNameDialog(QStringLiteral("Night"));
     Form->N33->trigger();
     EXPECT_EQ(ProfileFileName, file("Profile/Night.prf"));
     for (const QString &f : fileSet(QStringLiteral("Night")).mid(0, 5))
@@ -238,9 +191,9 @@ TEST_F(ProfilesWindow, AMissingProfileIsRefusedAndTheCurrentOneKeepsItsFiles)
     const QByteArray prf = profileBytes(ProfileFileName);
     TProfileStd *current = Profile;
     ASSERT_FALSE(Form->LoadProfile(file("Profile/Nope.prf")));
-    ASSERT_EQ(Boxes.Shown.size(), 1);
-    EXPECT_TRUE(Boxes.Shown[0].startsWith(QLatin1String("Error:The profile \""))) << Boxes.Shown[0].toStdString();
-    EXPECT_TRUE(Boxes.Shown[0].contains(QLatin1String("does not exist")));
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_TRUE(Boxes.Texts[0].startsWith(QLatin1String("Error: The profile \""))) << Boxes.Texts[0].toStdString();
+    EXPECT_TRUE(Boxes.Texts[0].contains(QLatin1String("does not exist")));
 
     QString error;
     Form->AfterExecCmd(QStringLiteral("profile Nope"), 4, error);
@@ -311,12 +264,12 @@ TEST_F(ProfilesWindow, ChangesWithinTheDelayAreSavedOnce)
 
 TEST_F(ProfilesWindow, TheSettingsMenuSavesListsAndDeletesProfiles)
 {
-    answerProfileName(QStringLiteral("\"*/:<>?\\|"));
+    answerNameDialog(QStringLiteral("\"*/:<>?\\|"));
     Form->N33->trigger();
-    ASSERT_EQ(Boxes.Shown.size(), 1);
-    EXPECT_EQ(Boxes.Shown[0], QStringLiteral("Error:Profile name contains incorrect characters or empty."));
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_EQ(Boxes.Texts[0], QStringLiteral("Error: Profile name contains incorrect characters or empty."));
 
-    answerProfileName(QStringLiteral("Late/Show"));
+    answerNameDialog(QStringLiteral("Late/Show"));
     Form->N33->trigger();
     EXPECT_TRUE(QFileInfo::exists(file("Profile/LateShow.prf")));
     spin(50);

@@ -237,7 +237,9 @@ void TForm1::PointPlayersAtProfile()
     // The players keep the profile's pointers: they must never see a freed profile.
     if (MainPlayer) {
         MainPlayer->ProfileSettings = Profile;
-        MainPlayer->FileTypes = Profile ? Profile->FileTypes : nullptr;
+        // The main player uses the profile's file types only where the player core gave them to it.
+        if (MainPlayer->FileTypes)
+            MainPlayer->FileTypes = Profile ? Profile->FileTypes : nullptr;
     }
     if (OverlayManager)
         for (int i = 1; i <= OverlayManager->PageCount(); ++i)
