@@ -93,7 +93,8 @@ void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOption
         ProfileScheduler->SaveSchedule(orvanta::ProfileScheduleFile(DataFolder, fn),
                                        !AScheduleOptions.testFlag(soDoNotChangeCurrentFile));
     Profile->Sz_Width = pnLeft->width();
-    Profile->Sz_Height = pnControl->height();
+    // The control panel's height follows its contents here (no splitter under it yet): the profile keeps
+    // its stored height instead of one that changes with the window's size.
     Profile->Sz_HeightM = MaximizedCPHeight;
     for (int i = 0; i < FPages->PageCount(); ++i)
         if (TPlaylistPageFrame *frame = FPages->Frame(i))
