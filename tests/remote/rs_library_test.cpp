@@ -231,10 +231,9 @@ TEST(RemoteLibraryXml, EscapesAsEscapeXml)
         e.Title = t;
         e.TagsList = t;
         e.Filename = t;
-        TLibraryRowPage page;
-        page.AddEntry(e);
-        page.Finish();
-        const TLibraryRow &r = page.Row(0);
+        TLibraryRowHolder holder;
+        holder.SetEntry(e);
+        const TLibraryRow &r = holder.Row;
         std::string line(orvanta::remote::LibraryTrackXmlBound(r), '\0');
         line.resize(std::size_t(orvanta::remote::WriteLibraryTrackXml(line.data(), r) - line.data()));
         const QByteArray want = EscapeXml(t).toUtf8();

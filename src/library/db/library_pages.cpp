@@ -44,17 +44,17 @@ QVariant driverValue(sqlite3_stmt *St, int ACol)
     }
 }
 
-void addText(sqlite3_stmt *St, int ACol, TLibraryRowPage &APage)
+void setText(sqlite3_stmt *St, int ACol, TLibraryRow::TText AText, TLibraryRowHolder &AHolder)
 {
     switch (sqlite3_column_type(St, ACol)) {
     case SQLITE_NULL:
-        APage.AddText(std::string_view());
+        AHolder.Row.Text[AText] = std::string_view();
         return;
     case SQLITE_TEXT: {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(St, ACol));
         const auto n = std::size_t(sqlite3_column_bytes(St, ACol));
         if (IsPlainUtf8(p, n)) {
-            APage.AddText(std::string_view(p, n));
+            AHolder.Row.Text[AText] = std::string_view(p, n);
             return;
         }
         break;
@@ -62,13 +62,13 @@ void addText(sqlite3_stmt *St, int ACol, TLibraryRowPage &APage)
     case SQLITE_INTEGER: {
         char buf[24];
         const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(St, ACol));
-        APage.AddText(std::string_view(buf, std::size_t(r.ptr - buf)));
+        AHolder.SetText(AText, std::string_view(buf, std::size_t(r.ptr - buf)));
         return;
     }
     default:
         break;
     }
-    APage.AddText(QStringView(driverValue(St, ACol).toString()));
+    AHolder.SetText(AText, QStringView(driverValue(St, ACol).toString()));
 }
 
 qint64 int64Of(sqlite3_stmt *St, int ACol)
@@ -165,7 +165,7 @@ int ReadLibraryPage(TDbSession &S, const QString &ASql, qint64 &ALast, std::vect
     return n;
 }
 
-int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibraryRowPage &APage)
+int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, const TLibraryRowCallback &ARow)
 {
     if (!ADb)
         throw EDatabaseError(QStringLiteral("No SQLite handle"), 0);
@@ -175,6 +175,8 @@ int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibrar
     if (sqlite3_bind_int64(s.St, 1, ALast) != SQLITE_OK)
         fail(ADb);
     int n = 0;
+    TLibraryRowHolder h;
+    TLibraryRow &r = h.Row;
     for (;;) {
         const int rc = sqlite3_step(s.St);
         if (rc == SQLITE_DONE)
@@ -183,9 +185,8 @@ int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibrar
             fail(ADb);
         ++n;
         ALast = int64Of(s.St, cId);
-        TLibraryRow &r = APage.NewRow();
-        for (const int col : kTextColumns)
-            addText(s.St, col, APage);
+        for (int t = 0; t < TLibraryRow::TextCount; ++t)
+            setText(s.St, kTextColumns[t], TLibraryRow::TText(t), h);
         r.TrackId = sqlite3_column_type(s.St, cTrackId) == SQLITE_NULL ? -1 : int64Of(s.St, cTrackId);
         r.Duration = int64Of(s.St, cLength);
         r.Rating = intOf(s.St, cRating);
@@ -193,6 +194,8 @@ int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibrar
         r.PlayCount = intOf(s.St, cPlayCount);
         r.CueIn = intOrUnset(s.St, cCueIn);
         r.CueOut = intOrUnset(s.St, cCueOut);
+        if (ARow)
+            ARow(r);
     }
 }
 
