@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 
 namespace orvanta::remote {
@@ -23,7 +23,7 @@ constexpr std::size_t kLibraryPiece = 1048576;
 class TLibraryWriter
 {
 public:
-    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink) { FBuf.resize(2 * kLibraryPiece); }
+    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink) {}
     void Line(std::string_view ALine)
     {
         char *d = Room(ALine.size() + 2);
@@ -35,25 +35,33 @@ public:
     {
         // Once the client is gone the rest is dropped; the query still runs to its end.
         for (std::size_t at = 0; FOpen && at < FLength; at += kLibraryPiece)
-            FOpen = FSink(QByteArray::fromRawData(FBuf.data() + at, qsizetype(std::min(kLibraryPiece, FLength - at))));
+            FOpen = FSink(QByteArray::fromRawData(FBuf.get() + at, qsizetype(std::min(kLibraryPiece, FLength - at))));
         FLength = 0;
     }
 
 private:
     char *Room(std::size_t ABytes)
     {
-        if (FLength + ABytes > FBuf.size())
-            FBuf.resize(std::max(FLength + ABytes, FBuf.size() * 2));
-        return FBuf.data() + FLength;
+        // Grown without clearing: fresh pages cost a fault each, clearing them would touch them all.
+        if (FLength + ABytes > FSize) {
+            const std::size_t size = std::max({FLength + ABytes, FSize * 2, 2 * kLibraryPiece});
+            auto grown = std::make_unique_for_overwrite<char[]>(size);
+            if (FLength > 0)
+                std::memcpy(grown.get(), FBuf.get(), FLength);
+            FBuf = std::move(grown);
+            FSize = size;
+        }
+        return FBuf.get() + FLength;
     }
     void EndLine(char *AEnd)
     {
         *AEnd++ = '\r';
         *AEnd++ = '\n';
-        FLength = std::size_t(AEnd - FBuf.data());
+        FLength = std::size_t(AEnd - FBuf.get());
     }
     const TReplySink &FSink;
-    std::string FBuf;
+    std::unique_ptr<char[]> FBuf;
+    std::size_t FSize = 0;
     std::size_t FLength = 0;
     bool FOpen = true;
 };
