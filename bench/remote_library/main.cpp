@@ -2,7 +2,7 @@
 // (the server and its client in one process, "--work"), beside the sqlite3 program exporting the same
 // join as CSV. Both run as whole processes measured with wait4; medians of five alternating rounds after a warm-up. A
 // baseline process does everything but the library request, so that the memory the reply costs shows.
-// Targets: CPU time ratio <= 2, peak memory growth < 64 MB.
+// Targets: CPU time ratio <= 2, peak memory growth < 64 MB. Wall times are printed beside them.
 
 #include "../common/bench_process.h"
 #include "core/settings/com_datafolder.h"

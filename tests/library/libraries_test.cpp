@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "page_rows_scope.h"
 
 #include "library/db/library_rows.h"
 
@@ -62,11 +63,7 @@ TEST_P(Libraries, TracksArriveInPagesInTheLibrarysOrder)
         files << QStringLiteral("/m/p%1.mp3").arg(i);
         ASSERT_TRUE(Db->LibraryAddTrack(lib, Db->GetTrackId(files.last(), true), files.last()));
     }
-    struct PageRowsScope
-    {
-        int Old = TdmSQLite::LibrarySelectPageRows;
-        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
-    } scope;
+    const TPageRowsScope scope;
     for (const int rows : {1, 3, 7, 100}) {
         TdmSQLite::LibrarySelectPageRows = rows;
         QStringList seen;
@@ -119,11 +116,7 @@ TEST_P(Libraries, RowsMatchTheEntries)
              << entries + QStringLiteral("(6, 6, '/m/6')");
     for (const QString &sql : rows)
         Raw(sql);
-    struct PageRowsScope
-    {
-        int Old = TdmSQLite::LibrarySelectPageRows;
-        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
-    } scope;
+    const TPageRowsScope scope;
     TdmSQLite::LibrarySelectPageRows = 4;
     QList<TPlaylistEntry> seen;
     ASSERT_TRUE(Db->LibrarySelect(lib, [&](const TPlaylistEntry &x) { seen << x; }));
