@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,11 +28,12 @@ inline double rusageSeconds(const struct rusage &ru)
 }
 
 // What a whole process cost, from wait4: user + system CPU over all its threads (start-up included) and
-// its peak resident memory.
+// its peak resident memory; and the wall time from its start to its end.
 struct ProcessCost {
     int exitCode = -1;
     double cpu = 0;
     double peakMb = 0;
+    double wall = 0;
 };
 
 // Runs a program (no shell) and waits for it with wait4.
@@ -44,12 +46,14 @@ inline ProcessCost measure(const std::vector<std::string> &args)
     argv.push_back(nullptr);
     ProcessCost cost;
     pid_t pid;
+    const auto start = std::chrono::steady_clock::now();
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return cost;
     int status = 0;
     struct rusage ru {};
     if (wait4(pid, &status, 0, &ru) < 0)
         return cost;
+    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cost.cpu = rusageSeconds(ru);
     cost.peakMb = double(ru.ru_maxrss) / 1024.0;
     cost.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

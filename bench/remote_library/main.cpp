@@ -2,7 +2,7 @@
 // (the server and its client in one process, "--work"), beside the sqlite3 program exporting the same
 // join as CSV. Both run as whole processes measured with wait4; medians of five alternating rounds after a warm-up. A
 // baseline process does everything but the library request, so that the memory the reply costs shows.
-// Targets: CPU time ratio <= 2, peak memory growth < 64 MB.
+// Targets: CPU time ratio <= 2, peak memory growth < 64 MB. Wall times are printed beside them.
 
 #include "../common/bench_process.h"
 #include "core/settings/com_datafolder.h"
@@ -269,7 +269,7 @@ int main(int argc, char **argv)
     }
     orvanta::bench::ProcessCost m[3];
     for (int k = 0; k < 3; ++k) {
-        std::vector<double> cpu, mem;
+        std::vector<double> cpu, mem, wall;
         for (const auto &c : runs[k]) {
             if (c.exitCode != 0) {
                 std::fprintf(stderr, "a measured run failed\n");
@@ -277,10 +277,12 @@ int main(int argc, char **argv)
             }
             cpu.push_back(c.cpu);
             mem.push_back(c.peakMb);
+            wall.push_back(c.wall);
         }
         std::sort(cpu.begin(), cpu.end());
         std::sort(mem.begin(), mem.end());
-        m[k] = {0, cpu[cpu.size() / 2], mem[mem.size() / 2]};
+        std::sort(wall.begin(), wall.end());
+        m[k] = {0, cpu[cpu.size() / 2], mem[mem.size() / 2], wall[wall.size() / 2]};
     }
     const auto &o = m[0], &b = m[1], &r = m[2];
     const double ratio = r.cpu > 0 ? o.cpu / r.cpu : 0;
@@ -291,6 +293,8 @@ int main(int argc, char **argv)
                 kTracks, o.cpu, o.peakMb, b.cpu, b.peakMb, r.cpu, r.peakMb, kRounds);
     std::printf("time ratio %.2f (<= 2), net of the baseline %.2f; memory growth %.1f MB (< 64) %s\n", ratio,
                 r.cpu > 0 ? (o.cpu - b.cpu) / r.cpu : 0, growth, pass ? "PASS" : "MISS");
+    std::printf("wall time: ours %.3f s | baseline %.3f s | sqlite3 CSV %.3f s; ratio %.2f, net of the baseline %.2f\n",
+                o.wall, b.wall, r.wall, r.wall > 0 ? o.wall / r.wall : 0, r.wall > 0 ? (o.wall - b.wall) / r.wall : 0);
     // Peak resident memory counts the pages of the database file that the module maps (mmap_size).
     orvanta::bench::run({self, "--work", db.toStdString(), "--show-anon"});
     return 0;

@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "page_rows_scope.h"
 
 #include "library/db/library_rows.h"
 
@@ -62,11 +63,7 @@ TEST_P(Libraries, TracksArriveInPagesInTheLibrarysOrder)
         files << QStringLiteral("/m/p%1.mp3").arg(i);
         ASSERT_TRUE(Db->LibraryAddTrack(lib, Db->GetTrackId(files.last(), true), files.last()));
     }
-    struct PageRowsScope
-    {
-        int Old = TdmSQLite::LibrarySelectPageRows;
-        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
-    } scope;
+    const TPageRowsScope scope;
     for (const int rows : {1, 3, 7, 100}) {
         TdmSQLite::LibrarySelectPageRows = rows;
         QStringList seen;
@@ -119,39 +116,39 @@ TEST_P(Libraries, RowsMatchTheEntries)
              << entries + QStringLiteral("(6, 6, '/m/6')");
     for (const QString &sql : rows)
         Raw(sql);
-    struct PageRowsScope
-    {
-        int Old = TdmSQLite::LibrarySelectPageRows;
-        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
-    } scope;
+    const TPageRowsScope scope;
     TdmSQLite::LibrarySelectPageRows = 4;
     QList<TPlaylistEntry> seen;
     ASSERT_TRUE(Db->LibrarySelect(lib, [&](const TPlaylistEntry &x) { seen << x; }));
     ASSERT_EQ(seen.size(), MySql() ? 4 : 6);
-    // Each row as the entry would give it.
-    TLibraryRowPage expected;
-    for (const TPlaylistEntry &e : seen)
-        expected.AddEntry(e);
-    expected.Finish();
-    std::size_t i = 0;
-    ASSERT_TRUE(Db->LibrarySelectRows(lib, [&](const TLibraryRow &r) {
-        ASSERT_LT(i, expected.Size());
-        const TLibraryRow &x = expected.Row(i++);
-        for (int t = 0; t < TLibraryRow::TextCount; ++t)
-            EXPECT_EQ(r.Text[std::size_t(t)], x.Text[std::size_t(t)]) << "row " << i << " text " << t;
-        EXPECT_EQ(std::tuple(r.TrackId, r.Duration, r.Rating, r.Gender, r.PlayCount, r.CueIn, r.CueOut),
-                  std::tuple(x.TrackId, x.Duration, x.Rating, x.Gender, x.PlayCount, x.CueIn, x.CueOut))
-            << "row " << i;
-    }));
-    EXPECT_EQ(i, expected.Size());
+    // Each row as the entry would give it; the pages end where the entries' pages end.
+    qsizetype i = 0, pageEnds = 0;
+    TLibraryRowHolder expected;
+    const TLibraryRow &x = expected.Row;
+    ASSERT_TRUE(Db->LibrarySelectRows(
+        lib,
+        [&](const TLibraryRow &r) {
+            ASSERT_LT(i, seen.size());
+            expected.SetEntry(seen[i++]);
+            for (int t = 0; t < TLibraryRow::TextCount; ++t)
+                EXPECT_EQ(r.Text[std::size_t(t)], x.Text[std::size_t(t)]) << "row " << i << " text " << t;
+            EXPECT_EQ(std::tuple(r.TrackId, r.Duration, r.Rating, r.Gender, r.PlayCount, r.CueIn, r.CueOut),
+                      std::tuple(x.TrackId, x.Duration, x.Rating, x.Gender, x.PlayCount, x.CueIn, x.CueOut))
+                << "row " << i;
+        },
+        [&] {
+            EXPECT_EQ(i, std::min<qsizetype>(seen.size(), 4 * ++pageEnds));
+        }));
+    EXPECT_EQ(i, seen.size());
+    EXPECT_EQ(pageEnds, 2);
     // A few of the values spelt out, so that both reads cannot be wrong alike.
-    const TLibraryRow &first = expected.Row(0);
-    EXPECT_EQ(first.Text[TLibraryRow::Artist], "R\xC3\xB3s \xF0\x9F\x98\x80");
-    EXPECT_EQ(first.Text[TLibraryRow::Filename], "/m/a & b.mp3");
-    EXPECT_EQ(std::tuple(first.Duration, first.CueIn, first.PlayCount), std::tuple(183456, 100, 7));
-    EXPECT_EQ(std::tuple(expected.Row(1).TrackId, expected.Row(1).CueIn, expected.Row(1).Text[TLibraryRow::Title]),
-              std::tuple(-1, -1, std::string_view()));
-    EXPECT_FALSE(Db->LibrarySelectRows(4242, {})); // no such library
+    expected.SetEntry(seen[0]);
+    EXPECT_EQ(x.Text[TLibraryRow::Artist], "R\xC3\xB3s \xF0\x9F\x98\x80");
+    EXPECT_EQ(x.Text[TLibraryRow::Filename], "/m/a & b.mp3");
+    EXPECT_EQ(std::tuple(x.Duration, x.CueIn, x.PlayCount), std::tuple(183456, 100, 7));
+    expected.SetEntry(seen[1]);
+    EXPECT_EQ(std::tuple(x.TrackId, x.CueIn, x.Text[TLibraryRow::Title]), std::tuple(-1, -1, std::string_view()));
+    EXPECT_FALSE(Db->LibrarySelectRows(4242, {}, {})); // no such library
     EXPECT_EQ(Errors.size(), 1);
 }
 

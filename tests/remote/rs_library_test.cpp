@@ -1,5 +1,6 @@
 #include "remote_test_util.h"
 
+#include "page_rows_scope.h"
 #include "player_env.h"
 
 #include "core/util/mz_text.h"
@@ -199,11 +200,7 @@ TEST_F(RemoteLibraryTest, LibraryReplyBytes)
     int lib = -1;
     ASSERT_TRUE(FDb->LibraryCreate(QStringLiteral("Odd"), lib));
     writeOddLibrary(DataFolder + QStringLiteral("tracks.db"), lib);
-    struct PageRowsScope
-    {
-        int Old = TdmSQLite::LibrarySelectPageRows;
-        ~PageRowsScope() { TdmSQLite::LibrarySelectPageRows = Old; }
-    } scope;
+    const TPageRowsScope scope;
     // Pages of 1, 3, 8 and 2000 rows: every row at a page's start, middle and end.
     for (const int rows : {1, 3, 8, 2000}) {
         TdmSQLite::LibrarySelectPageRows = rows;
@@ -231,10 +228,9 @@ TEST(RemoteLibraryXml, EscapesAsEscapeXml)
         e.Title = t;
         e.TagsList = t;
         e.Filename = t;
-        TLibraryRowPage page;
-        page.AddEntry(e);
-        page.Finish();
-        const TLibraryRow &r = page.Row(0);
+        TLibraryRowHolder holder;
+        holder.SetEntry(e);
+        const TLibraryRow &r = holder.Row;
         std::string line(orvanta::remote::LibraryTrackXmlBound(r), '\0');
         line.resize(std::size_t(orvanta::remote::WriteLibraryTrackXml(line.data(), r) - line.data()));
         const QByteArray want = EscapeXml(t).toUtf8();

@@ -119,7 +119,9 @@ public:
     // pages: rows added or removed meanwhile may or may not be seen, none is seen twice.
     bool LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACallback);
     // The same as rows of UTF-8 texts, read through SQLite's own interface on SQLite (the library reply).
-    bool LibrarySelectRows(int ALibraryId, const TLibraryRowCallback &ACallback);
+    // ARow runs on the database thread for every row, under the module lock: quick, no I/O, no calls into
+    // this module. AAfterPage runs on the caller's thread after each page, without the lock.
+    bool LibrarySelectRows(int ALibraryId, const TLibraryRowCallback &ARow, const std::function<void()> &AAfterPage);
     // Rows per page of the two above (tests make it small).
     static inline int LibrarySelectPageRows = 2000;
     // Total cached length in ms of the library's tracks; -1 when nothing ran.

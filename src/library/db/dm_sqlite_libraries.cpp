@@ -193,32 +193,32 @@ bool TdmSQLite::LibrarySelect(int ALibraryId, const TLibrarySelectCallback &ACal
         });
 }
 
-bool TdmSQLite::LibrarySelectRows(int ALibraryId, const TLibraryRowCallback &ACallback)
+bool TdmSQLite::LibrarySelectRows(int ALibraryId, const TLibraryRowCallback &ARow, const std::function<void()> &AAfterPage)
 {
     const int pageRows = std::max(1, LibrarySelectPageRows);
     const QString sql = LibraryPageSql(libraryTable(ALibraryId), pageRows);
     const QByteArray sqlUtf8 = sql.toUtf8();
-    TLibraryRowPage page;
-    std::vector<TPlaylistEntry> entries;
+    std::vector<TPlaylistEntry> entries; // MySQL
+    TLibraryRowHolder holder;
     return forEachPage(
         pageRows,
         [&](qint64 &ALast) {
-            page.Clear();
             return ExecInTransaction(-1, [&](TDbSession &S) {
                 if (!S.MySql)
-                    return ReadLibraryPage(S.SqliteHandle(), sqlUtf8, ALast, page);
+                    return ReadLibraryPage(S.SqliteHandle(), sqlUtf8, ALast, ARow);
                 entries.clear();
                 const int n = ReadLibraryPage(S, sql, ALast, entries);
-                for (const TPlaylistEntry &e : entries)
-                    page.AddEntry(e);
+                for (const TPlaylistEntry &e : entries) {
+                    holder.SetEntry(e);
+                    if (ARow)
+                        ARow(holder.Row);
+                }
                 return n;
             });
         },
         [&] {
-            page.Finish();
-            if (ACallback)
-                for (std::size_t i = 0; i < page.Size(); ++i)
-                    ACallback(page.Row(i));
+            if (AAfterPage)
+                AAfterPage();
         });
 }
 

@@ -25,69 +25,73 @@ constexpr int kTextColumns[TLibraryRow::TextCount] = {cFn, cTitle, cArtist, cAlb
                                                        cBpm, cLanguage, cLastPlayed, cIdentifier, cStartDate, cEndDate,
                                                        cTagsList};
 
+// Values are read through sqlite3_column_value and the sqlite3_value interface: one call into the
+// statement per column instead of three. The values are unprotected, which is safe here because the
+// connection is only ever used on the database thread.
+
 // The value as Qt's SQLite driver makes it (default precision policy): the rare values the fast paths below
 // do not take are converted by Qt itself, so they come out as before.
-QVariant driverValue(sqlite3_stmt *St, int ACol)
+QVariant driverValue(sqlite3_value *V)
 {
-    switch (sqlite3_column_type(St, ACol)) {
+    switch (sqlite3_value_type(V)) {
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char *>(sqlite3_column_blob(St, ACol)), sqlite3_column_bytes(St, ACol));
+        return QByteArray(static_cast<const char *>(sqlite3_value_blob(V)), sqlite3_value_bytes(V));
     case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(St, ACol));
+        return qlonglong(sqlite3_value_int64(V));
     case SQLITE_FLOAT:
-        return sqlite3_column_double(St, ACol);
+        return sqlite3_value_double(V);
     case SQLITE_NULL:
         return QVariant(QMetaType::fromType<QString>());
     default:
-        return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(St, ACol)),
-                       sqlite3_column_bytes16(St, ACol) / qsizetype(sizeof(QChar)));
+        return QString(reinterpret_cast<const QChar *>(sqlite3_value_text16(V)),
+                       sqlite3_value_bytes16(V) / qsizetype(sizeof(QChar)));
     }
 }
 
-void addText(sqlite3_stmt *St, int ACol, TLibraryRowPage &APage)
+void setText(sqlite3_value *V, TLibraryRow::TText AText, TLibraryRowHolder &AHolder)
 {
-    switch (sqlite3_column_type(St, ACol)) {
+    switch (sqlite3_value_type(V)) {
     case SQLITE_NULL:
-        APage.AddText(std::string_view());
+        AHolder.Row.Text[AText] = std::string_view();
         return;
     case SQLITE_TEXT: {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(St, ACol));
-        const auto n = std::size_t(sqlite3_column_bytes(St, ACol));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(V));
+        const auto n = std::size_t(sqlite3_value_bytes(V));
         if (IsPlainUtf8(p, n)) {
-            APage.AddText(std::string_view(p, n));
+            AHolder.Row.Text[AText] = std::string_view(p, n);
             return;
         }
         break;
     }
     case SQLITE_INTEGER: {
         char buf[24];
-        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_column_int64(St, ACol));
-        APage.AddText(std::string_view(buf, std::size_t(r.ptr - buf)));
+        const auto r = std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(V));
+        AHolder.SetText(AText, std::string_view(buf, std::size_t(r.ptr - buf)));
         return;
     }
     default:
         break;
     }
-    APage.AddText(QStringView(driverValue(St, ACol).toString()));
+    AHolder.SetText(AText, QStringView(driverValue(V).toString()));
 }
 
-qint64 int64Of(sqlite3_stmt *St, int ACol)
+qint64 int64Of(sqlite3_value *V)
 {
-    switch (sqlite3_column_type(St, ACol)) {
+    switch (sqlite3_value_type(V)) {
     case SQLITE_INTEGER:
-        return sqlite3_column_int64(St, ACol);
+        return sqlite3_value_int64(V);
     case SQLITE_NULL:
         return 0;
     default:
-        return driverValue(St, ACol).toLongLong();
+        return driverValue(V).toLongLong();
     }
 }
 
-int intOf(sqlite3_stmt *St, int ACol)
+int intOf(sqlite3_value *V)
 {
-    switch (sqlite3_column_type(St, ACol)) {
+    switch (sqlite3_value_type(V)) {
     case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(St, ACol);
+        const sqlite3_int64 v = sqlite3_value_int64(V);
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
             return int(v);
         break;
@@ -97,14 +101,11 @@ int intOf(sqlite3_stmt *St, int ACol)
     default:
         break;
     }
-    return driverValue(St, ACol).toInt();
+    return driverValue(V).toInt();
 }
 
 // -1 for NULL (the entries' "not set"), else as intOf. Only NULL makes the driver's value null in Qt 6.
-int intOrUnset(sqlite3_stmt *St, int ACol)
-{
-    return sqlite3_column_type(St, ACol) == SQLITE_NULL ? -1 : intOf(St, ACol);
-}
+int intOrUnset(sqlite3_value *V) { return sqlite3_value_type(V) == SQLITE_NULL ? -1 : intOf(V); }
 
 struct TStatement
 {
@@ -165,7 +166,7 @@ int ReadLibraryPage(TDbSession &S, const QString &ASql, qint64 &ALast, std::vect
     return n;
 }
 
-int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibraryRowPage &APage)
+int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, const TLibraryRowCallback &ARow)
 {
     if (!ADb)
         throw EDatabaseError(QStringLiteral("No SQLite handle"), 0);
@@ -175,6 +176,8 @@ int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibrar
     if (sqlite3_bind_int64(s.St, 1, ALast) != SQLITE_OK)
         fail(ADb);
     int n = 0;
+    TLibraryRowHolder h;
+    TLibraryRow &r = h.Row;
     for (;;) {
         const int rc = sqlite3_step(s.St);
         if (rc == SQLITE_DONE)
@@ -182,17 +185,20 @@ int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibrar
         if (rc != SQLITE_ROW)
             fail(ADb);
         ++n;
-        ALast = int64Of(s.St, cId);
-        TLibraryRow &r = APage.NewRow();
-        for (const int col : kTextColumns)
-            addText(s.St, col, APage);
-        r.TrackId = sqlite3_column_type(s.St, cTrackId) == SQLITE_NULL ? -1 : int64Of(s.St, cTrackId);
-        r.Duration = int64Of(s.St, cLength);
-        r.Rating = intOf(s.St, cRating);
-        r.Gender = intOf(s.St, cGender);
-        r.PlayCount = intOf(s.St, cPlayCount);
-        r.CueIn = intOrUnset(s.St, cCueIn);
-        r.CueOut = intOrUnset(s.St, cCueOut);
+        const auto col = [&](int ACol) { return sqlite3_column_value(s.St, ACol); };
+        ALast = int64Of(col(cId));
+        for (int t = 0; t < TLibraryRow::TextCount; ++t)
+            setText(col(kTextColumns[t]), TLibraryRow::TText(t), h);
+        const bool noTrack = sqlite3_value_type(col(cTrackId)) == SQLITE_NULL;
+        r.TrackId = noTrack ? -1 : int64Of(col(cTrackId));
+        r.Duration = int64Of(col(cLength));
+        r.Rating = intOf(col(cRating));
+        r.Gender = intOf(col(cGender));
+        r.PlayCount = intOf(col(cPlayCount));
+        r.CueIn = intOrUnset(col(cCueIn));
+        r.CueOut = intOrUnset(col(cCueOut));
+        if (ARow)
+            ARow(r);
     }
 }
 

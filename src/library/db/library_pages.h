@@ -20,7 +20,8 @@ QString LibraryPageSql(const QString &ATable, int APageRows);
 
 // Both give the number of rows read and set ALast to the last row's id; errors throw EDatabaseError.
 int ReadLibraryPage(TDbSession &S, const QString &ASql, qint64 &ALast, std::vector<TPlaylistEntry> &APage);
-// The values are exactly those the Qt driver would give (texts and numbers alike).
-int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, TLibraryRowPage &APage);
+// ARow gets each row while the statement is open, its texts in SQLite's own memory. The values are exactly
+// those the Qt driver would give (texts and numbers alike).
+int ReadLibraryPage(sqlite3 *ADb, const QByteArray &ASql, qint64 &ALast, const TLibraryRowCallback &ARow);
 
 } // namespace orvanta::library

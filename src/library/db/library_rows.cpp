@@ -1,53 +1,41 @@
 #include "library/db/library_rows.h"
 
 #include <cstring>
+#include <utility>
 
-void TLibraryRowPage::Clear()
+void TLibraryRowHolder::SetText(TLibraryRow::TText AText, QStringView AValue)
 {
-    FBytes.clear();
-    FRows.clear();
-    FEnds.clear();
+    std::string &s = FStore[std::size_t(AText)];
+    s.clear();
+    orvanta::library::AppendUtf8(s, AValue);
+    Row.Text[std::size_t(AText)] = s;
 }
 
-TLibraryRow &TLibraryRowPage::NewRow() { return FRows.emplace_back(); }
-
-void TLibraryRowPage::AddText(std::string_view AUtf8)
+void TLibraryRowHolder::SetText(TLibraryRow::TText AText, std::string_view AUtf8)
 {
-    FBytes.append(AUtf8);
-    FEnds.push_back(std::uint32_t(FBytes.size()));
+    std::string &s = FStore[std::size_t(AText)];
+    s.assign(AUtf8);
+    Row.Text[std::size_t(AText)] = s;
 }
 
-void TLibraryRowPage::AddText(QStringView AText)
+void TLibraryRowHolder::SetEntry(const TPlaylistEntry &E)
 {
-    orvanta::library::AppendUtf8(FBytes, AText);
-    FEnds.push_back(std::uint32_t(FBytes.size()));
-}
-
-void TLibraryRowPage::AddEntry(const TPlaylistEntry &E)
-{
-    TLibraryRow &r = NewRow();
-    r.TrackId = E.TrackId;
-    r.Duration = E.Duration;
-    r.Rating = E.Rating;
-    r.Gender = E.Gender;
-    r.PlayCount = E.PlayCount;
-    r.CueIn = E.CueIn;
-    r.CueOut = E.CueOut;
-    for (const QString *s : {&E.Filename, &E.Title, &E.Artist, &E.Album, &E.Year, &E.Comment, &E.Genre, &E.DateAdded,
-                             &E.BPM, &E.Language, &E.DateLastPlayed, &E.Identifier, &E.StartDate, &E.EndDate, &E.TagsList})
-        AddText(QStringView(*s));
-}
-
-void TLibraryRowPage::Finish()
-{
-    std::uint32_t at = 0;
-    std::size_t k = 0;
-    for (TLibraryRow &r : FRows)
-        for (std::string_view &t : r.Text) {
-            const std::uint32_t end = FEnds[k++];
-            t = std::string_view(FBytes.data() + at, end - at);
-            at = end;
-        }
+    Row.TrackId = E.TrackId;
+    Row.Duration = E.Duration;
+    Row.Rating = E.Rating;
+    Row.Gender = E.Gender;
+    Row.PlayCount = E.PlayCount;
+    Row.CueIn = E.CueIn;
+    Row.CueOut = E.CueOut;
+    using T = TLibraryRow;
+    const std::pair<T::TText, const QString *> texts[] = {
+        {T::Filename, &E.Filename}, {T::Title, &E.Title}, {T::Artist, &E.Artist}, {T::Album, &E.Album},
+        {T::Year, &E.Year}, {T::Comment, &E.Comment}, {T::Genre, &E.Genre}, {T::DateAdded, &E.DateAdded},
+        {T::BPM, &E.BPM}, {T::Language, &E.Language}, {T::DateLastPlayed, &E.DateLastPlayed},
+        {T::Identifier, &E.Identifier}, {T::StartDate, &E.StartDate}, {T::EndDate, &E.EndDate},
+        {T::TagsList, &E.TagsList}};
+    for (const auto &[field, value] : texts)
+        SetText(field, QStringView(*value));
 }
 
 namespace orvanta::library {

@@ -1,18 +1,17 @@
 #pragma once
 
 // A library's tracks as the library reply needs them: texts as UTF-8 bytes straight from the database, no
-// QString or QVariant per field. Rows are read a page at a time into one buffer.
+// QString or QVariant per field.
 
 #include "core/items/basetype.h"
 
 #include <QStringView>
 
 #include <array>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct TLibraryRow
 {
@@ -21,7 +20,7 @@ struct TLibraryRow
         StartDate, EndDate, TagsList, TextCount
     };
     // UTF-8. A text whose UTF-16 form held an unpaired surrogate keeps it in the three-byte form (ED A0..BF xx),
-    // so the text is exactly the one the Qt driver reads.
+    // so the text is exactly the one the Qt driver reads. Valid only during the callback.
     std::array<std::string_view, TextCount> Text;
     qint64 TrackId = -1;
     qint64 Duration = 0;
@@ -34,26 +33,22 @@ struct TLibraryRow
 
 using TLibraryRowCallback = std::function<void(const TLibraryRow &)>;
 
-// The rows of one page: texts appended in TText order for each row, then Finish makes the views.
-class TLibraryRowPage
+// A row with texts of its own, for texts that had to be converted.
+class TLibraryRowHolder
 {
 public:
-    void Clear();
-    // A new row; its texts follow with AddText.
-    TLibraryRow &NewRow();
-    void AddText(std::string_view AUtf8);
-    void AddText(QStringView AText);
-    // A whole row from an entry (the Qt SQL path).
-    void AddEntry(const TPlaylistEntry &E);
-    // Points the rows' texts into the buffer; call once after the last row.
-    void Finish();
-    std::size_t Size() const { return FRows.size(); }
-    const TLibraryRow &Row(std::size_t AIndex) const { return FRows[AIndex]; }
+    TLibraryRowHolder() = default;
+    TLibraryRowHolder(const TLibraryRowHolder &) = delete;
+    TLibraryRowHolder &operator=(const TLibraryRowHolder &) = delete;
+
+    TLibraryRow Row;
+    void SetText(TLibraryRow::TText AText, QStringView AValue);
+    void SetText(TLibraryRow::TText AText, std::string_view AUtf8);
+    // Every field from an entry (the Qt SQL path).
+    void SetEntry(const TPlaylistEntry &E);
 
 private:
-    std::string FBytes;
-    std::vector<TLibraryRow> FRows;
-    std::vector<std::uint32_t> FEnds; // end of each text in FBytes, TextCount per row
+    std::array<std::string, TLibraryRow::TextCount> FStore;
 };
 
 namespace orvanta::library {

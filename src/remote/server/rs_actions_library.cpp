@@ -4,24 +4,26 @@
 #include "library/db/dm_sqlite.h"
 #include "remote/server/rs_library_xml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 
 namespace orvanta::remote {
 
 namespace {
 
-// The reply goes out in pieces of about this size.
+// The reply goes out in pieces of at most this size.
 constexpr std::size_t kLibraryPiece = 1048576;
 
-// Collects lines (CR LF ended) in one buffer and hands it to the sink in pieces of about 1 MiB; the buffer
-// is kept between pieces and grows only for a line longer than a piece.
+// Collects the lines (CR LF ended) of a page of tracks in one buffer, which the database thread fills, and
+// hands them to the sink between pages in pieces of at most 1 MiB. The buffer is kept from page to page, so
+// it holds at most one page.
 class TLibraryWriter
 {
 public:
-    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink), FBuf(kLibraryPiece + 65536, '\0') {}
+    explicit TLibraryWriter(const TReplySink &ASink) : FSink(ASink) {}
     void Line(std::string_view ALine)
     {
         char *d = Room(ALine.size() + 2);
@@ -32,31 +34,34 @@ public:
     void Flush()
     {
         // Once the client is gone the rest is dropped; the query still runs to its end.
-        if (FOpen && FLength > 0)
-            FOpen = FSink(QByteArray::fromRawData(FBuf.data(), qsizetype(FLength)));
+        for (std::size_t at = 0; FOpen && at < FLength; at += kLibraryPiece)
+            FOpen = FSink(QByteArray::fromRawData(FBuf.get() + at, qsizetype(std::min(kLibraryPiece, FLength - at))));
         FLength = 0;
     }
 
 private:
     char *Room(std::size_t ABytes)
     {
-        if (FLength + ABytes > FBuf.size()) {
-            Flush();
-            if (ABytes > FBuf.size())
-                FBuf.resize(ABytes);
+        // Grown without clearing: fresh pages cost a fault each, clearing them would touch them all.
+        if (FLength + ABytes > FSize) {
+            const std::size_t size = std::max({FLength + ABytes, FSize * 2, 2 * kLibraryPiece});
+            auto grown = std::make_unique_for_overwrite<char[]>(size);
+            if (FLength > 0)
+                std::memcpy(grown.get(), FBuf.get(), FLength);
+            FBuf = std::move(grown);
+            FSize = size;
         }
-        return FBuf.data() + FLength;
+        return FBuf.get() + FLength;
     }
     void EndLine(char *AEnd)
     {
         *AEnd++ = '\r';
         *AEnd++ = '\n';
-        FLength = std::size_t(AEnd - FBuf.data());
-        if (FLength >= kLibraryPiece)
-            Flush();
+        FLength = std::size_t(AEnd - FBuf.get());
     }
     const TReplySink &FSink;
-    std::string FBuf;
+    std::unique_ptr<char[]> FBuf;
+    std::size_t FSize = 0;
     std::size_t FLength = 0;
     bool FOpen = true;
 };
@@ -72,7 +77,7 @@ TRemoteReply library(const TRemoteParams &P)
         w.Line("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         w.Line("<TracksList>");
         w.Line("<Version version=\"1\"/>");
-        if (!db->LibrarySelectRows(id, [&w](const TLibraryRow &R) { w.Track(R); }))
+        if (!db->LibrarySelectRows(id, [&w](const TLibraryRow &R) { w.Track(R); }, [&w] { w.Flush(); }))
             throw std::runtime_error("The track library could not be read");
         w.Line("</TracksList>");
         w.Flush();
