@@ -571,7 +571,8 @@ public:
     // desktop's opener of files, folders and addresses; tests replace them.
     orvanta::TShellEnv ShellEnv;
     std::function<void(const QUrl &AUrl)> OpenWithShell;
-    // The window colour (true) or the transport pictures (false) applied again after the settings dialog.
+    // The window colour (true) or the transport pictures (false) applied again after the settings dialog
+    // (the look's routines; tests watch the steps through it).
     std::function<void(bool ABackColor)> OnShellLookStep;
     void BuildShellMenus();
     void CheckForUpdatesClick();

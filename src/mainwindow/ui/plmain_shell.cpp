@@ -263,6 +263,12 @@ void TForm1::BuildShellMenus()
     ShellEnv.OpenFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(this, D, false); };
     ShellEnv.SetWindowEnabled = [this](bool AOn) { setEnabled(AOn); };
     OpenWithShell = [](const QUrl &AUrl) { QDesktopServices::openUrl(AUrl); };
+    OnShellLookStep = [this](bool ABackColor) {
+        if (!ABackColor)
+            LoadButtonStyles(false);
+        else if (Profile)
+            SetFormBackColor(Profile->WindowColor);
+    };
 
     // Settings.
     SettingsMenu();
