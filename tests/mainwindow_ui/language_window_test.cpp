@@ -60,7 +60,7 @@ tbBroadcastOn=Sendung
 NotesOpen1=Öffnen %s
 [Log.Columns]
 c0='Zeit'
-c1=Ereignis %1
+c1=Datum %1
 [TranslationStrings]
 File=Datei
 Help=Hilfe
@@ -194,11 +194,12 @@ TEST_F(LanguageWindow, ChoosingALanguageStoresItAndRetitlesEveryElement)
         {"key name", [&] { return Form->Sidechaincompressor1->text(); }, "Sidechain-Kompression (Ctrl+Shift+M)",
          "Sidechain compression (Ctrl+Shift+M)"},
         {"user menu", [&] { return Form->mnUser->title(); }, "Benutzer", "User"},
-        {"tool-button hint", [&] { return Form->tbBroadcastOn->toolTip(); }, "Sendung (Ctrl+E)", " (Ctrl+E)"},
+        {"tool-button hint", [&] { return Form->tbBroadcastOn->toolTip(); }, "Sendung (Ctrl+E)",
+         "Broadcasting (Ctrl+E)"},
         {"tray exit", [&] { return Tray->ExitCaption; }, "&Beenden", "Exit"},
         // The log's columns and the shared texts in the status panels.
         {"log column 0", [&] { return logColumn(0); }, "Zeit", "Time"},
-        {"log column 1", [&] { return logColumn(1); }, "Ereignis %1", "Event"},
+        {"log column 1", [&] { return logColumn(1); }, "Datum %1", "Date"},
         {"silence panel", [&] { return Form->StatusPanel(4)->text(); }, "Stille %1: Aus %s", "Silence detector: Off"},
         {"scheduler panel", [&] { return Form->StatusPanel(5)->text(); }, "Zeitplan %1: Aus %s ", "Schedule: Off "},
     };
@@ -286,9 +287,13 @@ TEST_F(LanguageWindow, UserMenuSitsAtTheRightEndOfTheMenuBar)
             EXPECT_LT(bar->actionGeometry(a).right(), user.left()) << a->text().toStdString();
         }
     }
-    // Translating again keeps one separator and the user menu last.
+    // Translating again keeps one separator, then the user menu and the (hidden) update notice last.
     Form->TranslateForm();
-    EXPECT_EQ(bar->actions().last(), Form->mnUser->menuAction());
+    const QList<QAction *> all = bar->actions();
+    ASSERT_GE(all.size(), 3);
+    EXPECT_TRUE(all.at(all.size() - 3)->isSeparator());
+    EXPECT_EQ(all.at(all.size() - 2), Form->mnUser->menuAction());
+    EXPECT_EQ(all.last(), Form->UpdateAvailable);
     int separators = 0;
     for (QAction *a : bar->actions())
         separators += a->isSeparator() ? 1 : 0;

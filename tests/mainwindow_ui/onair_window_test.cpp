@@ -589,15 +589,16 @@ TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
     QTest::mouseClick(Form->btBreak, Qt::LeftButton);
     EXPECT_FALSE(scheduler.ManualMode);
 
-    // The switch is logged only once the main timer runs, and never while suspended.
+    // The switch is logged under the View item "Schedule" only once the main timer runs, and never while
+    // suspended.
     Form->SchedulerStateChanged();
-    EXPECT_FALSE(logged(QStringLiteral("4:Scheduler: ") + LangStrings[7]));
+    EXPECT_FALSE(logged(QStringLiteral("4:Schedule: ") + LangStrings[7]));
     Form->maintimer->start();
     Form->SchedulerStateChanged();
-    EXPECT_TRUE(logged(QStringLiteral("4:Scheduler: ") + LangStrings[7]));
+    EXPECT_TRUE(logged(QStringLiteral("4:Schedule: ") + LangStrings[7]));
     scheduler.On = sosOff;
     Form->SchedulerStateChanged();
-    EXPECT_TRUE(logged(QStringLiteral("4:Scheduler: ") + LangStrings[8]));
+    EXPECT_TRUE(logged(QStringLiteral("4:Schedule: ") + LangStrings[8]));
     FEnv.Log.clear();
     scheduler.On = sosSuspended;
     Form->SchedulerStateChanged();

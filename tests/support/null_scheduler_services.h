@@ -16,6 +16,8 @@ public:
     void SetSchedulerOn(TSchedulerOnState AState) override { On = AState; }
     bool Manual() const override { return ManualMode; }
     void SetManual(bool AValue) override { ManualMode = AValue; }
+    // Manual mode here is always visible.
+    bool IsSchedulerManual() const override { return ManualMode; }
     int EventCount() const override { return int(Events.size()); }
     TSchedule *EventAt(int AIdx) const override
     {

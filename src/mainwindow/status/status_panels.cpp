@@ -1,5 +1,6 @@
 #include "mainwindow/status/status_panels.h"
 
+#include "mainwindow/lang/caption_texts.h"
 #include "mainwindow/onair/time_texts.h"
 
 const std::array<TStatusPanelDef, spCount> &StatusPanelDefs()
@@ -88,7 +89,7 @@ TPanelState SilencePanel(const QString &AName, bool AOn, const QString &AOnWord,
 {
     TPanelState s;
     s.Visible = true;
-    s.Text = AName + QStringLiteral(": ") + (AOn ? AOnWord : AOffWord);
+    s.Text = orvanta::lang::SilencePanelText(AName, AOn ? AOnWord : AOffWord);
     s.ImageIndex = AOn ? siSwitchOn : siSwitchOff;
     return s;
 }
@@ -99,8 +100,7 @@ TPanelState SchedulePanel(const QString &AMenuCaption, TSchedulerOnState AState,
     const bool on = AState != sosOff;
     TPanelState s;
     s.Visible = true;
-    s.Text = AMenuCaption + QStringLiteral(": ") + (on ? AOnWord : AOffWord) + QLatin1Char(' ')
-             + (AManual ? QStringLiteral("[MAN]") : QString());
+    s.Text = orvanta::lang::SchedulePanelText(AMenuCaption, on ? AOnWord : AOffWord, AManual);
     s.ImageIndex = on ? siSwitchOn : siSwitchOff;
     return s;
 }

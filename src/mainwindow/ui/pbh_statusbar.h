@@ -18,6 +18,8 @@ class TpbhStatusBar;
 class TpbhStatusPanel : public QLabel
 {
     Q_OBJECT
+    // Read by name like the tool buttons' image index.
+    Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
 public:
     TpbhStatusPanel(TpbhStatusBar *ABar, int AIndex);
 

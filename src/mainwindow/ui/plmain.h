@@ -643,9 +643,8 @@ public:
     void WMRetranslate();
     // The View item "Schedule" without "&" ("Scheduler" while the window has no such item).
     QString ScheduleItemCaption() const;
-    // The status-bar panels the caption keeps: 2 (listeners), 4 (silence detector), 5 (scheduler).
+    // A panel of StatusBar1; nullptr for an index it does not have.
     QLabel *StatusPanel(int AIndex) const;
-    void SetStatusPanel(int AIndex, const QString &AText, int AImageIndex);
 
 private:
     void BuildLanguageControls();
@@ -654,7 +653,6 @@ private:
     void TranslateLogColumns(const QString &ALangFile);
     TTranslationUndo *FTranslationUndo = nullptr; // owned by the window
     QStringList FDesignLogColumns;
-    QLabel *FStatusPanels[6] = {};
 
     // View
 public:

@@ -23,8 +23,11 @@
 #include "mainwindow/lang/caption_texts.h"
 #include "mainwindow/lang/composed_texts.h"
 #include "mainwindow/lang/lang_menu.h"
+#include "mainwindow/status/log_list.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/log_list_model.h"
 #include "mainwindow/ui/page_set_host.h"
+#include "mainwindow/ui/pbh_statusbar.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/translation_undo.h"
 #include "mainwindow/window_rights.h"
@@ -106,36 +109,12 @@ void TForm1::BuildLanguageControls()
     mLangList = mnView->addMenu(QStringLiteral("Language"));
     mLangList->setObjectName(QStringLiteral("mLangList"));
     new QActionGroup(mLangList);
-    const struct
-    {
-        int Index;
-        const char *Text;
-        const char *Hint;
-        bool Visible;
-    } panels[] = {{2, "listeners", "Listeners", false}, {4, "silencedet", "", true}, {5, "schedule", "", true}};
-    for (const auto &p : panels) {
-        auto *label = new QLabel(QString::fromLatin1(p.Text), this);
-        label->setObjectName(QStringLiteral("StatusPanel%1").arg(p.Index));
-        label->setToolTip(QString::fromLatin1(p.Hint));
-        label->setProperty("ImageIndex", -1);
-        statusBar()->addPermanentWidget(label);
-        label->setVisible(p.Visible);
-        FStatusPanels[p.Index] = label;
-    }
     new TEventHook(this, QEvent::Type(WM_RETRANSLATE), [this](QEvent *) { WMRetranslate(); });
 }
 
 QLabel *TForm1::StatusPanel(int AIndex) const
 {
-    return AIndex >= 0 && AIndex < int(std::size(FStatusPanels)) ? FStatusPanels[AIndex] : nullptr;
-}
-
-void TForm1::SetStatusPanel(int AIndex, const QString &AText, int AImageIndex)
-{
-    if (QLabel *p = StatusPanel(AIndex)) {
-        p->setText(AText);
-        p->setProperty("ImageIndex", AImageIndex);
-    }
+    return StatusBar1 ? StatusBar1->Panel(AIndex) : nullptr;
 }
 
 QString TForm1::ScheduleItemCaption() const
@@ -252,16 +231,16 @@ void TForm1::ApplyComposedTexts()
 
 void TForm1::TranslateLogColumns(const QString &ALangFile)
 {
-    QAbstractItemModel *model = lvReport->model();
+    // Every column the list defines, also while no log is attached (the model then has no columns).
     if (FDesignLogColumns.isEmpty())
-        for (int i = 0; i < model->columnCount(); ++i)
-            FDesignLogColumns << model->headerData(i, Qt::Horizontal).toString();
+        for (int i = 0; i < lcCount; ++i)
+            FDesignLogColumns << LogModel->headerData(i, Qt::Horizontal).toString();
     TMzMemIniFile ini;
     ini.load(ALangFile);
-    for (int i = 0; i < model->columnCount() && i < FDesignLogColumns.size(); ++i)
-        model->setHeaderData(i, Qt::Horizontal,
-                             ini.ReadString(QStringLiteral("Log.Columns"), u'c' + QString::number(i),
-                                            FDesignLogColumns.at(i)));
+    for (int i = 0; i < FDesignLogColumns.size(); ++i)
+        LogModel->setHeaderData(i, Qt::Horizontal,
+                                ini.ReadString(QStringLiteral("Log.Columns"), u'c' + QString::number(i),
+                                               FDesignLogColumns.at(i)));
 }
 
 void TForm1::UpdateCaption()
@@ -277,15 +256,7 @@ void TForm1::UpdateCaption()
     }
     parts.ProfileFile = ProfileFileName;
     Set_Caption(orvanta::lang::ComposeCaption(parts));
-    if (Profile)
-        SetStatusPanel(4, orvanta::lang::SilencePanelText(LangStrings[5], orvanta::lang::OnOffWord(Profile->QOn)),
-                       Profile->QOn ? 1 : 0);
-    const bool schedulerOn = scheduler && scheduler->SchedulerOn() != sosOff;
-    SetStatusPanel(5,
-                   orvanta::lang::SchedulePanelText(ScheduleItemCaption(), orvanta::lang::OnOffWord(schedulerOn),
-                                                    scheduler && scheduler->IsSchedulerManual()),
-                   schedulerOn ? 1 : 0);
-    StatusPanel(2)->setVisible(PlayerIni && PlayerIni->bEnableBroadcast);
+    UpdateSwitchPanels();
 }
 
 void TForm1::Set_Caption(const QString &S)

@@ -413,13 +413,11 @@ void TForm1::UpdateSwitchPanels()
     if (Profile)
         applyPanelState(StatusBar1->Panel(spSilence),
                         SilencePanel(LangStrings[5], Profile->QOn, LangStrings[7], LangStrings[8]));
-    if (const ISchedulerServices *s = orvanta::SchedulerServices()) {
-        const QAction *view = findChild<QAction *>(QStringLiteral("Schedule1"));
-        const QString caption = RemoveAmpersands(view ? view->text() : QStringLiteral("Schedule"));
-        const bool manual = s->Manual() && (!Profile || Profile->btnManual);
-        applyPanelState(StatusBar1->Panel(spSchedule),
-                        SchedulePanel(caption, s->SchedulerOn(), manual, LangStrings[7], LangStrings[8]));
-    }
+    // Without a scheduler the panel shows it off.
+    const ISchedulerServices *s = orvanta::SchedulerServices();
+    applyPanelState(StatusBar1->Panel(spSchedule),
+                    SchedulePanel(ScheduleItemCaption(), s ? s->SchedulerOn() : sosOff, s && s->IsSchedulerManual(),
+                                  LangStrings[7], LangStrings[8]));
     StatusBar1->Panel(spListeners)->setVisible(PlayerIni && PlayerIni->bEnableBroadcast);
 }
 
