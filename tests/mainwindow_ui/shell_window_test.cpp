@@ -167,6 +167,19 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
     EXPECT_EQ(Opened[6], QUrl::fromLocalFile(GetReportFolder()).toString());
 }
 
+TEST_F(ShellWindow, HelpIsTheLastMenuLeftOfTheUserMenu)
+{
+    // Menus are built by several parts of the window; whatever comes later goes before Help.
+    QStringList menus;
+    for (QAction *a : Form->menuBar()->actions())
+        if (a->menu() && a != Form->mnUser->menuAction())
+            menus << a->menu()->title().remove(QLatin1Char('&'));
+    ASSERT_FALSE(menus.isEmpty());
+    EXPECT_EQ(menus.first(), QStringLiteral("File"));
+    EXPECT_EQ(menus.last(), QStringLiteral("Help")) << menus.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(menus.contains(QStringLiteral("Tools")));
+}
+
 TEST_F(ShellWindow, AdministratorItemsFollowTheRight)
 {
     for (const bool admin : {false, true}) {

@@ -34,8 +34,11 @@
 
 void TForm1::BuildServiceControls()
 {
-    mnTools = menuBar()->addMenu(QStringLiteral("Tools"));
+    // Help stays the last menu of the bar (the user menu and the update notice go right of it).
+    mnTools = new QMenu(QStringLiteral("Tools"), this);
     mnTools->setObjectName(QStringLiteral("mnTools"));
+    auto *help = About1 ? qobject_cast<QMenu *>(About1->parent()) : nullptr;
+    menuBar()->insertMenu(help ? help->menuAction() : nullptr, mnTools);
     // The Playlist menu holds the editing commands when they are built; the generator's launcher joins it.
     if (!mnPlaylist) {
         mnPlaylist = menuBar()->addMenu(QStringLiteral("Playlist"));
