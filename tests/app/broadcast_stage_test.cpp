@@ -1,6 +1,7 @@
 // The streaming outputs follow the main window's stages: outputs stored as running start with the
 // deferred stage and are gone after the shutdown (no encoder program, no listening socket, no timer).
 
+#include "broadcast_services_stub.h"
 #include "app/ui/plmain_stages.h"
 #include "loopback.h"
 #include "broadcast/outputs/bo_connect.h"
@@ -31,26 +32,12 @@
 namespace {
 
 // The broadcasting services the player calls, reduced to the outputs (the seam the stages call through).
-class OutputsOnlyServices : public IBroadcastServices
+class OutputsOnlyServices : public BroadcastServicesStub
 {
 public:
-    void LoadPlayedTracks() override {}
-    void SavePlayedTracks() override {}
-    int AddPlayedTrack(std::unique_ptr<TPlayedTrack>) override { return 0; }
-    void UpdateNewestPlayedTitle(const TPlaylistItem *, const QString &) override {}
-    void SetCastTitle(const QString &, const TPlaylistEntry *) override {}
-    void UpdateCastArtwork(const QByteArray *) override {}
-    void SetCurrentArtwork(const QByteArray *) override {}
-    void SetExportArtwork(const QByteArray *) override {}
-    void ExportNowPlaying(const TPlaylistEntry &, const TPlaylistEntry *, const TPlaylistEntry *) override {}
-    int GetTotalListeners() override { return 0; }
-    int GetPeakListeners() override { return 0; }
     void StartEncoder(int AOutput) override { ::StartEncoder(AOutput); }
     void StopEncoder(int AOutput) override { ::StopEncoder(AOutput); }
     void ResetEncoderFeed(int AOutput) override { ::ResetEncoderFeed(AOutput); }
-    void ApplyBroadcastSource() override {}
-    void StartStats() override {}
-    void StopStats() override {}
 };
 
 int StageFreePort()

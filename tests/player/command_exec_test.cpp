@@ -1,6 +1,7 @@
 // The command language on a ":decode" player: every command with good and bad arguments, its result, its
 // error text and its effect, with the neighbouring subsystems as recording stand-ins.
 
+#include "broadcast_services_stub.h"
 #include "player_env.h"
 
 #include "audio/engine/audio_engine.h"
@@ -107,26 +108,13 @@ public:
     bool FManual = true;
 };
 
-class Broadcast : public IBroadcastServices
+class Broadcast : public BroadcastServicesStub
 {
 public:
-    void LoadPlayedTracks() override {}
-    void SavePlayedTracks() override {}
-    int AddPlayedTrack(std::unique_ptr<TPlayedTrack>) override { return 0; }
-    void UpdateNewestPlayedTitle(const TPlaylistItem *, const QString &) override {}
-    void SetCastTitle(const QString &, const TPlaylistEntry *) override {}
-    void UpdateCastArtwork(const QByteArray *) override {}
-    void SetCurrentArtwork(const QByteArray *) override {}
-    void SetExportArtwork(const QByteArray *) override {}
-    void ExportNowPlaying(const TPlaylistEntry &, const TPlaylistEntry *, const TPlaylistEntry *) override {}
-    int GetTotalListeners() override { return 0; }
-    int GetPeakListeners() override { return 0; }
     void StartEncoder(int AOutput) override { call(QStringLiteral("start %1").arg(AOutput)); }
     void StopEncoder(int AOutput) override { call(QStringLiteral("stop %1").arg(AOutput)); }
     void ResetEncoderFeed(int AOutput) override { call(QStringLiteral("feed %1").arg(AOutput)); }
     void ApplyBroadcastSource() override { call(QStringLiteral("source %1").arg(PlayerIni->BroadcastSource)); }
-    void StartStats() override {}
-    void StopStats() override {}
 };
 
 class Archive : public IStreamArchive
