@@ -38,6 +38,7 @@
 #include "core/settings/com_systemini.h"
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
+#include "frames/ui/dsp_panel.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
@@ -262,8 +263,8 @@ void TMainFormStages::FormShow()
         FMainDSP->DSPList = PlayerIni->DSPList;
     if (Audio)
         FMainDSP->WorkChannel = Audio->MainMixerDSPChan();
-    // No chain frame starts the stored effects yet: the chain starts its active ones itself.
     FMainDSP->StartAllDSPs();
+    InstallMainDSPPanel(FForm->pnDSP, FMainDSP.get());
     FForm->FillProfileMenus();
 
     WriteStartupLog(QStringLiteral("Loading profile"));

@@ -14,7 +14,8 @@ TFrmVSTParam::TFrmVSTParam(quint32 AH, QWidget *AParent) : QWidget(AParent, Qt::
     setObjectName(QStringLiteral("FrmVSTParam"));
     setWindowTitle(QStringLiteral("VST"));
     auto *grid = new QGridLayout(this);
-    const int n = qMax(0, lv2::GetParamCount(FH));
+    // Rows for the first 100 parameters at most: more would not fit any screen.
+    const int n = qBound(0, lv2::GetParamCount(FH), 100);
     FUI.resize(n);
     for (int i = 0; i < n; ++i) {
         lv2::ParamInfo info;

@@ -1,0 +1,65 @@
+#include "frames/ui/dsp_panel.h"
+
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "core/ui/com_translate.h"
+#include "core/ui/mz_forms.h"
+#include "frames/ui/fr_dspmanager.h"
+#include "frames/ui/frm_autoamp.h"
+#include "frames/ui/frm_dspcompressor.h"
+#include "frames/ui/frm_dspeq.h"
+#include "remote/services/uac.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+void PrepareDSPDialog(QWidget *AForm)
+{
+    if (SystemIni && SystemIni->ScreenReaderMode)
+        SetEmptyCaptionsFromHints(AForm);
+    ApplyAuxFont(AForm);
+}
+
+TDSPManagerFr *InstallMainDSPPanel(QWidget *APanel, TDSPManager *AChain)
+{
+    auto *box = qobject_cast<QBoxLayout *>(APanel->layout());
+    auto *frame = new TDSPManagerFr(APanel);
+    frame->setObjectName(QStringLiteral("MainDSPManagerFrame"));
+    frame->UACCallback = [](TDSPManagerFr *, QWidget *) { return CheckDspPermission(); };
+    frame->VSTUseTextUI = SystemIni && SystemIni->ScreenReaderMode && SystemIni->ScreenReaderVSTTextUI;
+    frame->SetDSPManager(AChain);
+    if (SystemIni && SystemIni->ScreenReaderMode)
+        SetEmptyCaptionsFromHints(frame);
+    EqualizerShowHook = PrepareDSPDialog;
+    CompressorShowHook = PrepareDSPDialog;
+
+    auto *autoAmp = new QPushButton(QStringLiteral("AutoAmp:"), APanel);
+    autoAmp->setObjectName(QStringLiteral("btnAutoAmp"));
+    QObject::connect(autoAmp, &QPushButton::clicked, frame, [] {
+        if (UACHasPerm(ucDSP, true))
+            ShowAutoAmp();
+    });
+    // The windows edit items of the chain: they go with the frame.
+    QObject::connect(frame, &QObject::destroyed, qApp, [] {
+        CloseEqualizerWindow();
+        CloseCompressorWindow();
+    });
+    if (box) {
+        box->insertWidget(0, frame, 1);
+        // The button stands before the AutoAmp figure when the panel shows one.
+        auto *figure = APanel->findChild<QLabel *>(QStringLiteral("Label14"), Qt::FindDirectChildrenOnly);
+        const int at = figure ? box->indexOf(figure) : -1;
+        if (at >= 0) {
+            box->removeWidget(figure);
+            auto *row = new QHBoxLayout();
+            row->addWidget(autoAmp);
+            row->addWidget(figure, 1);
+            box->insertLayout(at, row);
+        } else {
+            box->addWidget(autoAmp);
+        }
+    }
+    return frame;
+}

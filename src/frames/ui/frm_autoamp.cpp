@@ -1,0 +1,223 @@
+#include "frames/ui/frm_autoamp.h"
+
+#include "controls/bar.h"
+#include "controls/frm_myinputquery.h"
+#include "core/settings/com_fxparams.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/ui/com_translate.h"
+#include "core/ui/mz_forms.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "frames/dsp/dsp_presets.h"
+#include "frames/dsp/dsp_values.h"
+#include "player/core/player_globals.h"
+#include "player/ui/items/preset_manager.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPointer<TAutoAmpFrm> &aaWindow()
+{
+    static QPointer<TAutoAmpFrm> w;
+    return w;
+}
+
+constexpr int kRowHeight = 40;
+
+} // namespace
+
+TAutoAmpFrm::TAutoAmpFrm(QWidget *AParent) : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("FX"));
+    setWindowTitle(QStringLiteral("AutoAmp AGC"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    chOn = new QCheckBox(QStringLiteral("On"), this);
+    chOn->setObjectName(QStringLiteral("chOn"));
+    chOn->setGeometry(12, 10, 200, 22);
+    struct Row {
+        TLBar **Bar;
+        const char *Name;
+        const char *Caption;
+        float Min, Max;
+        int Prec;
+        const char *Unit;
+    };
+    const Row rows[] = {
+        {&datarg, "datarg", "Target level", -15, 0, 1, "dB"},
+        {&daquiet, "daquiet", "Silence level", -60, 0, 1, "dB"},
+        {&darate, "darate", "Change Amount", 0.01f, 1, 2, ""},
+        {&dadelay, "dadelay", "Change Delay", 0.1f, 10, 1, "sec"},
+    };
+    int y = 42;
+    for (const Row &r : rows) {
+        auto *b = new TLBar(this);
+        b->setObjectName(QLatin1String(r.Name));
+        b->setOrientation(Qt::Horizontal);
+        b->setPrec(r.Prec);
+        b->setMinValue(r.Min);
+        b->setMaxValue(r.Max);
+        b->setUnit(QLatin1String(r.Unit));
+        b->setLabelSpacing(6);
+        b->setGeometry(110, y, 220, 26);
+        b->setCaption(QLatin1String(r.Caption));
+        b->Loaded();
+        connect(b, &TLBar::OnValueChange, this, [this] { Apply(); });
+        *r.Bar = b;
+        y += kRowHeight;
+    }
+    chAutoAmpPrescan = new QCheckBox(QStringLiteral("Enable pre-scanning (recommended)"), this);
+    chAutoAmpPrescan->setObjectName(QStringLiteral("chAutoAmpPrescan"));
+    chAutoAmpPrescan->setGeometry(12, y, 320, 22);
+    y += 34;
+    auto button = [this, y](const char *AName, const QString &AText, int AX) {
+        auto *b = new QPushButton(AText, this);
+        b->setObjectName(QLatin1String(AName));
+        b->setAutoDefault(false);
+        b->setGeometry(AX, y, 80, 28);
+        return b;
+    };
+    btReset = button("btReset", QStringLiteral("Reset"), 12);
+    btPreset = button("btPreset", QStringLiteral("Preset"), 100);
+    btOK = button("btOK", QStringLiteral("OK"), 328);
+    setFixedSize(420, y + 40);
+
+    pmPreset = new QMenu(this);
+    pmPreset->setObjectName(QStringLiteral("pmPreset"));
+    Load1 = pmPreset->addMenu(QStringLiteral("Load"));
+    Load1->setObjectName(QStringLiteral("Load1"));
+    Save1 = pmPreset->addAction(QStringLiteral("Save..."));
+    Save1->setObjectName(QStringLiteral("Save1"));
+    Delete1 = pmPreset->addMenu(QStringLiteral("Delete"));
+    Delete1->setObjectName(QStringLiteral("Delete1"));
+
+    connect(chOn, &QCheckBox::toggled, this, [this](bool AOn) {
+        if (!FPresetLoaded)
+            return;
+        AutoAmpParams.AutoAmpOn = AOn;
+        PushAutoAmp();
+    });
+    // The option is read when files are scanned: nothing to push.
+    connect(chAutoAmpPrescan, &QCheckBox::toggled, this, [](bool AOn) {
+        if (Profile)
+            Profile->AutoAmpUsePrescan = AOn;
+    });
+    connect(btReset, &QPushButton::clicked, this, [this] { Reset(); });
+    connect(btPreset, &QPushButton::clicked, this, [this] { PopupMenuBelowControl(btPreset, pmPreset); });
+    connect(btOK, &QPushButton::clicked, this, &QDialog::close);
+    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+}
+
+TAutoAmpFrm::~TAutoAmpFrm()
+{
+    if (aaWindow() == this)
+        aaWindow().clear();
+}
+
+void TAutoAmpFrm::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    if (FPresetManager)
+        return;
+    TranslateCaptions(this, QStringLiteral("FX"), false);
+    ApplyAuxFont(this);
+    LoadControls();
+    FPresetManager = new TPresetManager(
+        GetAutoAmpPresetsFolder(), Load1, Delete1, this,
+        [this](QObject *, const QString &AFile) { LoadPresetFile(AFile); }, QStringLiteral("prs"));
+    FPresetManager->UpdateMenus();
+}
+
+void TAutoAmpFrm::LoadControls()
+{
+    FPresetLoaded = false;
+    const FX_AUTOAMPPRESET &p = AutoAmpParams.AutoAmpPreset;
+    datarg->setValueF(AutoAmpLevelToDb(p.target_lev));
+    daquiet->setValueF(AutoAmpLevelToDb(p.quiet_lev));
+    darate->setValueF(p.rate);
+    dadelay->setValueF(p.delay);
+    chOn->setChecked(AutoAmpParams.AutoAmpOn);
+    chAutoAmpPrescan->setChecked(Profile ? Profile->AutoAmpUsePrescan : false);
+    FPresetLoaded = true;
+    Apply();
+}
+
+void TAutoAmpFrm::Apply()
+{
+    if (!FPresetLoaded)
+        return;
+    FX_AUTOAMPPRESET &p = AutoAmpParams.AutoAmpPreset;
+    p.target_lev = AutoAmpDbToLevel(datarg->Value());
+    p.quiet_lev = AutoAmpDbToLevel(daquiet->Value());
+    p.rate = darate->Value();
+    p.delay = dadelay->Value();
+    PushAutoAmp();
+}
+
+void TAutoAmpFrm::Reset()
+{
+    FPresetLoaded = false;
+    TLBar *bars[] = {datarg, daquiet, darate, dadelay};
+    for (std::size_t i = 0; i < 4; ++i)
+        bars[i]->setValueF(kAutoAmpDefaultsDb[i]);
+    FPresetLoaded = true;
+    Apply();
+}
+
+bool TAutoAmpFrm::LoadPresetFile(const QString &AFileName)
+{
+    QByteArray block;
+    QString err;
+    if (!ReadDspPreset(TDspPresetKind::AutoAmp, AFileName, block, false, &err)) {
+        ShowErrorBox(err);
+        return false;
+    }
+    const std::array<float, 4> v = DecodeAutoAmp(block);
+    FX_AUTOAMPPRESET &p = AutoAmpParams.AutoAmpPreset;
+    p.target_lev = v[0];
+    p.quiet_lev = v[1];
+    p.rate = v[2];
+    p.delay = v[3];
+    LoadControls();
+    return true;
+}
+
+bool TAutoAmpFrm::SavePreset(const QString &AName)
+{
+    const QString file = DspPresetFileName(GetAutoAmpPresetsFolder(), AName, QStringLiteral("prs"));
+    QString err = QStringLiteral("the name \"%1\" cannot name a preset.").arg(AName);
+    const FX_AUTOAMPPRESET &p = AutoAmpParams.AutoAmpPreset;
+    const bool ok = !file.isEmpty() && WriteDspPreset(TDspPresetKind::AutoAmp, file,
+                                                      EncodeAutoAmp({p.target_lev, p.quiet_lev, p.rate, p.delay}),
+                                                      &err);
+    if (!ok)
+        MyMessageBox(QStringLiteral("Unable to save preset: ") + err, QStringLiteral("Error"), orvanta::MB_ICONERROR);
+    if (FPresetManager)
+        FPresetManager->UpdateMenus();
+    return ok;
+}
+
+void TAutoAmpFrm::Save1Click()
+{
+    QString name;
+    if (!MyInputQuery(QStringLiteral("Save preset"), QStringLiteral("Name:"), name, this))
+        return;
+    SavePreset(name);
+}
+
+void ShowAutoAmp()
+{
+    TAutoAmpFrm *w = aaWindow();
+    if (!w) {
+        w = new TAutoAmpFrm();
+        aaWindow() = w;
+    }
+    w->show();
+    w->raise();
+}
+
+TAutoAmpFrm *AutoAmpWindow() { return aaWindow(); }
