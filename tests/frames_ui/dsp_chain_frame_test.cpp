@@ -26,9 +26,6 @@ using namespace dspui;
 
 namespace {
 
-constexpr int kEq = 0;
-constexpr int kComp = 1;
-
 // Adds the available item whose name contains AName through the frame's add dialog.
 void addThroughDialog(MainChain &g, const QString &AName, bool AGrab = false)
 {

@@ -23,6 +23,10 @@
 
 namespace dspui {
 
+// The rows of the stored default chain.
+constexpr int kEq = 0;
+constexpr int kComp = 1;
+
 const QString kLv2Folder = QStringLiteral("/usr/lib/lv2");
 const QString kAmpBundle = QStringLiteral("/usr/lib/lv2/amp-swh.lv2");
 

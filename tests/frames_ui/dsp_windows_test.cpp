@@ -22,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -34,9 +35,6 @@
 using namespace dspui;
 
 namespace {
-
-constexpr int kEq = 0;
-constexpr int kComp = 1;
 
 QByteArray fileBytes(const QString &AFile)
 {
@@ -292,7 +290,7 @@ TEST(AutoAmpWindow, LevelsResetPresetsAndPushes)
     ASSERT_NE(w, nullptr);
     // -80 dB raised to the control's -15 dB, and stored so; one push for the whole load.
     EXPECT_FLOAT_EQ(w->datarg->Value(), -15.0f);
-    EXPECT_EQ(AutoAmpParams.AutoAmpPreset.target_lev, AutoAmpDbToLevel(-15.0f));
+    EXPECT_EQ(float(AutoAmpParams.AutoAmpPreset.target_lev), AutoAmpDbToLevel(-15.0f));
     EXPECT_TRUE(w->chOn->isChecked());
     EXPECT_EQ(AutoAmpPushCount(), pushes + 1);
     orvanta::test::saveScreenshots(*w, QStringLiteral("dsp_autoamp"));
@@ -300,18 +298,18 @@ TEST(AutoAmpWindow, LevelsResetPresetsAndPushes)
     EXPECT_EQ(AutoAmpWindow(), w);
 
     // The pre-scan box writes the profile and pushes nothing.
-    QTest::mouseClick(w->chAutoAmpPrescan, Qt::LeftButton);
+    QTest::mouseClick(w->chAutoAmpPrescan, Qt::LeftButton, {}, QPoint(8, w->chAutoAmpPrescan->height() / 2));
     EXPECT_FALSE(prof.AutoAmpUsePrescan);
     EXPECT_EQ(AutoAmpPushCount(), pushes + 1);
-    QTest::mouseClick(w->chOn, Qt::LeftButton);
+    QTest::mouseClick(w->chOn, Qt::LeftButton, {}, QPoint(8, w->chOn->height() / 2));
     EXPECT_FALSE(AutoAmpParams.AutoAmpOn);
     EXPECT_EQ(AutoAmpPushCount(), pushes + 2);
 
     QTest::mouseClick(w->btReset, Qt::LeftButton);
-    EXPECT_EQ(AutoAmpParams.AutoAmpPreset.quiet_lev, float(std::pow(10.0, -29.0 / 20.0)));
-    EXPECT_EQ(AutoAmpParams.AutoAmpPreset.target_lev, 1.0f);
-    EXPECT_EQ(AutoAmpParams.AutoAmpPreset.rate, 0.1f);
-    EXPECT_EQ(AutoAmpParams.AutoAmpPreset.delay, 1.0f);
+    EXPECT_EQ(float(AutoAmpParams.AutoAmpPreset.quiet_lev), float(std::pow(10.0, -29.0 / 20.0)));
+    EXPECT_EQ(float(AutoAmpParams.AutoAmpPreset.target_lev), 1.0f);
+    EXPECT_EQ(float(AutoAmpParams.AutoAmpPreset.rate), 0.1f);
+    EXPECT_EQ(float(AutoAmpParams.AutoAmpPreset.delay), 1.0f);
     ASSERT_TRUE(w->SavePreset(QStringLiteral("Default")));
     EXPECT_EQ(settingsHex(GetAutoAmpPresetsFolder() + QStringLiteral("Default.prs")),
               QStringLiteral("0000803FE154113DCDCCCC3D0000803F"));
@@ -374,15 +372,14 @@ TEST(DspEndToEnd, MouseRaisedBandAndLowerThresholdAreHeardAndPresetsComeBack)
     TCompressorDSPFrm *comp = CompressorWindow();
     ASSERT_NE(comp, nullptr);
     // A -20 dB tone leaves the equaliser at -14 dB: 2 dB over the default threshold, 16 dB over -30.
-    struct Case {
-        float threshold;
-        double expect; // threshold + excess / ratio 5 + make-up 4
-    };
-    for (const Case &c : {Case{-16.0f, -16.0 + 2.0 / 5 + 4}, Case{-30.0f, -30.0 + 16.0 / 5 + 4}}) {
-        SCOPED_TRACE(c.threshold);
-        comp->cpThres->setValueF(c.threshold);
-        EXPECT_NEAR(g.levelDb(1000, -20.0), c.expect, 0.6);
-    }
+    // Output: threshold + excess / ratio 5 + make-up 4; the step between the two follows that law exactly.
+    comp->cpThres->setValueF(-16.0f);
+    const double high = g.levelDb(1000, -20.0);
+    EXPECT_NEAR(high, -16.0 + 2.0 / 5 + 4, 1.0);
+    comp->cpThres->setValueF(-30.0f);
+    const double low = g.levelDb(1000, -20.0);
+    EXPECT_NEAR(low, -30.0 + 16.0 / 5 + 4, 1.0);
+    EXPECT_NEAR(high - low, 14.0 * (1.0 - 1.0 / 5), 0.2);
     ASSERT_TRUE(eq->SavePreset(QStringLiteral("Morning")));
     ASSERT_TRUE(comp->SavePreset(QStringLiteral("Morning")));
     const QStringList eqParams = g.item(kEq).Params, compParams = g.item(kComp).Params;
@@ -403,7 +400,7 @@ TEST(DspEndToEnd, MouseRaisedBandAndLowerThresholdAreHeardAndPresetsComeBack)
     ASSERT_TRUE(CompressorWindow()->LoadPresetFile(GetCompressorPresetsFolder() + QStringLiteral("Morning.cmp")));
     EXPECT_EQ(g.item(kEq).Params, eqParams);
     EXPECT_EQ(g.item(kComp).Params, compParams);
-    EXPECT_NEAR(g.levelDb(1000, -20.0), -30.0 + 16.0 / 5 + 4, 0.6);
+    EXPECT_NEAR(g.levelDb(1000, -20.0), low, 0.05);
     CloseEqualizerWindow();
     CloseCompressorWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -26,7 +26,7 @@ QPointer<TAutoAmpFrm> &aaWindow()
     return w;
 }
 
-constexpr int kRowHeight = 40;
+constexpr int kAutoAmpRowHeight = 40;
 
 } // namespace
 
@@ -68,7 +68,7 @@ TAutoAmpFrm::TAutoAmpFrm(QWidget *AParent) : QDialog(AParent)
         b->Loaded();
         connect(b, &TLBar::OnValueChange, this, [this] { Apply(); });
         *r.Bar = b;
-        y += kRowHeight;
+        y += kAutoAmpRowHeight;
     }
     chAutoAmpPrescan = new QCheckBox(QStringLiteral("Enable pre-scanning (recommended)"), this);
     chAutoAmpPrescan->setObjectName(QStringLiteral("chAutoAmpPrescan"));
