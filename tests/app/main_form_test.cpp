@@ -10,6 +10,10 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
+#include "frames/ui/fr_dspmanager.h"
+#include "frames/ui/frm_autoamp.h"
+#include "frames/ui/frm_dspcompressor.h"
+#include "frames/ui/frm_dspeq.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
@@ -22,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +234,35 @@ TEST_F(MainForm, ShutdownSavesBothSettingsFilesAndTheProfileOnlyWithAutoSave)
         ASSERT_TRUE(stored.ReadSuccessful());
         EXPECT_FALSE(stored.FirstRun);
     }
+}
+
+TEST_F(MainForm, DspPanelShowsTheMainChainAndOpensItsWindows)
+{
+    showAndSettle();
+    auto *frame = Form->pnDSP->findChild<TDSPManagerFr *>(QStringLiteral("MainDSPManagerFrame"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->DSPManager(), nullptr);
+    EXPECT_EQ(frame->DSPManager()->DSPList, PlayerIni->DSPList);
+    ASSERT_EQ(frame->lDSP->topLevelItemCount(), 2);
+    EXPECT_EQ(frame->lDSP->topLevelItem(0)->text(1), QStringLiteral("Equalizer"));
+    for (int row : {0, 1}) {
+        frame->lDSP->setCurrentItem(frame->lDSP->topLevelItem(row));
+        frame->btDSPConfig->click();
+    }
+    ASSERT_NE(EqualizerWindow(), nullptr);
+    EXPECT_EQ(EqualizerWindow()->D, PlayerIni->DSPList->Items(0));
+    ASSERT_NE(CompressorWindow(), nullptr);
+    EXPECT_EQ(CompressorWindow()->D, PlayerIni->DSPList->Items(1));
+    auto *autoAmp = Form->pnDSP->findChild<QPushButton *>(QStringLiteral("btnAutoAmp"));
+    ASSERT_NE(autoAmp, nullptr);
+    autoAmp->click();
+    ASSERT_NE(AutoAmpWindow(), nullptr);
+    EXPECT_TRUE(AutoAmpWindow()->isVisible());
+    AutoAmpWindow()->close();
+    CloseEqualizerWindow();
+    CloseCompressorWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(AutoAmpWindow(), nullptr);
 }
 
 } // namespace

@@ -55,7 +55,9 @@ TEqDSPFrm::TEqDSPFrm(QWidget *AParent) : QDialog(AParent)
         leq[i] = new QLabel(QStringLiteral("0"), this);
         leq[i]->setObjectName(QStringLiteral("leq%1").arg(i));
         leq[i]->setAlignment(Qt::AlignCenter);
-        leq[i]->setMinimumWidth(leq[i]->fontMetrics().horizontalAdvance(QStringLiteral("+20")) + 4);
+        // Wide enough for every read-out and label ("-20", "999", "16K").
+        const int width = leq[i]->fontMetrics().horizontalAdvance(QStringLiteral("-20")) + 10;
+        leq[i]->setMinimumWidth(width);
         TrackBar[i] = new QSlider(Qt::Vertical, this);
         TrackBar[i]->setObjectName(QStringLiteral("TrackBar%1").arg(i));
         TrackBar[i]->setProperty("Tag", i);
@@ -69,6 +71,7 @@ TEqDSPFrm::TEqDSPFrm(QWidget *AParent) : QDialog(AParent)
         l_eq[i] = new QLabel(QStringLiteral("---"), this);
         l_eq[i]->setObjectName(QStringLiteral("l_eq%1").arg(i));
         l_eq[i]->setAlignment(Qt::AlignCenter);
+        l_eq[i]->setMinimumWidth(std::max(width, l_eq[i]->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 10));
         g->addWidget(leq[i], 0, i, Qt::AlignHCenter);
         g->addWidget(TrackBar[i], 1, i, Qt::AlignHCenter);
         g->addWidget(l_eq[i], 2, i, Qt::AlignHCenter);
