@@ -44,6 +44,14 @@ void addThroughDialog(MainChain &g, const QString &AName, bool AGrab = false)
     QTest::mouseClick(g.frame->btDSPAdd, Qt::LeftButton);
 }
 
+// The LV2 amplifier of swh-lv2, listed from the system's folder and added through the dialog.
+void addAmp(MainChain &g)
+{
+    g.ini->AllowVstPlugins = true;
+    g.ini->VSTFolder = QStringList{kLv2Folder + QLatin1Char('/')};
+    addThroughDialog(g, QStringLiteral("[amp-swh.lv2]"));
+}
+
 } // namespace
 
 TEST(DspChainFrame, AddedItemIsUncheckedAndNotRunning)
@@ -201,15 +209,9 @@ TEST(DspChainFrame, AddDialogSwitchesAskBeforeTurningOff)
 
 TEST(DspChainFrame, LetterCaseFolderChangeKeepsTheListAndTheRunningPlugins)
 {
-    if (!haveSwh()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "swh-lv2 is not installed";
-        GTEST_SKIP() << "swh-lv2 is not installed";
-    }
+    SKIP_WITHOUT_SWH();
     MainChain g(true);
-    g.ini->AllowVstPlugins = true;
-    g.ini->VSTFolder = QStringList{kLv2Folder + QLatin1Char('/')};
-    addThroughDialog(g, QStringLiteral("[amp-swh.lv2]"));
+    addAmp(g);
     ASSERT_EQ(g.player.DSPList->Count(), 1);
     EXPECT_EQ(g.item(0).PluginType, TDSPItemC::ptVST);
     g.check(0, true);
@@ -246,15 +248,9 @@ TEST(DspChainFrame, LetterCaseFolderChangeKeepsTheListAndTheRunningPlugins)
 
 TEST(DspChainFrame, PluginParameterWindowChangesTheSound)
 {
-    if (!haveSwh()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "swh-lv2 is not installed";
-        GTEST_SKIP() << "swh-lv2 is not installed";
-    }
+    SKIP_WITHOUT_SWH();
     MainChain g(true);
-    g.ini->AllowVstPlugins = true;
-    g.ini->VSTFolder = QStringList{kLv2Folder + QLatin1Char('/')};
-    addThroughDialog(g, QStringLiteral("[amp-swh.lv2]"));
+    addAmp(g);
     ASSERT_EQ(g.player.DSPList->Count(), 1);
     g.check(0, true);
     ASSERT_NE(g.item(0).H, 0u);

@@ -14,16 +14,9 @@ namespace {
 
 const QString kKey = QStringLiteral("Settings");
 
-int hexDigit(QChar c)
+bool isAsciiHexDigit(char16_t c)
 {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 template <typename T, std::size_t N>
@@ -92,14 +85,11 @@ bool BytesFromHex(const QString &AHex, QByteArray &ABytes)
     ABytes.clear();
     if (AHex.size() % 2 != 0)
         return false;
-    QByteArray out(AHex.size() / 2, '\0');
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const int hi = hexDigit(AHex.at(2 * i)), lo = hexDigit(AHex.at(2 * i + 1));
-        if (hi < 0 || lo < 0)
+    // fromHex skips what is no digit: only a text of digits alone is taken.
+    for (const QChar c : AHex)
+        if (!isAsciiHexDigit(c.unicode()))
             return false;
-        out[i] = char(hi * 16 + lo);
-    }
-    ABytes = out;
+    ABytes = QByteArray::fromHex(AHex.toLatin1());
     return true;
 }
 

@@ -150,6 +150,13 @@ void TDSPManagerFr::UpdateDSPListView()
 
 bool TDSPManagerFr::Allowed(QWidget *AControl) { return !UACCallback || UACCallback(this, AControl); }
 
+int TDSPManagerFr::ActionIndex(QWidget *AControl)
+{
+    if (!Allowed(AControl) || !FDSPManager || !FDSPManager->DSPList)
+        return -1;
+    return SelectedIndex();
+}
+
 int TDSPManagerFr::SelectedIndex() const
 {
     const QList<QTreeWidgetItem *> sel = lDSP->selectedItems();
@@ -172,9 +179,7 @@ void TDSPManagerFr::btDSPAddClick()
 
 void TDSPManagerFr::btDSPRemoveClick()
 {
-    if (!Allowed(btDSPRemove) || !FDSPManager || !FDSPManager->DSPList)
-        return;
-    const int idx = SelectedIndex();
+    const int idx = ActionIndex(btDSPRemove);
     if (idx < 0)
         return;
     TDSPItemC *d = FDSPManager->DSPList->Items(idx);
@@ -192,9 +197,7 @@ void TDSPManagerFr::btDSPRemoveClick()
 
 void TDSPManagerFr::btDSPMoveClick(QToolButton *ASender)
 {
-    if (!Allowed(ASender) || !FDSPManager || !FDSPManager->DSPList)
-        return;
-    const int idx = SelectedIndex();
+    const int idx = ActionIndex(ASender);
     if (idx < 0)
         return;
     const int target = idx + ASender->property("Tag").toInt();
@@ -243,9 +246,7 @@ void TDSPManagerFr::lDSPItemChecked(QTreeWidgetItem *AItem)
 
 void TDSPManagerFr::btDSPConfigClick(QWidget *ASender)
 {
-    if (!Allowed(ASender) || !FDSPManager || !FDSPManager->DSPList)
-        return;
-    const int idx = SelectedIndex();
+    const int idx = ActionIndex(ASender);
     if (idx < 0)
         return;
     TDSPItemC *d = FDSPManager->DSPList->Items(idx);

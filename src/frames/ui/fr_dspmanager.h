@@ -54,6 +54,8 @@ public:
 private:
     bool Allowed(QWidget *AControl);
     int SelectedIndex() const;
+    // The selected row when the action is allowed and there is a chain; -1 otherwise.
+    int ActionIndex(QWidget *AControl);
     void lDSPItemChecked(QTreeWidgetItem *AItem);
     void OpenPluginWindow(int AIndex);
 

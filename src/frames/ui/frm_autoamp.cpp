@@ -6,15 +6,14 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/com_translate.h"
-#include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/dsp/dsp_presets.h"
 #include "frames/dsp/dsp_values.h"
+#include "frames/ui/dsp_window_parts.h"
 #include "player/core/player_globals.h"
 #include "player/ui/items/preset_manager.h"
 
 #include <QCheckBox>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
@@ -25,8 +24,6 @@ QPointer<TAutoAmpFrm> &aaWindow()
     static QPointer<TAutoAmpFrm> w;
     return w;
 }
-
-constexpr int kAutoAmpRowHeight = 40;
 
 } // namespace
 
@@ -39,61 +36,27 @@ TAutoAmpFrm::TAutoAmpFrm(QWidget *AParent) : QDialog(AParent)
     chOn = new QCheckBox(QStringLiteral("On"), this);
     chOn->setObjectName(QStringLiteral("chOn"));
     chOn->setGeometry(12, 10, 200, 22);
-    struct Row {
-        TLBar **Bar;
-        const char *Name;
-        const char *Caption;
-        float Min, Max;
-        int Prec;
-        const char *Unit;
-    };
-    const Row rows[] = {
-        {&datarg, "datarg", "Target level", -15, 0, 1, "dB"},
-        {&daquiet, "daquiet", "Silence level", -60, 0, 1, "dB"},
-        {&darate, "darate", "Change Amount", 0.01f, 1, 2, ""},
-        {&dadelay, "dadelay", "Change Delay", 0.1f, 10, 1, "sec"},
-    };
-    int y = 42;
-    for (const Row &r : rows) {
-        auto *b = new TLBar(this);
-        b->setObjectName(QLatin1String(r.Name));
-        b->setOrientation(Qt::Horizontal);
-        b->setPrec(r.Prec);
-        b->setMinValue(r.Min);
-        b->setMaxValue(r.Max);
-        b->setUnit(QLatin1String(r.Unit));
-        b->setLabelSpacing(6);
-        b->setGeometry(110, y, 220, 26);
-        b->setCaption(QLatin1String(r.Caption));
-        b->Loaded();
-        connect(b, &TLBar::OnValueChange, this, [this] { Apply(); });
-        *r.Bar = b;
-        y += kAutoAmpRowHeight;
-    }
+    int y = AddValueBars(this,
+                         {
+                             {&datarg, "datarg", "Target level", -15, 0, 1, "dB"},
+                             {&daquiet, "daquiet", "Silence level", -60, 0, 1, "dB"},
+                             {&darate, "darate", "Change Amount", 0.01f, 1, 2, ""},
+                             {&dadelay, "dadelay", "Change Delay", 0.1f, 10, 1, "sec"},
+                         },
+                         110, 42, 40, [this] { Apply(); });
     chAutoAmpPrescan = new QCheckBox(QStringLiteral("Enable pre-scanning (recommended)"), this);
     chAutoAmpPrescan->setObjectName(QStringLiteral("chAutoAmpPrescan"));
     chAutoAmpPrescan->setGeometry(12, y, 320, 22);
     y += 34;
-    auto button = [this, y](const char *AName, const QString &AText, int AX) {
-        auto *b = new QPushButton(AText, this);
-        b->setObjectName(QLatin1String(AName));
-        b->setAutoDefault(false);
-        b->setGeometry(AX, y, 80, 28);
-        return b;
-    };
-    btReset = button("btReset", QStringLiteral("Reset"), 12);
-    btPreset = button("btPreset", QStringLiteral("Preset"), 100);
-    btOK = button("btOK", QStringLiteral("OK"), 328);
+    btReset = AddWindowButton(this, "btReset", QStringLiteral("Reset"), 12, y);
+    btPreset = AddWindowButton(this, "btPreset", QStringLiteral("Preset"), 100, y);
+    btOK = AddWindowButton(this, "btOK", QStringLiteral("OK"), 328, y);
     setFixedSize(420, y + 40);
-
-    pmPreset = new QMenu(this);
-    pmPreset->setObjectName(QStringLiteral("pmPreset"));
-    Load1 = pmPreset->addMenu(QStringLiteral("Load"));
-    Load1->setObjectName(QStringLiteral("Load1"));
-    Save1 = pmPreset->addAction(QStringLiteral("Save..."));
-    Save1->setObjectName(QStringLiteral("Save1"));
-    Delete1 = pmPreset->addMenu(QStringLiteral("Delete"));
-    Delete1->setObjectName(QStringLiteral("Delete1"));
+    const TDspPresetMenu menu = MakeDspPresetMenu(this, btPreset);
+    pmPreset = menu.pmPreset;
+    Load1 = menu.Load1;
+    Save1 = menu.Save1;
+    Delete1 = menu.Delete1;
 
     connect(chOn, &QCheckBox::toggled, this, [this](bool AOn) {
         if (!FPresetLoaded)
@@ -107,7 +70,6 @@ TAutoAmpFrm::TAutoAmpFrm(QWidget *AParent) : QDialog(AParent)
             Profile->AutoAmpUsePrescan = AOn;
     });
     connect(btReset, &QPushButton::clicked, this, [this] { Reset(); });
-    connect(btPreset, &QPushButton::clicked, this, [this] { PopupMenuBelowControl(btPreset, pmPreset); });
     connect(btOK, &QPushButton::clicked, this, &QDialog::close);
     connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
 }

@@ -3,30 +3,24 @@
 #include "controls/bar.h"
 #include "controls/frm_myinputquery.h"
 #include "core/settings/com_dspitems.h"
-#include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/dsp/dsp_presets.h"
 #include "frames/dsp/dsp_values.h"
+#include "frames/ui/dsp_window_parts.h"
 #include "player/ui/items/preset_manager.h"
 
 #include <QFileInfo>
-#include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 
 std::function<void(QWidget *)> CompressorShowHook;
 
 namespace {
 
-QPointer<TCompressorDSPFrm> &compWindow()
+TSingleWindow<TCompressorDSPFrm> &compWindow()
 {
-    static QPointer<TCompressorDSPFrm> w;
+    static TSingleWindow<TCompressorDSPFrm> w;
     return w;
 }
-
-constexpr int kRowHeight = 40;
-constexpr int kBarLeft = 100;
-constexpr int kBarWidth = 220;
 
 } // namespace
 
@@ -35,71 +29,34 @@ TCompressorDSPFrm::TCompressorDSPFrm(QWidget *AParent) : QDialog(AParent)
     setObjectName(QStringLiteral("CompressorDSPFrm"));
     setWindowTitle(QStringLiteral("Compressor"));
     setAttribute(Qt::WA_DeleteOnClose);
-    struct Row {
-        TLBar **Bar;
-        const char *Name;
-        const char *Caption;
-        float Min, Max;
-        int Prec;
-        const char *Unit;
-    };
-    const Row rows[] = {
-        {&cpGain, "cpGain", "Gain", -30, 30, 0, "dB"},
-        {&cpThres, "cpThres", "Threshold", -30, 0, 0, "dB"},
-        {&cpRatio, "cpRatio", "Ratio", 1, 20, 1, ""},
-        {&cpAttack, "cpAttack", "Attack", 1, 1000, 0, "ms"},
-        {&cpRelease, "cpRelease", "Release", 1, 2000, 0, "ms"},
-    };
-    int y = 12;
-    for (const Row &r : rows) {
-        auto *b = new TLBar(this);
-        b->setObjectName(QLatin1String(r.Name));
-        b->setOrientation(Qt::Horizontal);
-        b->setPrec(r.Prec);
-        b->setMinValue(r.Min);
-        b->setMaxValue(r.Max);
-        b->setUnit(QLatin1String(r.Unit));
-        b->setLabelSpacing(6);
-        b->setGeometry(kBarLeft, y, kBarWidth, 26);
-        b->setCaption(QLatin1String(r.Caption));
-        b->Loaded();
-        connect(b, &TLBar::OnValueChange, this, [this] { ValueChange(); });
-        *r.Bar = b;
-        y += kRowHeight;
-    }
-    auto button = [this](const char *AName, const QString &AText, int AX) {
-        auto *b = new QPushButton(AText, this);
-        b->setObjectName(QLatin1String(AName));
-        b->setAutoDefault(false);
-        b->setGeometry(AX, y_buttons(), 80, 28);
-        return b;
-    };
-    btReset = button("btReset", QStringLiteral("Reset"), 12);
-    btPreset = button("btPreset", QStringLiteral("Preset"), 100);
-    btOK = button("btOK", QStringLiteral("OK"), 308);
-    setFixedSize(400, y_buttons() + 40);
-
-    pmPreset = new QMenu(this);
-    pmPreset->setObjectName(QStringLiteral("pmPreset"));
-    Load1 = pmPreset->addMenu(QStringLiteral("Load"));
-    Load1->setObjectName(QStringLiteral("Load1"));
-    Save1 = pmPreset->addAction(QStringLiteral("Save..."));
-    Save1->setObjectName(QStringLiteral("Save1"));
-    Delete1 = pmPreset->addMenu(QStringLiteral("Delete"));
-    Delete1->setObjectName(QStringLiteral("Delete1"));
+    const int y = AddValueBars(this,
+                               {
+                                   {&cpGain, "cpGain", "Gain", -30, 30, 0, "dB"},
+                                   {&cpThres, "cpThres", "Threshold", -30, 0, 0, "dB"},
+                                   {&cpRatio, "cpRatio", "Ratio", 1, 20, 1, ""},
+                                   {&cpAttack, "cpAttack", "Attack", 1, 1000, 0, "ms"},
+                                   {&cpRelease, "cpRelease", "Release", 1, 2000, 0, "ms"},
+                               },
+                               100, 12, 40, [this] { ValueChange(); }) +
+                  4;
+    btReset = AddWindowButton(this, "btReset", QStringLiteral("Reset"), 12, y);
+    btPreset = AddWindowButton(this, "btPreset", QStringLiteral("Preset"), 100, y);
+    btOK = AddWindowButton(this, "btOK", QStringLiteral("OK"), 308, y);
+    setFixedSize(400, y + 40);
+    const TDspPresetMenu menu = MakeDspPresetMenu(this, btPreset);
+    pmPreset = menu.pmPreset;
+    Load1 = menu.Load1;
+    Save1 = menu.Save1;
+    Delete1 = menu.Delete1;
 
     connect(btReset, &QPushButton::clicked, this, [this] { Reset(); });
-    connect(btPreset, &QPushButton::clicked, this, [this] { PopupMenuBelowControl(btPreset, pmPreset); });
     connect(btOK, &QPushButton::clicked, this, &QDialog::close);
     connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
 }
 
-int TCompressorDSPFrm::y_buttons() const { return 12 + 5 * kRowHeight + 4; }
-
 TCompressorDSPFrm::~TCompressorDSPFrm()
 {
-    if (compWindow() == this)
-        compWindow().clear();
+    compWindow().Forget(this);
 }
 
 void TCompressorDSPFrm::showEvent(QShowEvent *AEvent)
@@ -191,19 +148,12 @@ void TCompressorDSPFrm::Save1Click()
 
 void ShowCompressorWindow(TDSPItemC *AItem)
 {
-    CloseCompressorWindow();
     auto *w = new TCompressorDSPFrm();
     w->D = AItem;
-    compWindow() = w;
+    compWindow().Set(w);
     w->show();
 }
 
-void CloseCompressorWindow()
-{
-    if (TCompressorDSPFrm *w = compWindow()) {
-        compWindow().clear();
-        w->close();
-    }
-}
+void CloseCompressorWindow() { compWindow().Close(); }
 
-TCompressorDSPFrm *CompressorWindow() { return compWindow(); }
+TCompressorDSPFrm *CompressorWindow() { return compWindow().Get(); }

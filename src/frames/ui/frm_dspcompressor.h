@@ -44,7 +44,6 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
 
 private:
-    int y_buttons() const;
     void ValueChange();
     void SetValues(const std::array<double, 5> &AValues);
     void Save1Click();

@@ -7,10 +7,10 @@
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_dspitems.h"
 #include "core/settings/eq_bands.h"
-#include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/dsp/dsp_presets.h"
 #include "frames/dsp/dsp_values.h"
+#include "frames/ui/dsp_window_parts.h"
 #include "frames/ui/frm_dspeqbands.h"
 #include "player/ui/items/preset_manager.h"
 
@@ -18,7 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -29,9 +28,9 @@ std::function<void(QWidget *)> EqualizerShowHook;
 
 namespace {
 
-QPointer<TEqDSPFrm> &eqWindow()
+TSingleWindow<TEqDSPFrm> &eqWindow()
 {
-    static QPointer<TEqDSPFrm> w;
+    static TSingleWindow<TEqDSPFrm> w;
     return w;
 }
 
@@ -97,26 +96,21 @@ TEqDSPFrm::TEqDSPFrm(QWidget *AParent) : QDialog(AParent)
     buttons->addWidget(Button1);
     v->addLayout(buttons);
 
-    pmPreset = new QMenu(this);
-    pmPreset->setObjectName(QStringLiteral("pmPreset"));
-    Load1 = pmPreset->addMenu(QStringLiteral("Load"));
-    Load1->setObjectName(QStringLiteral("Load1"));
-    Save1 = pmPreset->addAction(QStringLiteral("Save..."));
-    Save1->setObjectName(QStringLiteral("Save1"));
-    Delete1 = pmPreset->addMenu(QStringLiteral("Delete"));
-    Delete1->setObjectName(QStringLiteral("Delete1"));
+    const TDspPresetMenu menu = MakeDspPresetMenu(this, btPreset);
+    pmPreset = menu.pmPreset;
+    Load1 = menu.Load1;
+    Save1 = menu.Save1;
+    Delete1 = menu.Delete1;
 
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { Reset(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { ShowBandsDialog(); });
-    connect(btPreset, &QPushButton::clicked, this, [this] { PopupMenuBelowControl(btPreset, pmPreset); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
     connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
 }
 
 TEqDSPFrm::~TEqDSPFrm()
 {
-    if (eqWindow() == this)
-        eqWindow().clear();
+    eqWindow().Forget(this);
 }
 
 void TEqDSPFrm::showEvent(QShowEvent *AEvent)
@@ -261,27 +255,20 @@ void TEqDSPFrm::Save1Click()
 
 void ShowEqualizerWindow(TDSPItemC *AItem)
 {
-    CloseEqualizerWindow();
     auto *w = new TEqDSPFrm();
     w->D = AItem;
-    eqWindow() = w;
+    eqWindow().Set(w);
     w->show();
 }
 
 void RefreshEqualizerWindow(TDSPItemC *AItem)
 {
-    if (TEqDSPFrm *w = eqWindow()) {
+    if (TEqDSPFrm *w = eqWindow().Get()) {
         w->D = AItem;
         w->LoadFromItem();
     }
 }
 
-void CloseEqualizerWindow()
-{
-    if (TEqDSPFrm *w = eqWindow()) {
-        eqWindow().clear();
-        w->close();
-    }
-}
+void CloseEqualizerWindow() { eqWindow().Close(); }
 
-TEqDSPFrm *EqualizerWindow() { return eqWindow(); }
+TEqDSPFrm *EqualizerWindow() { return eqWindow().Get(); }
