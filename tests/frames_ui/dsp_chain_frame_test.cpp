@@ -184,6 +184,26 @@ TEST(DspChainFrame, SwitchedOffFamiliesAreGreyAndStayOff)
     }
 }
 
+TEST(DspChainFrame, APluginThatFailsToLoadStaysOffAndTheChainPlaysOn)
+{
+    MainChain g;
+    g.ini->AllowVstPlugins = true;
+    g.check(kEq, true);
+    TIntegratedDSP *eq = g.dsp.IntDsp(kEq);
+    TDSPItemC *vst = g.player.DSPList->Add();
+    vst->T = TDSPItemC::dspPlugin;
+    vst->PluginType = TDSPItemC::ptVST;
+    vst->DispName = QStringLiteral("(LV2) gone");
+    vst->PluginPath = lv2::MakePluginPath(g.data + QStringLiteral("/gone.lv2"), QStringLiteral("urn:orvanta:gone"));
+    g.frame->UpdateDSPListView();
+    g.check(2, true);
+    EXPECT_FALSE(g.dsp.IsRunning(2));
+    EXPECT_EQ(vst->State, TDSPItemC::psOff);
+    EXPECT_EQ(g.row(2)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(g.dsp.IntDsp(kEq), eq);
+    EXPECT_NEAR(g.levelDb(1000, -20.0), -20.0, 0.2);
+}
+
 TEST(DspChainFrame, AddDialogSwitchesAskBeforeTurningOff)
 {
     MainChain g;
