@@ -2,6 +2,7 @@
 // before the deferred stage, the close's decisions and what the shutdown saves.
 
 #include "app/ui/plmain_stages.h"
+#include "audio/dsp/ov_dspmanager.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
@@ -14,6 +15,7 @@
 #include "frames/ui/frm_autoamp.h"
 #include "frames/ui/frm_dspcompressor.h"
 #include "frames/ui/frm_dspeq.h"
+#include "frames/ui/frm_micdsp.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
@@ -27,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -263,6 +266,21 @@ TEST_F(MainForm, DspPanelShowsTheMainChainAndOpensItsWindows)
     CloseCompressorWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(AutoAmpWindow(), nullptr);
+
+    // The microphone's chain: its own window, opened modally by the "DSP..." command.
+    ASSERT_NE(MicDSPWindow(), nullptr);
+    EXPECT_EQ(MicDSPWindow()->DSPManager()->Name, QStringLiteral("Mic"));
+    EXPECT_EQ(MicDSPWindow()->DSPManager()->DSPList, PlayerIni->MicDSPList);
+    EXPECT_EQ(MicDSPWindow()->DSPManagerFr->objectName(), QStringLiteral("MicDSPManagerFrame"));
+    auto *command = Form->findChild<QAction *>(QStringLiteral("DSP1"));
+    ASSERT_NE(command, nullptr);
+    bool shown = false;
+    QTimer::singleShot(0, Form.get(), [&shown] {
+        shown = QApplication::activeModalWidget() == MicDSPWindow();
+        MicDSPWindow()->Button1->click();
+    });
+    command->trigger();
+    EXPECT_TRUE(shown);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "frames/ui/frm_autoamp.h"
 #include "frames/ui/frm_dspeq.h"
 #include "frames/ui/frm_dsplist.h"
+#include "frames/ui/frm_micdsp.h"
 #include "frames/ui/frm_pluginfolders.h"
 #include "frames/ui/mz_confirm_checkbox.h"
 #include "screenshots.h"
@@ -316,4 +317,26 @@ TEST(DspChainFrame, MainPanelCarriesTheFrameAndTheAutoAmpButton)
     EXPECT_EQ(AutoAmpWindow(), nullptr);
     // The frame had the chain; ours takes it back.
     g.frame->SetDSPManager(&g.dsp);
+}
+
+TEST(DspChainFrame, MicrophoneWindowRunsItsOwnChain)
+{
+    MainChain g;
+    TDSPItemsC mic;
+    mic.AddIntegratedItems();
+    mic.Items(kComp)->State = TDSPItemC::psActive;
+    CreateMicDSPWindow(&mic, g.audio->MicMixer());
+    TMicDSPFrm *w = MicDSPWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->DSPManager()->Name, QStringLiteral("Mic"));
+    EXPECT_TRUE(w->DSPManager()->IsRunning(kComp));
+    EXPECT_FALSE(w->DSPManager()->IsRunning(kEq));
+    ASSERT_EQ(w->DSPManagerFr->lDSP->topLevelItemCount(), 2);
+    EXPECT_EQ(w->DSPManagerFr->lDSP->topLevelItem(kComp)->checkState(0), Qt::Checked);
+    // The main chain is another one.
+    EXPECT_FALSE(g.dsp.IsRunning(kComp));
+    w->show();
+    orvanta::test::saveScreenshots(*w, QStringLiteral("dsp_mic_window"));
+    FreeMicDSPWindow();
+    EXPECT_EQ(MicDSPWindow(), nullptr);
 }

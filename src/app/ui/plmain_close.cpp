@@ -24,6 +24,7 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/shutdown_flag.h"
+#include "frames/ui/frm_micdsp.h"
 #include "library/build/library_builders.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
@@ -139,8 +140,9 @@ void TMainFormStages::Shutdown()
     if (ISchedulerServices *s = orvanta::SchedulerServices())
         s->StopDtmfChecker();
     StopSiblingServices();
-    // The main chain's effects go while their channel still exists.
+    // The chains' effects go while their channels still exist.
     FMainDSP.reset();
+    FreeMicDSPWindow();
     if (dmPlayer)
         dmPlayer->Deinit();
     WriteLog(QStringLiteral("Exit"), rtSystem);
@@ -165,4 +167,5 @@ void TMainFormStages::FormDestroy()
         OverlayManager = nullptr;
     FOverlayManager.reset();
     FMainDSP.reset();
+    FreeMicDSPWindow();
 }

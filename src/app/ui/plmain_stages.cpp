@@ -39,6 +39,7 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
 #include "frames/ui/dsp_panel.h"
+#include "frames/ui/frm_micdsp.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
@@ -257,6 +258,8 @@ void TMainFormStages::FormShow()
         FForm->setGeometry(FForm->WindowPos);
 
     WriteStartupLog(QStringLiteral("Init 2 mic dsp"));
+    CreateMicDSPWindow(PlayerIni ? PlayerIni->MicDSPList : nullptr, Audio ? Audio->MicMixer() : 0);
+    ConnectMicDSPCommand(FForm);
     WriteStartupLog(QStringLiteral("Init 2 dsp manager"));
     FMainDSP = std::make_unique<TDSPManager>(QStringLiteral("Main"));
     if (PlayerIni)

@@ -8,8 +8,10 @@
 #include "frames/ui/frm_autoamp.h"
 #include "frames/ui/frm_dspcompressor.h"
 #include "frames/ui/frm_dspeq.h"
+#include "frames/ui/frm_micdsp.h"
 #include "remote/services/uac.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
@@ -22,16 +24,27 @@ void PrepareDSPDialog(QWidget *AForm)
     ApplyAuxFont(AForm);
 }
 
+void SetUpChainFrame(TDSPManagerFr *AFrame, TDSPManager *AChain)
+{
+    AFrame->UACCallback = [](TDSPManagerFr *, QWidget *) { return CheckDspPermission(); };
+    AFrame->VSTUseTextUI = SystemIni && SystemIni->ScreenReaderMode && SystemIni->ScreenReaderVSTTextUI;
+    AFrame->SetDSPManager(AChain);
+    if (SystemIni && SystemIni->ScreenReaderMode)
+        SetEmptyCaptionsFromHints(AFrame);
+}
+
+void ConnectMicDSPCommand(QWidget *AMainWindow)
+{
+    if (auto *a = AMainWindow->findChild<QAction *>(QStringLiteral("DSP1")))
+        QObject::connect(a, &QAction::triggered, a, [] { ShowMicDSP(); });
+}
+
 TDSPManagerFr *InstallMainDSPPanel(QWidget *APanel, TDSPManager *AChain)
 {
     auto *box = qobject_cast<QBoxLayout *>(APanel->layout());
     auto *frame = new TDSPManagerFr(APanel);
     frame->setObjectName(QStringLiteral("MainDSPManagerFrame"));
-    frame->UACCallback = [](TDSPManagerFr *, QWidget *) { return CheckDspPermission(); };
-    frame->VSTUseTextUI = SystemIni && SystemIni->ScreenReaderMode && SystemIni->ScreenReaderVSTTextUI;
-    frame->SetDSPManager(AChain);
-    if (SystemIni && SystemIni->ScreenReaderMode)
-        SetEmptyCaptionsFromHints(frame);
+    SetUpChainFrame(frame, AChain);
     EqualizerShowHook = PrepareDSPDialog;
     CompressorShowHook = PrepareDSPDialog;
 

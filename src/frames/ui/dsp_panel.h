@@ -11,5 +11,12 @@ class TDSPManagerFr;
 // panel. AChain is not owned.
 TDSPManagerFr *InstallMainDSPPanel(QWidget *APanel, TDSPManager *AChain);
 
+// A chain frame as the program sets it up: the DSP permission is asked, the text parameter window in
+// screen-reader mode, hints as captions there.
+void SetUpChainFrame(TDSPManagerFr *AFrame, TDSPManager *AChain);
+
+// Connects the main window's "DSP..." command (the action "DSP1") to the microphone's DSP window.
+void ConnectMicDSPCommand(QWidget *AMainWindow);
+
 // The dialog preparation of the DSP windows: hints as captions in screen-reader mode, the dialog font.
 void PrepareDSPDialog(QWidget *AForm);
