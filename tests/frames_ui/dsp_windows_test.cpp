@@ -144,15 +144,15 @@ TEST(EqualizerWindow, TwelveBandPresetLoadsIntoTenBands)
     EXPECT_TRUE(hex.startsWith(QStringLiteral("FAFFFFFFFBFFFFFF")));
     EXPECT_EQ(g.item(kEq).PresetName, QStringLiteral("Twelve"));
     // The preset menu lists it.
-    ASSERT_FALSE(w->Load1->actions().isEmpty());
-    EXPECT_EQ(w->Load1->actions().first()->text(), QStringLiteral("Twelve"));
+    ASSERT_FALSE(w->Preset.Load1->actions().isEmpty());
+    EXPECT_EQ(w->Preset.Load1->actions().first()->text(), QStringLiteral("Twelve"));
     CloseEqualizerWindow();
 
     g.ini->BandsNum = 10;
     g.item(kEq).Params = QStringList(10, QStringLiteral("0"));
     ShowEqualizerWindow(&g.item(kEq));
     w = EqualizerWindow();
-    w->Load1->actions().first()->trigger();
+    w->Preset.Load1->actions().first()->trigger();
     EXPECT_EQ(g.item(kEq).Params, gains.mid(0, 10));
     EXPECT_EQ(w->TrackBar[10]->value(), 0);
     EXPECT_EQ(w->TrackBar[11]->value(), 0);

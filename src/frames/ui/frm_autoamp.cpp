@@ -52,11 +52,7 @@ TAutoAmpFrm::TAutoAmpFrm(QWidget *AParent) : QDialog(AParent)
     btPreset = AddWindowButton(this, "btPreset", QStringLiteral("Preset"), 100, y);
     btOK = AddWindowButton(this, "btOK", QStringLiteral("OK"), 328, y);
     setFixedSize(420, y + 40);
-    const TDspPresetMenu menu = MakeDspPresetMenu(this, btPreset);
-    pmPreset = menu.pmPreset;
-    Load1 = menu.Load1;
-    Save1 = menu.Save1;
-    Delete1 = menu.Delete1;
+    Preset = MakeDspPresetMenu(this, btPreset);
 
     connect(chOn, &QCheckBox::toggled, this, [this](bool AOn) {
         if (!FPresetLoaded)
@@ -71,7 +67,7 @@ TAutoAmpFrm::TAutoAmpFrm(QWidget *AParent) : QDialog(AParent)
     });
     connect(btReset, &QPushButton::clicked, this, [this] { Reset(); });
     connect(btOK, &QPushButton::clicked, this, &QDialog::close);
-    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(Preset.Save1, &QAction::triggered, this, [this] { Save1Click(); });
 }
 
 TAutoAmpFrm::~TAutoAmpFrm()
@@ -89,7 +85,7 @@ void TAutoAmpFrm::showEvent(QShowEvent *AEvent)
     ApplyAuxFont(this);
     LoadControls();
     FPresetManager = new TPresetManager(
-        GetAutoAmpPresetsFolder(), Load1, Delete1, this,
+        GetAutoAmpPresetsFolder(), Preset.Load1, Preset.Delete1, this,
         [this](QObject *, const QString &AFile) { LoadPresetFile(AFile); }, QStringLiteral("prs"));
     FPresetManager->UpdateMenus();
 }

@@ -3,10 +3,11 @@
 // The AutoAmp window "AutoAmp AGC": the automatic gain control's switch, its four parameters, the
 // pre-scan option and presets of the parameters. Every change reaches the players at once.
 
+#include "frames/ui/dsp_window_parts.h"
+
 #include <QDialog>
 
 class QCheckBox;
-class QMenu;
 class QPushButton;
 class TLBar;
 class TPresetManager;
@@ -27,10 +28,7 @@ public:
     QPushButton *btReset;
     QPushButton *btOK;
     QPushButton *btPreset;
-    QMenu *pmPreset;
-    QMenu *Load1;
-    QAction *Save1;
-    QMenu *Delete1;
+    TDspPresetMenu Preset; // pmPreset with Load1, Save1 and Delete1
 
     void LoadControls();
     void Apply();

@@ -43,15 +43,11 @@ TCompressorDSPFrm::TCompressorDSPFrm(QWidget *AParent) : QDialog(AParent)
     btPreset = AddWindowButton(this, "btPreset", QStringLiteral("Preset"), 100, y);
     btOK = AddWindowButton(this, "btOK", QStringLiteral("OK"), 308, y);
     setFixedSize(400, y + 40);
-    const TDspPresetMenu menu = MakeDspPresetMenu(this, btPreset);
-    pmPreset = menu.pmPreset;
-    Load1 = menu.Load1;
-    Save1 = menu.Save1;
-    Delete1 = menu.Delete1;
+    Preset = MakeDspPresetMenu(this, btPreset);
 
     connect(btReset, &QPushButton::clicked, this, [this] { Reset(); });
     connect(btOK, &QPushButton::clicked, this, &QDialog::close);
-    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(Preset.Save1, &QAction::triggered, this, [this] { Save1Click(); });
 }
 
 TCompressorDSPFrm::~TCompressorDSPFrm()
@@ -72,7 +68,7 @@ void TCompressorDSPFrm::showEvent(QShowEvent *AEvent)
         Reset();
     FInitFinished = true;
     FPresetManager = new TPresetManager(
-        GetCompressorPresetsFolder(), Load1, Delete1, this,
+        GetCompressorPresetsFolder(), Preset.Load1, Preset.Delete1, this,
         [this](QObject *, const QString &AFile) { LoadPresetFile(AFile); }, QStringLiteral("cmp"));
     FPresetManager->UpdateMenus();
 }

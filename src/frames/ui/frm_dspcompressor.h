@@ -3,12 +3,13 @@
 // The compressor window "Compressor": the five parameters of one built-in compressor item, applied at
 // once to the running compressor. Non-modal and single.
 
+#include "frames/ui/dsp_window_parts.h"
+
 #include <QDialog>
 
 #include <array>
 #include <functional>
 
-class QMenu;
 class QPushButton;
 class TDSPItemC;
 class TLBar;
@@ -29,10 +30,7 @@ public:
     QPushButton *btReset;
     QPushButton *btOK;
     QPushButton *btPreset;
-    QMenu *pmPreset;
-    QMenu *Load1;
-    QAction *Save1;
-    QMenu *Delete1;
+    TDspPresetMenu Preset; // pmPreset with Load1, Save1 and Delete1
 
     TDSPItemC *D = nullptr;
 

@@ -96,16 +96,12 @@ TEqDSPFrm::TEqDSPFrm(QWidget *AParent) : QDialog(AParent)
     buttons->addWidget(Button1);
     v->addLayout(buttons);
 
-    const TDspPresetMenu menu = MakeDspPresetMenu(this, btPreset);
-    pmPreset = menu.pmPreset;
-    Load1 = menu.Load1;
-    Save1 = menu.Save1;
-    Delete1 = menu.Delete1;
+    Preset = MakeDspPresetMenu(this, btPreset);
 
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { Reset(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { ShowBandsDialog(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
-    connect(Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    connect(Preset.Save1, &QAction::triggered, this, [this] { Save1Click(); });
 }
 
 TEqDSPFrm::~TEqDSPFrm()
@@ -124,7 +120,7 @@ void TEqDSPFrm::showEvent(QShowEvent *AEvent)
     LoadFromItem();
     FInitFinished = true;
     FPresetManager = new TPresetManager(
-        GetEqPresetsFolder(), Load1, Delete1, this,
+        GetEqPresetsFolder(), Preset.Load1, Preset.Delete1, this,
         [this](QObject *, const QString &AFile) { LoadPresetFile(AFile); }, QStringLiteral("eqp"));
     FPresetManager->UpdateMenus();
 }

@@ -3,6 +3,8 @@
 // The equaliser window "Equalizer": one vertical slider per band of the shared band layout, editing the
 // gains of one built-in equaliser item. Non-modal and single.
 
+#include "frames/ui/dsp_window_parts.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -10,7 +12,6 @@
 #include <functional>
 
 class QLabel;
-class QMenu;
 class QPushButton;
 class QSlider;
 class TDSPItemC;
@@ -30,10 +31,7 @@ public:
     QPushButton *SpeedButton1; // Bands
     QPushButton *Button1;      // OK
     QPushButton *btPreset;
-    QMenu *pmPreset;
-    QMenu *Load1;
-    QAction *Save1;
-    QMenu *Delete1;
+    TDspPresetMenu Preset; // pmPreset with Load1, Save1 and Delete1
 
     TDSPItemC *D = nullptr;
 
