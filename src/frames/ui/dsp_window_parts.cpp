@@ -2,7 +2,10 @@
 
 #include "controls/bar.h"
 #include "core/ui/mz_forms.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "player/ui/items/preset_manager.h"
 
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 
@@ -52,4 +55,19 @@ QPushButton *AddWindowButton(QWidget *AParent, const char *AName, const QString 
     b->setAutoDefault(false);
     b->setGeometry(AX, AY, 80, 28);
     return b;
+}
+
+bool SaveDspPreset(TDspPresetKind AKind, const QString &AName, const QByteArray &ABlock,
+                   const QString &AErrorPrefix, TPresetManager *AMenus, QString *ASavedName)
+{
+    const QString file = DspPresetFileName(DspPresetsFolder(AKind), AName, DspPresetFormat(AKind).Ext);
+    QString err = QStringLiteral("the name \"%1\" cannot name a preset.").arg(AName);
+    const bool ok = !file.isEmpty() && WriteDspPreset(AKind, file, ABlock, &err);
+    if (ok && ASavedName)
+        *ASavedName = QFileInfo(file).completeBaseName();
+    if (!ok)
+        MyMessageBox(AErrorPrefix + err, QStringLiteral("Error"), orvanta::MB_ICONERROR);
+    if (AMenus)
+        AMenus->UpdateMenus();
+    return ok;
 }

@@ -3,6 +3,8 @@
 // What the equaliser, compressor and AutoAmp windows share: the preset pop-up menu, rows of labelled value
 // bars, and the one open window of a kind.
 
+#include "frames/dsp/dsp_presets.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -13,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QWidget;
 class TLBar;
+class TPresetManager;
 
 // pmPreset with Load1 ("Load"), Save1 ("Save...") and Delete1 ("Delete"); owned by AParent.
 struct TDspPresetMenu {
@@ -36,6 +39,11 @@ struct TValueBarSpec {
 // returns the top below the last row.
 int AddValueBars(QWidget *AParent, std::initializer_list<TValueBarSpec> ASpecs, int ALeft, int ATop,
                  int ARowHeight, const std::function<void()> &AOnChange);
+
+// Writes ABlock as the preset AName of AKind in its folder. An unusable name or a failed write is shown
+// after AErrorPrefix; the preset menus are refilled either way. On success *ASavedName is the stored name.
+bool SaveDspPreset(TDspPresetKind AKind, const QString &AName, const QByteArray &ABlock,
+                   const QString &AErrorPrefix, TPresetManager *AMenus, QString *ASavedName = nullptr);
 
 // A push button at a fixed place of a fixed-size window.
 QPushButton *AddWindowButton(QWidget *AParent, const char *AName, const QString &AText, int AX, int AY);

@@ -146,17 +146,9 @@ bool TAutoAmpFrm::LoadPresetFile(const QString &AFileName)
 
 bool TAutoAmpFrm::SavePreset(const QString &AName)
 {
-    const QString file = DspPresetFileName(GetAutoAmpPresetsFolder(), AName, QStringLiteral("prs"));
-    QString err = QStringLiteral("the name \"%1\" cannot name a preset.").arg(AName);
     const FX_AUTOAMPPRESET &p = AutoAmpParams.AutoAmpPreset;
-    const bool ok = !file.isEmpty() && WriteDspPreset(TDspPresetKind::AutoAmp, file,
-                                                      EncodeAutoAmp({p.target_lev, p.quiet_lev, p.rate, p.delay}),
-                                                      &err);
-    if (!ok)
-        MyMessageBox(QStringLiteral("Unable to save preset: ") + err, QStringLiteral("Error"), orvanta::MB_ICONERROR);
-    if (FPresetManager)
-        FPresetManager->UpdateMenus();
-    return ok;
+    return SaveDspPreset(TDspPresetKind::AutoAmp, AName, EncodeAutoAmp({p.target_lev, p.quiet_lev, p.rate, p.delay}),
+                         QStringLiteral("Unable to save preset: "), FPresetManager);
 }
 
 void TAutoAmpFrm::Save1Click()

@@ -113,25 +113,10 @@ bool TCompressorDSPFrm::LoadPresetFile(const QString &AFileName)
 
 bool TCompressorDSPFrm::SavePreset(const QString &AName)
 {
-    if (!D)
+    if (!D || D->Params.size() > 5)
         return false;
-    const QString file = DspPresetFileName(GetCompressorPresetsFolder(), AName, QStringLiteral("cmp"));
-    if (file.isEmpty()) {
-        ShowErrorBox(QStringLiteral("Unable to save preset: the name \"%1\" cannot name a preset.").arg(AName));
-        return false;
-    }
-    if (D->Params.size() > 5)
-        return false;
-    QString err;
-    const bool ok =
-        WriteDspPreset(TDspPresetKind::Compressor, file, EncodeCompressor(CompressorValuesFromParams(D->Params)), &err);
-    if (ok)
-        D->PresetName = QFileInfo(file).completeBaseName();
-    else
-        MyMessageBox(QStringLiteral("Unable to save preset: ") + err, QStringLiteral("Error"), orvanta::MB_ICONERROR);
-    if (FPresetManager)
-        FPresetManager->UpdateMenus();
-    return ok;
+    return SaveDspPreset(TDspPresetKind::Compressor, AName, EncodeCompressor(CompressorValuesFromParams(D->Params)),
+                         QStringLiteral("Unable to save preset: "), FPresetManager, &D->PresetName);
 }
 
 void TCompressorDSPFrm::Save1Click()

@@ -218,27 +218,13 @@ bool TEqDSPFrm::LoadPresetFile(const QString &AFileName)
 
 bool TEqDSPFrm::SavePreset(const QString &AName)
 {
-    if (!D)
-        return false;
-    const QString file = DspPresetFileName(GetEqPresetsFolder(), AName, QStringLiteral("eqp"));
-    if (file.isEmpty()) {
-        ShowErrorBox(QStringLiteral("An error occurred: the name \"%1\" cannot name a preset.").arg(AName));
-        return false;
-    }
-    if (D->Params.size() > kEqMaxBands)
+    if (!D || D->Params.size() > kEqMaxBands)
         return false;
     std::array<qint32, 12> gains{};
     for (int i = 0; i < D->Params.size(); ++i)
         gains[std::size_t(i)] = ParamToInt(D->Params.at(i));
-    QString err;
-    const bool ok = WriteDspPreset(TDspPresetKind::Equalizer, file, EncodeEqGains(gains), &err);
-    if (ok)
-        D->PresetName = QFileInfo(file).completeBaseName();
-    else
-        MyMessageBox(QStringLiteral("An error occurred: ") + err, QStringLiteral("Error"), orvanta::MB_ICONERROR);
-    if (FPresetManager)
-        FPresetManager->UpdateMenus();
-    return ok;
+    return SaveDspPreset(TDspPresetKind::Equalizer, AName, EncodeEqGains(gains), QStringLiteral("An error occurred: "),
+                         FPresetManager, &D->PresetName);
 }
 
 void TEqDSPFrm::Save1Click()
