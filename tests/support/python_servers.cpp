@@ -191,23 +191,23 @@ void TPythonServer::stop()
 
 bool TPythonServer::startHttp(const TTestCertificates &ACerts, bool ATls)
 {
-    return start(HttpScript, {ACerts.CertFile, ACerts.KeyFile, flag(ATls)});
+    return startScript(HttpScript, {ACerts.CertFile, ACerts.KeyFile, flag(ATls)});
 }
 
 bool TPythonServer::startSmtp(const TTestCertificates &ACerts, const QString &AMode, int APort,
                               const QString &AUser, const QString &APassword)
 {
-    return start(SmtpScript,
+    return startScript(SmtpScript,
                  {ACerts.CertFile, ACerts.KeyFile, AMode, QString::number(APort), AUser, APassword});
 }
 
 bool TPythonServer::startFtp(const QString &ARoot, bool ATls, const TTestCertificates &ACerts)
 {
-    return start(FtpScript, {ARoot, QString::fromLatin1(User), QString::fromLatin1(Password), flag(ATls),
+    return startScript(FtpScript, {ARoot, QString::fromLatin1(User), QString::fromLatin1(Password), flag(ATls),
                              ACerts.CertFile, ACerts.KeyFile});
 }
 
-bool TPythonServer::start(const char *AScript, const QStringList &AArgs)
+bool TPythonServer::startScript(const char *AScript, const QStringList &AArgs)
 {
     FNotes = makeScratchDir(QStringLiteral("server_") + QUuid::createUuid().toString(QUuid::Id128))
              + QStringLiteral("/notes");

@@ -43,6 +43,9 @@ public:
     // An FTP server for User and Password, writing below ARoot; ATls: explicit TLS required on control and
     // data connections.
     bool startFtp(const QString &ARoot, bool ATls, const TTestCertificates &ACerts = {});
+    // A script of the caller's, run with AArgs and the notes file's path last: it notes {"port": N} as its
+    // first line once it listens, then one JSON object a line for each record.
+    bool startScript(const char *AScript, const QStringList &AArgs);
     void stop();
 
     int port() const { return FPort; }
@@ -57,8 +60,6 @@ public:
     static constexpr const char *Password = "pa ss:w@rd";
 
 private:
-    bool start(const char *AScript, const QStringList &AArgs);
-
     QProcess FProcess;
     QString FNotes;
     QString FError;
