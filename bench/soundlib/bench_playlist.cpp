@@ -22,35 +22,50 @@ constexpr int kRate = 44100;
 constexpr double kFade = 5.0;
 
 
-// Our render: every file opened ahead and queued at its start, fades as mixer envelopes.
+// How far ahead of its start the next item is opened: as the player's preload, a moment before the mix.
+constexpr double kOpenAhead = 1.0;
+
+// Opens item `i` and queues it at mixer frame `at` with its fades as envelopes; its length in mixer bytes.
+std::int64_t queueItem(sl::Handle mixer, const std::string &file, int i, std::int64_t at)
+{
+    using namespace sl;
+    const Handle s = streamCreateFile(file, 0, 0, StreamFlag::Decode | StreamFlag::Float | StreamFlag::AsyncFile);
+    if (!s) {
+        std::fprintf(stderr, "open %s: %s\n", file.c_str(), errorName(lastError()));
+        std::exit(1);
+    }
+    ChannelInfo info;
+    channelInfo(s, info);
+    const std::int64_t len = channelLength(s) / (info.channels * 4) * 8; // in mixer bytes (same rate)
+    const std::int64_t fadeBytes = std::int64_t(kFade * kRate) * 8;
+    mixerAddChannel(mixer, s, {SourceFlag::AutoFree | SourceFlag::NoRampIn, 0, 0, at * 8});
+    std::vector<EnvelopeNode> env;
+    env.push_back({0, i == 0 ? 1.0f : 0.0f});
+    env.push_back({fadeBytes, 1.0f});
+    env.push_back({len - fadeBytes, 1.0f});
+    env.push_back({len, i == kFiles - 1 ? 1.0f : 0.0f});
+    mixerSetEnvelope(s, env);
+    return len;
+}
+
+// Our render: each item opened a moment before its start, at its exact frame; an ended item is freed by the
+// library (auto-free), so two items decode at once only during a cross-fade.
 std::int64_t renderOurs(const std::vector<std::string> &files)
 {
     using namespace sl;
     const Handle mixer = mixerCreate(kRate, 2, StreamFlag::Decode | StreamFlag::Float | StreamFlag::MixerEnd);
-    const std::int64_t fadeBytes = std::int64_t(kFade * kRate) * 8;
-    std::int64_t start = 0;
-    for (int i = 0; i < kFiles; ++i) {
-        const Handle s = streamCreateFile(files[i], 0, 0, StreamFlag::Decode | StreamFlag::Float | StreamFlag::AsyncFile);
-        if (!s) {
-            std::fprintf(stderr, "open %s: %s\n", files[i].c_str(), errorName(lastError()));
-            std::exit(1);
-        }
-        ChannelInfo info;
-        channelInfo(s, info);
-        const std::int64_t len = channelLength(s) / (info.channels * 4) * 8; // in mixer bytes (same rate)
-        mixerAddChannel(mixer, s, {SourceFlag::AutoFree | SourceFlag::NoRampIn, start, 0});
-        std::vector<EnvelopeNode> env;
-        env.push_back({0, i == 0 ? 1.0f : 0.0f});
-        env.push_back({fadeBytes, 1.0f});
-        env.push_back({len - fadeBytes, 1.0f});
-        env.push_back({len, i == kFiles - 1 ? 1.0f : 0.0f});
-        mixerSetEnvelope(s, env);
-        start += len - fadeBytes;
-    }
+    const std::int64_t fadeFrames = std::int64_t(kFade * kRate);
+    const auto ahead = std::int64_t(kOpenAhead * kRate);
+    std::int64_t nextStart = 0; // mixer frame of the next item
+    int next = 0;
     std::vector<float> block(8192 * 2);
     std::int64_t frames = 0;
     double check = 0;
     for (;;) {
+        while (next < kFiles && nextStart - frames <= ahead) {
+            nextStart += queueItem(mixer, files[next], next, nextStart) / 8 - fadeFrames;
+            ++next;
+        }
         const std::int64_t got = channelGetData(mixer, block.data(), std::uint32_t(block.size() * 4));
         if (got <= 0)
             break;
@@ -104,9 +119,9 @@ int main(int argc, char **argv)
     std::printf("soundlib render:          %.3f CPU-s  peak %.1f MB\n", ours.cpu, ours.peakMb);
     std::printf("ffmpeg decode only:       %.3f CPU-s  peak %.1f MB\n", limit.cpu, limit.peakMb);
     std::printf("ffmpeg acrossfade chain:  %.3f CPU-s  peak %.1f MB\n", xfade.cpu, xfade.peakMb);
-    std::printf("ratio: %.2f x ffmpeg decode only (target <= 1.10); %.2f x ffmpeg acrossfade\n", ratio, ours.cpu / xfade.cpu);
-    std::printf("peak memory: %.1f MB (target <= 60)\n", ours.peakMb);
-    const bool ok = ratio <= 1.10 && ours.peakMb <= 60.0;
+    std::printf("ratio: %.2f x ffmpeg decode only (target <= 1.00); %.2f x ffmpeg acrossfade\n", ratio, ours.cpu / xfade.cpu);
+    std::printf("peak memory: %.1f MB (target <= 35)\n", ours.peakMb);
+    const bool ok = ratio <= 1.00 && ours.peakMb <= 35.0;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }

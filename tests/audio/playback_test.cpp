@@ -6,6 +6,7 @@
 #include "audio/playlist/playlist.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_filetypes.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "engine_test_util.h"
@@ -599,6 +600,60 @@ TEST_F(PlaybackTest, NextItemStartsOnTheMarkOfAResampledItem)
         const auto at = size_t(std::llround(double(mark) * kMixerRate / kRate));
         EXPECT_NEAR(out[2 * (at - 1)], 0.25f, 1e-4);
         EXPECT_NEAR(out[2 * at], 0.75f, 1e-4);
+    }
+}
+
+
+// The hand-over on every path the outgoing item can take to the player mixer: straight at the same rate,
+// resampled (44.1 kHz into 48 kHz, the nearest mixer frame), and through the engine's own mixer (a silent
+// bed), which the incoming item then plays through too: it sounds at full level from its first sample.
+// The mark falls inside a pull block of every size, as it does on air.
+TEST_F(PlaybackTest, IncomingItemStartsOnTheMarkOnEveryPath)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("handover"));
+    const QString bed = constantWav(QStringLiteral("silent_bed.wav"), kRate, 0.0f);
+    struct Case
+    {
+        const char *path;
+        int mixerRate;
+        int lenMs, mixMs;
+        bool bed;
+    };
+    // 8 s: frame 352,800, the mark as it was reported late; 2,503 ms: frame 110,382.3, on no block edge.
+    const Case cases[] = {{"same rate", kRate, 8200, 200, false},
+                          {"same rate", kRate, 2800, 297, false},
+                          {"resampled", 48000, 2800, 297, false},
+                          {"nested", kRate, 2800, 297, true},
+                          {"nested, resampled", 48000, 2800, 297, true}};
+    TFileTypesArray types;
+    types.Add();
+    TPlFileType *general = types.Add();
+    general->UseBed = true;
+    general->BedFilename = bed;
+    general->BedLevel = 0;
+    for (const Case &c : cases) {
+        const QString a = constantWav(QStringLiteral("out%1.wav").arg(c.lenMs), c.lenMs * kRate / 1000, 0.25f);
+        const QString b = QDir(dir).filePath(QStringLiteral("in%1.wav").arg(c.mixerRate));
+        sltest::writeWav(b, std::vector<float>(size_t(c.mixerRate) * 2, 0.5f), c.mixerRate, 2);
+        for (const int pull : {1, 441, 4096}) {
+            SCOPED_TRACE(testing::Message() << c.path << ", mark " << c.lenMs - c.mixMs << " ms, pull " << pull);
+            renew(c.mixerRate);
+            FPlayer->FileTypes = c.bed ? &types : nullptr;
+            add(a, c.mixMs);
+            add(b);
+            start();
+            const std::int64_t markFrame = std::int64_t(c.lenMs - c.mixMs) * kRate / 1000;
+            const auto mark = size_t(std::llround(double(markFrame) * c.mixerRate / kRate));
+            const auto out = pumpPaced(FMixer, int(mark) + c.mixerRate / 10, pull, 441, [&](int) { waitForPreloads(); });
+            ASSERT_EQ(FStarts.size(), 2);
+            EXPECT_NEAR(out[2 * (mark - 1)], 0.25f, 1e-4);
+            EXPECT_NEAR(out[2 * mark], 0.75f, 1e-4);
+            if (c.mixerRate == kRate) {
+                EXPECT_EQ(out[2 * (mark - 1)], 0.25f);
+                EXPECT_EQ(out[2 * mark], 0.75f);
+            }
+            EXPECT_EQ(errorReports(), 0);
+        }
     }
 }
 

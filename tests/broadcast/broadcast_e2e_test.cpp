@@ -1,4 +1,4 @@
-#include "np_servers.h"
+#include "python_servers.h"
 #include "player_env.h"
 #include "reports_env.h"
 
@@ -41,15 +41,15 @@ double E2eProbeSeconds(const QString &AFile)
 
 TEST_F(BroadcastEndToEnd, FiveTracksGiveReportsHistoryNowPlayingAndARecording)
 {
-    nptest::PyServer http;
-    if (!http.StartHttp(FEnv.Dir)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << http.Error().toStdString();
-        GTEST_SKIP() << http.Error().toStdString();
+    orvanta::test::TPythonServer http;
+    if (!http.startHttp()) {
+        if (orvanta::test::runningInCI())
+            FAIL() << http.error().toStdString();
+        GTEST_SKIP() << http.error().toStdString();
     }
     TPlayerIni &ini = *FEnv.Player;
     ini.bHTTPOn = true;
-    ini.HTTPReq->Add()->URL = QStringLiteral("http://127.0.0.1:%1/np?t=%casttitle").arg(http.Port());
+    ini.HTTPReq->Add()->URL = QStringLiteral("http://127.0.0.1:%1/np?t=%casttitle").arg(http.port());
     ini.SAEncoderCmdLine = BuildArchiveEncoderCommandLine(0, 64, 2);
     ini.SAPath = FEnv.Dir + QStringLiteral("Stream Archive/%y%m%d_%t");
     ini.SASplitOn = false;
@@ -82,8 +82,7 @@ TEST_F(BroadcastEndToEnd, FiveTracksGiveReportsHistoryNowPlayingAndARecording)
     playertest::spin(200);
 
     EXPECT_EQ(orvanta::InstalledBroadcastServices()->History().Count(), 5);
-    ASSERT_TRUE(http.WaitRequests(5, 20000));
-    EXPECT_EQ(http.Requests().size(), 5);
+    EXPECT_EQ(http.waitForRecords(5, 20000).size(), 5);
 
     TMainLog *log = orvanta::InstalledMainLog();
     ASSERT_NE(log, nullptr);

@@ -1,4 +1,4 @@
-#include "np_servers.h"
+#include "python_servers.h"
 #include "reports_env.h"
 
 #include "broadcast/nowplaying/np_export.h"
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using nptest::PyServer;
+using orvanta::test::TPythonServer;
 using rptest::ReportsEnv;
 
 namespace {
@@ -105,13 +105,13 @@ TEST(NowPlayingExport, FileArtworkAndHttpTargets)
 {
     ReportsEnv env(QStringLiteral("np_http"));
     env.Log();
-    PyServer http;
-    if (!http.StartHttp(env.Dir)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << http.Error().toStdString();
-        GTEST_SKIP() << http.Error().toStdString();
+    TPythonServer http;
+    if (!http.startHttp()) {
+        if (orvanta::test::runningInCI())
+            FAIL() << http.error().toStdString();
+        GTEST_SKIP() << http.error().toStdString();
     }
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http.Port());
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http.port());
     env.Ini.iExportFormat = 0;
     env.Ini.ArtworkExport = true;
     env.Ini.bHTTPOn = true;
@@ -127,18 +127,19 @@ TEST(NowPlayingExport, FileArtworkAndHttpTargets)
     TNowPlayingExport np;
     np.SetExportArtwork(&kNpPicture);
     np.ExportNowPlaying(NpEntry(QStringLiteral("A&B"), QStringLiteral("T")), nullptr, nullptr, false);
-    ASSERT_TRUE(http.WaitRequests(4, 20000));
+    ASSERT_GE(http.waitForRecords(4, 20000).size(), 4);
     ASSERT_TRUE(TNowPlayingExport::WaitIdle(20000));
-    const auto reqs = http.Requests();
+    const QList<QJsonObject> reqs = http.records();
     ASSERT_EQ(reqs.size(), 4);
-    EXPECT_EQ(reqs[0].Method, QStringLiteral("GET"));
-    EXPECT_TRUE(reqs[0].Path.startsWith(QStringLiteral("/get?t=A%26B+%e2%80%93+T&a=A%26B&x=%3c%3fxml+version%3d")))
-        << reqs[0].Path.toStdString();
-    EXPECT_EQ(reqs[1].Method, QStringLiteral("POST"));
-    EXPECT_EQ(reqs[1].Path, QStringLiteral("/post"));
-    EXPECT_EQ(reqs[1].Body, QByteArray("a=1&b=x%20y"));
-    EXPECT_EQ(reqs[2].Path, QStringLiteral("/art?p=") + QString::fromLatin1(kNpPicture.toBase64()).replace(QLatin1String("+"), QLatin1String("%2b")).replace(QLatin1String("/"), QLatin1String("%2f")).replace(QLatin1String("="), QLatin1String("%3d")));
-    EXPECT_EQ(reqs[3].Path, QStringLiteral("/fail"));
+    const auto field = [&reqs](int AIndex, const char *AName) { return reqs[AIndex].value(QLatin1String(AName)).toString(); };
+    EXPECT_EQ(field(0, "method"), QStringLiteral("GET"));
+    EXPECT_TRUE(field(0, "path").startsWith(QStringLiteral("/get?t=A%26B+%e2%80%93+T&a=A%26B&x=%3c%3fxml+version%3d")))
+        << field(0, "path").toStdString();
+    EXPECT_EQ(field(1, "method"), QStringLiteral("POST"));
+    EXPECT_EQ(field(1, "path"), QStringLiteral("/post"));
+    EXPECT_EQ(field(1, "body").toLatin1(), QByteArray("a=1&b=x%20y"));
+    EXPECT_EQ(field(2, "path"), QStringLiteral("/art?p=") + QString::fromLatin1(kNpPicture.toBase64()).replace(QLatin1String("+"), QLatin1String("%2b")).replace(QLatin1String("/"), QLatin1String("%2f")).replace(QLatin1String("="), QLatin1String("%3d")));
+    EXPECT_EQ(field(3, "path"), QStringLiteral("/fail"));
     EXPECT_TRUE(NpEvents().contains(QStringLiteral("HTTP Request (#7) error: HTTP status 404 \"not here\"")));
 
     // The export file in the data folder (written through a temporary file), the artwork beside it.
@@ -174,16 +175,16 @@ TEST(NowPlayingExport, NeverMoreThanTenSendersOfAKind)
 {
     ReportsEnv env(QStringLiteral("np_limit"));
     env.Log();
-    PyServer http;
-    if (!http.StartHttp(env.Dir)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << http.Error().toStdString();
-        GTEST_SKIP() << http.Error().toStdString();
+    TPythonServer http;
+    if (!http.startHttp()) {
+        if (orvanta::test::runningInCI())
+            FAIL() << http.error().toStdString();
+        GTEST_SKIP() << http.error().toStdString();
     }
     env.Ini.XMLExportFileName.clear();
     env.Ini.bHTTPOn = true;
     // Each answer takes 2 s: the senders stay alive while the next exports come.
-    AddTarget(env.Ini, QStringLiteral("http://127.0.0.1:%1/slow").arg(http.Port()));
+    AddTarget(env.Ini, QStringLiteral("http://127.0.0.1:%1/slow").arg(http.port()));
     TNowPlayingExport np;
     int most = 0;
     for (int i = 0; i < 15; ++i) {
@@ -192,7 +193,7 @@ TEST(NowPlayingExport, NeverMoreThanTenSendersOfAKind)
     }
     EXPECT_EQ(most, 10);
     ASSERT_TRUE(TNowPlayingExport::WaitIdle(30000));
-    EXPECT_EQ(http.Requests().size(), 10);
+    EXPECT_EQ(http.records().size(), 10);
 }
 
 } // namespace
@@ -206,28 +207,29 @@ protected:
     {
         ReportsEnv env(ATls ? QStringLiteral("np_ftps") : QStringLiteral("np_ftp"));
         env.Log();
-        QString ca, cert, key, error;
+        orvanta::test::TTestCertificates certs;
+        QString error;
         if (ATls) {
-            ASSERT_TRUE(nptest::MakeTestCa(env.Dir, ca, cert, key, error)) << error.toStdString();
+            ASSERT_TRUE(orvanta::test::makeTestCertificates(env.Dir, certs, error)) << error.toStdString();
         }
         const QString root = env.Dir + QStringLiteral("ftproot");
         QDir().mkpath(root + QStringLiteral("/www"));
-        PyServer ftp;
-        if (!ftp.StartFtp(root, ATls, cert, key)) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << ftp.Error().toStdString();
-            GTEST_SKIP() << ftp.Error().toStdString();
+        TPythonServer ftp;
+        if (!ftp.startFtp(root, ATls, certs)) {
+            if (orvanta::test::runningInCI())
+                FAIL() << ftp.error().toStdString();
+            GTEST_SKIP() << ftp.error().toStdString();
         }
         env.Ini.bFTPOn = true;
         env.Ini.sFTPServer = QStringLiteral("127.0.0.1");
-        env.Ini.iFTPPort = ftp.Port();
-        env.Ini.sFTPUser = QString::fromLatin1(PyServer::User);
-        env.Ini.sFTPPassword = QString::fromLatin1(PyServer::Password);
+        env.Ini.iFTPPort = ftp.port();
+        env.Ini.sFTPUser = QString::fromLatin1(TPythonServer::User);
+        env.Ini.sFTPPassword = QString::fromLatin1(TPythonServer::Password);
         env.Ini.sFTPDir = QStringLiteral("/www");
         env.Ini.FTPUseTLS = ATls ? 1 : 0;
         env.Ini.iExportFormat = 1; // the file in the code page, the upload in UTF-8
         env.Ini.ArtworkExport = true;
-        TNowPlayingExport::SetTrustedCaFile(ca);
+        TNowPlayingExport::SetTrustedCaFile(certs.CaFile);
         SetCastTitle(q("Caf\xC3\xA9"), nullptr);
         TNowPlayingExport np;
         np.SetExportArtwork(&kNpPicture);
@@ -253,7 +255,7 @@ protected:
         EXPECT_TRUE(NpEvents().last().startsWith(QStringLiteral("FTP error: "))) << NpEvents().last().toStdString();
         if (ATls) {
             // An untrusted certificate is refused.
-            env.Ini.sFTPPassword = QString::fromLatin1(PyServer::Password);
+            env.Ini.sFTPPassword = QString::fromLatin1(TPythonServer::Password);
             TNowPlayingExport::SetTrustedCaFile(QString());
             const qsizetype before = NpEvents().size();
             np.ExportNowPlaying(NpEntry(QStringLiteral("A"), QStringLiteral("E")), nullptr, nullptr, false);
@@ -264,7 +266,7 @@ protected:
         }
         for (const QString &line : NpEvents()) {
             EXPECT_FALSE(line.contains(QStringLiteral("wrong secret")));
-            EXPECT_FALSE(line.contains(QString::fromLatin1(PyServer::Password)));
+            EXPECT_FALSE(line.contains(QString::fromLatin1(TPythonServer::Password)));
         }
         TNowPlayingExport::SetTrustedCaFile(QString());
     }

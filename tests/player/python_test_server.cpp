@@ -1,41 +1,42 @@
 #include "python_test_server.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
+#include <QProcess>
 
 namespace playertest {
 
 namespace {
 
 const char *const FtpScript = R"(
-import sys
+import sys, json
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 root, user, password, notes = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
-def note(text):
+def note(d):
     with open(notes, 'a') as f:
-        f.write(text + '\n')
+        f.write(json.dumps(d) + '\n')
 auth = DummyAuthorizer()
 auth.add_user(user, password, root, perm='elr')
 auth.add_anonymous(root)
 class Handler(FTPHandler):
     def ftp_PASV(self, line):
-        note('mode passive'); return FTPHandler.ftp_PASV(self, line)
+        note({'mode': 'passive'}); return FTPHandler.ftp_PASV(self, line)
     def ftp_EPSV(self, line):
-        note('mode passive'); return FTPHandler.ftp_EPSV(self, line)
+        note({'mode': 'passive'}); return FTPHandler.ftp_EPSV(self, line)
     def ftp_PORT(self, line):
-        note('mode active'); return FTPHandler.ftp_PORT(self, line)
+        note({'mode': 'active'}); return FTPHandler.ftp_PORT(self, line)
     def ftp_EPRT(self, line):
-        note('mode active'); return FTPHandler.ftp_EPRT(self, line)
+        note({'mode': 'active'}); return FTPHandler.ftp_EPRT(self, line)
 Handler.authorizer = auth
 server = FTPServer(('127.0.0.1', 0), Handler)
-note('port %d' % server.address[1])
+note({'port': server.address[1]})
 server.serve_forever()
 )";
 
 const char *const HttpsScript = R"(
-import http.server, functools, ssl, sys
+import http.server, functools, json, ssl, sys
 root, cert, notes = sys.argv[1], sys.argv[2], sys.argv[3]
 handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=root)
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
@@ -43,23 +44,17 @@ context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert)
 server.socket = context.wrap_socket(server.socket, server_side=True)
 with open(notes, 'a') as f:
-    f.write('port %d\n' % server.server_address[1])
+    f.write(json.dumps({'port': server.server_address[1]}) + '\n')
 server.serve_forever()
 )";
 
 } // namespace
 
-PythonTestServer::~PythonTestServer()
-{
-    if (FProcess.state() != QProcess::NotRunning) {
-        FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
-}
+PythonTestServer::~PythonTestServer() = default;
 
 bool PythonTestServer::startFtp(const QString &ARoot)
 {
-    return start(FtpScript, {ARoot, QString::fromLatin1(User), QString::fromLatin1(Password)}, ARoot + QStringLiteral(".notes"));
+    return FServer.startScript(FtpScript, {ARoot, QString::fromLatin1(User), QString::fromLatin1(Password)});
 }
 
 bool PythonTestServer::startHttps(const QString &ARoot)
@@ -85,49 +80,14 @@ bool PythonTestServer::startHttps(const QString &ARoot)
     }
     key.write(crt.readAll());
     key.close();
-    return start(HttpsScript, {ARoot, cert}, ARoot + QStringLiteral(".notes"));
-}
-
-bool PythonTestServer::start(const char *AScript, const QStringList &AArgs, const QString &ANotes)
-{
-    FNotes = ANotes;
-    QFile::remove(FNotes);
-    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProcess.setStandardOutputFile(QProcess::nullDevice());
-    FProcess.start(QStringLiteral("/usr/bin/python3"),
-                   QStringList{QStringLiteral("-c"), QString::fromUtf8(AScript)} + AArgs + QStringList{FNotes});
-    if (!FProcess.waitForStarted(10000)) {
-        FError = FProcess.errorString();
-        return false;
-    }
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000 && FProcess.state() == QProcess::Running) {
-        for (const QString &line : notes())
-            if (line.startsWith(QLatin1String("port ")))
-                FPort = line.mid(5).toInt();
-        if (FPort > 0)
-            return true;
-        FProcess.waitForFinished(50);
-    }
-    FError = QStringLiteral("the server did not start (see its messages above)");
-    return false;
-}
-
-QStringList PythonTestServer::notes() const
-{
-    QFile f(FNotes);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return FServer.startScript(HttpsScript, {ARoot, cert});
 }
 
 QStringList PythonTestServer::modes() const
 {
     QStringList modes;
-    for (const QString &line : notes())
-        if (line.startsWith(QLatin1String("mode ")))
-            modes << line.mid(5);
+    for (const QJsonObject &r : FServer.records())
+        modes << r.value(QStringLiteral("mode")).toString();
     return modes;
 }
 

@@ -4,7 +4,8 @@
 // and to "station" with a password, noting each data connection's mode; an HTTPS server with a certificate
 // of its own (not trusted by the system).
 
-#include <QProcess>
+#include "python_servers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +18,8 @@ public:
     // False with error() set when it cannot start.
     bool startFtp(const QString &ARoot);
     bool startHttps(const QString &ARoot);
-    int port() const { return FPort; }
-    QString error() const { return FError; }
+    int port() const { return FServer.port(); }
+    QString error() const { return FError.isEmpty() ? FServer.error() : FError; }
     // FTP: "passive" or "active", one per data connection so far.
     QStringList modes() const;
 
@@ -26,13 +27,8 @@ public:
     static constexpr const char *Password = "s3cret word";
 
 private:
-    bool start(const char *AScript, const QStringList &AArgs, const QString &ANotes);
-    QStringList notes() const;
-
-    QProcess FProcess;
-    QString FNotes; // the server's own lines: its port, each data connection's mode
+    orvanta::test::TPythonServer FServer; // notes each data connection's mode
     QString FError;
-    int FPort = 0;
 };
 
 } // namespace playertest

@@ -1,7 +1,7 @@
 // Notifications end to end: the event log's entry sends to a real HTTP(S) server and to a real SMTP server
 // (STARTTLS on 587, implicit TLS on 465) on workers, while the main thread goes on.
 
-#include "remote_test_servers.h"
+#include "python_servers.h"
 #include "remote_test_util.h"
 
 #include "core/settings/com_httpreq.h"
@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-using remotetest::TPythonServer;
+using orvanta::test::TPythonServer;
+using orvanta::test::TTestCertificates;
 using remotetest::TSettingsScope;
-using remotetest::TTestCertificates;
 
 namespace {
 
@@ -26,7 +26,7 @@ const TTestCertificates &notifyCerts()
 {
     static TTestCertificates certs;
     static QString error;
-    static const bool made = remotetest::makeTestCertificates(
+    static const bool made = orvanta::test::makeTestCertificates(
         orvanta::test::makeScratchDir(QStringLiteral("notify_certs")), certs, error);
     if (!made)
         ADD_FAILURE() << "test certificates: " << error.toStdString();
@@ -87,7 +87,7 @@ public:
 
 #define START_OR_SKIP(server, call)                                                                          \
     if (!(call)) {                                                                                           \
-        if (remotetest::runningInCI())                                                                       \
+        if (orvanta::test::runningInCI())                                                                       \
             FAIL() << "the test server cannot start: " << (server).error().toStdString();                   \
         GTEST_SKIP() << "the test server cannot start: " << (server).error().toStdString();                 \
     }
@@ -182,7 +182,7 @@ TEST(NotifyHttp, AFailingTargetIsReportedOnceAndNotifiesNoMore)
     ASSERT_EQ(f.Errors.size(), 2) << f.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(f.Errors.at(0).startsWith(QStringLiteral("Notification (#1) error: "))) << f.Errors.at(0).toStdString();
     EXPECT_TRUE(f.Errors.at(1).startsWith(QStringLiteral("Notification (#2) error: "))) << f.Errors.at(1).toStdString();
-    EXPECT_TRUE(f.Errors.at(1).contains(QStringLiteral("500")));
+    EXPECT_TRUE(f.Errors.at(1).contains(QStringLiteral("HTTP status 404"))) << f.Errors.at(1).toStdString();
     // The error lines went to the event log, which handed them back: no second round was sent.
     EXPECT_EQ(server.records().size(), 2) << "the /fail and /ok targets once each";
 }

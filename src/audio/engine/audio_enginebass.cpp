@@ -135,8 +135,9 @@ void TPlaybackEngineBass::EnsureMixer()
                              sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerEnd);
     if (!FMixer)
         throw EAudioException(int(sl::lastError()));
+    // The track starts at full level on its first sample, as it does without a mixer of its own.
     sl::SourceOptions o;
-    o.flags = sl::SourceFlag::AutoFree;
+    o.flags = sl::SourceFlag::AutoFree | sl::SourceFlag::NoRampIn;
     if (!sl::mixerAddChannel(FMixer, FStream, o))
         throw EAudioException(int(sl::lastError()));
 }

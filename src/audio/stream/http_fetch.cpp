@@ -1,21 +1,12 @@
 #include "audio/stream/http_fetch.h"
 
+#include "audio/stream/curl_easy.h"
+
 #include <QUrl>
-
-#include <curl/curl.h>
-
-#include <chrono>
-#include <mutex>
 
 namespace orvanta {
 
 namespace {
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct TTransfer
 {
@@ -58,6 +49,19 @@ size_t WriteCb(char *AData, size_t ASize, size_t ANmemb, void *AUser)
     return n;
 }
 
+struct TMime
+{
+    curl_mime *M = nullptr;
+    TMime() = default;
+    TMime(const TMime &) = delete;
+    TMime &operator=(const TMime &) = delete;
+    ~TMime()
+    {
+        if (M)
+            curl_mime_free(M);
+    }
+};
+
 int ProgressCb(void *AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto *t = static_cast<TTransfer *>(AUser);
@@ -83,8 +87,9 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
         r.Error = QStringLiteral("unsupported address");
         return r;
     }
-    GlobalInit();
-    CURL *c = curl_easy_init();
+    TMime mime; // before the handle, so it is freed after it
+    TCurlEasy easy(AOptions.CaFile);
+    CURL *c = easy.Handle();
     if (!c) {
         r.Error = QStringLiteral("HTTP client unavailable");
         return r;
@@ -94,16 +99,11 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
     t.Curl = c;
     const QByteArray url = AUrl.toUtf8();
     const QByteArray agent = AOptions.UserAgent.toUtf8();
-    char errbuf[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, AOptions.FollowRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(AOptions.ConnectTimeoutMs));
     // A read time-out: fewer than 1 byte/s over the whole interval ends the transfer.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -117,9 +117,6 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
-    const QByteArray caFile = AOptions.CaFile.toLocal8Bit();
-    if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     if (AOptions.AnyAuth)
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC | CURLAUTH_DIGEST));
@@ -128,35 +125,28 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ProgressCb);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     if (AOptions.MaxBytes > 0)
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(AOptions.MaxBytes));
-    curl_mime *mime = nullptr;
     if (!AOptions.PostFileField.isEmpty()) {
-        mime = curl_mime_init(c);
-        curl_mimepart *part = curl_mime_addpart(mime);
+        mime.M = curl_mime_init(c);
+        curl_mimepart *part = curl_mime_addpart(mime.M);
         const QByteArray field = AOptions.PostFileField.toUtf8();
         const QByteArray path = AOptions.PostFilePath.toLocal8Bit();
         const QByteArray type = AOptions.PostFileContentType.toUtf8();
         curl_mime_name(part, field.constData());
         if (curl_mime_filedata(part, path.constData()) != CURLE_OK) {
-            curl_mime_free(mime);
-            curl_easy_cleanup(c);
             r.Error = QStringLiteral("cannot read %1").arg(AOptions.PostFilePath);
             return r;
         }
         curl_mime_type(part, type.constData());
-        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime);
+        curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.M);
     }
     if (AOptions.FormPost) {
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(AOptions.FormBody.size()));
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, AOptions.FormBody.constData());
     }
-    const CURLcode rc = curl_easy_perform(c);
+    const CURLcode rc = easy.Perform();
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.Status);
-    curl_easy_cleanup(c);
-    if (mime)
-        curl_mime_free(mime);
     r.Received = t.Received;
     if (t.SinkFailed) {
         r.Error = QStringLiteral("the received data could not be stored");
@@ -166,7 +156,7 @@ THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOption
         r.Error = QStringLiteral("response larger than %1 bytes").arg(AOptions.MaxBytes);
     } else if (rc != CURLE_OK) {
         // curl's message may quote the host, never the user info: the URL is not part of it.
-        r.Error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(rc));
+        r.Error = easy.ErrorText();
     } else if (r.Status < 200 || r.Status > 299) {
         r.Error = QStringLiteral("HTTP status %1").arg(r.Status);
         r.Body = std::move(t.Body);

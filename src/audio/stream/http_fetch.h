@@ -36,7 +36,7 @@ struct THttpFetchOptions
     // HTTP credentials, sent when the server asks for them; used only when both are set.
     QString UserName;
     QString Password;
-    // Certificates to trust instead of the system's (a station's own authority); empty: the system's.
+    // Certificates to trust instead of the system's (a station's own authority); empty: TrustedCaFile().
     QString CaFile;
 };
 
@@ -50,6 +50,11 @@ struct THttpFetchResult
 };
 
 THttpFetchResult HttpFetch(const QString &AUrl, const THttpFetchOptions &AOptions);
+
+// An authority file trusted instead of the system's by every transfer that names none of its own (a
+// station's own authority; tests). Set before any worker starts; empty: the system's.
+void SetTrustedCaFile(const QString &AFileName);
+QString TrustedCaFile();
 
 // The URL as it may appear in a log line or a status text: user name and password removed.
 QString RedactUrl(const QString &AUrl);

@@ -1,7 +1,10 @@
 #pragma once
 
-// The program's HTTP client settings over libcurl: TLS 1.2 or later with the peer and host verified,
-// 15 s connect and read time-outs, redirects followed, no cookies. Any thread; no shared state.
+// GET requests of the notification and mail senders over the program's HTTP client (HttpFetch): TLS 1.2
+// or later with the peer and host verified, 15 s connect and read time-outs, redirects followed, no
+// cookies. Any thread; no shared state.
+
+#include "audio/stream/http_fetch.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,10 +31,5 @@ struct THttpClientSettings
 // One GET; the reply body is returned. Raises EHttpError on a network error and on an HTTP status of 400
 // or more. Only http and https addresses.
 QByteArray HttpGet(const QString &AUrl, const THttpClientSettings &ASettings = {});
-
-// An extra authority file trusted besides the system's (a station's own authority; tests). Set before
-// any worker starts; empty: the system's only.
-void SetTrustedCaFile(const QString &AFileName);
-QString TrustedCaFile();
 
 } // namespace orvanta

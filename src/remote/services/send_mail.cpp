@@ -3,7 +3,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_text.h"
-#include "remote/services/curl_easy.h"
+#include "audio/stream/curl_easy.h"
 #include "remote/services/http_client.h"
 
 #include <QDateTime>
@@ -136,6 +136,8 @@ void SendMailSmtp(const QString &ASubject, const QString &ARecipients, const QSt
 {
     orvanta::TCurlEasy t;
     CURL *c = t.Handle();
+    if (!c)
+        throw orvanta::EMailError("E-mail client unavailable.");
     // Implicit TLS on 465; elsewhere STARTTLS, required whenever TLS is asked for.
     const bool implicitTls = AUseTLS && APort == 465;
     const QByteArray url = QStringLiteral("%1://%2:%3")

@@ -1,7 +1,10 @@
 #pragma once
 
 // One libcurl transfer handle with the program's TLS rules (1.2 or later, peer and host verified, the
-// trusted authority file) and the error text of the last perform. Internal to the HTTP and mail senders.
+// trusted authority file) and the error text of the last perform. The one place the program sets up
+// libcurl for HTTP (HttpFetch) and for mail.
+
+#include "audio/stream/http_fetch.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,8 +16,9 @@ namespace orvanta {
 class TCurlEasy
 {
 public:
-    // Raises EHttpError when libcurl has no handle to give.
-    TCurlEasy();
+    // ACaFile: the authorities to trust for this transfer; empty: TrustedCaFile(). Handle() is null when
+    // libcurl has no handle to give.
+    explicit TCurlEasy(const QString &ACaFile = QString());
     ~TCurlEasy();
     TCurlEasy(const TCurlEasy &) = delete;
     TCurlEasy &operator=(const TCurlEasy &) = delete;

@@ -1,4 +1,4 @@
-#include "remote_test_servers.h"
+#include "python_servers.h"
 
 #include "test_env.h"
 
@@ -9,9 +9,47 @@
 #include <QThread>
 #include <QUuid>
 
-namespace remotetest {
+namespace orvanta::test {
 
 namespace {
+
+const char *const HttpScript = R"(
+import http.server, ssl, sys, json, os, time
+cert, key, tls, notes = sys.argv[1:5]
+release = notes + '.release'
+def note(d):
+    with open(notes, 'a') as f:
+        f.write(json.dumps(d) + '\n')
+class Handler(http.server.BaseHTTPRequestHandler):
+    def answer(self, body):
+        if self.path.startswith('/hold'):
+            while not os.path.exists(release):
+                time.sleep(0.02)
+        note({'method': self.command, 'path': self.path, 'body': body.decode('latin-1'),
+              'agent': self.headers.get('User-Agent', '')})
+        if self.path.startswith('/slow'):
+            time.sleep(2)
+        code = 404 if self.path.startswith('/fail') else 200
+        reply = b'not here' if code == 404 else b'OK'
+        self.send_response(code)
+        self.send_header('Content-Length', str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+    def do_GET(self):
+        self.answer(b'')
+    def do_POST(self):
+        self.answer(self.rfile.read(int(self.headers.get('Content-Length') or 0)))
+    def log_message(self, *args):
+        pass
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+if tls == '1':
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
+    ctx.load_cert_chain(cert, key)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+note({'port': server.server_address[1]})
+server.serve_forever()
+)";
 
 const char *const SmtpScript = R"(
 import sys, ssl, json, time, socket
@@ -49,34 +87,36 @@ while True:
     time.sleep(3600)
 )";
 
-const char *const HttpScript = R"(
-import http.server, ssl, sys, json, os, time
-cert, key, tls, notes = sys.argv[1:5]
-release = notes + '.release'
-def note(d):
-    with open(notes, 'a') as f:
-        f.write(json.dumps(d) + '\n')
-class Handler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        if self.path.startswith('/hold'):
-            while not os.path.exists(release):
-                time.sleep(0.02)
-        note({'path': self.path, 'agent': self.headers.get('User-Agent', '')})
-        code = 500 if self.path.startswith('/fail') else 200
-        self.send_response(code)
-        self.send_header('Content-Length', '2')
-        self.end_headers()
-        self.wfile.write(b'ok')
-    def log_message(self, *args):
-        pass
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+const char *const FtpScript = R"(
+import sys, json
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler, TLS_DTPHandler
+# pyftpdlib closes a data connection that is readable before its transfer command; a client that starts
+# TLS on it at once (curl) would be cut off in its handshake.
+class DTP(TLS_DTPHandler):
+    def readable(self):
+        if self._ssl_accepting and not self._ssl_established:
+            return True
+        return super().readable()
+from pyftpdlib.servers import FTPServer
+root, user, password, tls, cert, key, notes = sys.argv[1:8]
+auth = DummyAuthorizer()
+auth.add_user(user, password, root, perm='elradfmwMT')
 if tls == '1':
-    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.minimum_version = ssl.TLSVersion.TLSv1_2
-    ctx.load_cert_chain(cert, key)
-    server.socket = ctx.wrap_socket(server.socket, server_side=True)
-note({'port': server.server_address[1]})
-server.serve_forever()
+    H = TLS_FTPHandler
+    H.dtp_handler = DTP
+    H.certfile = cert
+    H.keyfile = key
+    H.tls_control_required = True
+    H.tls_data_required = True
+else:
+    H = FTPHandler
+H.authorizer = auth
+H.passive_ports = None
+s = FTPServer(('127.0.0.1', 0), H)
+with open(notes, 'a') as f:
+    f.write(json.dumps({'port': s.address[1]}) + '\n')
+s.serve_forever()
 )";
 
 bool runOpenssl(const QStringList &AArgs, QString &AError)
@@ -89,6 +129,11 @@ bool runOpenssl(const QStringList &AArgs, QString &AError)
         return false;
     }
     return true;
+}
+
+QString flag(bool AOn)
+{
+    return AOn ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 } // namespace
@@ -107,7 +152,8 @@ bool makeTestCertificates(const QString &AFolder, TTestCertificates &ACerts, QSt
     ACerts.CertFile = AFolder + QStringLiteral("/server.crt");
     ACerts.KeyFile = AFolder + QStringLiteral("/server.key");
     QFile e(ext);
-    if (!e.open(QIODevice::WriteOnly) || e.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n") < 0) {
+    if (!e.open(QIODevice::WriteOnly)
+        || e.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n") < 0) {
         AError = QStringLiteral("cannot write ") + ext;
         return false;
     }
@@ -131,6 +177,11 @@ bool makeTestCertificates(const QString &AFolder, TTestCertificates &ACerts, QSt
 
 TPythonServer::~TPythonServer()
 {
+    stop();
+}
+
+void TPythonServer::stop()
+{
     if (FProcess.state() != QProcess::NotRunning) {
         QFile(released()).open(QIODevice::WriteOnly);
         FProcess.kill();
@@ -138,21 +189,27 @@ TPythonServer::~TPythonServer()
     }
 }
 
+bool TPythonServer::startHttp(const TTestCertificates &ACerts, bool ATls)
+{
+    return startScript(HttpScript, {ACerts.CertFile, ACerts.KeyFile, flag(ATls)});
+}
+
 bool TPythonServer::startSmtp(const TTestCertificates &ACerts, const QString &AMode, int APort,
                               const QString &AUser, const QString &APassword)
 {
-    return start(SmtpScript,
+    return startScript(SmtpScript,
                  {ACerts.CertFile, ACerts.KeyFile, AMode, QString::number(APort), AUser, APassword});
 }
 
-bool TPythonServer::startHttp(const TTestCertificates &ACerts, bool ATls)
+bool TPythonServer::startFtp(const QString &ARoot, bool ATls, const TTestCertificates &ACerts)
 {
-    return start(HttpScript, {ACerts.CertFile, ACerts.KeyFile, ATls ? QStringLiteral("1") : QStringLiteral("0")});
+    return startScript(FtpScript, {ARoot, QString::fromLatin1(User), QString::fromLatin1(Password), flag(ATls),
+                             ACerts.CertFile, ACerts.KeyFile});
 }
 
-bool TPythonServer::start(const char *AScript, const QStringList &AArgs)
+bool TPythonServer::startScript(const char *AScript, const QStringList &AArgs)
 {
-    FNotes = orvanta::test::makeScratchDir(QStringLiteral("server_") + QUuid::createUuid().toString(QUuid::Id128))
+    FNotes = makeScratchDir(QStringLiteral("server_") + QUuid::createUuid().toString(QUuid::Id128))
              + QStringLiteral("/notes");
     FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcess.setStandardOutputFile(QProcess::nullDevice());
@@ -169,8 +226,7 @@ bool TPythonServer::start(const char *AScript, const QStringList &AArgs)
     while (t.elapsed() < 20000 && FProcess.state() == QProcess::Running) {
         QFile f(FNotes);
         if (f.open(QIODevice::ReadOnly)) {
-            const QJsonObject first = QJsonDocument::fromJson(f.readLine()).object();
-            FPort = first.value(QStringLiteral("port")).toInt();
+            FPort = QJsonDocument::fromJson(f.readLine()).object().value(QStringLiteral("port")).toInt();
             if (FPort > 0)
                 return true;
         }
@@ -186,7 +242,7 @@ QList<QJsonObject> TPythonServer::records() const
     QFile f(FNotes);
     if (!f.open(QIODevice::ReadOnly))
         return out;
-    f.readLine();
+    f.readLine(); // the port
     while (!f.atEnd()) {
         const QByteArray line = f.readLine();
         if (line.endsWith('\n'))
@@ -208,4 +264,4 @@ QList<QJsonObject> TPythonServer::waitForRecords(int ACount, int ATimeoutMs) con
     return r;
 }
 
-} // namespace remotetest
+} // namespace orvanta::test
