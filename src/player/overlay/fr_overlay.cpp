@@ -93,7 +93,9 @@ bool TOverlayPlaybackFr::Init()
             [](const QString &AFN, TPlaybackEngineFactory &AType) { PlaybackControl->OnGetStreamType(AFN, AType); });
     FPlayback->OnBeforeCreateStream = [this](TPlayback *) { OverlayBeforeCreateStream(); };
     FPlayback->ExternalProcs().Init(
-        [](const QString &ACmd, int AIdx) { return dmPlayer ? dmPlayer->ExecCmd(ACmd, AIdx) : TScheduleCmdRes{}; },
+        [](const QString &ACmd, int AIdx) {
+            return dmPlayer ? dmPlayer->ExecCmd(ACmd, AIdx, coOverlay) : TScheduleCmdRes{};
+        },
         [](const QString &AFN) {
             if (dmPlayer && dmPlayer->MarkGetfilePlayed)
                 dmPlayer->MarkGetfilePlayed(AFN);
