@@ -6,6 +6,7 @@
 #include "audio/playback/audio_playback.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
+#include "core/util/mz_files.h"
 #include "core/settings/com_dspitems.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
@@ -564,8 +565,9 @@ TEST_F(SchedCommands, EveryCommandKindFromEveryOrigin)
                 EXPECT_TRUE(portLines.isEmpty()) << portLines.join(u'|').toStdString();
                 EXPECT_TRUE(device.read().isEmpty());
                 EXPECT_FALSE(MainPlayer->Options().Shuffle());
-                if (!allowed)
+                if (!allowed) {
                     EXPECT_TRUE(r.StrRes.isEmpty());
+                }
             }
         }
     }
