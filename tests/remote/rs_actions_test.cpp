@@ -7,6 +7,7 @@
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
 #include "broadcast/reports/played_tracks.h"
+#include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
