@@ -275,7 +275,7 @@ int main(int argc, char **argv)
     const auto fetch = [&ours](const QString &AAction) {
         return runSpinning(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("20"), ours + AAction});
     };
-    dm->ExecCmd(QStringLiteral("play 1"), -1);
+    dm->ExecCmd(QStringLiteral("play 1"), -1, coOperator);
     QByteArray info;
     QElapsedTimer waited;
     waited.start();

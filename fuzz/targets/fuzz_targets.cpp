@@ -25,6 +25,7 @@ const QList<Target> &targets()
         {"schedule_file", runScheduleFile, seedsScheduleFile},
         {"stats_replies", runStatsReplies, seedsStatsReplies},
         {"weather_replies", runWeatherReplies, seedsWeatherReplies},
+        {"remote_requests", runRemoteRequests, seedsRemoteRequests},
     };
     return list;
 }

@@ -53,5 +53,7 @@ void runStatsReplies(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsStatsReplies();
 void runWeatherReplies(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsWeatherReplies();
+void runRemoteRequests(const std::uint8_t *Data, std::size_t Size);
+QList<QByteArray> seedsRemoteRequests();
 
 } // namespace orvanta::fuzz

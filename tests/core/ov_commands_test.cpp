@@ -62,7 +62,7 @@ TEST(CommandParser, FileReturningCommands)
         EXPECT_EQ(CommandKindReturnsFile(code), code == 13 || code == 29 || code == 30) << code;
 }
 
-// Commands that start programs, write to devices, delete files or power off run from outside (a playlist
+// Commands that start programs, write to devices or files, delete files or power off run from outside (a playlist
 // item, the remote interface) only when the setting allows them; every other command always runs.
 TEST(CommandParser, SystemCommandsNeedTheSettingFromOutside)
 {
@@ -75,6 +75,7 @@ TEST(CommandParser, SystemCommandsNeedTheSettingFromOutside)
         {"send com1 hello", true}, {"set com2:dtr", true}, {"clr COM1:txd on", true},
         {"getfile /music /delete", true}, {"getfile /music /random /DELETE", true},
         {"poweroff", true}, {"reboot now", true}, {"generate morning", true},
+        {"download http://h/a.mp3 /etc/passwd", true}, {"DOWNLOAD podcast http://h/feed.xml", true},
         {"getfile /music /newest", false}, {"set shuffle on", false}, {"clr shuffle", false},
         {"next 3000", false}, {"load news.m3u8", false}, {"stop", false}, {"runner", false},
         {" run /bin/true", false}, {"createbackup /tmp/x.zip", false}, {"", false},

@@ -237,6 +237,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"AllowPlaylistSystemCommands", "False"},
     {"AllowRemoteSystemCommands", "False"},
     {"RemoteAllowedFolders", "%MUSIC%;\\Playlist\\;\\VoiceTracks\\"},
+    {"DownloadFolder", "\\Temp\\Downloads\\"},
 };
 
 const KeyDefault kSystemIniKeys[] = {

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using enginetest::toneLevel;
@@ -134,7 +136,18 @@ TEST_F(CartWall, SavedWallLoadsWithItsOwnSize)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a wall\r\n");
     }
-    for (const QString &bad : {noSet, junk, fn + QStringLiteral(".missing")}) {
+    // Grids the panel cannot have, the huge one included: refused before a single button is built.
+    QStringList oversized;
+    for (const auto &[cols, rows] : {std::pair{100000, 100000}, std::pair{0, 4}, std::pair{21, 1}, std::pair{4, -3}}) {
+        TProfile big;
+        big.CartPanelSet->Clear();
+        TCartPanelSetItem *set = big.CartPanelSet->Add();
+        set->Cols = cols;
+        set->Rows = rows;
+        oversized << fn + QStringLiteral(".%1x%2").arg(cols).arg(rows);
+        ASSERT_TRUE(big.Save(oversized.last(), false));
+    }
+    for (const QString &bad : QStringList{noSet, junk, fn + QStringLiteral(".missing")} + oversized) {
         try {
             LoadCartWall(bad, *dst);
             ADD_FAILURE() << "loaded " << qPrintable(bad);
@@ -143,6 +156,8 @@ TEST_F(CartWall, SavedWallLoadsWithItsOwnSize)
                 << e.what();
         }
         EXPECT_EQ(dst->ColCount(), 4);
+        EXPECT_EQ(dst->RowCount(), 6);
+        EXPECT_EQ(dst->ButtonCount(), 24);
         EXPECT_EQ(titles(*dst), titles(*src));
     }
     EXPECT_TRUE(QFile::exists(junk));

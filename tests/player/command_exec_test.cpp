@@ -21,6 +21,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/ov_overlay_list.h"
+#include "player/overlay/ov_overlay.h"
 #include "remote/services/uac.h"
 #include "scheduler/services/scheduler_services.h"
 
@@ -605,6 +606,19 @@ TEST_F(CommandTest, BackupWritesAZipAndTheTrackDatabaseBesideIt)
     FEnv.System->AdditionalInfoStorage = aiMySQL;
     exec(QStringLiteral("createbackup /b/s.ZIP"));
     EXPECT_EQ(gCalls, QStringList{"backup:/b/s.ZIP"});
+
+    // A name from outside the operator's hands stays in the backup folder.
+    gCalls.clear();
+    const QString folder = DataFolder + QStringLiteral("Backup");
+    for (const TCommandOrigin origin : {coPlaylist, coRemote, coMessage}) {
+        EXPECT_TRUE(exec(QStringLiteral("createbackup /b/settings.zip"), -1, origin)
+                        .ErrMsg.startsWith(QStringLiteral("createbackup: refused, \"/b/settings.zip\" lies outside "
+                                                          "the backup folder ")));
+        EXPECT_FALSE(exec(QStringLiteral("createbackup ../settings"), -1, origin).ErrMsg.isEmpty());
+    }
+    EXPECT_TRUE(gCalls.isEmpty()) << gCalls.join(u'|').toStdString();
+    EXPECT_TRUE(exec(QStringLiteral("createbackup weekly"), -1, coRemote).ErrMsg.isEmpty());
+    EXPECT_EQ(gCalls, QStringList{QStringLiteral("backup:") + folder + QStringLiteral("/weekly.zip")});
 }
 
 // The advertisement tool starts from the program folder with an argument list; a missing one is an error.
@@ -662,4 +676,34 @@ TEST_F(CommandTest, PlaylistCommandItemsAreOutsideCommands)
     PlaybackControl->DoStartPlayback(0, 0);
     spin(300);
     EXPECT_TRUE(gCalls.contains(QStringLiteral("poweroff")));
+}
+
+// A command item in a playlist that an overlay player plays follows the same rule: one that powers off is
+// refused and logged unless the playlist setting allows it.
+TEST_F(CommandTest, OverlayCommandItemsFollowThePlaylistRule)
+{
+    const QString list = FEnv.Dir + QStringLiteral("overlay.m3u8");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("poweroff.command\r\n" + toneFile("o.wav", 550, 1).toUtf8() + "\r\n");
+    }
+    TOverlayManager overlays;
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed ? "allowed" : "refused");
+        gCalls.clear();
+        FEnv.Log.clear();
+        FEnv.Player->AllowPlaylistSystemCommands = allowed;
+        ASSERT_NE(overlays.NewPlaybackWnd(list, QStringLiteral("Overlay"), 100, 0, stJingle, -1), nullptr);
+        const auto settled = [&] {
+            return !gCalls.isEmpty() || !FEnv.Log.filter(QStringLiteral("Command refused")).isEmpty();
+        };
+        for (int i = 0; i < 100 && !settled(); ++i)
+            spin(20);
+        EXPECT_EQ(gCalls.contains(QStringLiteral("poweroff")), allowed);
+        EXPECT_EQ(FEnv.Log.join(u'\n').contains(QStringLiteral("Command refused: \"poweroff\"")), !allowed)
+            << FEnv.Log.join(u'\n').toStdString();
+        overlays.CloseAll();
+        spin(100);
+    }
 }

@@ -6,6 +6,7 @@
 #include "stream_test_server.h"
 #include "test_env.h"
 
+#include "core/settings/com_datafolder.h"
 #include "player/commands/command_exec.h"
 #include "player/core/detached_thread.h"
 #include "player/download/download_transfer.h"
@@ -193,12 +194,54 @@ TEST_F(DownloadHttp, PodcastFetchesTheNewestEpisodeAndLogsItsAddress)
 TEST_F(DownloadHttp, TheExecutorStartsTheThread)
 {
     TCommandExecutor exec;
-    const QString target = FEnv.Dir + QStringLiteral("cmd.mp3");
+    const QString target = GetDownloadFolder() + QStringLiteral("/cmd.mp3");
     EXPECT_TRUE(exec.ExecCmd(QStringLiteral("download ") + Server.url("/news.mp3") + QLatin1Char(' ') + target, -1,
                              coOperator)
                     .ErrMsg.isEmpty());
     ASSERT_TRUE(TDetachedThread::WaitAll(60000));
     EXPECT_EQ(readOrMissing(target), payload());
+    // A bare name is a file of the download folder.
+    EXPECT_TRUE(exec.ExecCmd(QStringLiteral("download ") + Server.url("/episode.mp3") + QStringLiteral(" bare.mp3"), -1,
+                             coOperator)
+                    .ErrMsg.isEmpty());
+    ASSERT_TRUE(TDetachedThread::WaitAll(60000));
+    EXPECT_EQ(readOrMissing(GetDownloadFolder() + QStringLiteral("/bare.mp3")), QByteArray("episode audio"));
+}
+
+// The executor writes only into the download folder, whoever asks and whatever the settings allow: a target
+// outside it, one that climbs out by "..", one that goes out through a link and one in a folder whose name
+// only begins like it keep their content; from outside the command also needs the remote setting.
+TEST_F(DownloadHttp, TargetsOutsideTheDownloadFolderStayUnchanged)
+{
+    TCommandExecutor exec;
+    const QString folder = GetDownloadFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString outside = FEnv.Dir + QStringLiteral("precious.txt");
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/link.mp3")));
+    QDir().mkpath(folder + QStringLiteral("2"));
+    const QString targets[] = {outside, folder + QStringLiteral("/../../precious.txt"), QStringLiteral("link.mp3"),
+                               folder + QStringLiteral("2/x.mp3"), folder};
+    FEnv.Player->AllowRemoteSystemCommands = true;
+    for (const TCommandOrigin origin : {coOperator, coRemote}) {
+        for (const QString &target : targets) {
+            SCOPED_TRACE(target.toStdString() + " from " + CommandOriginName(origin).toStdString());
+            writeFile(outside, "precious");
+            const QString cmd = QStringLiteral("download ") + Server.url("/news.mp3") + QLatin1Char(' ') + target;
+            const TScheduleCmdRes r = exec.ExecCmd(cmd, -1, origin);
+            ASSERT_TRUE(TDetachedThread::WaitAll(60000));
+            const QString refused = QStringLiteral("download: refused, \"%1\" lies outside the download folder ");
+            EXPECT_TRUE(r.ErrMsg.startsWith(refused.arg(target)))
+                << r.ErrMsg.toStdString();
+            EXPECT_EQ(readOrMissing(outside), QByteArray("precious"));
+            EXPECT_EQ(readOrMissing(folder + QStringLiteral("2/x.mp3")), QByteArray("<missing>"));
+        }
+    }
+    FEnv.Player->AllowRemoteSystemCommands = false;
+    const QString cmd = QStringLiteral("download ") + Server.url("/news.mp3") + QStringLiteral(" in.mp3");
+    const TScheduleCmdRes r = exec.ExecCmd(cmd, -1, coRemote);
+    ASSERT_TRUE(TDetachedThread::WaitAll(60000));
+    EXPECT_TRUE(r.ErrMsg.startsWith(QStringLiteral("Command refused: "))) << r.ErrMsg.toStdString();
+    EXPECT_EQ(readOrMissing(folder + QStringLiteral("/in.mp3")), QByteArray("<missing>"));
 }
 
 class DownloadFtp : public ::testing::Test

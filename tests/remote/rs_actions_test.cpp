@@ -7,6 +7,7 @@
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
 #include "broadcast/reports/played_tracks.h"
+#include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
@@ -18,6 +19,8 @@
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_playlist_view.h"
 #include "remote/server/rs_server.h"
+#include "scheduler/commands/sched_commands.h"
+#include "scheduler/engine/scheduler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -322,14 +325,20 @@ TEST_F(RemoteActionsTest, QueueShuffleMicAndCommands)
     EXPECT_EQ(ask("action=mic"), QByteArray("0"));
     EXPECT_EQ(ask("action=mic&on=yes"), QByteArray("OK"));
 
-    // Commands: the executor's result; system commands and the refused ones never run from here.
+    // Commands: the executor's result and its own error; system commands never run from here.
     EXPECT_EQ(ask("cmd=stop"), QByteArray("OK"));
     playertest::spin(50);
     EXPECT_TRUE(FEnv.Log.contains(QStringLiteral("1:Command (API): stop"))) << FEnv.Log.join(u'|').toStdString();
     EXPECT_EQ(ask("cmd=getfile%20/etc/passwd"), QByteArray("E002: Invalid command"));
-    EXPECT_EQ(ask("cmd=run%20/bin/touch%20/tmp/x"), QByteArray("E002: Invalid command"));
-    EXPECT_EQ(ask("cmd=poweroff"), QByteArray("E002: Invalid command"));
+    const QString made = FEnv.Dir + QStringLiteral("remote-run");
+    const QByteArray refused = "E002: Command refused: ";
+    EXPECT_TRUE(ask("cmd=run%20touch%20" + QUrl::toPercentEncoding(made)).startsWith(refused));
+    EXPECT_TRUE(ask("cmd=poweroff").startsWith(refused + "\"poweroff\". ")) << ask("cmd=poweroff").toStdString();
+    EXPECT_TRUE(ask("cmd=poweroff").endsWith("AllowRemoteSystemCommands is on."));
     EXPECT_EQ(ask("cmd=nonsense"), QByteArray("E002: Invalid command"));
+    EXPECT_EQ(ask("cmd=set%20foo"), QByteArray("E002: Invalid command syntax."));
+    playertest::spin(100);
+    EXPECT_FALSE(QFileInfo::exists(made));
     // A playlist named outside the allowed folders is refused.
     EXPECT_EQ(ask("cmd=load%20/etc/x.m3u"), QByteArray("E102: incorrect parameter"));
     EXPECT_EQ(ask("cmd=load%20" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/../x.m3u"))),
@@ -337,6 +346,42 @@ TEST_F(RemoteActionsTest, QueueShuffleMicAndCommands)
     EXPECT_TRUE(FFrame.Loaded.isEmpty());
     EXPECT_EQ(ask("cmd=load%20" + QUrl::toPercentEncoding(DataFolder + QStringLiteral("Playlist/a.m3u"))), QByteArray("OK"));
     EXPECT_EQ(FFrame.Loaded, QStringList{DataFolder + QStringLiteral("Playlist/a.m3u")});
+}
+
+// An event the remote interface adds runs as the remote interface, through the real executor and the
+// scheduler's real "run": one that would start a program is refused when it is added and, made while the
+// setting allowed it, again when it runs. The operator's event with the same line runs.
+TEST_F(RemoteActionsTest, RemoteEventsNeverRunSystemCommandsOnTheirOwn)
+{
+    orvanta::scheduler::TScheduler sched;
+    orvanta::scheduler::TSchedulerCommands commands(sched);
+    orvanta::remote::SetRemoteScheduler(&sched, nullptr);
+    const QString made = FEnv.Dir + QStringLiteral("event-made");
+    const QString event = QStringLiteral("<item TaskName=\"x\" FileName=\"run touch %1\"/>").arg(made);
+    const QByteArray add = "action=schedule&type=add&event=" + QUrl::toPercentEncoding(event);
+    const QByteArray reply = ask(add);
+    EXPECT_TRUE(reply.startsWith("E102: Command refused: \"run touch ")) << reply.toStdString();
+    EXPECT_EQ(sched.Events().Count(), 0);
+
+    PlayerIni->AllowRemoteSystemCommands = true;
+    ASSERT_EQ(ask(add), QByteArray("OK"));
+    ASSERT_EQ(sched.Events().Count(), 1);
+    EXPECT_TRUE(sched.Events().At(0).RemoteOrigin);
+    PlayerIni->AllowRemoteSystemCommands = false;
+    EXPECT_EQ(ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8()), QByteArray("OK"));
+    commands.WaitWorkers();
+    playertest::spin(300);
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(FEnv.Log.join(u'|').contains(QStringLiteral("was not started: Command refused: \"run touch ")))
+        << FEnv.Log.join(u'|').toStdString();
+
+    sched.Events().At(0).RemoteOrigin = false;
+    sched.RunEventNow(0);
+    commands.WaitWorkers();
+    for (int i = 0; i < 250 && !QFileInfo::exists(made); ++i)
+        playertest::spin(20);
+    EXPECT_TRUE(QFileInfo::exists(made));
+    orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
 }
 
 TEST_F(RemoteActionsTest, OutputsMaskedLimitedAndKept)

@@ -210,6 +210,31 @@ TEST_F(RemoteScheduleTest, BrokenEventsChangeNothing)
     EXPECT_TRUE(FForm.Saves.isEmpty());
 }
 
+// What the remote interface adds or changes is its own from then on; an event holding a system command that
+// it may not run is refused whole and logged, and nothing is stored.
+TEST_F(RemoteScheduleTest, EventsBecomeTheRemoteInterfacesAndSystemCommandsAreRefused)
+{
+    EXPECT_FALSE(event(0).RemoteOrigin);
+    EXPECT_EQ(sendEvent("update", QStringLiteral("<item TaskName=\"x\" FileName=\"setvol 50\"/>"), "ALPHAEVENT"),
+              QByteArray("OK"));
+    EXPECT_TRUE(event(0).RemoteOrigin);
+    for (const char *file : {"poweroff", "x.mp3&#10;run touch /tmp/y", "reboot.command", "download http://h/a b.mp3"}) {
+        SCOPED_TRACE(file);
+        FErrors.clear();
+        const QByteArray reply = sendEvent("add", QStringLiteral("<item FileName=\"%1\"/>").arg(QLatin1String(file)));
+        EXPECT_TRUE(reply.startsWith("E102: Command refused: \"")) << reply.toStdString();
+        EXPECT_TRUE(reply.endsWith("AllowRemoteSystemCommands is on.")) << reply.toStdString();
+        ASSERT_EQ(FErrors.size(), 1);
+        EXPECT_TRUE(FErrors[0].startsWith(QStringLiteral("Scheduled event add/edit error: Command refused: ")));
+    }
+    EXPECT_TRUE(sendEvent("update", QStringLiteral("<item FileName=\"poweroff\"/>"), "BRAVOEVENT")
+                    .startsWith("E102: Command refused: "));
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(event(1).FileName, DataFolder + QStringLiteral("Playlist/x.mp3"));
+    EXPECT_FALSE(event(1).RemoteOrigin);
+    EXPECT_EQ(FForm.Saves.size(), 1);
+}
+
 TEST_F(RemoteScheduleTest, WithoutScheduler)
 {
     orvanta::remote::SetRemoteScheduler(nullptr, nullptr);

@@ -37,7 +37,9 @@ protected:
         FDispatcher.SetPassword(QStringLiteral("pw"));
         FDispatcher.ExecCmd = [this](const QString &ACmd) {
             Commands << ACmd;
-            return ACmd == QLatin1String("stop") ? 1 : 0;
+            TScheduleCmdRes res;
+            res.Code = ACmd == QLatin1String("stop") ? 1 : 0;
+            return res;
         };
         FDispatcher.WriteReport = [this](const QString &AText) { Reports << AText; };
         FOptions.BindAddress = QStringLiteral("127.0.0.1");

@@ -51,14 +51,16 @@ public:
 class Commands : public ICommandExecutor
 {
 public:
-    TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin) override
+    TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin) override
     {
         Lines << QStringLiteral("%1#%2").arg(ACmd).arg(AEventIdx);
+        Origins << AOrigin;
         TScheduleCmdRes res;
         res.Code = ParseCommandKind(ACmd);
         return res;
     }
     QStringList Lines;
+    QList<TCommandOrigin> Origins;
 };
 
 class EventStart : public PlayerFixture
@@ -290,6 +292,36 @@ TEST_F(EventStart, CommandOnlyEventRunsEachLineOncePlaylistLinesIncluded)
                                            QStringLiteral("next#0")}));
     EXPECT_TRUE(logged(QStringLiteral("4:Command \"setvol 50\"")));
     EXPECT_EQ(FFrame.Playlist()->Count(), 3);
+}
+
+// An event runs as whoever made or last changed it: the operator's as a scheduled event, the remote
+// interface's as the remote interface. What that origin may not run is refused whole when it starts, also
+// when it would go into the playlist as a command item.
+TEST_F(EventStart, EventsRunWithTheOriginOfWhoMadeThem)
+{
+    Commands commands;
+    FDm->SetCommandExecutor(&commands);
+    addEvent(QStringLiteral("setvol 50\r\npoweroff"));
+    addEvent(QStringLiteral("setvol 40\r\nnext")).RemoteOrigin = true;
+    addEvent(QStringLiteral("setvol 30\r\npoweroff")).RemoteOrigin = true;
+    addEvent(FX + QStringLiteral("\r\npoweroff")).RemoteOrigin = true;
+    addEvent(QStringLiteral("poweroff.command")).RemoteOrigin = true;
+    for (int i = 0; i < FSched->Events().Count(); ++i)
+        FSched->RunEventNow(i);
+    EXPECT_EQ(commands.Lines, QStringList({QStringLiteral("setvol 50#0"), QStringLiteral("poweroff#0"),
+                                           QStringLiteral("setvol 40#1"), QStringLiteral("next#1")}));
+    EXPECT_EQ(commands.Origins, QList<TCommandOrigin>({coEvent, coEvent, coRemote, coRemote}));
+    EXPECT_EQ(countLogged(QStringLiteral("Command refused: \"poweroff\"")), 3) << FEnv.Log.join(u'|').toStdString();
+    EXPECT_EQ(FFrame.Playlist()->Count(), 3) << "no command item reached the playlist";
+
+    // With the setting on, the remote interface's event runs, still as the remote interface.
+    commands.Lines.clear();
+    commands.Origins.clear();
+    FEnv.Player->AllowRemoteSystemCommands = true;
+    FSched->RunEventNow(2);
+    FDm->SetCommandExecutor(nullptr);
+    EXPECT_EQ(commands.Lines, QStringList({QStringLiteral("setvol 30#2"), QStringLiteral("poweroff#2")}));
+    EXPECT_EQ(commands.Origins, QList<TCommandOrigin>({coRemote, coRemote}));
 }
 
 TEST_F(EventStart, StopEventInsertsAStopItem)

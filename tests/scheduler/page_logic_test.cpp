@@ -544,6 +544,7 @@ TEST(EventEditorState, FieldsRoundTripAndGroupColour)
     e.DTMFString = QStringLiteral("12");
     e.GroupName = QStringLiteral("News[#Red]");
     e.BackColor = 0x123456;
+    e.RemoteOrigin = true;
     TEventEditorModel m;
     m.Load(e);
     m.SetDate(QDate(2027, 1, 2));
@@ -558,8 +559,12 @@ TEST(EventEditorState, FieldsRoundTripAndGroupColour)
     EXPECT_EQ(out.DTMFString, QStringLiteral("12"));
     EXPECT_EQ(out.BackColor, 0x123456);
     EXPECT_EQ(out.TimeType, 0);
+    out.RemoteOrigin = true;
+    m.StoreTo(out);
+    EXPECT_FALSE(out.RemoteOrigin) << "what the operator stores in the editor is the operator's";
 
     auto copy = m.StoreAsNew(e);
+    EXPECT_FALSE(copy->RemoteOrigin);
     EXPECT_NE(copy->Id, e.Id);
     EXPECT_EQ(copy->Time, at(2027, 1, 2, 23, 0, 1));
     EXPECT_EQ(e.Time, at(2026, 5, 6, 7, 8, 9));

@@ -3,13 +3,17 @@
 
 #include "player_env.h"
 
+#include "audio/playback/audio_playback.h"
 #include "core/schedule/schedule.h"
+#include "core/settings/com_datafolder.h"
+#include "core/util/mz_files.h"
 #include "core/settings/com_dspitems.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_profileitems.h"
 #include "player/commands/command_exec.h"
+#include "player/core/player_globals.h"
 #include "remote/services/uac.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
@@ -454,6 +458,125 @@ TEST_F(SchedCommands, AdsToolEventsStartProgramsOnlyForAnAdministrator)
         << FEnv.Log.join(u'|').toStdString();
     FCmds->WaitWorkers();
     EXPECT_FALSE(QFileInfo::exists(made));
+}
+
+// Every kind of command from every origin, under each state of the two settings, through the real executor
+// and the scheduler's real commands: what the origin may run runs (a program makes its file, a device and a
+// port get their lines, a deletion is booked, a download, power-off and generator run are asked for, the
+// playback option switches) and what it may not is refused with nothing done.
+TEST_F(SchedCommands, EveryCommandKindFromEveryOrigin)
+{
+    enum Needs { Nothing, PlaylistSetting, RemoteSetting };
+    const struct
+    {
+        TCommandOrigin Origin;
+        Needs SystemNeeds;
+    } origins[] = {{coOperator, Nothing},          {coEvent, Nothing},        {coPlaylist, PlaylistSetting},
+                   {coOverlay, PlaylistSetting},   {coCart, PlaylistSetting}, {coRemote, RemoteSetting},
+                   {coMessage, RemoteSetting}};
+
+    PtyPair device;
+    FEnv.Player->SendDevices = {QStringLiteral("LPT1=") + device.Path};
+    QStringList portLines;
+    FCmds->OpenPort = [&portLines](const QString &APath, int &) -> std::unique_ptr<ISerialPort> {
+        return std::make_unique<RecordingPort>(portLines, APath);
+    };
+    FEnv.Player->SerialPorts = {QStringLiteral("com1=/dev/port-a")};
+    const QString news = FDir + QStringLiteral("news/");
+    QDir().mkpath(news);
+    touch(news + QStringLiteral("n1.wav"));
+    FEnv.Player->GetfileDeleteFolders = {news};
+    QStringList asked;
+    FExec.PowerOff = [&asked](bool AReboot, QString *) {
+        asked << (AReboot ? QStringLiteral("reboot") : QStringLiteral("poweroff"));
+        return true;
+    };
+    FExec.StartDownload = [&asked](const QString &ACmd) { asked << ACmd; };
+    FExec.StartPlaylistGenerator = [&asked](const TPlaylistGeneratorJob &AJob) { asked << AJob.Preset; };
+    // An administrator: only the origin rule decides.
+    orvanta::SetPermissionCheck([](TUserCap, bool) { return true; });
+    playertest::MainOnMixer main;
+    TPlayback *const savedMain = MainPlayer;
+    MainPlayer = main.Main.get();
+    const QString downloaded = orvanta::resolvedPath(GetDownloadFolder() + QStringLiteral("/news.mp3"));
+
+    // The last entry, taken; empty when there is none.
+    const auto take = [](QStringList &AList) { return AList.isEmpty() ? QString() : AList.takeLast(); };
+
+    QStringList shouldRun, mustNotRun;
+    for (int settings = 0; settings < 4; ++settings) {
+        FEnv.Player->AllowPlaylistSystemCommands = (settings & 1) != 0;
+        FEnv.Player->AllowRemoteSystemCommands = (settings & 2) != 0;
+        for (const auto &o : origins) {
+            const bool systemAllowed = o.SystemNeeds == Nothing ||
+                                       (o.SystemNeeds == PlaylistSetting && FEnv.Player->AllowPlaylistSystemCommands) ||
+                                       (o.SystemNeeds == RemoteSetting && FEnv.Player->AllowRemoteSystemCommands);
+            const QString tag = QStringLiteral("o%1s%2").arg(int(o.Origin)).arg(settings);
+            const QString made = FDir + QStringLiteral("run-") + tag;
+            (systemAllowed ? shouldRun : mustNotRun) << made;
+            const struct
+            {
+                QString Cmd;
+                bool System;
+                std::function<bool(const TScheduleCmdRes &)> Happened;
+            } kinds[] = {
+                {QStringLiteral("run touch ") + made, true, [](const TScheduleCmdRes &) { return true; }},
+                {QStringLiteral("send lpt1 ") + tag, true,
+                 [&](const TScheduleCmdRes &) { return device.read() == tag.toUtf8() + "\r\n"; }},
+                {QStringLiteral("getfile %1 /random /delete").arg(news), true,
+                 [&](const TScheduleCmdRes &R) {
+                     return R.StrRes == news + QStringLiteral("n1.wav") && FCmds->GetfileDeleteList().size() == 1;
+                 }},
+                {QStringLiteral("download http://127.0.0.1:9/news.mp3 news.mp3"), true,
+                 [&](const TScheduleCmdRes &) {
+                     return take(asked) == QStringLiteral("download http://127.0.0.1:9/news.mp3 ") + downloaded;
+                 }},
+                {QStringLiteral("poweroff"), true,
+                 [&](const TScheduleCmdRes &) { return take(asked) == QStringLiteral("poweroff"); }},
+                {QStringLiteral("reboot"), true,
+                 [&](const TScheduleCmdRes &) { return take(asked) == QStringLiteral("reboot"); }},
+                {QStringLiteral("set com1:dtr"), true,
+                 [&](const TScheduleCmdRes &) { return take(portLines) == QStringLiteral("/dev/port-a dtr on"); }},
+                {QStringLiteral("clr com1:dtr"), true,
+                 [&](const TScheduleCmdRes &) { return take(portLines) == QStringLiteral("/dev/port-a dtr off"); }},
+                {QStringLiteral("generate ") + tag, true,
+                 [&](const TScheduleCmdRes &) { return take(asked) == tag; }},
+                {QStringLiteral("set shuffle on"), false,
+                 [&](const TScheduleCmdRes &) {
+                     const bool on = MainPlayer->Options().Shuffle();
+                     MainPlayer->Options().SetShuffle(false);
+                     return on;
+                 }},
+            };
+            for (const auto &k : kinds) {
+                SCOPED_TRACE(QStringLiteral("%1 from %2, settings %3")
+                                 .arg(k.Cmd, CommandOriginName(o.Origin))
+                                 .arg(settings)
+                                 .toStdString());
+                const bool allowed = !k.System || systemAllowed;
+                const TScheduleCmdRes r = exec(k.Cmd, o.Origin);
+                EXPECT_EQ(r.ErrMsg.startsWith(QStringLiteral("Command refused: ")), !allowed) << r.ErrMsg.toStdString();
+                if (allowed) {
+                    EXPECT_TRUE(r.ErrMsg.isEmpty()) << r.ErrMsg.toStdString();
+                    EXPECT_TRUE(k.Happened(r));
+                }
+                // Nothing is left behind by a refused line.
+                EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+                EXPECT_TRUE(portLines.isEmpty()) << portLines.join(u'|').toStdString();
+                EXPECT_TRUE(device.read().isEmpty());
+                EXPECT_FALSE(MainPlayer->Options().Shuffle());
+                if (!allowed) {
+                    EXPECT_TRUE(r.StrRes.isEmpty());
+                }
+            }
+        }
+    }
+    // Started programs run on their own: the allowed ones made their files, by now the refused ones would have.
+    for (const QString &f : std::as_const(shouldRun))
+        EXPECT_TRUE(appears(f)) << f.toStdString();
+    for (const QString &f : std::as_const(mustNotRun))
+        EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    MainPlayer = savedMain;
 }
 
 } // namespace

@@ -61,6 +61,7 @@ protected:
         b->FontColor = 0x0000FF;
         b->UseWeeks = true;
         SetScheduleFlags(b->Weeks, QStringLiteral("10001"));
+        b->RemoteOrigin = true;
         auto c = std::make_unique<TSchedule>();
         c->TimeType = 2;
         c->AdditionalTime = QStringLiteral("2020-01-01 09:15:00|2020-01-01 17:45:30");
@@ -97,6 +98,11 @@ TEST_F(ScheduleFiles, WrittenReadAndWrittenAgainIsByteIdentical)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(second.Events().At(i).Id, first.Events().At(i).Id);
     EXPECT_EQ(second.Events().At(0).FileName, QStringLiteral("/music/news.mp3\r\nsetvol 50"));
+    // Only the remote interface's event carries its origin; the others keep the key set of older files.
+    EXPECT_EQ(bytes.count("RemoteOrigin="), 1);
+    EXPECT_TRUE(bytes.contains("RemoteOrigin=1\r\n"));
+    EXPECT_FALSE(second.Events().At(0).RemoteOrigin);
+    EXPECT_TRUE(second.Events().At(1).RemoteOrigin);
     ASSERT_TRUE(second.SaveSchedule(file(QStringLiteral("b.sdl"))));
     EXPECT_EQ(readAll(file(QStringLiteral("b.sdl"))), bytes);
     // The save left a backup of what it wrote.
@@ -130,6 +136,7 @@ TEST_F(ScheduleFiles, MissingKeysLoadTheirDefaults)
     EXPECT_EQ(e.ItemImageIndex, 11); // recomputed once the list is loaded
     EXPECT_EQ(e.IntTimeToStart, kNoNextStart);
     EXPECT_EQ(e.Id.size(), 20);
+    EXPECT_FALSE(e.RemoteOrigin) << "an event of an older file is the operator's";
     EXPECT_TRUE(FEnv.Log.filter(QStringLiteral("cannot be read")).isEmpty());
 }
 

@@ -418,7 +418,7 @@ void TMainFormStages::RunStartupCommands()
     const QStringList commands = PlayerIni->AutostartCommands;
     for (const QString &line : commands) {
         WriteLog(QStringLiteral("Command: %1").arg(line), rtSystem);
-        if (dmPlayer->ExecCmd(line, -1).Code == 0)
+        if (dmPlayer->ExecCmd(line, -1, coOperator).Code == 0)
             ReportPlaybackSafe(QStringLiteral("Invalid command"));
     }
 }

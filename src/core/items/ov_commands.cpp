@@ -123,6 +123,7 @@ bool IsSystemCommand(const QString &Cmd)
     case 16: // generate: starts the playlist generator
     case 21: // run
     case 24: // adsupdate
+    case 26: // download: writes a file
     case 33: // send
     case 46: // adsremote
         return true;

@@ -15,8 +15,8 @@ bool IsKnownCommand(const QString &Cmd);
 bool CommandKindReturnsFile(int Code);
 bool CommandReturnsFile(const QString &Cmd);
 
-// Commands that start programs (run, generate, adsupdate, adsremote), write to devices (send, set/clr com...), delete
-// files (getfile with /delete) or power the computer off (poweroff, reboot).
+// Commands that start programs (run, generate, adsupdate, adsremote), write to devices (send, set/clr com...) or
+// files (download), delete files (getfile with /delete) or power the computer off (poweroff, reboot).
 bool IsSystemCommand(const QString &Cmd);
 // The rule for command lines from outside the operator's hands (playlist items, the remote interface, other
 // programs' messages): a system command runs only when the setting that allows it is on (off by default:

@@ -77,4 +77,5 @@ void TSchedule::CloneTo(TSchedule &Dest) const
     Dest.FillersRecurse = FillersRecurse;
     Dest.FillerMaxAmount = FillerMaxAmount;
     Dest.FillerAllowMax = FillerAllowMax;
+    Dest.RemoteOrigin = RemoteOrigin;
 }

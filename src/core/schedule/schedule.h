@@ -109,6 +109,9 @@ public:
     int FillerMaxAmount = 120;
     TFillerData FillerData;               // run-time
     bool FillerAllowMax = false;
+    // Made or last changed over the remote interface: its commands run with that origin, not the operator's.
+    // Files without the key are the operator's.
+    bool RemoteOrigin = false;
     QString Id;                           // [ID] stable across saves
 };
 

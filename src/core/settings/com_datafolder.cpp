@@ -287,6 +287,11 @@ QString GetTTSTextFolder()
     return ResolveDataFolderPath(orvanta::playerSetting("TTSTextFolder", QStringLiteral("\\TTS\\")));
 }
 
+QString GetDownloadFolder()
+{
+    return ResolveDataFolderPath(orvanta::playerSetting("DownloadFolder", QStringLiteral("\\Temp\\Downloads\\")));
+}
+
 QString GetTrackDatabaseFileName(bool AShared)
 {
     if (!AShared)

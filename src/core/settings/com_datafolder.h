@@ -54,6 +54,8 @@ QString GetNowPlayingExportFileName();
 QString GetArtworkExportFileName();
 // ResolveDataFolderPath of the player setting TTSTextFolder (default "\TTS\").
 QString GetTTSTextFolder();
+// ResolveDataFolderPath of the player setting DownloadFolder (default "\Temp\Downloads\").
+QString GetDownloadFolder();
 
 // DataFolder + "tracks.db", or with AShared "tracks.db" in the data folder's parent folder.
 QString GetTrackDatabaseFileName(bool AShared);

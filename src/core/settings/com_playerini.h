@@ -11,7 +11,8 @@ class TPlayerIni : public TPlayerSettings
     Q_OBJECT
     // Written only when switched on, so files of other programs' readers keep their key set.
     Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands,AllowRemoteSystemCommands,SendDevices,SerialPorts,"
-                                  "GetfileDeleteFolders,WeatherXmlServiceUrl,WeatherJsonServiceUrl,WeatherProxyUrl")
+                                  "GetfileDeleteFolders,WeatherXmlServiceUrl,WeatherJsonServiceUrl,WeatherProxyUrl,"
+                                  "DownloadFolder")
     Q_CLASSINFO("SecretKeys",
                 "sFTPPassword,RemotePassword,EmailPassword,EmailServiceKey,OpenWeatherMapApiKey,AccuWeatherApiKey")
     Q_PROPERTY(int PauseFadeOut MEMBER PauseFadeOut)
@@ -180,6 +181,7 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(bool AllowPlaylistSystemCommands MEMBER AllowPlaylistSystemCommands)
     Q_PROPERTY(bool AllowRemoteSystemCommands MEMBER AllowRemoteSystemCommands)
     Q_PROPERTY(QString RemoteAllowedFolders MEMBER RemoteAllowedFolders)
+    Q_PROPERTY(QString DownloadFolder MEMBER DownloadFolder)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -376,6 +378,8 @@ public:
     // The folders (separated by ";") under which outside input may name files (IsPathAllowed); "%MUSIC%"
     // is the user's music folder, "\Name\" a folder of the data folder.
     QString RemoteAllowedFolders = QStringLiteral("%MUSIC%;\\Playlist\\;\\VoiceTracks\\");
+    // The only folder "download" writes into ("\Name\" is a folder of the data folder); see GetDownloadFolder.
+    QString DownloadFolder = QStringLiteral("\\Temp\\Downloads\\");
 
 private:
     int FTrackListSelectTimeout = 3000;

@@ -212,8 +212,16 @@ void LoadCartWall(const QString &FN, TCartPanel &Panel)
     if (p.CartPanelSet->Count() == 0)
         throw ECartWallError(r.Error.isEmpty() ? QStringLiteral("The file \"%1\" holds no cart wall.").arg(FN)
                                     : QStringLiteral("The file \"%1\" holds no cart wall (%2).").arg(FN, r.Error));
-    Panel.HandleNeeded();
     const TCartPanelSetItem *set = p.CartPanelSet->Items(0);
+    // Checked before anything is built: the file's size alone must not decide how many buttons exist.
+    if (set->Cols < 1 || set->Cols > kCartWallMaxCols || set->Rows < 1 || set->Rows > kCartWallMaxRows)
+        throw ECartWallError(QStringLiteral("The file \"%1\" holds no cart wall (a grid of %2 x %3; columns and "
+                                            "rows go from 1 to %4).")
+                                 .arg(FN)
+                                 .arg(set->Cols)
+                                 .arg(set->Rows)
+                                 .arg(kCartWallMaxCols));
+    Panel.HandleNeeded();
     Panel.SetSize(set->Cols, set->Rows);
     const int n = std::min(set->CartItems->Count(), Panel.Items()->Count());
     for (int i = 0; i < n; ++i)

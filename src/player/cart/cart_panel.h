@@ -92,6 +92,10 @@ private:
     bool FHandle = false;
 };
 
+// The largest grid the owner's resize dialog and a ".cart" file may ask for.
+constexpr int kCartWallMaxCols = 20;
+constexpr int kCartWallMaxRows = 20;
+
 // Every cart panel, in creation order.
 std::vector<TCartPanel *> &CartPanels();
 // The hot-key label of button AIdx: "1".."9", "0", "A".."Z"; empty from 36 on.
@@ -108,5 +112,5 @@ public:
 // settings error reporter has told the operator).
 bool SaveCartWall(const QString &FN, TCartPanel &Panel);
 // Loads set 0 of FN into the panel (its grid size and items). Raises ECartWallError, leaving the panel as it
-// was, when the file holds no cart set.
+// was, when the file holds no cart set or one whose grid lies outside 1 to kCartWallMaxCols x kCartWallMaxRows.
 void LoadCartWall(const QString &FN, TCartPanel &Panel);

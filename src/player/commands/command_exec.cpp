@@ -79,33 +79,6 @@ TCommandExecutor::TCommandExecutor()
     StartDownload = [](const QString &ACmd) { TDownloadThrd::Start(ACmd); };
 }
 
-namespace {
-
-bool systemCommandsAllowed(TCommandOrigin AOrigin)
-{
-    switch (AOrigin) {
-    case coOperator:
-        return true;
-    case coPlaylist:
-        return PlayerIni && PlayerIni->AllowPlaylistSystemCommands;
-    case coRemote:
-    case coMessage:
-        return PlayerIni && PlayerIni->AllowRemoteSystemCommands;
-    }
-    return false;
-}
-
-QString refusal(const QString &ACmd, TCommandOrigin AOrigin)
-{
-    const bool playlist = AOrigin == coPlaylist;
-    return QStringLiteral("Command refused: \"%1\". Commands that start programs, write to devices, delete files "
-                          "or power off run from %2 only when the setting %3 is on.")
-        .arg(ACmd, playlist ? QStringLiteral("a playlist item") : QStringLiteral("the remote interface or another program"),
-             playlist ? QStringLiteral("AllowPlaylistSystemCommands") : QStringLiteral("AllowRemoteSystemCommands"));
-}
-
-} // namespace
-
 TScheduleCmdRes TCommandExecutor::ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin)
 {
     TCmd x;
@@ -115,8 +88,8 @@ TScheduleCmdRes TCommandExecutor::ExecCmd(const QString &ACmd, int AEventIdx, TC
     x.Idx = AEventIdx;
     x.Origin = AOrigin;
     x.Res.Code = ParseCommandKind(ACmd);
-    if (!OutsideCommandAllowed(ACmd, systemCommandsAllowed(AOrigin)))
-        x.Res.ErrMsg = refusal(x.C, AOrigin);
+    if (!CommandAllowedFrom(ACmd, AOrigin))
+        x.Res.ErrMsg = CommandRefusal(x.C, AOrigin);
     else
         Run(x);
     if (PlayerForm)

@@ -64,6 +64,7 @@ private:
     void SilenceDetectorCmd(TCmd &X);
     void Generate(TCmd &X);
     void CreateBackup(TCmd &X);
+    void Download(TCmd &X);
     void StartSiblingTool(TCmd &X, bool ARemote);
     void RelayStart(TCmd &X);
 };

@@ -115,7 +115,7 @@ void TCommandExecutor::LoadPlaylist(TCmd &X)
     if (!fn.contains(u'/') && !fn.contains(u'\\'))
         fn = DataFolder + QStringLiteral("Playlist/") + fn;
     // Lines from outside name only files under the allowed folders; the operator's own lines load anything.
-    if (X.Origin != coOperator && !IsPathAllowed(fn, 0)) {
+    if (!IsOperatorOrigin(X.Origin) && !IsPathAllowed(fn, 0)) {
         orvanta::cmd::Report(QStringLiteral("Playlist refused (outside the allowed folders): ") + fn);
         return;
     }

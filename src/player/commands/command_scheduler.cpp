@@ -51,7 +51,7 @@ void TCommandExecutor::RunScheduler(TCmd &X)
     }
     case 21:
         // A program start asked for from outside the operator's hands needs an administrator as well.
-        if (X.Origin != coOperator && !UACHasPerm(ucAdmin, false))
+        if (!IsOperatorOrigin(X.Origin) && !UACHasPerm(ucAdmin, false))
             X.Res.ErrMsg = QStringLiteral("run: refused, starting a program from outside needs the administrator right");
         else
             s->ProcessRunCommand(X.C);

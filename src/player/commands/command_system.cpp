@@ -2,11 +2,16 @@
 
 #include "core/items/ov_macros.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "core/util/mz_files.h"
 #include "library/services/library_commands.h"
+#include "player/download/thrd_download.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <deque>
@@ -32,6 +37,14 @@ int newGeneratorNumber()
     if (recent.size() > 1000)
         recent.pop_front();
     return n;
+}
+
+// The profile's settings backup folder, else the data folder's "Backup/".
+QString settingsBackupFolder()
+{
+    if (Profile && !Profile->SettingsBackupPath.isEmpty())
+        return Profile->SettingsBackupPath;
+    return DataFolder + QStringLiteral("Backup");
 }
 
 } // namespace
@@ -63,10 +76,7 @@ void TCommandExecutor::RunSystem(TCmd &X)
         CreateBackup(X);
         break;
     case 26:
-        if (StartDownload)
-            StartDownload(X.C);
-        else
-            X.Unavailable();
+        Download(X);
         break;
     default:
         break;
@@ -113,6 +123,16 @@ void TCommandExecutor::CreateBackup(TCmd &X)
     QString fn = ExpandDateMacros(X.CMinus(13), false, false);
     if (!fn.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         fn = orvanta::cmd::ChangeFileExt(fn, QStringLiteral(".zip"));
+    // A name from outside the operator's hands writes only into the settings backup folder.
+    if (!IsOperatorOrigin(X.Origin)) {
+        const QString folder = settingsBackupFolder();
+        fn = QDir(folder).absoluteFilePath(fn);
+        if (!QDir().mkpath(folder) || !IsPathInside(fn, folder)) {
+            X.Res.ErrMsg = QStringLiteral("createbackup: refused, \"%1\" lies outside the backup folder %2")
+                               .arg(X.CMinus(13), folder);
+            return;
+        }
+    }
     QString error;
     if (!CreateSettingsBackup(fn, error)) {
         X.Res.ErrMsg = QStringLiteral("createbackup failed: ") + error;
@@ -126,4 +146,32 @@ void TCommandExecutor::CreateBackup(TCmd &X)
         X.Res.ErrMsg = QStringLiteral("createbackup: the track database is not available");
     else if (!lib->DatabaseBackup(db, error))
         X.Res.ErrMsg = QStringLiteral("createbackup failed: ") + error;
+}
+
+void TCommandExecutor::Download(TCmd &X)
+{
+    if (!StartDownload) {
+        X.Unavailable();
+        return;
+    }
+    orvanta::TDownloadRequest r = orvanta::ParseDownloadCommand(X.C);
+    if (!r.FileName.isEmpty()) {
+        // The target lies in the download folder, links and ".." resolved; a bare name is a file there.
+        const QString folder = GetDownloadFolder();
+        if (!QDir().mkpath(folder)) {
+            X.Res.ErrMsg = QStringLiteral("download: cannot create the download folder %1").arg(folder);
+            return;
+        }
+        const QString target = QDir(folder).absoluteFilePath(r.FileName);
+        // A link is refused even when it points inside: it may point elsewhere by the time the file is written.
+        if (QFileInfo(target).isSymLink() || !IsPathInside(target, folder) ||
+            orvanta::resolvedPath(target) == orvanta::resolvedPath(folder)) {
+            X.Res.ErrMsg = QStringLiteral("download: refused, \"%1\" lies outside the download folder %2")
+                               .arg(r.FileName, folder);
+            return;
+        }
+        r.FileName = orvanta::resolvedPath(target);
+    }
+    StartDownload(QStringLiteral("download ") + (r.Podcast ? QStringLiteral("podcast ") : QString()) + r.Url +
+                  (r.FileName.isEmpty() ? QString() : QLatin1Char(' ') + r.FileName));
 }

@@ -37,7 +37,7 @@ public:
     void Destroy();
     bool Deinitialized() const { return FDeinit; }
 
-    TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin = coOperator);
+    TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin);
     // The data module's own executor runs commands unless another is set (nullptr restores it). Not owned.
     void SetCommandExecutor(ICommandExecutor *AExecutor);
     TCommandExecutor *CommandExecutor() const { return FOwnExecutor.get(); }

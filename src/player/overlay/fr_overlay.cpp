@@ -93,7 +93,15 @@ bool TOverlayPlaybackFr::Init()
             [](const QString &AFN, TPlaybackEngineFactory &AType) { PlaybackControl->OnGetStreamType(AFN, AType); });
     FPlayback->OnBeforeCreateStream = [this](TPlayback *) { OverlayBeforeCreateStream(); };
     FPlayback->ExternalProcs().Init(
-        [](const QString &ACmd, int AIdx) { return dmPlayer ? dmPlayer->ExecCmd(ACmd, AIdx) : TScheduleCmdRes{}; },
+        [](const QString &ACmd, int AIdx) {
+            if (!dmPlayer)
+                return TScheduleCmdRes{};
+            const TScheduleCmdRes res = dmPlayer->ExecCmd(ACmd, AIdx, coOverlay);
+            // The overlay's player has no report line of its own: a refusal or failure goes to the event log.
+            if (!res.ErrMsg.isEmpty())
+                WriteLog(res.ErrMsg, rtError);
+            return res;
+        },
         [](const QString &AFN) {
             if (dmPlayer && dmPlayer->MarkGetfilePlayed)
                 dmPlayer->MarkGetfilePlayed(AFN);

@@ -8,6 +8,7 @@
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/player_globals.h"
+#include "scheduler/engine/event_origin.h"
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/files/schedule_strings.h"
 #include "scheduler/page/scheduler_pages.h"
@@ -124,6 +125,14 @@ QString addUpdateEvent(const QString &AId, const QString &AEvent)
             orvanta::scheduler::StringsToSchedule(*fresh, pairs, error);
         if (!error.isEmpty()) {
             WriteLog(QStringLiteral("Scheduled event add/edit error: ") + error, rtError);
+            return;
+        }
+        // The event is the remote interface's from now on, whatever the request said; what that origin may
+        // not run is refused before anything is stored.
+        fresh->RemoteOrigin = true;
+        if (const QString refusal = orvanta::scheduler::EventCommandRefusal(*fresh); !refusal.isEmpty()) {
+            WriteLog(QStringLiteral("Scheduled event add/edit error: ") + refusal, rtError);
+            reply = QStringLiteral("E102: ") + refusal;
             return;
         }
         TSchedule *event = nullptr;

@@ -4,7 +4,6 @@
 #include "audio/playlist/playlist_generation.h"
 #include "core/items/ov_commands.h"
 #include "core/settings/com_datafolder.h"
-#include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/dm_player.h"
@@ -98,17 +97,15 @@ bool CommandPathAllowed(const QString &ACmd)
     return IsPathAllowed(fn, 0);
 }
 
-int IntExecCmd(const QString &ACmd)
+TScheduleCmdRes IntExecCmd(const QString &ACmd)
 {
     const int code = ParseCommandKind(ACmd);
     if (code == 0 || code == 13 || code == 29 || code == 30)
-        return 0;
-    return RunInMainThread([&]() -> int {
-        if (IsSystemCommand(ACmd) && !(PlayerIni && PlayerIni->AllowRemoteSystemCommands))
-            return 0;
+        return {};
+    return RunInMainThread([&]() -> TScheduleCmdRes {
         if (!dmPlayer)
-            return 0;
-        const int result = dmPlayer->ExecCmd(ACmd, -1, coRemote).Code;
+            return {};
+        const TScheduleCmdRes result = dmPlayer->ExecCmd(ACmd, -1, coRemote);
         BumpPlaylistGeneration(); // a command may change what the playlist views show
         return result;
     });
@@ -190,10 +187,14 @@ TRemoteReply TRemoteDispatcher::Dispatch(const TRemoteParams &AParams)
     if (!cmd.isEmpty()) {
         if (!CommandPathAllowed(cmd))
             return TRemoteReply::Text(kE102);
-        if (ExecCmd(cmd) == 0)
+        const TScheduleCmdRes res = ExecCmd(cmd);
+        if (res.Code == 0)
             return TRemoteReply::Text(kE002);
         if (WriteReport)
             WriteReport(QStringLiteral("Command (API): ") + cmd);
+        // The executor's own error, refusals included, under the code of a command that did not do its work.
+        if (!res.ErrMsg.isEmpty())
+            return TRemoteReply::Text(QStringLiteral("E002: ") + res.ErrMsg);
         return TRemoteReply::Text(QStringLiteral("OK"));
     }
     QString action = AParams.Value(QStringLiteral("action"));

@@ -3,6 +3,7 @@
 // The request dispatcher: parameter decoding, the password check with its back-off, the command path and
 // the action table. Runs on the connection threads; actions reach the main thread themselves.
 
+#include "core/items/basetype.h"
 #include "remote/server/rs_params.h"
 #include "remote/server/rs_reply.h"
 
@@ -45,10 +46,10 @@ public:
     // The password check of the GET path (same delay and back-off) for a password that came another way.
     bool CheckUploadPassword(const QString &AClient, const QString &APass) { return CheckPassword(AClient, APass); }
 
-    // The command path: the command's code, 0 when it did not run. The default refuses the commands the
-    // interface never runs and, unless AllowRemoteSystemCommands is on, those that start programs, write to
-    // devices or files or power off; the others run through the main player's executor on the main thread.
-    std::function<int(const QString &ACmd)> ExecCmd;
+    // The command path: the executor's result (code 0 when the line did not run, and its error text). The
+    // default refuses the commands the interface never runs; the others go to the main player's executor on
+    // the main thread as the remote interface's, where its one rule refuses what this origin may not run.
+    std::function<TScheduleCmdRes(const QString &ACmd)> ExecCmd;
     // Writes "Command (API): <cmd>" to the event log.
     std::function<void(const QString &AText)> WriteReport;
     // A POST body that is not a form (an advertisement package); none installed: status 500.
@@ -80,6 +81,6 @@ private:
 bool CommandPathAllowed(const QString &ACmd);
 
 // The default command path (see TRemoteDispatcher::ExecCmd).
-int IntExecCmd(const QString &ACmd);
+TScheduleCmdRes IntExecCmd(const QString &ACmd);
 
 } // namespace orvanta::remote

@@ -3,10 +3,9 @@
 #include "audio/playlist/m3u.h"
 #include "core/items/ov_commands.h"
 #include "core/items/ov_specialitems.h"
-#include "core/settings/com_playerini.h"
-#include "core/settings/com_settingsglobals.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_files.h"
+#include "player/core/command_executor.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,7 +231,7 @@ QString MoveIntoFolder(const QString &APath, const QString &AFolder)
             fail(QStringLiteral("the package names a file with a control character: \"%1\"").arg(APath));
     if (IsCommandFile(name)) {
         const QString cmd = QFileInfo(name).completeBaseName();
-        if (!OutsideCommandAllowed(cmd, PlayerIni && PlayerIni->AllowRemoteSystemCommands))
+        if (!CommandAllowedFrom(cmd, coRemote))
             fail(QStringLiteral("the package holds a command the remote interface may not run: \"%1\"").arg(cmd));
     }
     return withTrailingSlash(AFolder) + name;

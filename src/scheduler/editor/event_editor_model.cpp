@@ -316,6 +316,8 @@ bool TEventEditorModel::Validate(QString *AError) const
 void TEventEditorModel::StoreTo(TSchedule &E) const
 {
     const TSchedule &w = *FWork;
+    // What the operator stored in the editor is the operator's.
+    E.RemoteOrigin = false;
     E.EnabledEvent = w.EnabledEvent;
     E.FileName = TmpFilename.isEmpty() ? FileText : TmpFilename;
     E.TaskName = w.TaskName;

@@ -15,6 +15,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
+#include "scheduler/engine/event_origin.h"
 #include "scheduler/events/event_text.h"
 #include "scheduler/rule/due_rule.h"
 
@@ -42,11 +43,11 @@ bool isPlaylistCommand(const QString &ALine)
     return ALine.toLower().startsWith(QLatin1String("playlist "));
 }
 
-TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule *AEvent = nullptr)
+TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule &AEvent)
 {
     // The advertisement tool's events come from another program's file: a program start from them needs an
     // administrator, as one from the remote interface does.
-    if (AEvent && AEvent->TaskName == QLatin1String("[SpotPlanner]") && ParseCommandKind(ACmd) == 21 &&
+    if (AEvent.TaskName == QLatin1String("[SpotPlanner]") && ParseCommandKind(ACmd) == 21 &&
         !UACHasPerm(ucAdmin, false)) {
         TScheduleCmdRes res;
         res.Code = 21;
@@ -59,7 +60,7 @@ TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule *AEvent
         res.ErrMsg = QStringLiteral("The player is not running");
         return res;
     }
-    return dmPlayer->ExecCmd(ACmd, AIndex);
+    return dmPlayer->ExecCmd(ACmd, AIndex, EventOrigin(AEvent));
 }
 
 QString expandLine(const QString &ALine)
@@ -191,6 +192,13 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
         return 0;
     }
 
+    // Lines become playlist items below: what the event's origin may not run is refused here, whole.
+    if (const QString refusal = EventCommandRefusal(e); !refusal.isEmpty()) {
+        InvalidateViews();
+        WriteLog(QStringLiteral("Event \"%1\" was not started: %2").arg(caption, refusal), rtError);
+        return 0;
+    }
+
     QString source = e.FileName;
     bool allCommands = false;
     QStringList lines = EventLines(e.FileName);
@@ -207,7 +215,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
             }
             // A "playlist" line acts at once, and only here.
             if (isPlaylistCommand(line)) {
-                execCmd(line, -1);
+                execCmd(line, -1, e);
                 continue;
             }
             anyReturnsFile = anyReturnsFile || CommandReturnsFile(line);
@@ -234,7 +242,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
     if (code != 0 && code != 1) {
         if (CanRunRequestedSongCommand(source))
             WriteLog(QStringLiteral("Command \"%1\"").arg(e.FileName), rtScheduler);
-        res = execCmd(source, AIndex, &e);
+        res = execCmd(source, AIndex, e);
         if (res.Code > 0) {
             InvalidateViews();
             if (!res.ErrMsg.isEmpty())
@@ -265,7 +273,7 @@ int TScheduler::RunCommandLines(const TSchedule &AEvent, int AIndex)
             continue;
         if (CanRunRequestedSongCommand(line))
             WriteLog(QStringLiteral("Command \"%1\"").arg(line), rtScheduler);
-        const TScheduleCmdRes res = execCmd(line, AIndex, &AEvent);
+        const TScheduleCmdRes res = execCmd(line, AIndex, AEvent);
         InvalidateViews();
         if (!res.ErrMsg.isEmpty())
             ReportPlaybackSafe(res.ErrMsg);

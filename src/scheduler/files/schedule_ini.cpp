@@ -30,11 +30,16 @@ struct Key
     TDateTime TSchedule::*D = nullptr;
     qint64 Default = 0;
     const char *TextDefault = "";
+    bool WrittenWhenSet = false; // a missing key reads as false, so files of operator events keep their key set
 };
 
 constexpr Key boolKey(const char *N, bool TSchedule::*F, bool Def)
 {
     return Key{N, IniKind::Bool, F, nullptr, nullptr, nullptr, Def ? 1 : 0, ""};
+}
+constexpr Key flagKey(const char *N, bool TSchedule::*F)
+{
+    return Key{N, IniKind::Bool, F, nullptr, nullptr, nullptr, 0, "", true};
 }
 constexpr Key intKey(const char *N, int TSchedule::*F, qint64 Def)
 {
@@ -110,6 +115,7 @@ const std::vector<Key> &keys()
         timeKey("DelTaskTime", &TSchedule::DelTaskTime),
         boolKey("DelTaskUseDate", &TSchedule::DelTaskUseDate, false),
         boolKey("DelTaskEveryYear", &TSchedule::DelTaskEveryYear, false),
+        flagKey("RemoteOrigin", &TSchedule::RemoteOrigin),
         specialKey("ID", IniKind::Text),
     };
     return list;
@@ -136,6 +142,8 @@ void WriteEventToIni(IniFile &AIni, const QString &ASection, const TSchedule &AE
         const QString name = QLatin1String(k.Name);
         switch (k.K) {
         case IniKind::Bool:
+            if (k.WrittenWhenSet && !(AEvent.*k.B))
+                break;
             AIni.writeString(ASection, name, AEvent.*k.B ? QStringLiteral("1") : QStringLiteral("0"));
             break;
         case IniKind::Int:
