@@ -1,14 +1,24 @@
+# Writes the file only when its content changes (its time stamp tells the build what changed); out_changed
+# is set to whether it did.
+function(orvanta_write_if_changed file content out_changed)
+  set(old "")
+  if(EXISTS ${file})
+    file(READ ${file} old)
+  endif()
+  set(changed FALSE)
+  if(NOT old STREQUAL content)
+    file(WRITE ${file} "${content}")
+    set(changed TRUE)
+  endif()
+  set(${out_changed} ${changed} PARENT_SCOPE)
+endfunction()
+
 # AutoMoc under Ninja reruns only when a file it already knows changes, so a header added to a globbed
 # folder is missed in an existing build. When the list of sources changes, drop the autogen stamp.
 function(orvanta_autogen_on_source_list target)
-  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
   string(JOIN "\n" content ${ARGN})
-  set(old "")
-  if(EXISTS ${list_file})
-    file(READ ${list_file} old)
-  endif()
-  if(NOT old STREQUAL content)
-    file(WRITE ${list_file} "${content}")
+  orvanta_write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt "${content}" changed)
+  if(changed)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
@@ -203,8 +213,8 @@ function(orvanta_suite_env)
   endforeach()
 endfunction()
 
-# What the listing script needs besides the program: written at the end of the test folder, and only when
-# it changed (a newer file makes ctest list the suites again).
+# What the listing script needs besides the program: written at the end of the test folder (a newer file
+# makes ctest list the suites again).
 function(orvanta_write_suite_config target)
   set(text "")
   foreach(var AREA CONFIG ENV WAITING EXTRA)
@@ -222,11 +232,5 @@ function(orvanta_write_suite_config target)
   get_target_property(dir ${target} BINARY_DIR)
   string(APPEND text "set(SUITE_WORKDIR [==[${dir}]==])\n")
   string(APPEND text "set(SUITE_CMAKE [==[${CMAKE_COMMAND}]==])\n")
-  set(old "")
-  if(EXISTS ${CONFIG})
-    file(READ ${CONFIG} old)
-  endif()
-  if(NOT old STREQUAL text)
-    file(WRITE ${CONFIG} "${text}")
-  endif()
+  orvanta_write_if_changed(${CONFIG} "${text}" changed)
 endfunction()
