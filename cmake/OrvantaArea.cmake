@@ -1,14 +1,24 @@
+# Writes the file only when its content changes (its time stamp tells the build what changed); out_changed
+# is set to whether it did.
+function(orvanta_write_if_changed file content out_changed)
+  set(old "")
+  if(EXISTS ${file})
+    file(READ ${file} old)
+  endif()
+  set(changed FALSE)
+  if(NOT old STREQUAL content)
+    file(WRITE ${file} "${content}")
+    set(changed TRUE)
+  endif()
+  set(${out_changed} ${changed} PARENT_SCOPE)
+endfunction()
+
 # AutoMoc under Ninja reruns only when a file it already knows changes, so a header added to a globbed
 # folder is missed in an existing build. When the list of sources changes, drop the autogen stamp.
 function(orvanta_autogen_on_source_list target)
-  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
   string(JOIN "\n" content ${ARGN})
-  set(old "")
-  if(EXISTS ${list_file})
-    file(READ ${list_file} old)
-  endif()
-  if(NOT old STREQUAL content)
-    file(WRITE ${list_file} "${content}")
+  orvanta_write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt "${content}" changed)
+  if(changed)
     file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
 endfunction()
@@ -124,8 +134,9 @@ function(orvanta_area name)
   endif()
 endfunction()
 
-# One GoogleTest binary per test folder; each test suite is one CTest test, run in a process of its own
-# (a process per case spent most of the run starting sanitized binaries).
+# One GoogleTest binary per test folder; each test suite is one CTest test named <area>.<Suite>, run in a
+# process of its own (a process per case spent most of the run starting sanitized binaries). A run that
+# selects no test fails (tests/support/test_env.cpp).
 #
 #   orvanta_tests(<area> [GUI] [LIBS <libs>...] [ENV <VAR=value>...])
 # GUI runs the tests under a QApplication on the offscreen platform, otherwise a QCoreApplication.
@@ -154,28 +165,72 @@ function(orvanta_tests area)
   # folder's own *_util.h. A fixture in an anonymous namespace is fine.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
-  set(suites "")
-  set(instantiated "")
-  foreach(src IN LISTS srcs)
-    file(STRINGS ${src} lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|INSTANTIATE_TEST_SUITE_P)\\(")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "INSTANTIATE_TEST_SUITE_P\\([ \t]*([A-Za-z0-9_]+)[ \t]*,[ \t]*([A-Za-z0-9_]+)")
-        list(APPEND instantiated "${CMAKE_MATCH_2}")
-      elseif(line MATCHES "\\([ \t]*([A-Za-z0-9_]+)[ \t]*,")
-        list(APPEND suites "${CMAKE_MATCH_1}")
-      endif()
-    endforeach()
+  # The suites come from the program's own list (--gtest_list_tests), made when it is linked: a suite
+  # declared through a macro or instantiated under a prefix is listed as GoogleTest itself names it.
+  set(dir ${CMAKE_CURRENT_BINARY_DIR})
+  set(config ${dir}/${target}_suite_config.cmake)
+  set(suites ${dir}/${target}_suites.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D CONFIG=${config} -D OUT=${suites}
+            -P ${ORVANTA_LIST_SUITES}
+    VERBATIM)
+  # ctest reads this: the listing (made again when the suites' settings changed since), or a test that
+  # fails while the program is not built.
+  file(GENERATE OUTPUT ${dir}/${target}_include.cmake CONTENT
+"if(NOT EXISTS [==[$<TARGET_FILE:${target}>]==])
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+else()
+  if(NOT EXISTS [==[${suites}]==] OR [==[${config}]==] IS_NEWER_THAN [==[${suites}]==])
+    set(EXE [==[$<TARGET_FILE:${target}>]==])
+    set(CONFIG [==[${config}]==])
+    set(OUT [==[${suites}]==])
+    include([==[${ORVANTA_LIST_SUITES}]==])
+  endif()
+  include([==[${suites}]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${dir}/${target}_include.cmake)
+  set(env ${ORVANTA_TEST_ENV} ${T_ENV})
+  set_target_properties(${target} PROPERTIES
+    ORVANTA_SUITE_AREA ${area}
+    ORVANTA_SUITE_CONFIG ${config}
+    ORVANTA_SUITE_ENV "${env}"
+    ORVANTA_SUITE_WAITING "${ORVANTA_WAITING_TESTS}")
+  # The per-suite settings (orvanta_suite_env) are given after this call: written once the folder is read.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL orvanta_write_suite_config [==[${target}]==])")
+endfunction()
+
+set(ORVANTA_LIST_SUITES ${CMAKE_CURRENT_LIST_DIR}/OrvantaListSuites.cmake)
+
+#   orvanta_suite_env(<area>.<Suite>... ENV <VAR=value>...)
+# Environment entries of these suites after the common ones (a later entry wins). Call after orvanta_tests.
+function(orvanta_suite_env)
+  cmake_parse_arguments(S "" "" "ENV" ${ARGN})
+  foreach(name IN LISTS S_UNPARSED_ARGUMENTS)
+    string(REGEX REPLACE "[.].*" "" area ${name})
+    set_property(TARGET orvanta_${area}_tests APPEND PROPERTY ORVANTA_SUITE_EXTRA ${name})
+    set_property(TARGET orvanta_${area}_tests APPEND PROPERTY ORVANTA_SUITE_ENV_${name} ${S_ENV})
   endforeach()
-  list(REMOVE_DUPLICATES suites)
-  foreach(suite IN LISTS suites)
-    set(filter "${suite}.*")
-    if(suite IN_LIST instantiated)
-      set(filter "*/${suite}.*")
+endfunction()
+
+# What the listing script needs besides the program: written at the end of the test folder (a newer file
+# makes ctest list the suites again).
+function(orvanta_write_suite_config target)
+  set(text "")
+  foreach(var AREA CONFIG ENV WAITING EXTRA)
+    get_target_property(value ${target} ORVANTA_SUITE_${var})
+    if(NOT value)
+      set(value "")
     endif()
-    add_test(NAME ${area}.${suite} COMMAND ${target} --gtest_filter=${filter})
-    set_tests_properties(${area}.${suite} PROPERTIES ENVIRONMENT "${ORVANTA_TEST_ENV};${T_ENV}")
-    if(NOT "${area}.${suite}" IN_LIST ORVANTA_WAITING_TESTS)
-      set_tests_properties(${area}.${suite} PROPERTIES PROCESSORS 4)
-    endif()
+    string(APPEND text "set(SUITE_${var} [==[${value}]==])\n")
+    set(${var} "${value}")
   endforeach()
+  foreach(name IN LISTS EXTRA)
+    get_target_property(value ${target} ORVANTA_SUITE_ENV_${name})
+    string(APPEND text "set([==[SUITE_ENV_${name}]==] [==[${value}]==])\n")
+  endforeach()
+  get_target_property(dir ${target} BINARY_DIR)
+  string(APPEND text "set(SUITE_WORKDIR [==[${dir}]==])\n")
+  string(APPEND text "set(SUITE_CMAKE [==[${CMAKE_COMMAND}]==])\n")
+  orvanta_write_if_changed(${CONFIG} "${text}" changed)
 endfunction()

@@ -488,6 +488,14 @@ std::string IcecastServer::errorLog() const
     return std::string(std::istreambuf_iterator<char>(log), {});
 }
 
+bool IcecastServer::killSource(const std::string &mount)
+{
+    const QString url = QStringLiteral("http://admin:admpass@127.0.0.1:%1/admin/killsource?mount=%2")
+                            .arg(mPort)
+                            .arg(QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(mount))));
+    return orvanta::HttpFetch(url, {}).Ok;
+}
+
 bool IcecastServer::setTitle(const std::string &mount, const std::string &title)
 {
     const QString url = QStringLiteral("http://admin:admpass@127.0.0.1:%1/admin/metadata?mount=%2&mode=updinfo&song=%3")

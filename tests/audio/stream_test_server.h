@@ -94,6 +94,8 @@ public:
     pid_t startSource(const std::string &mount);
     // Ends every source at once, as a dropped encoder connection would.
     void stopSources();
+    // Drops the source of a mount through the admin interface, as the server does when it gives up on it.
+    bool killSource(const std::string &mount);
     // Sets the ICY title of a mount through the admin interface.
     bool setTitle(const std::string &mount, const std::string &title);
     // True once the mount is listed with a source.

@@ -23,7 +23,8 @@ TEST(EncoderFormats, ArgumentListsAndContentTypes)
 {
     const FormatCase cases[] = {
         {fmtMP3, 2, 44100, 128, "lame", "-r -s 44.1 --cbr --flush -h -b 128 --resample 44.1 - -", "audio/mpeg", "audio/mpeg"},
-        {fmtMP3, 1, 22050, 64, "lame", "-m m -a -r -s 22.1 --cbr --flush -h -b 64 --resample 22.1 - -", "audio/mpeg", "audio/mpeg"},
+        {fmtMP3, 1, 22050, 64, "lame", "-m m -a -r -s 22.05 --cbr --flush -h -b 64 --resample 22.05 - -", "audio/mpeg", "audio/mpeg"},
+        {fmtMP3, 2, 11025, 32, "lame", "-r -s 11.025 --cbr --flush -h -b 32 --resample 11.025 - -", "audio/mpeg", "audio/mpeg"},
         {fmtMP3, 2, 48000, 320, "lame", "-r -s 48.0 --cbr --flush -h -b 320 --resample 48.0 - -", "audio/mpeg", "audio/mpeg"},
         {fmtOGG, 2, 44100, 128, "oggenc", "-Q --ignorelength -r --raw-rate=44100 --raw-chan=2 --raw-bits=16 -b 128 -", "audio/ogg", "audio/ogg"},
         {fmtOGG, 1, 32000, 48, "oggenc", "-Q --downmix --ignorelength -r --raw-rate=32000 --raw-chan=2 --raw-bits=16 -b 48 -", "audio/ogg", "audio/ogg"},

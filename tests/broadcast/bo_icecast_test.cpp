@@ -187,6 +187,59 @@ TEST_F(IcecastOutputs, KilledEncoderIsRestarted)
     StopEncoder(0);
 }
 
+// Ogg outputs in silence: the encoders make a few small pages (Vorbis about every 6 s, Opus every second)
+// and these leave at once, so icecast2 (source time-out 10 s) keeps both sources. When the server drops
+// one, the output notices at once, not at its next page.
+TEST_F(IcecastOutputs, SilentOggOutputsStayOnAirAndADropIsSeenAtOnce)
+{
+    World w(QStringLiteral("silent"));
+    w.AddOutput(Server("/quiet-vorbis"), QStringLiteral("srcpass"), fmtOGG, 96);
+    w.AddOutput(Server("/quiet-opus"), QStringLiteral("srcpass"), fmtOPUS, 64);
+    for (int i = 0; i < 2; ++i)
+        StartEncoder(i);
+    ASSERT_TRUE(w.WaitConnected(2, 15000)) << w.Log.All().join('\n').toStdString();
+    const QString closed = QStringLiteral("Server connection closed");
+    streamtest::waitFor([] { return false; }, 14000);
+    for (const char *m : {"/quiet-vorbis", "/quiet-opus"})
+        EXPECT_TRUE(FIcecast.waitMount(m, 100)) << m << "\n" << FIcecast.errorLog();
+    EXPECT_EQ(w.Log.Count(closed), 0) << w.Log.All().join('\n').toStdString();
+
+    ASSERT_TRUE(FIcecast.killSource("/quiet-vorbis"));
+    const qint64 dropped = NowMs();
+    ASSERT_TRUE(w.Log.Wait(QStringLiteral("Server connection closed (output 1) Restarting..."), 1, 5000))
+        << w.Log.All().join('\n').toStdString();
+    EXPECT_LT(w.Log.Times(closed).front() - dropped, 1000);
+    EXPECT_EQ(w.Log.Count(QStringLiteral("(output 2)")), 0) << w.Log.All().join('\n').toStdString();
+    for (int i = 0; i < 2; ++i)
+        StopEncoder(i);
+}
+
+// icecast2 takes no titles for an Opus stream yet answers 200: a warning (once), never taken for sent.
+// Vorbis takes them.
+TEST_F(IcecastOutputs, TitlesRefusedForOpusAreReportedOnce)
+{
+    World w(QStringLiteral("opus-titles"));
+    TBroadcastOutput *opus = w.AddOutput(Server("/opus-t"), QStringLiteral("srcpass"), fmtOPUS, 64);
+    w.AddOutput(Server("/vorbis-t"), QStringLiteral("srcpass"), fmtOGG, 96);
+    for (int i = 0; i < 2; ++i)
+        StartEncoder(i);
+    ASSERT_TRUE(w.WaitConnected(2, 15000)) << w.Log.All().join('\n').toStdString();
+    for (const char *m : {"/opus-t", "/vorbis-t"})
+        ASSERT_TRUE(FIcecast.waitMount(m, 10000)) << m;
+    const QString refused = QStringLiteral("[W51] Warning! The server does not accept the title (Output 1)");
+    for (const char *title : {"First Song", "Second Song"}) {
+        SetCastTitle(QString::fromLatin1(title), nullptr);
+        EXPECT_TRUE(streamtest::waitFor([&] { return TitleChanges("/vorbis-t", QString::fromLatin1(title)) == 1; }, 8000)) << title;
+        EXPECT_TRUE(w.Log.Wait(refused, 1, 8000)) << w.Log.All().join('\n').toStdString();
+        BroadcastLocker l;
+        EXPECT_TRUE(opus->LastCastTitle.isEmpty()) << opus->LastCastTitle.toStdString();
+    }
+    EXPECT_EQ(w.Log.Count(refused), 1) << w.Log.All().join('\n').toStdString();
+    EXPECT_EQ(w.Log.Count(QStringLiteral("Title update failed")), 0) << w.Log.All().join('\n').toStdString();
+    for (int i = 0; i < 2; ++i)
+        StopEncoder(i);
+}
+
 // SHOUTcast v1 (a source on port + 1) through icecast2's shoutcast mount.
 TEST_F(IcecastOutputs, ShoutcastV1SourceAndTitle)
 {

@@ -182,8 +182,8 @@ TEST(OutputLifecycle, StartStopLeaveNothingBehind)
         << ChildProcesses() << " " << Threads() << "/" << threads << " " << OpenSockets() << "/" << sockets;
 }
 
-// Titles: the same title once, a custom format only with a track, none for "do not send metadata", the last
-// cast track follows titles with and without a track.
+// Titles: the same title once, a custom format only with a track (also when sent again after a connection),
+// none for "do not send metadata", the last cast track follows titles with and without a track.
 TEST(CastTitles, FormatsAndLastTrack)
 {
     World w(QStringLiteral("titles"));
@@ -211,6 +211,19 @@ TEST(CastTitles, FormatsAndLastTrack)
     }
     ASSERT_NE(GetLastCastTrack(), nullptr);
     EXPECT_EQ(GetLastCastTrack()->Title, QStringLiteral("The Song"));
+    // A new connection starts without a title; the resend formats the last track again for each output.
+    {
+        BroadcastLocker l;
+        plain->LastCastTitle.clear();
+        custom->LastCastTitle.clear();
+    }
+    ResendLastCastTitle();
+    EXPECT_TRUE(streamtest::waitFor([&] { BroadcastLocker l; return !plain->LastCastTitle.isEmpty() && !custom->LastCastTitle.isEmpty(); }, 3000));
+    {
+        BroadcastLocker l;
+        EXPECT_EQ(plain->LastCastTitle, QStringLiteral("The Band - The Song"));
+        EXPECT_EQ(custom->LastCastTitle, QStringLiteral("The Song by The Band"));
+    }
     SetCastTitle(QStringLiteral("Station ID"), nullptr);
     EXPECT_EQ(GetLastCastTrack(), nullptr);
     EXPECT_EQ(GetLastCastTitle(), QStringLiteral("Station ID"));

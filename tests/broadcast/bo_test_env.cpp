@@ -71,7 +71,7 @@ bool PlayerWindow::event(QEvent *AEvent)
         StopEncoder(int(m->WParam));
     } else {
         ++Connected;
-        SetCastTitle(GetLastCastTitle(), GetLastCastTrack());
+        ResendLastCastTitle();
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "db_fixture.h"
+#include "qstring_print.h"
 
 #include "library/db/db_schema.h"
 
@@ -32,8 +33,9 @@ protected:
                              "fadeout INT, mixpoint INT, tracklen INT, level DOUBLE, identifier TEXT, disablesong INT, "
                              "startdate TEXT, enddate TEXT, rgtrack TEXT, rgalbum TEXT, hookin TEXT, hookout TEXT, "
                              "voiceins INT, voiceinsparams TEXT, field1 TEXT, field2 TEXT, field3 TEXT, field4 TEXT, "
-                             "field5 TEXT%2)")
-                             .arg(fnType, AVersion >= 2 ? QStringLiteral(", dateadded TEXT") : QString());
+                             "field5 TEXT%2%3)")
+                             .arg(fnType, AVersion >= 2 ? QStringLiteral(", dateadded TEXT") : QString(),
+                                  AVersion >= 6 ? QStringLiteral(", tagslist TEXT") : QString());
         Raw(tracks);
         Raw(QStringLiteral("CREATE TABLE cache2 (fn %1 UNIQUE NOT NULL, modified DOUBLE NOT NULL, title TEXT, artist TEXT, "
                            "album TEXT, year TEXT, comment TEXT, genre TEXT, length INT%2)")
@@ -45,6 +47,10 @@ protected:
                            "('/music/b.mp3', NULL, 2000, 90000, 0, '-1'), "
                            "('/music/c.mp3', 0, -1, -1, 1.5, '')"));
         Raw(QStringLiteral("INSERT INTO cache2 (fn, modified, title) VALUES ('/music/a.mp3', 1, 'A')"));
+        if (AVersion >= 2)
+            Raw(QStringLiteral("UPDATE tracks SET dateadded='2019-03-04 05:06:07' WHERE fn='/music/a.mp3'"));
+        if (AVersion >= 6)
+            Raw(QStringLiteral("UPDATE tracks SET tagslist='morning\tnews' WHERE fn='/music/c.mp3'"));
     }
 };
 
@@ -81,7 +87,7 @@ TEST_P(Schema, NewDatabaseReachesVersion8WithExactlyTheTables)
 
 TEST_P(Schema, OldVersionsUpgradeKeepingEveryParameterRow)
 {
-    for (const int version : {1, 5}) {
+    for (const int version : {1, 5, 6}) {
         SCOPED_TRACE(version);
         TearDown();
         SetUp();
@@ -95,6 +101,17 @@ TEST_P(Schema, OldVersionsUpgradeKeepingEveryParameterRow)
         EXPECT_EQ(RawScalar(QStringLiteral("SELECT cueout FROM tracks2 WHERE fn='/music/b.mp3'")).toInt(), 90000);
         EXPECT_TRUE(RawScalar(QStringLiteral("SELECT playcount FROM tracks2 WHERE fn='/music/b.mp3'")).isNull());
         EXPECT_EQ(RawScalar(QStringLiteral("SELECT level FROM tracks2 WHERE fn='/music/a.mp3'")).toDouble(), -2.5);
+        // The columns added by later versions move with the rows.
+        const QVariant added = RawScalar(QStringLiteral("SELECT dateadded FROM tracks2 WHERE fn='/music/a.mp3'"));
+        if (version >= 2)
+            EXPECT_EQ(added.toString(), QStringLiteral("2019-03-04 05:06:07"));
+        else
+            EXPECT_TRUE(added.isNull());
+        const QVariant tags = RawScalar(QStringLiteral("SELECT tagslist FROM tracks2 WHERE fn='/music/c.mp3'"));
+        if (version >= 6)
+            EXPECT_EQ(tags.toString(), QStringLiteral("morning\tnews"));
+        else
+            EXPECT_TRUE(tags.isNull());
         EXPECT_EQ(RawScalar(QStringLiteral("SELECT count(*) FROM tracks")).toInt(), 3); // left in place
         EXPECT_FALSE(Columns(QStringLiteral("tracks")).isEmpty());
         EXPECT_TRUE(Columns(QStringLiteral("cache2")).isEmpty());
@@ -105,6 +122,7 @@ TEST_P(Schema, OldVersionsUpgradeKeepingEveryParameterRow)
         EXPECT_TRUE(valid);
         EXPECT_EQ(t.HookIn, -1); // an empty text reads as unset
         EXPECT_EQ(t.Level, 1.5);
+        EXPECT_EQ(t.TagsList, version >= 6 ? QStringLiteral("morning\tnews") : QString());
     }
 }
 

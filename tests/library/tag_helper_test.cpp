@@ -1,6 +1,7 @@
 // The tag helper as a real child process: served requests, a helper killed in the middle of one, a reply
 // that comes too late, and track information written and read back through it and in this process.
 #include "media_fixture.h"
+#include "qstring_print.h"
 #include "test_env.h"
 
 #include "library/db/dm_sqlite.h"
@@ -222,22 +223,32 @@ TEST_F(TagHelper, TrackInformationRoundTripsThroughTheHelperAndInProcess)
                                                   << writeThroughHelper);
                 UseHelper(writeThroughHelper);
                 TPlaylistEntry t;
+                // Every tag field differs, so that two fields swapped on any path show.
                 t.Title = QStringLiteral("Round trip %1").arg(writeThroughHelper);
                 t.Artist = QStringLiteral("Artist");
+                t.Album = QStringLiteral("Album");
+                t.Comment = QStringLiteral("Comment");
+                t.Genre = QStringLiteral("Genre");
+                t.Year = QStringLiteral("1987");
                 t.CueIn = 1200;
                 t.CueOut = 50000;
                 t.Level = -2.25;
                 t.TagsList = QStringLiteral("morning\tnews");
                 EXPECT_EQ(WriteTrackInfo(fn, t, wfAddInfo), trTag | trAdd);
                 UseHelper(!writeThroughHelper);
-                dmSQLite->CachePurge(); // the tags come from the file
-                TPlaylistEntry back;
-                EXPECT_EQ(ReadTrackInfo(fn, back, rfAddInfo) & (trTag | trAdd), trTag | trAdd);
-                EXPECT_EQ(back.Title, t.Title);
-                EXPECT_EQ(back.CueIn, 1200);
-                EXPECT_EQ(back.CueOut, 50000);
-                EXPECT_EQ(back.Level, -2.25);
-                EXPECT_EQ(back.TagsList, t.TagsList);
+                dmSQLite->CachePurge();
+                // First from the file, then from the tag cache the first read filled.
+                for (const char *from : {"file", "cache"}) {
+                    SCOPED_TRACE(from);
+                    TPlaylistEntry back;
+                    EXPECT_EQ(ReadTrackInfo(fn, back, rfAddInfo) & (trTag | trAdd), trTag | trAdd);
+                    EXPECT_EQ(QStringList({back.Title, back.Artist, back.Album, back.Comment, back.Genre, back.Year}),
+                              QStringList({t.Title, t.Artist, t.Album, t.Comment, t.Genre, t.Year}));
+                    EXPECT_EQ(back.CueIn, 1200);
+                    EXPECT_EQ(back.CueOut, 50000);
+                    EXPECT_EQ(back.Level, -2.25);
+                    EXPECT_EQ(back.TagsList, t.TagsList);
+                }
             }
         }
     }

@@ -42,6 +42,7 @@ public:
             History.front()->Title = ATitle;
     }
     void SetCastTitle(const QString &ATitle, const TPlaylistEntry *) override { Titles << ATitle; }
+    void ResendCastTitle() override { Calls << QStringLiteral("resend"); }
     void UpdateCastArtwork(const QByteArray *) override {}
     void SetCurrentArtwork(const QByteArray *) override {}
     void SetExportArtwork(const QByteArray *) override {}
@@ -176,6 +177,14 @@ TEST_F(TrackHooksTest, FirstOutputConnectionStartsPlaybackOnce)
     EXPECT_EQ(FEnv.Log.count(QStringLiteral("2:Connected to server! (output 1) ")), 1);
     EXPECT_EQ(FEnv.Log.count(QStringLiteral("2:Connected to server! (output 2) ")), 1);
     EXPECT_TRUE(dm->tmrEncoderSetTitle->isActive());
+    // When it fires, the broadcasting side sends its last title again with the track it came with (each
+    // output may format it), not the player's bare text.
+    FBroadcast.Titles.clear();
+    dm->tmrEncoderSetTitle->start(1);
+    spin(100);
+    EXPECT_EQ(FBroadcast.Calls.count(QStringLiteral("resend")), 1);
+    EXPECT_TRUE(FBroadcast.Titles.isEmpty()) << FBroadcast.Titles.join('|').toStdString();
+    EXPECT_FALSE(dm->tmrEncoderSetTitle->isActive());
     // A failed connection stops only that output, without a line of its own.
     const int lines = int(FEnv.Log.size());
     orvanta::SendWndMessage(OVWndProc, orvanta::WM_OUTPUT_CONNECTED, 3, 1);

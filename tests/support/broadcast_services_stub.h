@@ -13,6 +13,7 @@ public:
     int AddPlayedTrack(std::unique_ptr<TPlayedTrack>) override { return 0; }
     void UpdateNewestPlayedTitle(const TPlaylistItem *, const QString &) override {}
     void SetCastTitle(const QString &, const TPlaylistEntry *) override {}
+    void ResendCastTitle() override {}
     void UpdateCastArtwork(const QByteArray *) override {}
     void SetCurrentArtwork(const QByteArray *) override {}
     void SetExportArtwork(const QByteArray *) override {}

@@ -8,5 +8,5 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     orvanta::test::isolateEnvironment();
     QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return orvanta::test::runAllTests();
 }

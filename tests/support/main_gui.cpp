@@ -11,5 +11,5 @@ int main(int argc, char **argv)
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return orvanta::test::runAllTests();
 }

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <memory>
@@ -49,6 +52,16 @@ QString makeScratchDir(const QString &name)
                          + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(path);
     return path;
+}
+
+int runAllTests()
+{
+    const int result = RUN_ALL_TESTS();
+    if (!GTEST_FLAG_GET(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "No test matches the filter \"%s\"\n", GTEST_FLAG_GET(filter).c_str());
+        return 1;
+    }
+    return result;
 }
 
 int waitChildWithEvents(qint64 APid, int ATimeoutMs)

@@ -14,6 +14,9 @@ QString scratchRoot();
 // A fresh, empty folder under the scratch root, for one test.
 QString makeScratchDir(const QString &name);
 
+// RUN_ALL_TESTS, failing a run that selects no test (a filter that matches nothing must not pass).
+int runAllTests();
+
 // Runs the event loop until the child process APid ends, killing it after ATimeoutMs. Its exit code; -1 when
 // it had to be killed, -100 - the signal when a signal ended it.
 int waitChildWithEvents(qint64 APid, int ATimeoutMs);

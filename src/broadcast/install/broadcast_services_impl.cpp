@@ -65,6 +65,11 @@ void TBroadcastServices::SetCastTitle(const QString &ATitle, const TPlaylistEntr
     ::SetCastTitle(ATitle, AEntry);
 }
 
+void TBroadcastServices::ResendCastTitle()
+{
+    ::ResendLastCastTitle();
+}
+
 void TBroadcastServices::UpdateCastArtwork(const QByteArray *AArtwork)
 {
     ::UpdateCastArtwork(AArtwork);

@@ -26,6 +26,7 @@ public:
     void UpdateNewestPlayedTitle(const TPlaylistItem *AItem, const QString &ATitle) override;
 
     void SetCastTitle(const QString &ATitle, const TPlaylistEntry *AEntry) override;
+    void ResendCastTitle() override;
     void UpdateCastArtwork(const QByteArray *AArtwork) override;
     void SetCurrentArtwork(const QByteArray *AArtwork) override;
     void SetExportArtwork(const QByteArray *AArtwork) override;

@@ -27,7 +27,10 @@ QString replaceNoCase(QString AText, const QString &AName, const QString &AValue
 
 QString KSampleRateText(int ASampleRate)
 {
-    return QString::asprintf("%.1f", ASampleRate / 1000.0);
+    // One decimal rounded would tell lame 22100 Hz for 22050 Hz input, and it would resample a rate that
+    // is not there: as many decimals as the rate needs, at least one.
+    const int decimals = ASampleRate % 100 == 0 ? 1 : ASampleRate % 10 == 0 ? 2 : 3;
+    return QString::number(ASampleRate / 1000.0, 'f', decimals);
 }
 
 TEncoderFormat EncoderFormat(const TBroadcastOutput &AOutput, const QString &AEncLame, const TCustomEncoders *ACustom)

@@ -32,7 +32,7 @@ struct TEncoderFormat {
     bool StandIn = false; // AAC+: ffmpeg's AAC encoder stands in for HE-AAC
 };
 
-// "%.1f" of the rate in kHz: 44100 gives "44.1", 48000 "48.0".
+// The exact rate in kHz with at least one decimal: 44100 gives "44.1", 48000 "48.0", 22050 "22.05".
 QString KSampleRateText(int ASampleRate);
 // The encoder of an output. AEncLame: the extra LAME options; ACustom: the custom encoders (may be nullptr).
 TEncoderFormat EncoderFormat(const TBroadcastOutput &AOutput, const QString &AEncLame, const TCustomEncoders *ACustom);

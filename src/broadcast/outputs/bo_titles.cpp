@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 using namespace orvanta::broadcast;
 
@@ -76,12 +77,13 @@ private:
     std::mutex PictureSync;
     std::optional<QByteArray> FArtwork;
     std::vector<TTempEncoder> Encoders;
+    std::set<sl::Handle> FRefusedWarned;
 };
 
 std::mutex gModuleLock; // the title thread reference, the last title and track
 TThrdTitleUpdate *gThread = nullptr;
 QString gLastTitle;
-TPlaylistEntry gLastTrack;
+std::optional<TPlaylistEntry> gLastTrack; // none before the first title with a track
 TCastPictureResizer gResizer;
 
 TThrdTitleUpdate *EnsureThread()
@@ -183,6 +185,15 @@ bool TThrdTitleUpdate::SendTitle(const TTempEncoder &AEnc, std::optional<QByteAr
             }
         }
     }
+    if (error == int(sl::Error::Refused)) {
+        // icecast2 never takes titles for some formats (Opus) and not yet for a stream it is still setting up:
+        // the title goes again with the next update, the warning once per encoder.
+        if (FRefusedWarned.insert(AEnc.hEncoder).second)
+            Report(QStringLiteral("[W%1] Warning! The server does not accept the title (Output %2)")
+                       .arg(error)
+                       .arg(AEnc.Index + 1));
+        return false;
+    }
     if (!ok)
         Report(QStringLiteral("[W%1] Warning! Title update failed (Output %2)").arg(error).arg(AEnc.Index + 1));
     return ok;
@@ -205,7 +216,7 @@ void SetCastTitle(const QString &ATitle, const TPlaylistEntry *ATrack)
         if (ATrack)
             gLastTrack = *ATrack;
         else
-            gLastTrack.BPM = QStringLiteral("*NIL");
+            gLastTrack.reset();
     }
     RequestTitleUpdate(ATitle);
 }
@@ -219,7 +230,19 @@ QString GetLastCastTitle()
 const TPlaylistEntry *GetLastCastTrack()
 {
     std::lock_guard<std::mutex> g(gModuleLock);
-    return gLastTrack.BPM == QLatin1String("*NIL") ? nullptr : &gLastTrack;
+    return gLastTrack ? &*gLastTrack : nullptr;
+}
+
+void ResendLastCastTitle()
+{
+    QString title;
+    std::optional<TPlaylistEntry> track;
+    {
+        std::lock_guard<std::mutex> g(gModuleLock);
+        title = gLastTitle;
+        track = gLastTrack;
+    }
+    SetCastTitle(title, track ? &*track : nullptr);
 }
 
 void RequestTitleUpdate(const QString &ATitle)

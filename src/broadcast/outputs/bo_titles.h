@@ -17,6 +17,9 @@ void SetCastTitle(const QString &ATitle, const TPlaylistEntry *ATrack);
 QString GetLastCastTitle();
 // nullptr when the last title had no track. Main thread.
 const TPlaylistEntry *GetLastCastTrack();
+// The last title with its track again, so that each output formats it as it does (a connection came up).
+// Main thread.
+void ResendLastCastTitle();
 void RequestTitleUpdate(const QString &ATitle);
 // Replaces the pending picture (nullptr: none); it goes out with the next title update.
 void UpdateCastArtwork(const QByteArray *APicture);

@@ -39,6 +39,8 @@ public:
 
     // Each output may apply its own format; AEntry nullptr when the title is final.
     virtual void SetCastTitle(const QString &ATitle, const TPlaylistEntry *AEntry) = 0;
+    // The last title sent, with the track it came with, to every output again.
+    virtual void ResendCastTitle() = 0;
     // nullptr clears. Each keeps its own copy.
     virtual void UpdateCastArtwork(const QByteArray *AArtwork) = 0;
     virtual void SetCurrentArtwork(const QByteArray *AArtwork) = 0;

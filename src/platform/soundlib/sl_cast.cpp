@@ -80,9 +80,13 @@ public:
     {
         int status;
         if (FAddr.kind == CastKind::Icecast) {
+            std::string body;
             status = httpGet(FAddr.host, FAddr.port,
                              "/admin/metadata?mount=" + urlEncode(FAddr.mount) + "&mode=updinfo&song=" + urlEncode(title),
-                             (FUser.empty() ? std::string("source") : FUser) + ":" + FPassword);
+                             (FUser.empty() ? std::string("source") : FUser) + ":" + FPassword, &body);
+            // icecast2 answers 200 also when the stream's format takes no titles (Opus, FLAC), and says so.
+            if (status == 200 && body.find("will not accept") != std::string::npos)
+                return fail(Error::Refused, false);
         } else {
             status = httpGet(FAddr.host, FAddr.port,
                              "/admin.cgi?pass=" + urlEncode(FPassword) + "&mode=updinfo&song=" + urlEncode(title), {});
@@ -111,6 +115,11 @@ public:
         return FFd >= 0 && sendAllFd(FFd, data, bytes);
     }
     bool setTitle(const std::string &title) override { return FTitles.setTitle(title); }
+    bool peerClosed() override
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        return FFd >= 0 && socketPeerClosed(FFd);
+    }
     void close() override
     {
         std::lock_guard<std::mutex> g(FLock);

@@ -139,7 +139,14 @@ std::string urlEncode(const std::string &text)
     return out;
 }
 
-int httpGet(const std::string &host, int port, const std::string &target, const std::string &auth)
+bool socketPeerClosed(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return fd >= 0 && ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+int httpGet(const std::string &host, int port, const std::string &target, const std::string &auth,
+            std::string *body)
 {
     const int fd = connectTcp(host, port, 5000);
     if (fd < 0)
@@ -157,6 +164,21 @@ int httpGet(const std::string &host, int port, const std::string &target, const 
         const auto sp = head.find(' ');
         if (sp != std::string::npos)
             status = std::atoi(head.c_str() + sp + 1);
+        if (body) {
+            // HTTP/1.0: the server closes after the body.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            char buf[4096];
+            while (body->size() < 65536) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+                pollfd p{fd, POLLIN, 0};
+                if (left <= 0 || ::poll(&p, 1, int(left)) != 1)
+                    break;
+                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                if (n <= 0)
+                    break;
+                body->append(buf, std::size_t(n));
+            }
+        }
     }
     ::close(fd);
     return status;

@@ -116,6 +116,11 @@ public:
     {
         return sendParts(std::uint16_t(type), static_cast<const char *>(data), length);
     }
+    bool peerClosed() override
+    {
+        std::lock_guard<std::mutex> g(FLock);
+        return FFd >= 0 && socketPeerClosed(FFd);
+    }
     void close() override
     {
         std::lock_guard<std::mutex> g(FLock);

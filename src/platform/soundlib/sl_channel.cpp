@@ -50,6 +50,7 @@ const char *errorName(Error e)
     case Error::Ended: return "Ended";
     case Error::Busy: return "Busy";
     case Error::Cancelled: return "Cancelled";
+    case Error::Refused: return "Refused";
     case Error::Unstreamable: return "Unstreamable";
     case Error::Protocol: return "Protocol";
     case Error::Denied: return "Denied";

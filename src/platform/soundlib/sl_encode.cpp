@@ -6,6 +6,7 @@
 #include "platform/soundlib/sl_encode_impl.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -113,6 +114,7 @@ public:
 
     static constexpr std::chrono::milliseconds kReadBatch{40};
     static constexpr std::chrono::milliseconds kRoomStep{10};
+    static constexpr int kWatchMs = 200;
     static constexpr int kMaxRoomSteps = 100;
 
     std::mutex writeLock; // the pulling thread's writes against closing stdin
@@ -209,6 +211,36 @@ public:
         });
     }
 
+    // The cast connection failed or its server closed it: detached, reported once.
+    void dropCast(const std::shared_ptr<EncodeSink> &c)
+    {
+        bool first = false;
+        {
+            std::lock_guard<std::mutex> g(sinkLock);
+            if (cast == c) {
+                cast.reset();
+                first = !castLost;
+                castLost = true;
+            }
+        }
+        c->close();
+        if (first)
+            raise(EncodeNotify::Cast);
+    }
+
+    // A server drops a source that sent nothing for a while; an encoder may be quiet that long (silence
+    // makes small Ogg pages), so the connection is watched also while no output comes.
+    void watchCast()
+    {
+        std::shared_ptr<EncodeSink> c;
+        {
+            std::lock_guard<std::mutex> g(sinkLock);
+            c = cast;
+        }
+        if (c && c->peerClosed())
+            dropCast(c);
+    }
+
     void readLoop()
     {
         pthread_setname_np(pthread_self(), "EncoderRead");
@@ -219,6 +251,11 @@ public:
             // reads and sends a second rather than one per frame (the pipe holds far more than a batch).
             if (drained)
                 std::this_thread::sleep_for(kReadBatch);
+            watchCast();
+            pollfd p{outFd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, kWatchMs);
+            if (ready == 0 || (ready < 0 && errno == EINTR))
+                continue;
             const ssize_t n = ::read(outFd, buf.data(), buf.size());
             if (n < 0 && errno == EINTR)
                 continue;
@@ -240,20 +277,8 @@ public:
             const bool sent = c && c->send(buf.data(), std::size_t(n));
             if (sent)
                 bytesCast += std::uint64_t(n);
-            if (c && !sent) {
-                bool first = false;
-                {
-                    std::lock_guard<std::mutex> g(sinkLock);
-                    if (cast == c) {
-                        cast.reset();
-                        first = !castLost;
-                        castLost = true;
-                    }
-                }
-                c->close();
-                if (first)
-                    raise(EncodeNotify::Cast);
-            }
+            if (c && !sent)
+                dropCast(c);
         }
         outputEnded = true;
         int st = 0;
@@ -292,6 +317,34 @@ std::shared_ptr<Encoder> findEncoder(Handle h)
     return it == gEncoders.end() ? nullptr : it->second;
 }
 
+// The encoder's environment with its standard output unbuffered. A program writing through stdio into a
+// pipe holds 4 KiB before it writes: in silence an Ogg or Opus encoder makes so little that a server drops
+// the source before anything leaves. coreutils' stdbuf library does this for any program (as `stdbuf -o0`);
+// without it the program runs as it is.
+std::vector<std::string> encoderEnvironment()
+{
+    static const char *const kLibraries[] = {"/usr/libexec/coreutils/libstdbuf.so", "/usr/lib/coreutils/libstdbuf.so"};
+    std::vector<std::string> env;
+    std::string preload;
+    for (char **e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("LD_PRELOAD=", 0) == 0)
+            preload = entry.substr(11);
+        else if (entry.rfind("_STDBUF_O=", 0) != 0)
+            env.push_back(entry);
+    }
+    for (const char *lib : kLibraries) {
+        if (::access(lib, R_OK) == 0) {
+            preload = preload.empty() ? std::string(lib) : std::string(lib) + ":" + preload;
+            env.push_back("_STDBUF_O=0");
+            break;
+        }
+    }
+    if (!preload.empty())
+        env.push_back("LD_PRELOAD=" + preload);
+    return env;
+}
+
 pid_t spawnEncoder(const std::vector<std::string> &argv, int &inFd, int &outFd, int &inPipeSize)
 {
     int in[2], out[2];
@@ -322,8 +375,13 @@ pid_t spawnEncoder(const std::vector<std::string> &argv, int &inFd, int &outFd, 
     for (const auto &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> envText = encoderEnvironment();
+    std::vector<char *> env;
+    for (auto &e : envText)
+        env.push_back(e.data());
+    env.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], &fa, &attr, args.data(), environ) != 0)
+    if (posix_spawnp(&pid, args[0], &fa, &attr, args.data(), env.data()) != 0)
         pid = -1;
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);

@@ -19,6 +19,9 @@ public:
     // On any thread (the title thread), concurrently with send.
     virtual bool setTitle(const std::string &title) = 0;
     virtual bool sendMeta(std::uint32_t type, const void *data, std::uint32_t length);
+    // On the encoder's reader thread: true once the server has closed the connection, so that a quiet
+    // encoder (an Ogg stream in silence writes a page every few seconds) does not hide the loss.
+    virtual bool peerClosed() { return false; }
     // Ends the connection (the reader thread no longer sends).
     virtual void close() = 0;
 };
@@ -45,7 +48,11 @@ bool sendAllFd(int fd, const char *data, std::size_t bytes);
 std::string readHeaders(int fd, std::size_t limit, int timeoutMs);
 std::string base64(const std::string &text);
 std::string urlEncode(const std::string &text);
-// One HTTP GET (HTTP/1.0) to host:port; the status code, or 0 when no answer.
-int httpGet(const std::string &host, int port, const std::string &target, const std::string &auth);
+// True when the peer of a connected socket has closed it (or it failed); never waits.
+bool socketPeerClosed(int fd);
+// One HTTP GET (HTTP/1.0) to host:port; the status code, or 0 when no answer. The body (its first 64 KiB)
+// into *body when given.
+int httpGet(const std::string &host, int port, const std::string &target, const std::string &auth,
+            std::string *body = nullptr);
 
 } // namespace sl::detail

@@ -55,6 +55,7 @@ enum class Error : int {
     Protocol = 48,      // unsupported protocol
     Denied = 49,
     Cancelled = 50,     // the caller gave up (UrlCallbacks::cancel)
+    Refused = 51,       // the server answered but does not take the request (titles of an Opus stream)
     Unknown = -1,
 };
 

@@ -184,7 +184,7 @@ void TdmPlayer::EncoderSetTitleTimer()
 {
     tmrEncoderSetTitle->stop();
     if (IBroadcastServices *b = orvanta::BroadcastServices())
-        b->SetCastTitle(LastCastTitle, nullptr);
+        b->ResendCastTitle();
 }
 
 void TdmPlayer::EncoderTitleUpdateTimer()
