@@ -76,6 +76,19 @@ protected:
         return true;
     }
 
+    // An item of AUrl with a length, played at once.
+    TPlaylistItem *playItem(const QString &AUrl)
+    {
+        auto it = std::make_unique<TPlaylistItem>();
+        it->FN = AUrl + QStringLiteral(" #120");
+        it->T.Filename = it->FN;
+        TPlaylistItem *item = it.get();
+        FPlaylist->AddItem(std::move(it));
+        FPlaylist->SetCurrentTrack(item);
+        FPlayer->Play(-1, false);
+        return item;
+    }
+
     float renderPeak(int AMs)
     {
         float peak = 0;
@@ -110,13 +123,7 @@ TEST_F(StreamItemTest, ConnectsPlaysShowsTheTitleAndReconnects)
     server.setTitle("/live", "Artist - One");
     ASSERT_TRUE(server.start());
 
-    auto it = std::make_unique<TPlaylistItem>();
-    it->FN = server.url("/live") + QStringLiteral(" #120");
-    it->T.Filename = it->FN;
-    TPlaylistItem *item = it.get();
-    FPlaylist->AddItem(std::move(it));
-    FPlaylist->SetCurrentTrack(item);
-    FPlayer->Play(-1, false);
+    TPlaylistItem *item = playItem(server.url("/live"));
 
     float peak = 0;
     ASSERT_TRUE(renderUntil([&] { return item->TrackTitle.contains(QStringLiteral("Artist - One")); }, 15000, &peak))
@@ -143,13 +150,7 @@ TEST_F(StreamItemTest, AFailedReconnectReportsItsRealError)
     server.setTitle("/live", "Artist - Last");
     ASSERT_TRUE(server.start());
 
-    auto it = std::make_unique<TPlaylistItem>();
-    it->FN = server.url("/live") + QStringLiteral(" #120");
-    it->T.Filename = it->FN;
-    TPlaylistItem *item = it.get();
-    FPlaylist->AddItem(std::move(it));
-    FPlaylist->SetCurrentTrack(item);
-    FPlayer->Play(-1, false);
+    TPlaylistItem *item = playItem(server.url("/live"));
     ASSERT_TRUE(renderUntil([&] { return item->TrackTitle.contains(QStringLiteral("Artist - Last")); }, 15000))
         << qPrintable(FReports.join(QStringLiteral(" | ")));
     EXPECT_GT(renderPeak(500), 0.2f);
