@@ -129,7 +129,7 @@ protected:
             p->waitForFinished(10000);
     }
     // The main output without a sound card, and the guard as asked.
-    void writeSystemIni(bool AWatchdog)
+    void writeSystemIni(bool AWatchdog, const QString &AMainDevice = QString::fromLatin1(kDeviceDecode))
     {
         QDir().mkpath(Data + QStringLiteral("Profile"));
         TSystemIni ini;
@@ -140,6 +140,7 @@ protected:
         }
         for (int i = 0; i < ini.Inputs->Count(); ++i)
             ini.Inputs->Items(i)->Method = -1;
+        ini.OutputDevice->Items(0)->DeviceID = AMainDevice;
         ini.IsWatchdog = AWatchdog;
         ASSERT_TRUE(ini.Save(Data + QStringLiteral("system.ini")));
     }
@@ -245,6 +246,30 @@ TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
     QProcess *third = start();
     ASSERT_TRUE(waitFor([this] { return started(); }, 60000));
     EXPECT_EQ(third->state(), QProcess::Running);
+}
+
+// A termination request while a modal box waits for an answer closes the box and ends the program in
+// order, saving its settings, long before the exit watchdog would.
+TEST_F(ProgramStart, TerminationClosesAModalBoxAndShutsDownInOrder)
+{
+    writeSystemIni(true, QStringLiteral("no such device"));
+    QProcess *p = start();
+    // The main output cannot open: the start stops at its question box.
+    ASSERT_TRUE(waitFor([this] { return startupLog().join(QLatin1Char('\n')).contains(QLatin1String("Check sound devices")); },
+                        60000))
+        << startupLog().join(QLatin1Char('\n')).toStdString();
+    QThread::msleep(1500);
+    EXPECT_FALSE(started()) << "the box holds the start";
+    EXPECT_EQ(p->state(), QProcess::Running);
+    QFile::remove(Data + QStringLiteral("player.ini"));
+    QElapsedTimer closing;
+    closing.start();
+    ::kill(pid_t(p->processId()), SIGTERM);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_LT(closing.elapsed(), 15000);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0) << "70 is the exit watchdog's code";
+    EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("player.ini"))) << "the settings were saved";
 }
 
 class GuardProcess : public Installation

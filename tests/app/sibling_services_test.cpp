@@ -21,6 +21,7 @@
 #include "platform/wndmsg/wnd_record.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
+#include "player/ui/items/tracklist_dialog.h"
 #include "qstring_print.h"
 #include "scheduler/editor/pending_event_file.h"
 #include "scheduler/engine/scheduler.h"
@@ -31,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -138,6 +141,20 @@ TEST_F(SiblingScheduler, RecordsReachTheRealEventList)
     EXPECT_EQ(Messages->CopyData(CopyDataNewEventText, EncodeFileNameRecord({QStringLiteral("/music/x.mp3"), false})), 0);
     EXPECT_EQ(scheduler::TakePendingEventFile(), QStringLiteral("/music/x.mp3"));
     EXPECT_EQ(NewEventCalls, 1);
+}
+
+// "Create event..." of the track-list dialog outside the scheduler's wizard: the series command becomes the
+// pending new-event text, the dialog stays open.
+TEST_F(SiblingScheduler, TrackListCreateEventWaitsForTheEventEditor)
+{
+    TfrmAddTrackList d(QStringLiteral("/m/list.m3u*10"));
+    ASSERT_FALSE(d.btnCreateEvent->isHidden());
+    d.btnCreateEvent->click();
+    EXPECT_EQ(scheduler::TakePendingEventFile(), QStringLiteral("series advance /m/list.m3u*18"));
+    EXPECT_EQ(NewEventCalls, 1);
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    d.rbRandom->setChecked(true);
+    EXPECT_TRUE(d.btnCreateEvent->isHidden());
 }
 
 TEST_F(SiblingScheduler, LoadCommandReplacesTheListAndHoldsItsLoadEvents)

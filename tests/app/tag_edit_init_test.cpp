@@ -1,4 +1,5 @@
 #include "app/startup/tag_edit_init.h"
+#include "broadcast_services_stub.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_settingsglobals.h"
@@ -6,6 +7,7 @@
 #include "library/db/dm_sqlite.h"
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
+#include "player/hooks/track_hooks.h"
 #include "test_env.h"
 
 #include <QFile>
@@ -50,6 +52,27 @@ TEST(TagEditInit, FirstPhaseSetsUpTagReadingSecondTheTrackDatabase)
     EXPECT_TRUE(dmSQLite->PingResult());
     EXPECT_EQ(dmSQLite->DBPath(), DataFolder + QStringLiteral("tracks.db"));
     EXPECT_EQ(GetTagEditorParams().NoCoverFN, DataFolder + QStringLiteral("nocover.png"));
+    {
+        // A connected relay sends the picture for tracks without cover to the outputs and the export.
+        struct Artwork : BroadcastServicesStub
+        {
+            void UpdateCastArtwork(const QByteArray *A) override { Cast = A ? *A : QByteArray("none"); }
+            void SetExportArtwork(const QByteArray *A) override { Export = A ? *A : QByteArray("none"); }
+            QByteArray Cast, Export;
+        } art;
+        orvanta::SetBroadcastServices(&art);
+        QFile cover(DataFolder + QStringLiteral("nocover.png"));
+        ASSERT_TRUE(cover.open(QIODevice::WriteOnly));
+        cover.write("\x89PNG cover");
+        cover.close();
+        RelayStateEvent(2);
+        EXPECT_EQ(art.Cast, QByteArray("\x89PNG cover"));
+        EXPECT_EQ(art.Export, QByteArray("\x89PNG cover"));
+        cover.remove();
+        RelayStateEvent(2);
+        EXPECT_EQ(art.Cast, QByteArray("none")) << "without the file the artwork is cleared";
+        orvanta::SetBroadcastServices(nullptr);
+    }
     ASSERT_TRUE(orvanta::trackInfoReader());
     const QString fn = DataFolder + QStringLiteral("Other Band - Other Song.mp3");
     QFile f(fn);

@@ -1,5 +1,6 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
+#include "core/items/ov_audiohelpers.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,19 @@ protected:
         return true;
     }
 
+    // An item of AUrl with a length, played at once.
+    TPlaylistItem *playItem(const QString &AUrl)
+    {
+        auto it = std::make_unique<TPlaylistItem>();
+        it->FN = AUrl + QStringLiteral(" #120");
+        it->T.Filename = it->FN;
+        TPlaylistItem *item = it.get();
+        FPlaylist->AddItem(std::move(it));
+        FPlaylist->SetCurrentTrack(item);
+        FPlayer->Play(-1, false);
+        return item;
+    }
+
     float renderPeak(int AMs)
     {
         float peak = 0;
@@ -108,13 +123,7 @@ TEST_F(StreamItemTest, ConnectsPlaysShowsTheTitleAndReconnects)
     server.setTitle("/live", "Artist - One");
     ASSERT_TRUE(server.start());
 
-    auto it = std::make_unique<TPlaylistItem>();
-    it->FN = server.url("/live") + QStringLiteral(" #120");
-    it->T.Filename = it->FN;
-    TPlaylistItem *item = it.get();
-    FPlaylist->AddItem(std::move(it));
-    FPlaylist->SetCurrentTrack(item);
-    FPlayer->Play(-1, false);
+    TPlaylistItem *item = playItem(server.url("/live"));
 
     float peak = 0;
     ASSERT_TRUE(renderUntil([&] { return item->TrackTitle.contains(QStringLiteral("Artist - One")); }, 15000, &peak))
@@ -130,4 +139,36 @@ TEST_F(StreamItemTest, ConnectsPlaysShowsTheTitleAndReconnects)
     EXPECT_TRUE(renderUntil([&] { return server.requests("/live") >= 2; }, 10000));
     EXPECT_GT(renderPeak(4000), 0.2f) << qPrintable(FReports.join(QStringLiteral(" | ")));
     EXPECT_EQ(FPlayer->PlaybackState(), psPlay);
+}
+
+// A stream whose server goes away for good: the reconnect gives up and reports the code and text of the
+// failure, not a code 0 read after the engine let its stream go.
+TEST_F(StreamItemTest, AFailedReconnectReportsItsRealError)
+{
+    HttpTestServer server;
+    server.setRoute("/live", icyLiveRoute("Gone Radio"));
+    server.setTitle("/live", "Artist - Last");
+    ASSERT_TRUE(server.start());
+
+    TPlaylistItem *item = playItem(server.url("/live"));
+    ASSERT_TRUE(renderUntil([&] { return item->TrackTitle.contains(QStringLiteral("Artist - Last")); }, 15000))
+        << qPrintable(FReports.join(QStringLiteral(" | ")));
+    EXPECT_GT(renderPeak(500), 0.2f);
+
+    FIni->StreamRestartAttempts = 2;
+    server.stop();
+    const auto failed = [&] {
+        for (const QString &r : FReports)
+            if (r.startsWith(QStringLiteral("Unable to play! Error code ")))
+                return r;
+        return QString();
+    };
+    ASSERT_TRUE(renderUntil([&] { return !failed().isEmpty(); }, 20000)) << qPrintable(FReports.join(QStringLiteral(" | ")));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^Unable to play! Error code (\\d+) \\((.+)\\)\\.$")).match(failed());
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(failed());
+    const int code = m.captured(1).toInt();
+    EXPECT_NE(code, 0) << qPrintable(failed());
+    EXPECT_EQ(m.captured(2), GetAudioErrorText(code, false));
+    EXPECT_NE(m.captured(2), QStringLiteral("No description"));
 }

@@ -5,6 +5,7 @@
 #include "player_env.h"
 
 #include "audio/engine/audio_engine.h"
+#include "audio/engine/audio_streammanager.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "broadcast/services/broadcast_services.h"
@@ -43,6 +44,13 @@ QStringList gCalls;
 void call(const QString &S)
 {
     gCalls << S;
+}
+
+bool waitUntil(const std::function<bool()> &ADone, int AMs)
+{
+    for (int t = 0; t < AMs && !ADone(); t += 20)
+        spin(20);
+    return ADone();
 }
 
 class Scheduler : public ISchedulerServices
@@ -452,12 +460,6 @@ TEST_F(CommandTest, SettingsCommandsStoreTheirValues)
     EXPECT_FALSE(VoiceInsertsOn);
     exec(QStringLiteral("enablevo"));
     EXPECT_TRUE(VoiceInsertsOn);
-
-    bool closed = false;
-    OverlayList().OnCloseAll = [&closed] { closed = true; };
-    exec(QStringLiteral("stopoverlays"));
-    OverlayList().OnCloseAll = nullptr;
-    EXPECT_TRUE(closed);
 }
 
 TEST_F(CommandTest, PlaybackOptionSwitches)
@@ -529,6 +531,43 @@ TEST_F(CommandTest, TransportCommandsDriveTheMainPlayer)
     spin(1500);
     EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
     EXPECT_EQ(FFrame.Selected, QVector<int>{1}) << "stop moves the selection past the stopped item";
+}
+
+// The number after "next" and "prev" is the fade of the track that is left: 0 cuts it at once, a long fade
+// keeps it sounding beside the new one; without a number the profile's fade holds.
+TEST_F(CommandTest, NextAndPrevFadeTheLeftTrackByTheirArgument)
+{
+    struct Case
+    {
+        const char *Cmd;
+        int Start;   // the track playing before
+        int Current; // the track playing after
+        size_t Engines;
+    };
+    const Case cases[] = {
+        {"next 0", 0, 1, 1}, {"next 3500", 0, 1, 2}, {"prev 0", 1, 0, 1}, {"prev 3500", 1, 0, 2},
+        {"next", 0, 1, 2},   {"prev abc", 1, 0, 2},
+    };
+    // Engines still sounding: the new track and any left track that fades.
+    const auto sounding = [] {
+        size_t n = 0;
+        for (const auto &e : MainPlayer->StreamManager()->List())
+            n += e->PlaybackState() == psPlay;
+        return n;
+    };
+    FEnv.ProfileObj->NextTrackFadeOut = 2000;
+    for (const Case &c : cases) {
+        exec(QStringLiteral("play %1").arg(c.Start + 1));
+        ASSERT_TRUE(waitUntil([&] { return MainPlayer->PlaybackState() == psPlay && current() == c.Start; }, 3000))
+            << c.Cmd;
+        spin(300);
+        exec(QLatin1String(c.Cmd));
+        spin(400);
+        EXPECT_EQ(current(), c.Current) << c.Cmd;
+        EXPECT_EQ(sounding(), c.Engines) << c.Cmd;
+        exec(QStringLiteral("stop"));
+        ASSERT_TRUE(waitUntil([&] { return sounding() == 0; }, 5000)) << c.Cmd;
+    }
 }
 
 TEST_F(CommandTest, PlaylistCommandsChangeThePlayingPlaylist)

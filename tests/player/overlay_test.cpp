@@ -11,6 +11,7 @@
 #include "core/settings/com_systemini.h"
 #include "engine_test_util.h"
 #include "platform/soundlib/soundlib.h"
+#include "player/commands/command_exec.h"
 #include "player/core/secondary_env.h"
 #include "player/ov_overlay_list.h"
 #include "player_env.h"
@@ -262,4 +263,50 @@ TEST_F(OverlayTest, FailedJinglesDeviceEndsTheOverlay)
     EXPECT_EQ(logged(QStringLiteral("Overlay not played: the Jingles output device could not be opened")), 1);
     EXPECT_EQ(Main->StreamVolume(), 100);
     SystemIni->OutputDevice->Items(3)->DevType = TSoundDevice::odMixer;
+}
+
+// "stopoverlays" through the command executor stops every overlay the manager made and gives the main
+// playlist its full level back.
+TEST_F(OverlayTest, StopOverlaysCommandClosesThePlayingOverlays)
+{
+    playMain();
+    Manager->NewPlaybackWnd(toneFile(QStringLiteral("long1"), 1000, 30), QStringLiteral("Jingle"), 40, 50, stJingle, -1);
+    Manager->NewPlaybackWnd(toneFile(QStringLiteral("long2"), 2000, 30), QStringLiteral("Jingle"), 60, 50, stJingle, -1);
+    ASSERT_TRUE(waitVolume(40));
+    TCommandExecutor exec;
+    EXPECT_TRUE(exec.ExecCmd(QStringLiteral("stopoverlays"), -1, coOperator).ErrMsg.isEmpty());
+    spin(150);
+    EXPECT_EQ(Manager->PageCount(), 0);
+    EXPECT_EQ(Manager->List().Count(), 0);
+    EXPECT_TRUE(waitVolume(100));
+    const auto s = render(400);
+    EXPECT_LT(tail(s, 1000), 0.005);
+    EXPECT_LT(tail(s, 2000), 0.005);
+}
+
+// The last track of an overlay hands the main playlist back while it still plays, one schedule fade before
+// its end, not when the overlay is removed.
+TEST_F(OverlayTest, HandsThePlaylistBackBeforeItsEnd)
+{
+    Profile->ScheduleFadeTime = 1200;
+    playMain();
+    TOverlayPlaybackFr *f = Manager->NewPlaybackWnd(toneFile(QStringLiteral("tail"), 1000, 3), QStringLiteral("Jingle"),
+                                                    30, 100, stJingle, -1);
+    ASSERT_TRUE(waitVolume(30));
+    bool duckedEarly = false;
+    int posWhenBack = -1;
+    for (int i = 0; i < 120 && posWhenBack < 0 && Manager->PageCount() == 1; ++i) {
+        renderLive(50);
+        if (Manager->PageCount() != 1)
+            break; // the frame is gone
+        TPlayback *o = f->Playback();
+        const int pos = o->PlaybackPos();
+        if (pos > 0 && pos < 1300 && Main->StreamVolume() < 31)
+            duckedEarly = true;
+        if (Main->StreamVolume() > 99.5 && o->PlaybackState() == psPlay)
+            posWhenBack = pos;
+    }
+    EXPECT_TRUE(duckedEarly) << "ducked while far from the end";
+    EXPECT_GE(posWhenBack, 1500);
+    EXPECT_LT(posWhenBack, 2950) << "back at full level while the overlay still played";
 }

@@ -8,14 +8,20 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/backup/backup_filter.h"
+#include "player/backup/backup_progress.h"
 #include "player/backup/settings_backup.h"
 #include "player/commands/command_exec.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +314,66 @@ TEST_F(SettingsBackup, TheCreatebackupCommandWritesTheArchive)
     const TScheduleCmdRes r = exec.ExecCmd(QStringLiteral("createbackup ") + Out + QStringLiteral("cmd.txt"), -1, coOperator);
     EXPECT_TRUE(r.ErrMsg.isEmpty()) << r.ErrMsg.toStdString();
     EXPECT_EQ(readZip(Out + QStringLiteral("cmd.zip")).size(), std::size_t(Kept.size()));
+}
+
+// Compressing a large data folder leaves the main thread free: its timers run while "createbackup" waits for
+// the archive, the progress window follows on the main thread, a second backup meanwhile is refused, and
+// the command answers only once the archive is whole.
+TEST_F(SettingsBackup, CreatebackupKeepsTheMainThreadServing)
+{
+    FEnv.System->AdditionalInfoStorage = aiNotSet;
+    QByteArray noise(24 * 1024 * 1024, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (char &c : noise) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    writeFile(Data + QStringLiteral("Logos/big.png"), noise);
+
+    struct Progress : orvanta::IBackupProgress
+    {
+        explicit Progress(QStringList *ALog) : Log(ALog) {}
+        void Message(orvanta::TBackupProgressMsg AMsg, int AParam) override
+        {
+            *Log << QStringLiteral("%1:%2:%3").arg(int(AMsg)).arg(AParam).arg(QThread::currentThread() == qApp->thread());
+        }
+        QStringList *Log;
+    };
+    QStringList shown;
+    orvanta::SetBackupProgressMaker([&shown](bool) { return std::make_unique<Progress>(&shown); });
+
+    TCommandExecutor exec;
+    int ticks = 0;
+    QString second;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (++ticks == 2)
+            second = exec.ExecCmd(QStringLiteral("createbackup ") + Out + QStringLiteral("two.zip"), -1, coOperator).ErrMsg;
+    });
+    timer.start(10);
+    QElapsedTimer took;
+    took.start();
+    const TScheduleCmdRes r = exec.ExecCmd(QStringLiteral("createbackup ") + Out + QStringLiteral("big.zip"), -1, coOperator);
+    const qint64 ms = took.elapsed();
+    timer.stop();
+    EXPECT_TRUE(r.ErrMsg.isEmpty()) << r.ErrMsg.toStdString();
+    EXPECT_EQ(readZip(Out + QStringLiteral("big.zip")).at(QStringLiteral("Logos/big.png")), noise);
+    EXPECT_GE(ticks, 3) << "the main thread was held for " << ms << " ms";
+    EXPECT_GE(ticks, int(ms / 100)) << ms << " ms";
+    EXPECT_TRUE(second.contains(QStringLiteral("another backup is being written"))) << second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Out + QStringLiteral("two.zip")));
+
+    // The interactive form shows its progress from the main thread, ending complete.
+    ASSERT_TRUE(orvanta::SettingsBackupCreate(Out + QStringLiteral("shown.zip"), false).Ok);
+    orvanta::SetBackupProgressMaker(nullptr);
+    ASSERT_GE(shown.size(), 3) << shown.join(u' ').toStdString();
+    for (const QString &m : shown)
+        EXPECT_TRUE(m.endsWith(QLatin1String(":1"))) << m.toStdString();
+    EXPECT_TRUE(shown.filter(QRegularExpression(QStringLiteral("^2:[1-9]"))).size() >= 1) << shown.join(u' ').toStdString();
+    EXPECT_EQ(shown.at(shown.size() - 2), QStringLiteral("1:0:1"));
+    EXPECT_EQ(shown.last(), QStringLiteral("0:0:1"));
 }
 
 TEST(SettingsBackupNames, EntryPathsStayInsideTheDataFolder)

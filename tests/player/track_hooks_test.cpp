@@ -117,15 +117,14 @@ TEST_F(TrackHooksTest, CaptionsOfSpecialItems)
 
 TEST_F(TrackHooksTest, TrackStartSendsHistoryTitlesInRotationAndTheExport)
 {
-    // The titles set on the items below are replaced when the untagged files' tags are read at the start;
-    // with decoding ahead that now happens before the first title is sent. Needs tagged fixtures.
-    GTEST_SKIP() << "needs fixtures whose tags carry the titles";
     FEnv.Player->BroadcastTitleFormat = QStringLiteral("%artist - %title\r\nNow: %title\r\n  \r\n");
     FEnv.Player->IncludeNextTrack = true;
     FBroadcast.HistoryOffset = 99;
     Frame frame;
     Pages pages;
-    addTracks(frame, {toneFile("a.wav", 440, 4), toneFile("b.wav", 660, 4)});
+    // The tags are read again when a track starts; these untagged files give the same artist and title
+    // from their names.
+    addTracks(frame, {toneFile("Artist0 - Song0.wav", 440, 4), toneFile("Artist1 - Song1.wav", 660, 4)});
     for (int i = 0; i < 2; ++i) {
         TPlaylistItem *it = frame.Playlist()->GetPlaylistItem(i);
         it->T.Artist = QStringLiteral("Artist%1").arg(i);

@@ -1,6 +1,7 @@
 #include "player/ui/items/repeat_dialogs.h"
 #include "player/ui/items/special_item_dialogs.h"
 #include "player/ui/items/teaser_dialog.h"
+#include "player/ui/items/teaser_settings_dialog.h"
 #include "player/ui/items/tracklist_dialog.h"
 
 #include "core/settings/com_datafolder.h"
@@ -10,7 +11,10 @@
 #include "screenshots.h"
 #include "test_env.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
@@ -21,8 +25,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -197,6 +204,64 @@ TEST_F(ItemDialogs, TeaserDialogAndPresets)
     EXPECT_EQ(e.GetTeaserString(), item);
     e.mnDelete->actions()[0]->trigger();
     EXPECT_EQ(e.mnLoad->actions()[0]->text(), QStringLiteral("(no presets)"));
+}
+
+// The teaser editor's "Settings..." opens "Global Teaser Settings" on the player settings: seconds with one
+// decimal shown from milliseconds, the limits of each box, OK stores and Cancel leaves everything.
+TEST_F(ItemDialogs, TeaserEditorOpensTheGlobalTeaserSettings)
+{
+    TPlayerIni ini;
+    TPlayerIni *old = PlayerIni;
+    PlayerIni = &ini;
+    ini.VOFadeIn = 400;
+    ini.VOMix = 500;
+    ini.VOExcludeLong = 1200000;
+    ini.VOExFileTypes = true;
+    ini.VOMinTrackRating = 3;
+    TTeaserFrm d;
+    ASSERT_NE(d.btnSettings, nullptr);
+    const auto answer = [](const std::function<void(TTeaserSettingsFrm &)> &AWork, QDialogButtonBox::StandardButton AButton) {
+        QTimer::singleShot(0, [AWork, AButton] {
+            auto *s = qobject_cast<TTeaserSettingsFrm *>(QApplication::activeModalWidget());
+            if (!s)
+                return;
+            AWork(*s);
+            s->findChild<QDialogButtonBox *>()->button(AButton)->click();
+        });
+    };
+    QString title;
+    double fadeIn = -1, longest = -1;
+    int rating = -1;
+    answer(
+        [&](TTeaserSettingsFrm &s) {
+            title = s.windowTitle();
+            fadeIn = s.uFadeIn->value();
+            longest = s.uLong->value();
+            rating = s.nbMinRating->value();
+            s.adjustSize();
+            EXPECT_EQ(orvanta::test::saveScreenshots(s, QStringLiteral("teaser_settings_dialog")).size(), 2);
+            s.uFadeIn->setValue(2.5);
+            s.uMix->setValue(61);
+            s.uLong->setValue(2500);
+            s.chExcludeFT->setChecked(false);
+            s.nbMinRating->setValue(11);
+        },
+        QDialogButtonBox::Ok);
+    d.btnSettings->click();
+    EXPECT_EQ(title, QStringLiteral("Global Teaser Settings"));
+    EXPECT_DOUBLE_EQ(fadeIn, 0.4);
+    EXPECT_DOUBLE_EQ(longest, 1200);
+    EXPECT_EQ(rating, 3);
+    EXPECT_EQ(ini.VOFadeIn, 2500);
+    EXPECT_EQ(ini.VOMix, 60000);
+    EXPECT_EQ(ini.VOExcludeLong, 2000000);
+    EXPECT_FALSE(ini.VOExFileTypes);
+    EXPECT_EQ(ini.VOMinTrackRating, 10);
+
+    answer([](TTeaserSettingsFrm &s) { s.uFadeOut->setValue(9); }, QDialogButtonBox::Cancel);
+    d.btnSettings->click();
+    EXPECT_EQ(ini.VOFadeOut, 300) << "Cancel stores nothing";
+    PlayerIni = old;
 }
 
 // Repeat protection: an interval from the menu and its breakdown, the 14-day limit, OK writes all values and

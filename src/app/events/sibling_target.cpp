@@ -4,12 +4,22 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "library/build/makelibrary_params.h"
+#include "player/items/item_texts.h"
 #include "scheduler/editor/pending_event_file.h"
 #include "scheduler/engine/scheduler.h"
 
 namespace orvanta {
 
-TSchedulerSiblingTarget::TSchedulerSiblingTarget(scheduler::TScheduler &AScheduler) : FScheduler(AScheduler) {}
+TSchedulerSiblingTarget::TSchedulerSiblingTarget(scheduler::TScheduler &AScheduler) : FScheduler(AScheduler)
+{
+    // The track-list dialog's "Create event..." takes the same way as a sibling tool's new-event text.
+    SetTrackListEventHandler([this](const QString &ACommand) { NewEventText(ACommand); });
+}
+
+TSchedulerSiblingTarget::~TSchedulerSiblingTarget()
+{
+    SetTrackListEventHandler(nullptr);
+}
 
 QString TSchedulerSiblingTarget::DataFolder() const
 {

@@ -18,6 +18,7 @@ class TSchedulerSiblingTarget : public ISiblingTarget
 public:
     // AScheduler outlives this object.
     explicit TSchedulerSiblingTarget(scheduler::TScheduler &AScheduler);
+    ~TSchedulerSiblingTarget() override;
 
     QString DataFolder() const override;
     bool LoadAdsSchedule(const QString &AFileName, bool ADeleteOld) override;

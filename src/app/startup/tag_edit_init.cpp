@@ -9,6 +9,7 @@
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
 #include "library/library_storage.h"
+#include "player/hooks/track_hooks.h"
 
 void InitTagEditing(int APhase, bool ACopyHelperSetting)
 {
@@ -34,6 +35,8 @@ void InitTagEditing(int APhase, bool ACopyHelperSetting)
         InstallDurationCacheHooks();
         SetTagEditorParams(TTagEditorParams::Create(DataFolder + QStringLiteral("nocover.png"), ini.UseAPEv2TagForFlac,
                                                     ini.ReadCoverArtFromFolder));
+        // A connected relay shows the same picture as tracks without cover.
+        RelayNoCoverFN = GetTagEditorParams().NoCoverFN;
         InstallTrackInfoReaders();
         InstallLibraryCommands();
     }

@@ -97,10 +97,15 @@ int ProgramMain(int argc, char *argv[])
         TForm1 form;
         // Owned by the window: its destruction stage runs while the window goes.
         auto *stages = new TMainFormStages(&form, &wndProc, args.mid(1));
-        // The system ending the program closes the window in order, and so saves everything.
-        const auto systemEnd = [stages] {
-            if (!stages->DeinitDone())
-                stages->SystemShutdown();
+        // The system ending the program closes the window in order, and so saves everything. Open modal
+        // windows would hold their callers (and the program) until the exit watchdog: they close first, and
+        // the shutdown follows once their callers have gone on.
+        const auto systemEnd = [stages, &boxUi] {
+            boxUi.CloseModalWindows();
+            QTimer::singleShot(0, stages, [stages] {
+                if (!stages->DeinitDone())
+                    stages->SystemShutdown();
+            });
         };
         orvanta::TTermSignalWatcher termSignals([systemEnd](int) { systemEnd(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, stages, systemEnd);

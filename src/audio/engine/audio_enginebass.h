@@ -264,6 +264,7 @@ private:
     std::unique_ptr<TNetworkStream> FNetworkStream;
     std::unique_ptr<QTimer> FCheckTimer;
     std::uint32_t FLoadingSilence = 0; // sounds while the stream connects
+    int FLastErrCode = 0;              // of a stream that failed and is gone
 };
 
 // Endless silence (44.1 kHz stereo, decode).

@@ -84,7 +84,11 @@ void TPlaybackEngineURL::Connect()
     TNetworkStream::DeleteLater(std::move(FNetworkStream));
     const TNetStreamOptions o = TNetStreamOptions::From(FPlayback ? FPlayback->EngineSettings() : nullptr);
     FNetworkStream = std::make_unique<TNetworkStream>(FFN, FItemId, GetWnd(), o.NetBuffer, o.NetReadTimeout);
-    FNetworkStream->OnError = [this] { DoEnd(); };
+    FNetworkStream->OnError = [this] {
+        // Ending frees the stream before its error notice is handled: the notice reads the code kept here.
+        FLastErrCode = FNetworkStream->ErrCode();
+        DoEnd();
+    };
     FNetworkStream->DisableTitleSync = o.DisableTitleSync;
     FNetworkStream->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, o.StreamRestartAttempts,
                                  o.StreamRestartTimeoutMS, FStream);
@@ -137,7 +141,8 @@ QString TPlaybackEngineURL::NSStreamName() const
 
 int TPlaybackEngineURL::NSErrCode() const
 {
-    return FNetworkStream ? FNetworkStream->ErrCode() : 0;
+    const int code = FNetworkStream ? FNetworkStream->ErrCode() : 0;
+    return code != 0 ? code : FLastErrCode;
 }
 
 QByteArray TPlaybackEngineURL::NSArtwork() const

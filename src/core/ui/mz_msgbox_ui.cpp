@@ -1,5 +1,7 @@
 #include "core/ui/mz_msgbox_ui.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,16 +52,19 @@ QMessageBox::Icon iconOf(int AFlags)
 
 int TWidgetMessageBoxUi::ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags)
 {
-    QMessageBox box(iconOf(AFlags), ACaption, AText);
-    box.setWindowModality(Qt::ApplicationModal);
     const std::vector<TButton> buttons = buttonsOf(AFlags);
-    for (const auto &[button, id] : buttons)
-        box.addButton(button);
-    const size_t defIndex = size_t((AFlags & MB_DEFMASK) >> 8);
-    if (defIndex < buttons.size())
-        box.setDefaultButton(buttons[defIndex].first);
-    box.exec();
-    const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+    QMessageBox::StandardButton pressed = QMessageBox::NoButton;
+    if (!FEnding) {
+        QMessageBox box(iconOf(AFlags), ACaption, AText);
+        box.setWindowModality(Qt::ApplicationModal);
+        for (const auto &[button, id] : buttons)
+            box.addButton(button);
+        const size_t defIndex = size_t((AFlags & MB_DEFMASK) >> 8);
+        if (defIndex < buttons.size())
+            box.setDefaultButton(buttons[defIndex].first);
+        box.exec();
+        pressed = box.standardButton(box.clickedButton());
+    }
     for (const auto &[button, id] : buttons) {
         if (button == pressed)
             return id;
@@ -70,6 +75,20 @@ int TWidgetMessageBoxUi::ShowMessageBox(const QString &AText, const QString &ACa
             return id;
     }
     return buttons.size() == 1 ? buttons.front().second : IDCANCEL;
+}
+
+void TWidgetMessageBoxUi::CloseModalWindows()
+{
+    FEnding = true;
+    // Innermost first: each one's event loop ends once control is back in it.
+    while (QWidget *w = QApplication::activeModalWidget()) {
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        else
+            w->hide();
+        if (QApplication::activeModalWidget() == w)
+            break;
+    }
 }
 
 } // namespace orvanta

@@ -7,10 +7,16 @@
 #include "player/backup/backup_progress.h"
 #include "player/core/worker_report.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 
 #include <zip.h>
+
+#include <atomic>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,9 +42,36 @@ QString checkReadable(const QString &APath)
 
 void progressCallback(zip_t *, double AProgress, void *AUser)
 {
-    auto *progress = static_cast<IBackupProgress *>(AUser);
-    progress->Message(bpmPosition, int(AProgress * 100));
-    QCoreApplication::processEvents();
+    static_cast<std::atomic<int> *>(AUser)->store(int(AProgress * 100), std::memory_order_relaxed);
+}
+
+// zip_close compresses every file: it runs on a worker while the main thread keeps handling its events
+// (remote requests, timers, the progress window); the caller still gets the result in order.
+int closeOnWorker(zip_t *AZip, IBackupProgress *AProgress)
+{
+    std::atomic<int> percent{-1};
+    if (AProgress)
+        zip_register_progress_callback_with_state(AZip, 0.01, progressCallback, nullptr, &percent);
+    int rc = 0;
+    std::unique_ptr<QThread> worker(QThread::create([AZip, &rc] { rc = zip_close(AZip); }));
+    worker->setObjectName(QStringLiteral("SettingsBackup"));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer tick;
+    int shown = -1;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        const int p = percent.load(std::memory_order_relaxed);
+        if (AProgress && p != shown) {
+            shown = p;
+            AProgress->Message(bpmPosition, p);
+        }
+    });
+    tick.start(50);
+    worker->start();
+    loop.exec();
+    // A program quitting meanwhile ends the loop early: the archive is still finished whole.
+    worker->wait();
+    return rc;
 }
 
 } // namespace
@@ -58,6 +91,15 @@ void ReportBackupError(const QString &AText, bool ASilent, bool AWarning)
 TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent)
 {
     TBackupResult result;
+    // The main thread serves events while an archive is written; a second backup meanwhile is refused.
+    static bool running = false;
+    if (running) {
+        result.Error = QStringLiteral("Unable to save backup. Error: another backup is being written");
+        ReportBackupError(result.Error, ASilent, false);
+        return result;
+    }
+    running = true;
+    const auto done = qScopeGuard([] { running = false; });
     std::unique_ptr<IBackupProgress> progress = ASilent ? nullptr : ShowBackupProgress(true);
     auto fail = [&](const QString &AText) {
         result.Error = QStringLiteral("Unable to save backup. Error: %1").arg(AText);
@@ -106,9 +148,7 @@ TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent)
             // libzip writes no empty archive; an older one is kept.
             return fail(QStringLiteral("the data folder holds no file to back up (archive)"));
         }
-        if (progress)
-            zip_register_progress_callback_with_state(zip, 0.01, progressCallback, nullptr, progress.get());
-        if (zip_close(zip) != 0) {
+        if (closeOnWorker(zip, progress.get()) != 0) {
             const QString error = QString::fromUtf8(zip_strerror(zip));
             zip_discard(zip);
             return fail(QStringLiteral("%1 (archive)").arg(error));

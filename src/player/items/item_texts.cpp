@@ -146,6 +146,24 @@ QString SeriesAdvanceCommand(const TTrackListFields &F)
     return QStringLiteral("series advance ") + BuildTrackListItem(F);
 }
 
+namespace {
+std::function<void(const QString &)> &trackListEventHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+} // namespace
+
+void SetTrackListEventHandler(std::function<void(const QString &ACommand)> AHandler)
+{
+    trackListEventHandler() = std::move(AHandler);
+}
+
+const std::function<void(const QString &ACommand)> &TrackListEventHandler()
+{
+    return trackListEventHandler();
+}
+
 QString GetTeaserString(const TTeaserFields &F)
 {
     const QString src = F.TrackFolder + (F.Subfolders ? QStringLiteral("*") : QString());

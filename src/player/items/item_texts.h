@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Stream: URL, "Podcast" box and duration fields.
 struct TUrlFields
 {
@@ -58,6 +60,10 @@ void ApplyTrackListRules(TTrackListFields &F);
 int BuildTrackListFlags(const TTrackListFields &F);
 QString BuildTrackListItem(const TTrackListFields &F);
 QString SeriesAdvanceCommand(const TTrackListFields &F);
+// Where the track-list dialog's "Create event..." hands its command outside the scheduler's wizard (the
+// program's new-event text); none installed: the button does nothing.
+void SetTrackListEventHandler(std::function<void(const QString &ACommand)> AHandler);
+const std::function<void(const QString &ACommand)> &TrackListEventHandler();
 
 // Teasers: the dialog's controls.
 struct TTeaserFields

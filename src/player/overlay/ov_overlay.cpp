@@ -30,6 +30,8 @@ TOverlayManager::TOverlayManager(IOverlayTabsView *AView, TOverlayList *AList)
     FUpdateTimer.setSingleShot(true);
     connect(&FUpdateTimer, &QTimer::timeout, this, [this] { UpdateOverlayTabs(); });
     FWinList->OnUpdateTabs = [this] { UpdateOverlayTabs(); };
+    // "stopoverlays" reaches the manager through the list, which the player core can see.
+    FWinList->OnCloseAll = [this] { CloseAll(); };
     // A relay that changed state asks for the tabs through the hidden window (its mute rule may change).
     if (OVWndProc)
         OVWndProc->OnUpdateOverlayTabs = [this] { UpdateOverlayTabs(); };
@@ -38,6 +40,7 @@ TOverlayManager::TOverlayManager(IOverlayTabsView *AView, TOverlayList *AList)
 TOverlayManager::~TOverlayManager()
 {
     FWinList->OnUpdateTabs = nullptr;
+    FWinList->OnCloseAll = nullptr;
     if (OVWndProc)
         OVWndProc->OnUpdateOverlayTabs = nullptr;
     // Overlay entries go with the manager; the other players keep theirs.

@@ -7,6 +7,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "player/items/preset_files.h"
 #include "player/ui/items/preset_manager.h"
+#include "player/ui/items/teaser_settings_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -44,7 +45,8 @@ TTeaserFrm::TTeaserFrm(QWidget *AParent)
       chSubfolders(new QCheckBox(QStringLiteral("Include subfolders"))),
       chShuffle(new QCheckBox(QStringLiteral("Shuffle tracks"))),
       chAutoHook(new QCheckBox(QStringLiteral("AutoHook for tracks without hook points"))),
-      chShuffleTransition(new QCheckBox(QStringLiteral("Shuffle tracks"))), btnOK(nullptr), mnLoad(new QMenu(this)),
+      chShuffleTransition(new QCheckBox(QStringLiteral("Shuffle tracks"))), btnOK(nullptr), btnSettings(nullptr),
+      mnLoad(new QMenu(this)),
       mnDelete(new QMenu(this))
 {
     setObjectName(QStringLiteral("TeaserFrm"));
@@ -58,7 +60,7 @@ TTeaserFrm::TTeaserFrm(QWidget *AParent)
     g->addWidget(chShuffleTransition, r++, 2);
     g->addWidget(new QLabel(QStringLiteral("End")), r, 0);
     g->addWidget(edEnd, r++, 1, 1, 2);
-    g->addWidget(rbComingUp, r, 0, 1, 2);
+    g->addWidget(rbComingUp, r, 0);
     g->addWidget(new QLabel(QStringLiteral("Max tracks to look ahead")), r, 1);
     g->addWidget(uTracksAhead, r++, 2);
     g->addWidget(rbFolder, r++, 0, 1, 3);
@@ -80,6 +82,9 @@ TTeaserFrm::TTeaserFrm(QWidget *AParent)
     menu->addMenu(mnDelete);
     connect(menu->addAction(QStringLiteral("Save...")), &QAction::triggered, this, [this] { SavePreset(); });
     preset->setMenu(menu);
+    btnSettings = buttons->addButton(QStringLiteral("Settings..."), QDialogButtonBox::ActionRole);
+    btnSettings->setObjectName(QStringLiteral("btnSettings"));
+    connect(btnSettings, &QPushButton::clicked, this, [] { ShowTeaserSettingsDialog(); });
     btnOK = buttons->button(QDialogButtonBox::Ok);
     v->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -31,7 +31,7 @@ public:
     QRadioButton *rbComingUp, *rbFolder;
     QSpinBox *uTracksAhead, *uTrackCnt, *uAutoHookLen;
     QCheckBox *chSubfolders, *chShuffle, *chAutoHook, *chShuffleTransition;
-    QPushButton *btnOK;
+    QPushButton *btnOK, *btnSettings;
     QMenu *mnLoad, *mnDelete;
 
 protected:

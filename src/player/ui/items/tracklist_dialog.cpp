@@ -159,6 +159,8 @@ void TfrmAddTrackList::CreateEventClick()
         accept();
     } else if (OnCreateEvent) {
         OnCreateEvent(cmd);
+    } else if (const auto &handler = TrackListEventHandler()) {
+        handler(cmd);
     }
 }
 
