@@ -36,8 +36,18 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +543,122 @@ TEST(SchedulerPrint, PageShownAndPrintedWithoutScripts)
     ASSERT_TRUE(p.SaveAs(DataFolder + QStringLiteral("copy.html")));
     EXPECT_TRUE(QFile::exists(DataFolder + QStringLiteral("copy.html")));
     orvanta::test::saveScreenshots(p, QStringLiteral("scheduler_print"));
+}
+
+namespace {
+
+// Runs AOnDialog on the first modal dialog of type T once it is up (from inside its own event loop).
+template <typename T>
+void whenModal(const std::function<void(T &)> &AOnDialog)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, AOnDialog] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            AOnDialog(*d);
+        }
+    });
+    poll->start();
+}
+
+// A program's standard output (empty when it cannot start).
+QString programOutput(const QString &AProgram, const QStringList &AArgs)
+{
+    QProcess p;
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class SchedulePrinting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DataFolder = orvanta::test::makeScratchDir(QStringLiteral("printing")) + QLatin1Char('/');
+        QFile t(PrintTemplateFileName());
+        QDir().mkpath(QFileInfo(t).path());
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("<html><body><h1>Schedule</h1><table border=\"1\">\r\n<!--EVENTITEMSTART-->\r\n"
+                "<tr><td>%name</td><td>%filename</td><td>%time</td></tr>\r\n<!--EVENTITEMEND-->\r\n"
+                "</table></body></html>");
+    }
+    // A print window over a schedule of ACount events named "Event 1" ... (one with markup in its name).
+    std::unique_ptr<TPrintFrm> window(int ACount)
+    {
+        for (int i = 1; i <= ACount; ++i) {
+            auto e = std::make_unique<TSchedule>();
+            e->FileName = QStringLiteral("/m/%1.mp3").arg(i);
+            e->TaskName = i == 2 ? QStringLiteral("<b>Event 2</b> & more") : QStringLiteral("Event %1").arg(i);
+            FSched.Events().Add(std::move(e));
+        }
+        TPrintFormat f;
+        QString error;
+        EXPECT_TRUE(WriteSchedulePage(PrintTemplateFileName(), PrintOutputFileName(), FSched.Events(), f, error));
+        auto w = std::make_unique<TPrintFrm>(PrintOutputFileName(), PrintTemplateFileName());
+        w->show();
+        return w;
+    }
+    // The page count the preview dialog shows when "Preview" is clicked.
+    static int previewPages(TPrintFrm &AWindow, const QString &AGrab)
+    {
+        int pages = -1;
+        whenModal<QPrintPreviewDialog>([&pages, AGrab](QPrintPreviewDialog &D) {
+            auto *preview = D.findChild<QPrintPreviewWidget *>();
+            QElapsedTimer t;
+            t.start();
+            while (preview && preview->pageCount() == 0 && t.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            pages = preview ? preview->pageCount() : -1;
+            if (!AGrab.isEmpty())
+                orvanta::test::saveScreenshots(D, AGrab);
+            D.reject();
+        });
+        QTest::mouseClick(AWindow.Button2, Qt::LeftButton);
+        return pages;
+    }
+    // Prints through the printer dialog (accepted as it comes) into APdf.
+    static void printToFile(TPrintFrm &AWindow, const QString &APdf)
+    {
+        AWindow.Printer().setOutputFileName(APdf);
+        whenModal<QPrintDialog>([](QPrintDialog &D) { D.accept(); });
+        QTest::mouseClick(AWindow.Button1, Qt::LeftButton);
+    }
+
+    TScheduler FSched;
+};
+
+} // namespace
+
+TEST_F(SchedulePrinting, PreviewCountsThePagesAndPrintingHoldsEveryEvent)
+{
+    for (const int count : {3, 300}) {
+        SCOPED_TRACE(count);
+        FSched.Events().Clear();
+        std::unique_ptr<TPrintFrm> w = window(count);
+        const QString pdf = DataFolder + QStringLiteral("printed_%1.pdf").arg(count);
+        printToFile(*w, pdf);
+        ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+        const QString text = programOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        for (int i = 1; i <= count; ++i) {
+            const QString name = i == 2 ? QStringLiteral("<b>Event 2</b> & more") : QStringLiteral("Event %1").arg(i);
+            ASSERT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+        }
+        const QString info = programOutput(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+        const int printed = m.captured(1).toInt();
+        // The preview lays the page out on the same printer as the printout.
+        const int previewed = previewPages(*w, count == 300 ? QStringLiteral("scheduler_print_preview") : QString());
+        EXPECT_EQ(previewed, printed);
+        if (count == 3)
+            EXPECT_EQ(previewed, 1);
+        else
+            EXPECT_GT(previewed, 3);
+    }
 }
 
 TEST(SchedulerEditor, ValueControlsMapBothWays)
