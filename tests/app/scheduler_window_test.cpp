@@ -21,17 +21,21 @@
 #include "core/util/startup_log.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/editor/pending_event_file.h"
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/fillers/fillers.h"
+#include "scheduler/page/event_page_model.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "scheduler/ui/frm_event.h"
 #include "screenshots.h"
 #include "test_env.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -155,8 +159,10 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
     ASSERT_TRUE(scheduler().TimerActive());
 
     // Twelve seconds ahead: past the five seconds a new event is left alone, inside the 10 s announce time.
-    const TDateTime due = StationNow() + 12.0 / 86400.0;
-    const QTime dueTime = DateTimeToQt(due).time();
+    QDateTime dueAt = DateTimeToQt(StationNow() + 12.0 / 86400.0);
+    dueAt.setTime(QTime(dueAt.time().hour(), dueAt.time().minute(), dueAt.time().second()));
+    const TDateTime due = DateTimeFromQt(dueAt);
+    const QTime dueTime = dueAt.time();
     whenEditorOpens([dueTime](TEventFrm &F) {
         F._file->setEditText(QStringLiteral("pause"));
         F.edTaskName->clear();
@@ -176,7 +182,9 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
     ASSERT_TRUE(settleUntil([this] { return Form->lScheduleEventToStart->isVisible(); }, 12000));
     EXPECT_LE((due - StationNow()) * 86400.0, Profile->ScheduleAnnounceTime + 1.0);
     EXPECT_EQ(Form->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: Station ID"));
-    EXPECT_TRUE(Form->lScheduleEventToStart->text().startsWith(QStringLiteral("00:00:")))
+    // The time left follows with the next time-label update.
+    EXPECT_TRUE(settleUntil([this] { return Form->lScheduleEventToStart->text().startsWith(QStringLiteral("00:00:")); },
+                            2000))
         << Form->lScheduleEventToStart->text().toStdString();
     EXPECT_FALSE(e.TimeToStart.isEmpty());
     settleUntil([this] { return Form->lScheduleEvent->isVisible(); }, 2000);

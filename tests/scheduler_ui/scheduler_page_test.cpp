@@ -9,6 +9,8 @@
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/items/item_texts.h"
 #include "scheduler/engine/scheduler.h"
@@ -17,6 +19,7 @@
 #include "scheduler/print/schedule_print.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "scheduler/ui/frm_event.h"
+#include "scheduler/ui/frm_fillers.h"
 #include "scheduler/ui/frm_hours.h"
 #include "scheduler/ui/frm_print.h"
 #include "scheduler/ui/frm_schedulewiz.h"
@@ -37,6 +40,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QMenu>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -659,6 +664,63 @@ TEST_F(SchedulePrinting, PreviewCountsThePagesAndPrintingHoldsEveryEvent)
         else
             EXPECT_GT(previewed, 3);
     }
+}
+
+TEST(SchedulerSweepers, FillersDialogAndRepeatProtectionWriteTheirSettings)
+{
+    TPlayerIni ini;
+    ini.SwDoNotRepeatArtist = false;
+    ini.SwDoNotRepeatTrack = true;
+    ini.SwDoNotRepeatTrackTime = 360;
+    PlayerIni = &ini;
+    TSchedule e;
+    e.FileName = QStringLiteral("/m/a.mp3");
+    e.UseFillers = true;
+    e.FillersSource = QStringLiteral("/sweepers");
+    e.FillerMaxAmount = 90;
+    e.FillersRecurse = false;
+    TEventFrm f(QStringList{});
+    f.SetEvent(e, false);
+    QStringList seen;
+    whenModal<TFillersFrm>([&seen](TFillersFrm &D) {
+        seen << D.edFillers->text() << QString::number(D.uFillerAmt->value())
+             << QString::number(D.uFillerAmt->maximum());
+        D.AskFolder = [](QString &AFolder) {
+            AFolder = QStringLiteral("/new sweepers");
+            return true;
+        };
+        QTest::mouseClick(D.btFolder, Qt::LeftButton);
+        whenModal<TSweeperRptFrm>([&seen](TSweeperRptFrm &R) {
+            seen << R.windowTitle();
+            clickBox(R.cbNoRptArtist);
+            // The artist row's interval menu.
+            for (QAction *a : R.findChildren<QMenu *>(QStringLiteral("pmInterval")).first()->actions())
+                if (a->text() == QStringLiteral("24 hours"))
+                    a->trigger();
+            seen << R.Label8->text();
+            orvanta::test::saveScreenshots(R, QStringLiteral("scheduler_sweeper_repeat"));
+            R.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QTest::mouseClick(D.btRepeat, Qt::LeftButton);
+        D.uFillerAmt->setValue(5000); // above the range: 1800 at most
+        orvanta::test::saveScreenshots(D, QStringLiteral("scheduler_sweepers"));
+        D.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(f.btFillers, Qt::LeftButton);
+    ASSERT_GE(seen.size(), 5);
+    EXPECT_EQ(seen.mid(0, 4), (QStringList{QStringLiteral("/sweepers"), QStringLiteral("90"), QStringLiteral("1800"),
+                                           QStringLiteral("Sweeper repeat protection")}));
+    EXPECT_FALSE(seen.at(4).isEmpty()); // the minutes as days, hours and minutes
+    EXPECT_TRUE(ini.SwDoNotRepeatArtist);
+    EXPECT_EQ(ini.SwDoNotRepeatArtistTime, 1440);
+    EXPECT_TRUE(ini.SwDoNotRepeatTrack);
+    EXPECT_EQ(ini.SwDoNotRepeatTrackTime, 360);
+    TSchedule out;
+    f.Model().StoreTo(out);
+    EXPECT_EQ(out.FillersSource, QStringLiteral("/new sweepers"));
+    EXPECT_EQ(out.FillerMaxAmount, 1800);
+    EXPECT_FALSE(out.FillersRecurse);
+    PlayerIni = nullptr;
 }
 
 TEST(SchedulerEditor, ValueControlsMapBothWays)

@@ -529,6 +529,11 @@ void TMainFormStages::StartSiblingServices()
     FSiblingMessages = std::make_unique<orvanta::TSiblingMessages>(FSiblingTarget.get());
 }
 
+orvanta::scheduler::TSchedulerFr *TMainFormStages::MainSchedulerFr() const
+{
+    return static_cast<orvanta::scheduler::TSchedulerFr *>(FMainSchedulerFr.data());
+}
+
 void TMainFormStages::StopSiblingServices()
 {
     FSiblingMessages.reset();

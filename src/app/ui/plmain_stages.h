@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -71,7 +72,7 @@ public:
     void NeighbourTrackRequest(qint64 ADirection, const QByteArray &AAsker);
     void SaveForGenerator();
     // The left panel's scheduler page; nullptr before the show stage and after the close.
-    orvanta::scheduler::TSchedulerFr *MainSchedulerFr() const { return FMainSchedulerFr; }
+    orvanta::scheduler::TSchedulerFr *MainSchedulerFr() const;
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -93,7 +94,7 @@ private:
     std::unique_ptr<orvanta::TSchedulerSiblingTarget> FSiblingTarget;
     std::unique_ptr<orvanta::TSiblingMessages> FSiblingMessages;
     // The left panel's scheduler page (MainSchedulerFr), a child of its tab while the scheduler runs.
-    QPointer<orvanta::scheduler::TSchedulerFr> FMainSchedulerFr;
+    QPointer<QWidget> FMainSchedulerFr;
     bool FFinishInitPending = false;
     bool FDeinitDone = false;
     bool FSystemEnd = false;

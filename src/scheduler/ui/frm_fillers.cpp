@@ -8,6 +8,7 @@
 #include "core/ui/mz_dialogs.h"
 #include "core/ui/mz_forms.h"
 #include "player/ui/items/repeat_dialogs.h"
+#include "scheduler/ui/form_parts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -25,24 +26,17 @@ namespace orvanta::scheduler {
 
 namespace {
 
-template <typename T>
-T *named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QString::fromLatin1(AName));
-    return AWidget;
-}
-
-void showSweepersHelp()
+void showSweeperHelpPage()
 {
     ShowHtmlHelp(GetHelpFileName() + QStringLiteral("::/sweepers.htm"));
 }
 
 // "OK", "Cancel" and "?" at the bottom of a dialog; OK runs AOk before accepting.
-QDialogButtonBox *buttonRow(QDialog *ADialog, const std::function<void()> &AOk)
+QDialogButtonBox *sweeperButtonRow(QDialog *ADialog, const std::function<void()> &AOk)
 {
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QPushButton *help = buttons->addButton(QStringLiteral("?"), QDialogButtonBox::HelpRole);
-    QObject::connect(help, &QPushButton::clicked, ADialog, [] { showSweepersHelp(); });
+    QObject::connect(help, &QPushButton::clicked, ADialog, [] { showSweeperHelpPage(); });
     QObject::connect(buttons, &QDialogButtonBox::accepted, ADialog, [ADialog, AOk] {
         AOk();
         ADialog->accept();
@@ -90,7 +84,7 @@ TSweeperRptFrm::TSweeperRptFrm(TPlayerIni &AIni, QWidget *AParent) : QDialog(APa
     }
     auto *v = new QVBoxLayout(this);
     v->addLayout(g);
-    v->addWidget(buttonRow(this, [this] { Save(); }));
+    v->addWidget(sweeperButtonRow(this, [this] { Save(); }));
     TranslateCaptions(this, QStringLiteral("TrackListRepeat.Captions"), false);
     QString caption = windowTitle();
     caption.replace(QStringLiteral("Track List"), QStringLiteral("Sweeper"));
@@ -162,7 +156,7 @@ TFillersFrm::TFillersFrm(QWidget *AParent) : QDialog(AParent)
     repeatRow->addWidget(btRepeat);
     repeatRow->addStretch();
     v->addLayout(repeatRow);
-    v->addWidget(buttonRow(this, [] {}));
+    v->addWidget(sweeperButtonRow(this, [] {}));
     btFolder->setFixedHeight(edFillers->sizeHint().height());
 
     connect(btFolder, &QPushButton::clicked, this, [this] {
