@@ -29,6 +29,7 @@
 #include "scheduler/page/event_page_model.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "scheduler/ui/frm_event.h"
+#include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
 
@@ -37,14 +38,12 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,28 +65,10 @@ public:
     QStringList Texts;
 };
 
-bool settleUntil(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone() && t.elapsed() < AMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return ADone();
-}
-
-// Runs AOnEditor on the event editor once it is up (from inside its own event loop).
+// Runs AOnEditor on the event editor once it is up.
 void whenEditorOpens(const std::function<void(TEventFrm &)> &AOnEditor)
 {
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, AOnEditor] {
-        if (auto *f = qobject_cast<TEventFrm *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            AOnEditor(*f);
-        }
-    });
-    poll->start();
+    orvanta::test::whenModal<TEventFrm>(AOnEditor);
 }
 
 // The program on ":decode" outputs, as its main routine builds it: the data module, then the window and its
@@ -124,7 +105,7 @@ protected:
         Stages->StartExitWatchdogProc = [] {};
         Form->resize(1280, 800);
         Form->show();
-        ASSERT_TRUE(settleUntil([this] { return Stages->FinishInitDone; }, 20000));
+        ASSERT_TRUE(orvanta::test::settleUntil([this] { return Stages->FinishInitDone; }, 20000));
     }
     void TearDown() override
     {
@@ -175,26 +156,28 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
     TSchedule &e = scheduler().Events().At(0);
     EXPECT_EQ(e.TaskName, QStringLiteral("Station ID"));
     EXPECT_EQ(p->Model().rowCount(), 1);
-    settleUntil([] { return false; }, 300);
+    orvanta::test::settleUntil([] { return false; }, 300);
     orvanta::test::saveScreenshots(*Form->pnLeft, QStringLiteral("scheduler_tab"));
 
     // The announcement: over the next-track panel, with the time left, inside the announce time.
-    ASSERT_TRUE(settleUntil([this] { return Form->lScheduleEventToStart->isVisible(); }, 12000));
+    ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->lScheduleEventToStart->isVisible(); }, 12000));
     EXPECT_LE((due - StationNow()) * 86400.0, Profile->ScheduleAnnounceTime + 1.0);
     EXPECT_EQ(Form->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: Station ID"));
     // The time left follows with the next time-label update.
-    EXPECT_TRUE(settleUntil([this] { return Form->lScheduleEventToStart->text().startsWith(QStringLiteral("00:00:")); },
-                            2000))
+    const auto timeLeftShown = [this] {
+        return Form->lScheduleEventToStart->text().startsWith(QStringLiteral("00:00:"));
+    };
+    EXPECT_TRUE(orvanta::test::settleUntil(timeLeftShown, 2000))
         << Form->lScheduleEventToStart->text().toStdString();
     EXPECT_FALSE(e.TimeToStart.isEmpty());
-    settleUntil([this] { return Form->lScheduleEvent->isVisible(); }, 2000);
+    orvanta::test::settleUntil([this] { return Form->lScheduleEvent->isVisible(); }, 2000);
     orvanta::test::saveScreenshots(*Form, QStringLiteral("scheduler_announcement"));
 
     // The event fires at its time, not before, and the announcement goes.
-    ASSERT_TRUE(settleUntil([&e] { return e.WasStartedLast; }, 15000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&e] { return e.WasStartedLast; }, 15000));
     EXPECT_GE((e.StartTime - due) * 86400.0, -0.01);
     EXPECT_LT((e.StartTime - due) * 86400.0, 2.0);
-    EXPECT_TRUE(settleUntil([this] { return !Form->lScheduleEventToStart->isVisible() && !Form->lScheduleEvent->isVisible(); },
+    EXPECT_TRUE(orvanta::test::settleUntil([this] { return !Form->lScheduleEventToStart->isVisible() && !Form->lScheduleEvent->isVisible(); },
                             3000));
 }
 
@@ -208,7 +191,7 @@ TEST_F(SchedulerWindow, NewEventTextFromASiblingToolOpensTheEditorWithIt)
     });
     orvanta::scheduler::PendingEventFile() = QStringLiteral("/music/jingle.mp3");
     orvanta::PostWndMessage(page(), orvanta::WM_APP + 1);
-    ASSERT_TRUE(settleUntil([&shown] { return !shown.isEmpty(); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&shown] { return !shown.isEmpty(); }, 5000));
     EXPECT_EQ(shown, QStringLiteral("/music/jingle.mp3"));
     EXPECT_EQ(scheduler().Events().Count(), 0); // cancelled
 }

@@ -3,6 +3,7 @@
 // the wizard; the print window. Grabs go to build/test/screenshots/.
 
 #include "qstring_print.h"
+#include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
 
@@ -43,7 +44,6 @@
 #include <QDialogButtonBox>
 #include <QMenu>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -552,22 +552,6 @@ TEST(SchedulerPrint, PageShownAndPrintedWithoutScripts)
 
 namespace {
 
-// Runs AOnDialog on the first modal dialog of type T once it is up (from inside its own event loop).
-template <typename T>
-void whenModal(const std::function<void(T &)> &AOnDialog)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, AOnDialog] {
-        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            AOnDialog(*d);
-        }
-    });
-    poll->start();
-}
-
 // A program's standard output (empty when it cannot start).
 QString programOutput(const QString &AProgram, const QStringList &AArgs)
 {
@@ -611,12 +595,9 @@ protected:
     static int previewPages(TPrintFrm &AWindow, const QString &AGrab)
     {
         int pages = -1;
-        whenModal<QPrintPreviewDialog>([&pages, AGrab](QPrintPreviewDialog &D) {
+        orvanta::test::whenModal<QPrintPreviewDialog>([&pages, AGrab](QPrintPreviewDialog &D) {
             auto *preview = D.findChild<QPrintPreviewWidget *>();
-            QElapsedTimer t;
-            t.start();
-            while (preview && preview->pageCount() == 0 && t.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            orvanta::test::settleUntil([preview] { return !preview || preview->pageCount() > 0; }, 5000);
             pages = preview ? preview->pageCount() : -1;
             if (!AGrab.isEmpty())
                 orvanta::test::saveScreenshots(D, AGrab);
@@ -629,7 +610,7 @@ protected:
     static void printToFile(TPrintFrm &AWindow, const QString &APdf)
     {
         AWindow.Printer().setOutputFileName(APdf);
-        whenModal<QPrintDialog>([](QPrintDialog &D) { D.accept(); });
+        orvanta::test::whenModal<QPrintDialog>([](QPrintDialog &D) { D.accept(); });
         QTest::mouseClick(AWindow.Button1, Qt::LeftButton);
     }
 
@@ -682,7 +663,7 @@ TEST(SchedulerSweepers, FillersDialogAndRepeatProtectionWriteTheirSettings)
     TEventFrm f(QStringList{});
     f.SetEvent(e, false);
     QStringList seen;
-    whenModal<TFillersFrm>([&seen](TFillersFrm &D) {
+    orvanta::test::whenModal<TFillersFrm>([&seen](TFillersFrm &D) {
         seen << D.edFillers->text() << QString::number(D.uFillerAmt->value())
              << QString::number(D.uFillerAmt->maximum());
         D.AskFolder = [](QString &AFolder) {
@@ -690,7 +671,7 @@ TEST(SchedulerSweepers, FillersDialogAndRepeatProtectionWriteTheirSettings)
             return true;
         };
         QTest::mouseClick(D.btFolder, Qt::LeftButton);
-        whenModal<TSweeperRptFrm>([&seen](TSweeperRptFrm &R) {
+        orvanta::test::whenModal<TSweeperRptFrm>([&seen](TSweeperRptFrm &R) {
             seen << R.windowTitle();
             clickBox(R.cbNoRptArtist);
             // The artist row's interval menu.
