@@ -647,7 +647,7 @@ TEST_F(SchedulePrinting, PreviewCountsThePagesAndPrintingHoldsEveryEvent)
     }
 }
 
-TEST(SchedulerSweepers, FillersDialogAndRepeatProtectionWriteTheirSettings)
+TEST(SchedulerEditor, SweepersDialogAndRepeatProtectionWriteTheirSettings)
 {
     TPlayerIni ini;
     ini.SwDoNotRepeatArtist = false;
