@@ -20,8 +20,12 @@
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
 #include "remote/services/uac.h"
+#include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/rule/due_rule.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -487,4 +491,21 @@ TEST_F(EventStart, OverlayEventsOpenAPlayerAndTheTickGoesOn)
     EXPECT_TRUE(logged(QStringLiteral("4:Event skipped: x.wav")));
     manager.CloseAll();
     OverlayManager = nullptr;
+}
+
+TEST_F(EventStart, PlaylistFetchedByGetfileIsMarkedUsedOnceInserted)
+{
+    TSchedulerCommands commands(*FSched);
+    const QString fetched = FEnv.Dir + QStringLiteral("fetched/");
+    QDir().mkpath(fetched);
+    ASSERT_TRUE(QFile::copy(FList, fetched + QStringLiteral("block.m3u8")));
+    FEnv.Player->GetfileDeleteFolders = {fetched};
+    play();
+    addEvent(QStringLiteral("getfile \"%1\" /newest /delete").arg(fetched));
+    tickAt(at(2026, 12, 7, 10, 0, 0, 340));
+    EXPECT_EQ(names(), split("a.wav,x.wav,y.wav,b.wav,c.wav"));
+    ASSERT_EQ(commands.GetfileDeleteList().size(), 1u);
+    EXPECT_EQ(commands.GetfileDeleteList().front().first, fetched + QStringLiteral("block.m3u8"));
+    // Used: the next getfile deletes it.
+    EXPECT_TRUE(commands.GetfileDeleteList().front().second);
 }

@@ -161,6 +161,34 @@ TEST_F(Fillers, SmallestOvershootWithoutCandidatesAndNothingWhenAllAreShort)
     EXPECT_TRUE(logLines().contains(QStringLiteral("M = -1, MFc = 0, MT = 2147483647, RptSkip = 0")));
 }
 
+TEST_F(Fillers, MixOverlapShortensWhatAFillerFills)
+{
+    // The next track mixes in before a filler ends: only the length up to its mix point fills the gap.
+    const struct
+    {
+        const char *Name;
+        int Filler95Mix;
+        int Filler110Mix;
+        const char *Chosen;
+    } cases[] = {
+        // 110 s less 16 s of overlap overshoots 91.9 s by 2.1 s, less than the 95 s filler's 3.1 s.
+        {"overlap makes the longer filler fit best", 0, 16000, "/sweepers/f110.wav [scheduled]"},
+        // 95 s less 5 s ends before the event: too short; the 110 s filler overshoots least.
+        {"overlap makes a filler too short", 5000, 0, "/sweepers/f110.wav [scheduled]"},
+        {"no overlap", 0, 0, "/sweepers/f95.wav [scheduled]"},
+    };
+    FEnv.Player->SweeperDelta = 1000;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FPlayer->Inserted.clear();
+        FEvent->FillerData.FillerInserted = false;
+        FEvent->FillerData.D[1].MixPoint = c.Filler95Mix;
+        FEvent->FillerData.D[2].MixPoint = c.Filler110Mix;
+        FFillers->InsertFiller(*FEvent, 91900, FNow);
+        EXPECT_EQ(FPlayer->Inserted, QStringList{QString::fromLatin1(c.Chosen)});
+    }
+}
+
 TEST_F(Fillers, NoCurrentTrackInsertsAndRecordsNothing)
 {
     FPlayer->Current = false;

@@ -217,13 +217,34 @@ TEST_F(ScheduleFiles, AppendingGivesRepeatedIdsFreshOnes)
 
 TEST_F(ScheduleFiles, UnreadableTimeRuleIsReportedOnLoad)
 {
-    writeAll(file(QStringLiteral("rule.sdl")), "[e]\r\nTaskName=Top of hour\r\nTimeType=1\r\nMinutes=5,x\r\n"
-                                               "Hours=111111111111111111111111\r\n");
-    TScheduler s;
-    ASSERT_TRUE(s.LoadSchedule(file(QStringLiteral("rule.sdl")), false));
-    EXPECT_TRUE(FEnv.Log.join(u'\n').contains(
-        QStringLiteral("3:Scheduled event \"Top of hour\" will never start: the minute list \"5,x\"")));
-    EXPECT_FALSE(IsEventDue(s.Events().At(0), {at(2026, 12, 7, 10, 5, 1)}));
+    const struct
+    {
+        const char *Name;
+        const char *File;
+        QString Line;
+        std::vector<TDateTime> NeverDue;
+    } cases[] = {
+        {"minute list",
+         "[e]\r\nTaskName=Top of hour\r\nTimeType=1\r\nMinutes=5,x\r\nHours=111111111111111111111111\r\n",
+         QStringLiteral("3:Scheduled event \"Top of hour\" will never start: the minute list \"5,x\""),
+         {at(2026, 12, 7, 10, 5, 1)}},
+        // An entry that is no time once started silently at midnight.
+        {"start-time list",
+         "[e]\r\nTaskName=News\r\nTimeType=2\r\nAdditionalTime=2020-01-01 10:00:00|10 o'clock\r\n",
+         QStringLiteral("3:Scheduled event \"News\" will never start: the list of start times"),
+         {at(2026, 12, 7, 0, 0, 1), at(2026, 12, 7, 10, 0, 1)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FEnv.Log.clear();
+        writeAll(file(QStringLiteral("rule.sdl")), c.File);
+        TScheduler s;
+        ASSERT_TRUE(s.LoadSchedule(file(QStringLiteral("rule.sdl")), false));
+        EXPECT_EQ(FEnv.Log.filter(QStringLiteral("will never start")).size(), 1) << FEnv.Log.join(u'\n').toStdString();
+        EXPECT_TRUE(FEnv.Log.join(u'\n').contains(c.Line)) << FEnv.Log.join(u'\n').toStdString();
+        for (const TDateTime now : c.NeverDue)
+            EXPECT_FALSE(IsEventDue(s.Events().At(0), {now}));
+    }
 }
 
 TEST_F(ScheduleFiles, DefaultEventFile)

@@ -3,12 +3,15 @@
 // the wizard; the print window. Grabs go to build/test/screenshots/.
 
 #include "qstring_print.h"
+#include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
 
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/items/item_texts.h"
 #include "scheduler/engine/scheduler.h"
@@ -17,6 +20,7 @@
 #include "scheduler/print/schedule_print.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "scheduler/ui/frm_event.h"
+#include "scheduler/ui/frm_fillers.h"
 #include "scheduler/ui/frm_hours.h"
 #include "scheduler/ui/frm_print.h"
 #include "scheduler/ui/frm_schedulewiz.h"
@@ -36,8 +40,19 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMenu>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -533,6 +548,160 @@ TEST(SchedulerPrint, PageShownAndPrintedWithoutScripts)
     ASSERT_TRUE(p.SaveAs(DataFolder + QStringLiteral("copy.html")));
     EXPECT_TRUE(QFile::exists(DataFolder + QStringLiteral("copy.html")));
     orvanta::test::saveScreenshots(p, QStringLiteral("scheduler_print"));
+}
+
+namespace {
+
+// A program's standard output (empty when it cannot start).
+QString programOutput(const QString &AProgram, const QStringList &AArgs)
+{
+    QProcess p;
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class SchedulePrinting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DataFolder = orvanta::test::makeScratchDir(QStringLiteral("printing")) + QLatin1Char('/');
+        QFile t(PrintTemplateFileName());
+        QDir().mkpath(QFileInfo(t).path());
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("<html><body><h1>Schedule</h1><table border=\"1\">\r\n<!--EVENTITEMSTART-->\r\n"
+                "<tr><td>%name</td><td>%filename</td><td>%time</td></tr>\r\n<!--EVENTITEMEND-->\r\n"
+                "</table></body></html>");
+    }
+    // A print window over a schedule of ACount events named "Event 1" ... (one with markup in its name).
+    std::unique_ptr<TPrintFrm> window(int ACount)
+    {
+        for (int i = 1; i <= ACount; ++i) {
+            auto e = std::make_unique<TSchedule>();
+            e->FileName = QStringLiteral("/m/%1.mp3").arg(i);
+            e->TaskName = i == 2 ? QStringLiteral("<b>Event 2</b> & more") : QStringLiteral("Event %1").arg(i);
+            FSched.Events().Add(std::move(e));
+        }
+        TPrintFormat f;
+        QString error;
+        EXPECT_TRUE(WriteSchedulePage(PrintTemplateFileName(), PrintOutputFileName(), FSched.Events(), f, error));
+        auto w = std::make_unique<TPrintFrm>(PrintOutputFileName(), PrintTemplateFileName());
+        w->show();
+        return w;
+    }
+    // The page count the preview dialog shows when "Preview" is clicked.
+    static int previewPages(TPrintFrm &AWindow, const QString &AGrab)
+    {
+        int pages = -1;
+        orvanta::test::whenModal<QPrintPreviewDialog>([&pages, AGrab](QPrintPreviewDialog &D) {
+            auto *preview = D.findChild<QPrintPreviewWidget *>();
+            orvanta::test::settleUntil([preview] { return !preview || preview->pageCount() > 0; }, 5000);
+            pages = preview ? preview->pageCount() : -1;
+            if (!AGrab.isEmpty())
+                orvanta::test::saveScreenshots(D, AGrab);
+            D.reject();
+        });
+        QTest::mouseClick(AWindow.Button2, Qt::LeftButton);
+        return pages;
+    }
+    // Prints through the printer dialog (accepted as it comes) into APdf.
+    static void printToFile(TPrintFrm &AWindow, const QString &APdf)
+    {
+        AWindow.Printer().setOutputFileName(APdf);
+        orvanta::test::whenModal<QPrintDialog>([](QPrintDialog &D) { D.accept(); });
+        QTest::mouseClick(AWindow.Button1, Qt::LeftButton);
+    }
+
+    TScheduler FSched;
+};
+
+} // namespace
+
+TEST_F(SchedulePrinting, PreviewCountsThePagesAndPrintingHoldsEveryEvent)
+{
+    for (const int count : {3, 300}) {
+        SCOPED_TRACE(count);
+        FSched.Events().Clear();
+        std::unique_ptr<TPrintFrm> w = window(count);
+        const QString pdf = DataFolder + QStringLiteral("printed_%1.pdf").arg(count);
+        printToFile(*w, pdf);
+        ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+        const QString text = programOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        for (int i = 1; i <= count; ++i) {
+            const QString name = i == 2 ? QStringLiteral("<b>Event 2</b> & more") : QStringLiteral("Event %1").arg(i);
+            ASSERT_TRUE(text.contains(name)) << name.toStdString() << "\n" << text.toStdString();
+        }
+        const QString info = programOutput(QStringLiteral("pdfinfo"), {pdf});
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        ASSERT_TRUE(m.hasMatch()) << info.toStdString();
+        const int printed = m.captured(1).toInt();
+        // The preview lays the page out on the same printer as the printout.
+        const int previewed = previewPages(*w, count == 300 ? QStringLiteral("scheduler_print_preview") : QString());
+        EXPECT_EQ(previewed, printed);
+        if (count == 3)
+            EXPECT_EQ(previewed, 1);
+        else
+            EXPECT_GT(previewed, 3);
+    }
+}
+
+TEST(SchedulerEditor, SweepersDialogAndRepeatProtectionWriteTheirSettings)
+{
+    TPlayerIni ini;
+    ini.SwDoNotRepeatArtist = false;
+    ini.SwDoNotRepeatTrack = true;
+    ini.SwDoNotRepeatTrackTime = 360;
+    PlayerIni = &ini;
+    TSchedule e;
+    e.FileName = QStringLiteral("/m/a.mp3");
+    e.UseFillers = true;
+    e.FillersSource = QStringLiteral("/sweepers");
+    e.FillerMaxAmount = 90;
+    e.FillersRecurse = false;
+    TEventFrm f(QStringList{});
+    f.SetEvent(e, false);
+    QStringList seen;
+    orvanta::test::whenModal<TFillersFrm>([&seen](TFillersFrm &D) {
+        seen << D.edFillers->text() << QString::number(D.uFillerAmt->value())
+             << QString::number(D.uFillerAmt->maximum());
+        D.AskFolder = [](QString &AFolder) {
+            AFolder = QStringLiteral("/new sweepers");
+            return true;
+        };
+        QTest::mouseClick(D.btFolder, Qt::LeftButton);
+        orvanta::test::whenModal<TSweeperRptFrm>([&seen](TSweeperRptFrm &R) {
+            seen << R.windowTitle();
+            clickBox(R.cbNoRptArtist);
+            // The artist row's interval menu.
+            for (QAction *a : R.findChildren<QMenu *>(QStringLiteral("pmInterval")).first()->actions())
+                if (a->text() == QStringLiteral("24 hours"))
+                    a->trigger();
+            seen << R.Label8->text();
+            orvanta::test::saveScreenshots(R, QStringLiteral("scheduler_sweeper_repeat"));
+            R.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QTest::mouseClick(D.btRepeat, Qt::LeftButton);
+        D.uFillerAmt->setValue(5000); // above the range: 1800 at most
+        orvanta::test::saveScreenshots(D, QStringLiteral("scheduler_sweepers"));
+        D.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(f.btFillers, Qt::LeftButton);
+    ASSERT_GE(seen.size(), 5);
+    EXPECT_EQ(seen.mid(0, 4), (QStringList{QStringLiteral("/sweepers"), QStringLiteral("90"), QStringLiteral("1800"),
+                                           QStringLiteral("Sweeper repeat protection")}));
+    EXPECT_FALSE(seen.at(4).isEmpty()); // the minutes as days, hours and minutes
+    EXPECT_TRUE(ini.SwDoNotRepeatArtist);
+    EXPECT_EQ(ini.SwDoNotRepeatArtistTime, 1440);
+    EXPECT_TRUE(ini.SwDoNotRepeatTrack);
+    EXPECT_EQ(ini.SwDoNotRepeatTrackTime, 360);
+    TSchedule out;
+    f.Model().StoreTo(out);
+    EXPECT_EQ(out.FillersSource, QStringLiteral("/new sweepers"));
+    EXPECT_EQ(out.FillerMaxAmount, 1800);
+    EXPECT_FALSE(out.FillersRecurse);
+    PlayerIni = nullptr;
 }
 
 TEST(SchedulerEditor, ValueControlsMapBothWays)

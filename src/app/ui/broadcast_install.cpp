@@ -4,6 +4,7 @@
 #include "broadcast/install/broadcast_services_impl.h"
 #include "broadcast/nowplaying/np_export.h"
 #include "broadcast/reports/main_log.h"
+#include "broadcast/reports/played_history_reader.h"
 #include "broadcast/reports/played_tracks.h"
 #include "broadcast/ui/frm_emailsettings.h"
 #include "controls/mz_picture.h"
@@ -63,6 +64,9 @@ TBroadcastInstall::TBroadcastInstall()
     if (TBroadcastServices *services = orvanta::InstalledBroadcastServices()) {
         FHistoryTitles = std::make_unique<THistoryTitles>(services->History());
         orvanta::SetPlayedHistoryTitles(FHistoryTitles.get());
+        // The repeat rules of random track-list picks and of the sweepers read the same history.
+        FHistoryRules = std::make_unique<TPlayedHistoryRules>(services->History());
+        orvanta::SetPlayedHistoryReader(FHistoryRules.get());
     }
     orvanta::SetEventLogNotificationSender(&SendNotification);
     TEmailSettingsFrm::SetTestMailSender(&sendTestMail);
@@ -75,6 +79,7 @@ TBroadcastInstall::~TBroadcastInstall()
     orvanta::SetEventLogNotificationSender({});
     TEmailSettingsFrm::SetTestMailSender({});
     orvanta::SetPlayedHistoryTitles(nullptr);
+    orvanta::SetPlayedHistoryReader(nullptr);
     orvanta::RemoveBroadcastServices();
 }
 

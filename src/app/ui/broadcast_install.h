@@ -6,6 +6,7 @@
 #include <memory>
 
 class IPlayedHistoryTitles;
+class TPlayedHistoryRules;
 
 class TBroadcastInstall
 {
@@ -24,4 +25,5 @@ public:
 
 private:
     std::unique_ptr<IPlayedHistoryTitles> FHistoryTitles;
+    std::unique_ptr<TPlayedHistoryRules> FHistoryRules;
 };

@@ -54,6 +54,8 @@
 #include "player/control/ov_mainplayer.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
+#include "scheduler/page/scheduler_pages.h"
+#include "scheduler/ui/fr_scheduler.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -74,6 +76,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <sys/resource.h>
 
@@ -510,16 +513,39 @@ void TMainFormStages::StartSiblingServices()
     FForm->ReadStoredTrackInfo = [](const QString &AFileName, TPlaylistEntry &AEntry) {
         return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
     };
+    // The left panel's scheduler page shows the profile's schedule; the caption follows its switches.
+    auto *page = new orvanta::scheduler::TSchedulerFr(*RunningSchedulerPages(), FForm->TabSheet4);
+    if (!FForm->TabSheet4->layout())
+        new QVBoxLayout(FForm->TabSheet4);
+    FForm->TabSheet4->layout()->setContentsMargins(2, 2, 2, 2);
+    FForm->TabSheet4->layout()->addWidget(page);
+    page->Init();
+    FMainSchedulerFr = page;
+    scheduler->State().CbUpdateStatus = [this] { FForm->UpdateCaption(); };
+    scheduler->State().StatusUpdate();
     FSiblingTarget = std::make_unique<orvanta::TSchedulerSiblingTarget>(*scheduler);
-    // No scheduler page exists yet to open the event editor: the window comes to the front.
-    FSiblingTarget->OnNewEventText = [this] { WMActivateInstance(); };
+    // The page opens the event editor with the received text; the window comes to the front first.
+    FSiblingTarget->OnNewEventText = [this] {
+        WMActivateInstance();
+        if (FMainSchedulerFr)
+            orvanta::PostWndMessage(FMainSchedulerFr, orvanta::WM_APP + 1);
+    };
     FSiblingMessages = std::make_unique<orvanta::TSiblingMessages>(FSiblingTarget.get());
+}
+
+orvanta::scheduler::TSchedulerFr *TMainFormStages::MainSchedulerFr() const
+{
+    return static_cast<orvanta::scheduler::TSchedulerFr *>(FMainSchedulerFr.data());
 }
 
 void TMainFormStages::StopSiblingServices()
 {
     FSiblingMessages.reset();
     FSiblingTarget.reset();
+    // The page goes before the scheduler it shows.
+    delete FMainSchedulerFr;
+    if (orvanta::scheduler::TScheduler *s = RunningScheduler())
+        s->State().CbUpdateStatus = nullptr;
     FForm->ProfileScheduler = nullptr;
     FForm->OnLoadSchedule = nullptr;
     FForm->OnNotepadCommand = nullptr;

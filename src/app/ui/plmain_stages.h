@@ -7,7 +7,9 @@
 // manager and the main DSP chain. Main thread only.
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,10 @@ class TMainWndProc;
 class TSchedulerSiblingTarget;
 class TSiblingMessages;
 } // namespace orvanta
+
+namespace orvanta::scheduler {
+class TSchedulerFr;
+}
 
 class TMainFormStages : public QObject
 {
@@ -65,6 +71,8 @@ public:
     // names), the playlist tool's copy of the playing playlist.
     void NeighbourTrackRequest(qint64 ADirection, const QByteArray &AAsker);
     void SaveForGenerator();
+    // The left panel's scheduler page; nullptr before the show stage and after the close.
+    orvanta::scheduler::TSchedulerFr *MainSchedulerFr() const;
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
@@ -85,6 +93,8 @@ private:
     std::unique_ptr<TDSPManager> FMainDSP;
     std::unique_ptr<orvanta::TSchedulerSiblingTarget> FSiblingTarget;
     std::unique_ptr<orvanta::TSiblingMessages> FSiblingMessages;
+    // The left panel's scheduler page (MainSchedulerFr), a child of its tab while the scheduler runs.
+    QPointer<QWidget> FMainSchedulerFr;
     bool FFinishInitPending = false;
     bool FDeinitDone = false;
     bool FSystemEnd = false;

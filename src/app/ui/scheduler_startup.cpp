@@ -5,6 +5,7 @@
 #include "remote/upload/ads_upload.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
+#include "scheduler/page/scheduler_pages.h"
 
 #include <memory>
 
@@ -22,6 +23,12 @@ std::unique_ptr<orvanta::scheduler::TSchedulerCommands> &commands()
     return c;
 }
 
+std::unique_ptr<orvanta::scheduler::TSchedulerPages> &pages()
+{
+    static std::unique_ptr<orvanta::scheduler::TSchedulerPages> p;
+    return p;
+}
+
 } // namespace
 
 void StartScheduler()
@@ -33,8 +40,9 @@ void StartScheduler()
         MyMessageBox(AText, QStringLiteral("Error!"), orvanta::MB_OK | orvanta::MB_ICONERROR);
     };
     commands() = std::make_unique<orvanta::scheduler::TSchedulerCommands>(*scheduler());
-    // The remote "schedule" action and the advertisement upload reach the same event list.
-    orvanta::remote::SetRemoteScheduler(scheduler().get(), nullptr);
+    pages() = std::make_unique<orvanta::scheduler::TSchedulerPages>(*scheduler());
+    // The remote "schedule" action and the advertisement upload reach the same event list and pages.
+    orvanta::remote::SetRemoteScheduler(scheduler().get(), pages().get());
     orvanta::remote::SetAdsScheduleLoader([](const QString &AFileName, bool AClear) {
         orvanta::scheduler::TScheduler *s = RunningScheduler();
         return s && s->LoadAdsSchedule(AFileName, AClear);
@@ -45,6 +53,7 @@ void StopScheduler()
 {
     orvanta::remote::SetAdsScheduleLoader({});
     orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
+    pages().reset();
     // The commands unhook themselves from the scheduler and wait for their workers first.
     commands().reset();
     scheduler().reset();
@@ -58,4 +67,9 @@ orvanta::scheduler::TScheduler *RunningScheduler()
 orvanta::scheduler::TSchedulerCommands *RunningSchedulerCommands()
 {
     return commands().get();
+}
+
+orvanta::scheduler::TSchedulerPages *RunningSchedulerPages()
+{
+    return pages().get();
 }

@@ -320,17 +320,18 @@ bool TTrackList::CheckTrack(TPlaylistEntry &AEntry, bool AIgnoreRepeat)
     stationMonthDay(month, day);
     if (!IsInYearlyDateRange(AEntry.StartDate, AEntry.EndDate, month, day))
         return false;
-    if (AIgnoreRepeat || !FHistory)
+    const orvanta::TPlayedHistoryReader *history = FHistory ? FHistory : orvanta::PlayedHistoryReader();
+    if (AIgnoreRepeat || !history)
         return true;
     const orvanta::TRepeatTrack candidate{AEntry.Artist, AEntry.Title, AEntry.Album, AEntry.Filename,
                                           AEntry.DateLastPlayed};
-    FHistory->BeginRead();
+    history->BeginRead();
     struct EndRead
     {
         const orvanta::TPlayedHistoryReader *h;
         ~EndRead() { h->EndRead(); }
-    } endRead{FHistory};
-    return orvanta::PassesRepeatRules(candidate, *FHistory, repeatSettings(), StationNow());
+    } endRead{history};
+    return orvanta::PassesRepeatRules(candidate, *history, repeatSettings(), StationNow());
 }
 
 void TTrackList::CheckTrackRepeat(TTrackSelector *ASender, int AIndex, bool &AResult)

@@ -30,6 +30,7 @@ public:
     // Seams to the track library and the played history; without them no tags are read and the history
     // is empty. Set before selections start.
     void SetReadTrackInfo(TReadTrackInfoProc AProc) { FReadTrackInfo = std::move(AProc); }
+    // The history the repeat rules read; none: the program's installed one.
     void SetPlayedHistory(orvanta::TPlayedHistoryReader *AHistory) { FHistory = AHistory; }
 
     // Waits until every selection thread started by this object has ended.

@@ -1,5 +1,7 @@
 #include "audio/playlist/tracklist_repeat.h"
 
+#include "core/util/service_slot.h"
+
 #include "audio/playlist/artist_credits.h"
 #include "audio/playlist/trim_blanks.h"
 #include "core/util/mz_text.h"
@@ -60,6 +62,17 @@ bool withinMinutes(TDateTime Now, TDateTime Then, int Window) { return (Now - Th
 } // namespace
 
 namespace orvanta {
+
+void SetPlayedHistoryReader(TPlayedHistoryReader *AReader)
+{
+    ServiceSlot<TPlayedHistoryReader>() = AReader;
+}
+
+TPlayedHistoryReader *PlayedHistoryReader()
+{
+    return ServiceSlot<TPlayedHistoryReader>();
+}
+
 
 bool PassesRepeatRules(const TRepeatTrack &ACandidate, const TPlayedHistoryReader &AHistory,
                        const TRepeatSettings &ASettings, TDateTime ANow)

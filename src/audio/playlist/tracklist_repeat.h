@@ -48,6 +48,11 @@ public:
     virtual void Entry(int AIndex, TRepeatTrack &ATrack, TDateTime &ATS) const = 0;
 };
 
+// The program's played history, installed by the broadcasting side (not owned; nullptr: none). The track
+// list and the sweepers read it unless they were given another.
+void SetPlayedHistoryReader(TPlayedHistoryReader *AReader);
+TPlayedHistoryReader *PlayedHistoryReader();
+
 // True when the candidate passes every rule that is on. A rule refuses the candidate when a history entry
 // within its window matches, or when the candidate's own recorded last play (with TrackListCheckLastPlayed)
 // lies within that window.

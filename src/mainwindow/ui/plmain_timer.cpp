@@ -143,7 +143,9 @@ void TForm1::UpdateTimeLabels()
     }
     Label29->setVisible(show);
 
-    // The upcoming event's run-in time.
+    // The events' run-in times and flashing, then the upcoming event's run-in time.
+    if (ISchedulerServices *s = orvanta::SchedulerServices())
+        s->UpdateRunIn();
     if (ISchedulerServices *s = orvanta::SchedulerServices(); s && lScheduleEventToStart->isVisible()) {
         const int idx = lScheduleEventToStart->property("eventIndex").toInt();
         if (TSchedule *e = s->EventAt(idx))

@@ -113,6 +113,11 @@ void TSchedulerCommands::WaitWorkers()
     FWorkers.clear();
 }
 
+void TSchedulerCommands::UpdateRunIn()
+{
+    FScheduler.UpdateRunIn();
+}
+
 TSchedulerOnState TSchedulerCommands::SchedulerOn() const
 {
     return FScheduler.State().SchedulerOn();

@@ -40,6 +40,7 @@ public:
     bool IsSchedulerManual() const override;
     QString LastEventTitle() const override;
     QString CurrentScheduleFile() const override;
+    void UpdateRunIn() override;
     int EventCount() const override;
     TSchedule *EventAt(int AIdx) const override;
     int InsertEventContent(TSchedule *AEvent, const QString &AFileText, int AIdx) override;

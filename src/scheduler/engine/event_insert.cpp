@@ -13,6 +13,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "player/control/ov_mainplayer.h"
+#include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
@@ -184,6 +185,9 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
         if (queue && queue->ActiveQueue())
             line += QStringLiteral(" (queue size: %1)").arg(queue->Count());
         WriteLog(line, rtScheduler, ASource);
+        // A playlist fetched by "getfile ... /delete" is used once its tracks are in.
+        if (dmPlayer && dmPlayer->MarkGetfilePlayed)
+            dmPlayer->MarkGetfilePlayed(ASource);
         startPlayback = startPlayback && n > 0;
         if (IsGeneratorPlaylistFile(ASource))
             QFile::remove(ASource);

@@ -99,12 +99,15 @@ void TScheduler::StartDueEvents()
     const int count = FEvents.Count();
     for (int i = 0; i < count && i < FEvents.Count(); ++i) {
         TSchedule &e = FEvents.At(i);
+        const bool missed = TakeMissedStart(e);
         if (e.StartFlag)
             continue;
         if (grayed && !beginsWithScheduler(e.FileName))
             continue;
-        const bool due = IsEventDue(e, ctx);
-        if (e.EnabledEvent && CheckFillers)
+        // In a repeated span of the clock every slot started at its first occurrence.
+        const bool repeated = FRepeatedUntil != 0 && now <= FRepeatedUntil;
+        const bool due = (IsEventDue(e, ctx) && !repeated) || (missed && e.EnabledEvent);
+        if (e.EnabledEvent && CheckFillers && !repeated)
             CheckFillers(e, now);
         if (!due)
             continue;

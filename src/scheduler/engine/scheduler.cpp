@@ -14,6 +14,7 @@
 #include "scheduler/files/schedule_strings.h"
 #include "scheduler/rule/due_rule.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <cmath>
@@ -38,7 +39,8 @@ QStringList EventLines(const QString &AText)
     return s.split(QLatin1Char('\n'));
 }
 
-TScheduler::TScheduler(QObject *AParent) : QObject(AParent), Clock([] { return StationNow(); })
+TScheduler::TScheduler(QObject *AParent)
+    : QObject(AParent), Clock([] { return StationNow(); }), RealClock([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     FTimer.setInterval(kTickIntervalMs);
     connect(&FTimer, &QTimer::timeout, this, [this] {
@@ -80,6 +82,7 @@ void TScheduler::Tick()
         ~Release() { Flag = false; }
     } release{FTickBusy};
     const TDateTime now = Now();
+    FollowClockChange(now);
     Housekeeping(now);
     StartDueEvents();
     StartDtmfEvents();
@@ -136,6 +139,11 @@ void TScheduler::ClearStartFlags(TDateTime ANow)
             e.StartFlag = false;
         }
     }
+}
+
+void TScheduler::UpdateRunIn()
+{
+    FState.UpdateRunIn(Now(), Profile ? Profile->ScheduleAnnounceTime : kDefaultAnnounceSeconds);
 }
 
 bool TScheduler::CheckTimeRule(const TSchedule &AEvent)

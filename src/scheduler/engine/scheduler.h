@@ -63,6 +63,8 @@ public:
     int InsertEventContent(TSchedule &AEvent, QString ASource, int AIndex);
     void RunEventNow(int AIndex);
     bool IsSchedulerManual() const { return FState.IsSchedulerManual(); }
+    // The run-in texts and flashing of every event at Now, with the profile's announce time.
+    void UpdateRunIn();
     // Logs an error line for an event whose time rule cannot be read (it never starts); false then.
     bool CheckTimeRule(const TSchedule &AEvent);
 
@@ -73,6 +75,9 @@ public:
     QString LastEventTitle;
 
     std::function<TDateTime()> Clock;                // StationNow unless a test sets another
+    // Milliseconds since the epoch (the system clock unless a test sets another): beside the wall clock it
+    // shows when the wall clock jumps (a daylight-saving change).
+    std::function<qint64()> RealClock;
     std::function<QString()> DtmfDigits;             // the decoder's received digits (not cleared)
     std::function<void(const QString &)> OnDtmfExit; // the main window ends the event's items
     std::function<void()> OnViewsChanged;            // event icons and trees need repainting
@@ -87,6 +92,10 @@ public:
     std::function<QString()> ProfileScheduleFile;
 
 private:
+    // A wall clock that jumped forward leaves the events of the skipped span to start at this tick; one
+    // that went back holds starts until the clock passes where it was (they started the first time).
+    void FollowClockChange(TDateTime ANow);
+    bool TakeMissedStart(const TSchedule &AEvent);
     void Housekeeping(TDateTime ANow);
     void ClearStartFlags(TDateTime ANow);
     void MarkStarted(TSchedule &AEvent);
@@ -98,6 +107,16 @@ private:
     TSchedulerState FState;
     QTimer FTimer;
     bool FTickBusy = false;
+    bool FClockSeen = false;
+    TDateTime FLastWall = 0;
+    qint64 FLastRealMs = 0;
+    TDateTime FRepeatedUntil = 0; // 0: the clock shows no repeated span
+    struct TMissedStart
+    {
+        const TSchedule *Event; // compared, never followed
+        QString Id;
+    };
+    QList<TMissedStart> FMissedStarts;
     int FNextEventId = 1000;
 };
 

@@ -220,19 +220,20 @@ int TFillers::MixOverlapMs(const TPlaylistEntry &AEntry) const
 
 bool TFillers::RepeatAllowed(const TPlaylistEntry &AEntry, TDateTime ANow) const
 {
-    if (!History || !PlayerIni)
+    const orvanta::TPlayedHistoryReader *history = History ? History : orvanta::PlayedHistoryReader();
+    if (!history || !PlayerIni)
         return true;
     struct TReadGuard
     {
         const orvanta::TPlayedHistoryReader &H;
         explicit TReadGuard(const orvanta::TPlayedHistoryReader &AH) : H(AH) { H.BeginRead(); }
         ~TReadGuard() { H.EndRead(); }
-    } guard(*History);
+    } guard(*history);
     auto walk = [&](int AMinutes, const std::function<bool(const orvanta::TRepeatTrack &)> &ASame) {
         orvanta::TRepeatTrack t;
         TDateTime ts = 0;
-        for (int i = 0; i < History->Count(); ++i) {
-            History->Entry(i, t, ts);
+        for (int i = 0; i < history->Count(); ++i) {
+            history->Entry(i, t, ts);
             if ((ANow - ts) * 1440.0 > AMinutes)
                 return true;
             if (ASame(t))

@@ -72,7 +72,8 @@ public:
     // Closes the sweeper log, writing what is queued (a new choice opens it again).
     void FlushLog();
 
-    // Seams: the main player, the played history (none: no repeat protection), the filler measurement
+    // Seams: the main player, the played history (none: the program's installed one, else no repeat
+    // protection), the filler measurement
     // (its length, tags and trimming), the clock of the 2 s choice limit and the random pick.
     std::unique_ptr<IFillerPlayer> Player;
     orvanta::TPlayedHistoryReader *History = nullptr;

@@ -8,7 +8,8 @@
 namespace orvanta::scheduler {
 
 TSchedulerPages::TSchedulerPages(TScheduler &AScheduler)
-    : AnnounceSeconds([] { return Profile ? Profile->ScheduleAnnounceTime : 10; }), FScheduler(AScheduler)
+    : AnnounceSeconds([] { return Profile ? Profile->ScheduleAnnounceTime : kDefaultAnnounceSeconds; }),
+      FScheduler(AScheduler)
 {
     FPrevListChanged = FScheduler.OnListChanged;
     FScheduler.OnListChanged = [this] {
@@ -48,7 +49,7 @@ void TSchedulerPages::RefreshScheduleLists(bool AOnlyActive)
         }
         p->Rebuild();
     }
-    FScheduler.State().UpdateRunIn(FScheduler.Now(), AnnounceSeconds ? AnnounceSeconds() : 10);
+    FScheduler.State().UpdateRunIn(FScheduler.Now(), AnnounceSeconds ? AnnounceSeconds() : kDefaultAnnounceSeconds);
 }
 
 void TSchedulerPages::ClearScheduleViews()

@@ -140,10 +140,18 @@ bool hoursGridHit(const TSchedule &E, double D, Best &B, bool &AReadable)
     return hit;
 }
 
-bool listHit(TSchedule &E, double D, Best &B)
+// AReadable is false (nothing examined) when an item of the list cannot be read; such a list is read
+// again on every question, as it is never cached.
+bool listHit(TSchedule &E, double D, Best &B, bool &AReadable)
 {
-    if (E.AdditionalTimeArr.isEmpty())
-        E.AdditionalTimeArr = ParseAdditionalTimes(E.AdditionalTime);
+    if (E.AdditionalTimeArr.isEmpty()) {
+        int bad = 0;
+        TScheduleTimeArray times = ParseAdditionalTimes(E.AdditionalTime, &bad);
+        AReadable = bad == 0;
+        if (!AReadable)
+            return false;
+        E.AdditionalTimeArr = std::move(times);
+    }
     bool hit = false;
     for (const TDateTime t : std::as_const(E.AdditionalTimeArr)) {
         const double r = timeOfDay(t) - D;
@@ -231,10 +239,16 @@ QString TimeRuleError(const TSchedule &AEvent)
             return QStringLiteral("the hour mask \"%1\" does not have 24 characters").arg(AEvent.Hours);
         return {};
     }
-    case 2:
+    case 2: {
         if (AEvent.AdditionalTime.isEmpty())
             return QStringLiteral("the list of start times is empty");
+        int bad = 0;
+        ParseAdditionalTimes(AEvent.AdditionalTime, &bad);
+        if (bad > 0)
+            return QStringLiteral("the list of start times \"%1\" holds %2 that cannot be read")
+                .arg(AEvent.AdditionalTime, bad == 1 ? QStringLiteral("an entry") : QStringLiteral("%1 entries").arg(bad));
         return {};
+    }
     default:
         return QStringLiteral("the time type %1 is unknown").arg(AEvent.TimeType);
     }
@@ -303,9 +317,13 @@ bool IsEventDue(TSchedule &AEvent, const TDueContext &ACtx)
             return false;
         break;
     }
-    default:
-        result = listHit(E, d, best) && result;
+    default: {
+        bool readable = true;
+        result = listHit(E, d, best, readable) && result;
+        if (!readable)
+            return false;
         break;
+    }
     }
     if (todayOK && best.Today >= 0 && best.Today != kNoNextStart)
         E.IntTimeToStart = best.Today;

@@ -27,6 +27,9 @@ public:
     virtual bool IsSchedulerManual() const { return false; }
     virtual QString LastEventTitle() const { return {}; }
     virtual QString CurrentScheduleFile() const { return {}; }
+    // Recomputes every event's "Run in" and "Next run" texts and its flashing flag (the main window's
+    // time labels, about once a second).
+    virtual void UpdateRunIn() {}
     // The number of events in the list that a command's event index refers to.
     virtual int EventCount() const = 0;
     // The event at AIdx of that list; nullptr outside it.

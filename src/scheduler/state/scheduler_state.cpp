@@ -6,6 +6,7 @@
 #include "remote/services/uac.h"
 #include "scheduler/events/schedule_list.h"
 #include "scheduler/rule/due_rule.h"
+#include "scheduler/rule/wall_clock.h"
 
 namespace orvanta::scheduler {
 
@@ -88,7 +89,9 @@ void TSchedulerState::UpdateRunIn(TDateTime ANow, int AAnnounceSeconds)
     for (int i = 0; i < Events->Count(); ++i) {
         TSchedule &e = Events->At(i);
         e.NextRunStr.clear();
-        const double t = e.IntTimeToStart;
+        const double wall = e.IntTimeToStart;
+        // The wait in real time: a daylight-saving change between now and the start shortens or lengthens it.
+        const double t = wall == kNoNextStart || wall <= 0 ? wall : RealDaysAhead(ANow, wall);
         e.TimeToStart = RunInText(t);
         if (e.TimeToStart.isEmpty()) {
             e.Flashing = false;
@@ -97,7 +100,7 @@ void TSchedulerState::UpdateRunIn(TDateTime ANow, int AAnnounceSeconds)
         const bool dtmfOnly = e.DTMFOn && e.DTMFOnly;
         e.Flashing = t <= (AAnnounceSeconds + 1) / 86400.0 && !e.StartFlag && t > 0 && !dtmfOnly &&
                      CanRunRequestedSongCommand(e.FileName);
-        e.NextRunStr = NextRunText(ANow, t) + (dtmfOnly ? QStringLiteral("*") : QString());
+        e.NextRunStr = NextRunText(ANow, wall) + (dtmfOnly ? QStringLiteral("*") : QString());
     }
     InvalidateAll();
 }

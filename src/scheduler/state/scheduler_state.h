@@ -14,6 +14,9 @@ namespace orvanta::scheduler {
 
 class TScheduleList;
 
+// Seconds before its start that an event flashes, without a profile.
+inline constexpr int kDefaultAnnounceSeconds = 10;
+
 // A scheduler page as the state sees it (the pages themselves live on the window side).
 class ISchedulerView
 {

@@ -13,6 +13,7 @@
 #include "core/ui/mz_forms.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_wndmsg.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
 #include "scheduler/editor/event_editor_model.h"
@@ -803,9 +804,21 @@ void TSchedulerFr::DropRows(const QModelIndex &ATarget, int AMode)
     if (!DropEvents(list, SelectedEvents(), group, target, &error))
         MyMessageBox(error, QStringLiteral("Error"), MB_ICONERROR);
     // Every page is rebuilt once the drag has ended.
-    QMetaObject::invokeMethod(this, [this] { FPages.RefreshScheduleLists(false); }, Qt::QueuedConnection);
+    PostWndMessage(this, WM_APP);
 }
 
+bool TSchedulerFr::event(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Type(WM_APP)) {
+        FPages.RefreshScheduleLists(false);
+        return true;
+    }
+    if (AEvent->type() == QEvent::Type(WM_APP + 1)) {
+        btsadd->click();
+        return true;
+    }
+    return QWidget::event(AEvent);
+}
 
 bool TSchedulerFr::eventFilter(QObject *AWatched, QEvent *AEvent)
 {

@@ -1,4 +1,5 @@
 #include "scheduler/ui/frm_event.h"
+#include "scheduler/ui/frm_fillers.h"
 
 #include "controls/color_ref.h"
 #include "core/schedule/schedule.h"
@@ -22,7 +23,6 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,34 +55,6 @@ QHBoxLayout *row(std::initializer_list<QWidget *> AWidgets)
         l->addWidget(w);
     l->addStretch();
     return l;
-}
-
-// The sweepers dialog: the fillers' folder and amounts, written into the editor's copy on OK.
-bool execFillersDialog(QWidget *AParent, TSchedule &AEvent)
-{
-    QDialog d(AParent);
-    d.setWindowTitle(QStringLiteral("Sweepers"));
-    auto *folder = named(new QLineEdit(AEvent.FillersSource), "edFolder");
-    auto *amount = named(new QSpinBox, "udMaxAmount");
-    amount->setRange(0, 3600);
-    amount->setValue(AEvent.FillerMaxAmount);
-    auto *recurse = box("chRecurse", QStringLiteral("Include subfolders"));
-    recurse->setChecked(AEvent.FillersRecurse);
-    auto *allowMax = box("chAllowMax", QStringLiteral("Insert one sweeper instead of several tracks"));
-    allowMax->setChecked(AEvent.FillerAllowMax);
-    auto *l = new QFormLayout(&d);
-    l->addRow(QStringLiteral("Folder"), folder);
-    l->addRow(QStringLiteral("Max. amount (sec)"), amount);
-    l->addRow(recurse);
-    l->addRow(allowMax);
-    l->addRow(okCancelRow(&d));
-    if (d.exec() != QDialog::Accepted)
-        return false;
-    AEvent.FillersSource = folder->text();
-    AEvent.FillerMaxAmount = amount->value();
-    AEvent.FillersRecurse = recurse->isChecked();
-    AEvent.FillerAllowMax = allowMax->isChecked();
-    return true;
 }
 
 QDate dateOf(TDateTime T)
@@ -141,7 +113,14 @@ TEventFrm::TEventFrm(const QStringList &AGroupNames, QWidget *AParent) : QDialog
         ARes = w.Res;
         return true;
     };
-    ExecFillers = [this](TSchedule &AEvent) { return execFillersDialog(this, AEvent); };
+    ExecFillers = [this](TSchedule &AEvent) {
+        TFillersFrm d(this);
+        d.LoadFrom(AEvent);
+        if (d.exec() != QDialog::Accepted)
+            return false;
+        d.StoreTo(AEvent);
+        return true;
+    };
     AskFile = [this](const QString &AStart) {
         return QFileDialog::getOpenFileName(this, QString(), AStart,
                                             QStringLiteral("Media Files, Playlists (line.in *.m3u *.m3u8 *.mp3 *.wav "

@@ -10,6 +10,9 @@
 #include <QHBoxLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -19,7 +22,7 @@
 namespace orvanta::scheduler {
 
 TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName, QWidget *AParent)
-    : QDialog(AParent), FN(AFileName), TemplateFN(ATemplateFileName)
+    : QDialog(AParent), FN(AFileName), TemplateFN(ATemplateFileName), FPrinter(std::make_unique<QPrinter>())
 {
     setObjectName(QStringLiteral("PrintFrm"));
     setWindowTitle(QStringLiteral("Export/Print"));
@@ -28,11 +31,17 @@ TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName,
     auto *bar = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("Print"));
     Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Preview"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button5 = new QPushButton(QStringLiteral("PDF..."));
+    Button5->setObjectName(QStringLiteral("Button5"));
     Button4 = new QPushButton(QStringLiteral("Save"));
     Button4->setObjectName(QStringLiteral("Button4"));
     Button3 = new QPushButton(QStringLiteral("Template..."));
     Button3->setObjectName(QStringLiteral("Button3"));
     bar->addWidget(Button1);
+    bar->addWidget(Button2);
+    bar->addWidget(Button5);
     bar->addWidget(Button4);
     bar->addStretch();
     bar->addWidget(Button3);
@@ -52,7 +61,9 @@ TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName,
         return QFileDialog::getSaveFileName(this, QString(), QString(),
                                             APdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("HTML (*.html)"));
     };
-    connect(Button1, &QPushButton::clicked, this, [this] {
+    connect(Button1, &QPushButton::clicked, this, [this] { Print(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Preview(); });
+    connect(Button5, &QPushButton::clicked, this, [this] {
         const QString fn = AskSaveFile(true);
         QString error;
         if (!fn.isEmpty() && !PrintToPdf(fn, &error))
@@ -70,13 +81,39 @@ TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName,
     });
 }
 
+TPrintFrm::~TPrintFrm() = default;
+
+void TPrintFrm::PrintTo(QPagedPaintDevice &ADevice) const
+{
+    std::unique_ptr<QTextDocument> doc(WB->document()->clone());
+    doc->print(&ADevice);
+}
+
+void TPrintFrm::Print()
+{
+    QPrintDialog d(FPrinter.get(), this);
+    d.setObjectName(QStringLiteral("PrintDialog"));
+    if (d.exec() != QDialog::Accepted)
+        return;
+    PrintTo(*FPrinter);
+    if (FPrinter->printerState() == QPrinter::Error)
+        MyMessageBox(QStringLiteral("Unable to print the page."), QStringLiteral("Error"), MB_ICONERROR);
+}
+
+void TPrintFrm::Preview()
+{
+    QPrintPreviewDialog d(FPrinter.get(), this);
+    d.setObjectName(QStringLiteral("PrintPreviewDialog"));
+    connect(&d, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *APrinter) { PrintTo(*APrinter); });
+    d.exec();
+}
+
 bool TPrintFrm::PrintToPdf(const QString &APdfFile, QString *AError) const
 {
     QPdfWriter pdf(APdfFile);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setTitle(QStringLiteral("Scheduler"));
-    std::unique_ptr<QTextDocument> doc(WB->document()->clone());
-    doc->print(&pdf);
+    PrintTo(pdf);
     if (QFileInfo(APdfFile).size() > 0)
         return true;
     if (AError)

@@ -53,11 +53,7 @@ TfrmRepeat::TfrmRepeat(TPlayerIni &AIni, QWidget *AParent)
         auto *menuBtn = new QToolButton;
         menuBtn->setText(QStringLiteral("..."));
         auto *menu = new QMenu(menuBtn);
-        for (const auto &[caption, minutes] : kIntervals) {
-            const int m = minutes;
-            connect(menu->addAction(QString::fromLatin1(caption)), &QAction::triggered, this,
-                    [this, r, m] { ChooseInterval(r, m); });
-        }
+        AddRepeatIntervals(menu, this, [this, r](int AMinutes) { ChooseInterval(r, AMinutes); });
         menuBtn->setMenu(menu);
         menuBtn->setPopupMode(QToolButton::InstantPopup);
         g->addWidget(chRow[r], r, 0);
@@ -83,6 +79,15 @@ TfrmRepeat::TfrmRepeat(TPlayerIni &AIni, QWidget *AParent)
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     TranslateCaptions(this, QStringLiteral("TrackListRepeat.Captions"), false);
+}
+
+void AddRepeatIntervals(QMenu *AMenu, QObject *AContext, const std::function<void(int AMinutes)> &AChoose)
+{
+    for (const auto &[caption, minutes] : kIntervals) {
+        const int m = minutes;
+        QObject::connect(AMenu->addAction(QString::fromLatin1(caption)), &QAction::triggered, AContext,
+                         [AChoose, m] { AChoose(m); });
+    }
 }
 
 void TfrmRepeat::ChooseInterval(int ARow, int AMinutes)

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QMenu;
@@ -45,4 +47,6 @@ private:
 };
 
 bool ShowRepeatDialog(TPlayerIni &AIni);
+// The repeat dialogs' interval menu: "1 hour" to "1 week", each item handing its minutes to AChoose.
+void AddRepeatIntervals(QMenu *AMenu, QObject *AContext, const std::function<void(int AMinutes)> &AChoose);
 bool ShowMultipleArtistsDialog(TPlayerIni &AIni);

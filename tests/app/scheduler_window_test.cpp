@@ -1,0 +1,250 @@
+// The scheduler in the running program: the left panel's "Scheduler" tab shows the page of the profile's
+// schedule; an event added through the editor is announced over the next-track panel inside the announce
+// time and fires at its time; a sibling tool's new-event text opens the editor; the sweepers read the
+// played history of the reports store.
+
+#include "app/ui/broadcast_install.h"
+#include "app/ui/plmain_stages.h"
+#include "app/ui/scheduler_startup.h"
+#include "broadcast/services/broadcast_services.h"
+#include "controls/now_playing_bar.h"
+#include "core/schedule/schedule.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_stationtime.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_wndmsg.h"
+#include "core/util/startup_log.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "scheduler/commands/sched_commands.h"
+#include "scheduler/editor/pending_event_file.h"
+#include "scheduler/engine/scheduler.h"
+#include "scheduler/fillers/fillers.h"
+#include "scheduler/page/event_page_model.h"
+#include "scheduler/ui/fr_scheduler.h"
+#include "scheduler/ui/frm_event.h"
+#include "modal_dialogs.h"
+#include "screenshots.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using orvanta::scheduler::TEventFrm;
+using orvanta::scheduler::TSchedulerFr;
+
+namespace {
+
+class QuietBoxes : public orvanta::IMessageBoxUi
+{
+public:
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
+    {
+        Texts << ACaption + QStringLiteral(": ") + AText;
+        return orvanta::IDYES;
+    }
+    QStringList Texts;
+};
+
+// Runs AOnEditor on the event editor once it is up.
+void whenEditorOpens(const std::function<void(TEventFrm &)> &AOnEditor)
+{
+    orvanta::test::whenModal<TEventFrm>(AOnEditor);
+}
+
+// The program on ":decode" outputs, as its main routine builds it: the data module, then the window and its
+// stages, shown.
+class SchedulerWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        Prog = orvanta::test::makeScratchDir(QStringLiteral("scheduler_window")) + QLatin1Char('/');
+        QDir().mkpath(Prog + QStringLiteral("Profile"));
+        QDir().mkpath(Prog + QStringLiteral("Log"));
+        orvanta::InitSettingsUnit(Prog);
+        orvanta::resetStartupLog(QString());
+        orvanta::SetMessageBoxUi(&Boxes);
+        ExitMode = 0;
+        SystemIni->PadDeviceLists();
+        SystemIni->MixerFreq = 48000;
+        for (int i = 0; i < SystemIni->OutputDevice->Count(); ++i) {
+            TOutputDevice *d = SystemIni->OutputDevice->Items(i);
+            d->Method = 0;
+            d->DeviceID = QStringLiteral(":decode");
+            d->DevType = TSoundDevice::odMixer;
+        }
+        for (int i = 0; i < SystemIni->Inputs->Count(); ++i) {
+            SystemIni->Inputs->Items(i)->Method = -1;
+            SystemIni->Inputs->Items(i)->KeepAlive = false;
+        }
+        Broadcast = std::make_unique<TBroadcastInstall>();
+        Dm = std::make_unique<TdmPlayer>();
+        Form = std::make_unique<TForm1>();
+        Stages = new TMainFormStages(Form.get(), nullptr, {});
+        Stages->StartExitWatchdogProc = [] {};
+        Form->resize(1280, 800);
+        Form->show();
+        ASSERT_TRUE(orvanta::test::settleUntil([this] { return Stages->FinishInitDone; }, 20000));
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Dm.reset();
+        Broadcast.reset();
+        orvanta::SetMessageBoxUi(nullptr);
+        orvanta::FinalizeSettingsUnit();
+        ExitMode = 0;
+    }
+    TSchedulerFr *page() const { return Form->TabSheet4->findChild<TSchedulerFr *>(); }
+    orvanta::scheduler::TScheduler &scheduler() const { return *RunningScheduler(); }
+
+    QString Prog;
+    QuietBoxes Boxes;
+    std::unique_ptr<TBroadcastInstall> Broadcast;
+    std::unique_ptr<TdmPlayer> Dm;
+    std::unique_ptr<TForm1> Form;
+    TMainFormStages *Stages = nullptr; // owned by the form
+};
+
+TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnouncedAndFires)
+{
+    TSchedulerFr *p = page();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p, Stages->MainSchedulerFr());
+    EXPECT_EQ(Form->PageControl1->tabText(Form->PageControl1->indexOf(Form->TabSheet4)), QStringLiteral("Scheduler"));
+    Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    // The profile switched the scheduler on, and the page shows it.
+    EXPECT_EQ(scheduler().State().SchedulerOn(), sosOn);
+    EXPECT_EQ(p->cbSchedule->checkState(), Qt::Checked);
+    ASSERT_TRUE(scheduler().TimerActive());
+
+    // Twelve seconds ahead: past the five seconds a new event is left alone, inside the 10 s announce time.
+    QDateTime dueAt = DateTimeToQt(StationNow() + 12.0 / 86400.0);
+    dueAt.setTime(QTime(dueAt.time().hour(), dueAt.time().minute(), dueAt.time().second()));
+    const TDateTime due = DateTimeFromQt(dueAt);
+    const QTime dueTime = dueAt.time();
+    whenEditorOpens([dueTime](TEventFrm &F) {
+        F._file->setEditText(QStringLiteral("pause"));
+        F.edTaskName->clear();
+        QTest::keyClicks(F.edTaskName, QStringLiteral("Station ID"));
+        F._time->setTime(QTime(dueTime.hour(), dueTime.minute(), dueTime.second()));
+        QTest::mouseClick(F.Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(p->btsadd, Qt::LeftButton);
+    ASSERT_EQ(scheduler().Events().Count(), 1);
+    TSchedule &e = scheduler().Events().At(0);
+    EXPECT_EQ(e.TaskName, QStringLiteral("Station ID"));
+    EXPECT_EQ(p->Model().rowCount(), 1);
+    orvanta::test::settleUntil([] { return false; }, 300);
+    orvanta::test::saveScreenshots(*Form->pnLeft, QStringLiteral("scheduler_tab"));
+
+    // The announcement: over the next-track panel, with the time left, inside the announce time.
+    ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->lScheduleEventToStart->isVisible(); }, 12000));
+    EXPECT_LE((due - StationNow()) * 86400.0, Profile->ScheduleAnnounceTime + 1.0);
+    EXPECT_EQ(Form->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: Station ID"));
+    // The time left follows with the next time-label update.
+    const auto timeLeftShown = [this] {
+        return Form->lScheduleEventToStart->text().startsWith(QStringLiteral("00:00:"));
+    };
+    EXPECT_TRUE(orvanta::test::settleUntil(timeLeftShown, 2000))
+        << Form->lScheduleEventToStart->text().toStdString();
+    EXPECT_FALSE(e.TimeToStart.isEmpty());
+    orvanta::test::settleUntil([this] { return Form->lScheduleEvent->isVisible(); }, 2000);
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("scheduler_announcement"));
+
+    // The event fires at its time, not before, and the announcement goes.
+    ASSERT_TRUE(orvanta::test::settleUntil([&e] { return e.WasStartedLast; }, 15000));
+    EXPECT_GE((e.StartTime - due) * 86400.0, -0.01);
+    EXPECT_LT((e.StartTime - due) * 86400.0, 2.0);
+    EXPECT_TRUE(orvanta::test::settleUntil([this] { return !Form->lScheduleEventToStart->isVisible() && !Form->lScheduleEvent->isVisible(); },
+                            3000));
+}
+
+TEST_F(SchedulerWindow, NewEventTextFromASiblingToolOpensTheEditorWithIt)
+{
+    ASSERT_NE(page(), nullptr);
+    QString shown;
+    whenEditorOpens([&shown](TEventFrm &F) {
+        shown = F._file->currentText();
+        QTest::mouseClick(F.Button2, Qt::LeftButton);
+    });
+    orvanta::scheduler::PendingEventFile() = QStringLiteral("/music/jingle.mp3");
+    orvanta::PostWndMessage(page(), orvanta::WM_APP + 1);
+    ASSERT_TRUE(orvanta::test::settleUntil([&shown] { return !shown.isEmpty(); }, 5000));
+    EXPECT_EQ(shown, QStringLiteral("/music/jingle.mp3"));
+    EXPECT_EQ(scheduler().Events().Count(), 0); // cancelled
+}
+
+// The fillers' stand-in for the main player: a track is playing and a filler goes after it.
+class FillerPlayer : public orvanta::scheduler::IFillerPlayer
+{
+public:
+    bool Playing() const override { return true; }
+    bool HasCurrentTrack() const override { return true; }
+    int ToMixMs() const override { return 0; }
+    qint64 NextTrackMs() const override { return -1; }
+    int MixMarkMs() const override { return -1; }
+    bool InsertAfterCurrent(const QString &AFile, bool) override
+    {
+        Inserted << AFile;
+        return true;
+    }
+    QStringList Inserted;
+};
+
+TEST_F(SchedulerWindow, SweepersSkipOnePlayedWithinTheProtectionSpan)
+{
+    PlayerIni->SwDoNotRepeatTrack = true;
+    PlayerIni->SwDoNotRepeatTrackTime = 60;
+    PlayerIni->SweeperDelta = 1000;
+    // The reports store records a play of the best-fitting sweeper 20 minutes ago.
+    auto played = std::make_unique<TPlayedTrack>();
+    played->T.Filename = QStringLiteral("/sweepers/fits.wav");
+    played->TS = DateTimeToQt(StationNow() - 20.0 / 1440.0);
+    orvanta::BroadcastServices()->AddPlayedTrack(std::move(played));
+
+    orvanta::scheduler::TFillers &fillers = RunningSchedulerCommands()->Fillers();
+    auto player = std::make_unique<FillerPlayer>();
+    FillerPlayer *seen = player.get();
+    fillers.Player = std::move(player);
+    auto event = std::make_unique<TSchedule>();
+    event->UseFillers = true;
+    const auto filler = [](const QString &AFile, qint64 AMs) {
+        TPlaylistEntry f;
+        f.Filename = AFile;
+        f.Duration = AMs;
+        f.MixPoint = 0;
+        return f;
+    };
+    event->FillerData.D = {filler(QStringLiteral("/sweepers/fits.wav"), 31000),
+                           filler(QStringLiteral("/sweepers/longer.wav"), 40000)};
+    TSchedule &e = scheduler().Events().Add(std::move(event));
+    EXPECT_EQ(fillers.InsertFiller(e, 30000, StationNow()), 1);
+    EXPECT_EQ(seen->Inserted, QStringList{QStringLiteral("/sweepers/longer.wav")});
+    // Outside the span the best fit is allowed again.
+    e.FillerData.FillerInserted = false;
+    EXPECT_EQ(fillers.InsertFiller(e, 30000, StationNow() + 41.0 / 1440.0), 0);
+}
+
+} // namespace
