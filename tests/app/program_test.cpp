@@ -567,7 +567,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
     env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
     FProc.setProcessEnvironment(env);
     FProc.setProcessChannelMode(QProcess::ForwardedChannels);
-    FProc.start(program, {music + QStringLiteral("list.m3u")});
+    FProc.start(program, {QStringLiteral("list"), music + QStringLiteral("list.m3u")});
     ASSERT_TRUE(FProc.waitForStarted(10000));
 
     const auto startupLog = [&] {

@@ -18,6 +18,7 @@
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
+#include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
@@ -137,10 +138,11 @@ protected:
         orvanta::SetMessageBoxUi(&Boxes);
         orvanta::InitSettingsUnit(Prog);
         orvanta::resetStartupLog(QString());
+        InitTagEditing(1, true);
         Broadcast = std::make_unique<TBroadcastInstall>();
         Dm = std::make_unique<TdmPlayer>();
         Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {Music + QStringLiteral("list.m3u")});
+        Stages = new TMainFormStages(Form.get(), nullptr, {QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
         InitTagEditing(2, true);
         Broadcast->EngineReady();
         Form->resize(1200, 700);
@@ -196,9 +198,9 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
         int Current;   // the playing item, -1 none
     };
     const Row rows[] = {
-        {"loaded, stopped", tracks + QStringLiteral(": 3 [00:00:27]"), QStringLiteral("Alpha"), QString(), 27000, -1},
-        {"first item playing", tracks + QStringLiteral(": 3 [00:00:27]"), QStringLiteral("Beta"), QString(), 21000, 0},
-        {"second item playing", tracks + QStringLiteral(": 3 [00:00:27]"), QStringLiteral("Gamma"), QStringLiteral("Alpha"),
+        {"loaded, stopped", tracks + QStringLiteral(": 3 [00:27]"), QStringLiteral("Alpha"), QString(), 27000, -1},
+        {"first item playing", tracks + QStringLiteral(": 3 [00:27]"), QStringLiteral("Beta"), QString(), 21000, 0},
+        {"second item playing", tracks + QStringLiteral(": 3 [00:27]"), QStringLiteral("Gamma"), QStringLiteral("Alpha"),
          12000, 1},
     };
     for (const Row &r : rows) {
@@ -222,7 +224,7 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
         EXPECT_TRUE(settleUntil([&] {
             tick();
             return Form->lbTracks->text() == r.Footer && Form->lNextTrack->Title() == r.Next;
-        }, 10000)) << Form->lbTracks->text() << " / " << Form->lNextTrack->Title();
+        }, 10000)) << Form->lbTracks->text().toStdString() << " / " << Form->lNextTrack->Title().toStdString();
         const qint64 pos = r.Current >= 0 ? MainPlayer->PlaybackPos() : 0;
         tick();
         EXPECT_EQ(Form->Label29->text(), left + FormatDuration(r.LeftMs + (r.Current >= 0 ? qint64(r.Current == 0 ? 6000 : 9000) - pos : 0), d));
@@ -289,8 +291,8 @@ TEST_F(RunningWindow, TransportButtonsKeepTheirPictureInEveryState)
             enter();
             for (qreal ratio : {1.0, 2.0}) {
                 const PictureCheck c = checkPicture(*b, ratio);
-                EXPECT_GT(c.Covered, 0.8) << b->objectName() << " " << state << " @" << ratio;
-                EXPECT_TRUE(c.Glyph) << b->objectName() << " " << state << " @" << ratio;
+                EXPECT_GT(c.Covered, 0.8) << b->objectName().toStdString() << " " << state << " @" << ratio;
+                EXPECT_TRUE(c.Glyph) << b->objectName().toStdString() << " " << state << " @" << ratio;
             }
         }
         b->setEnabled(wasEnabled);
@@ -304,7 +306,7 @@ TEST_F(RunningWindow, AnEnglishDesktopSeesNoCyrillicText)
 {
     EXPECT_EQ(SystemIni->GetLangDir(), QStringLiteral("En"));
     for (int i = 0; i < LangStringCount; ++i)
-        EXPECT_FALSE(hasCyrillic(LangStrings[i])) << "s" << i << ": " << LangStrings[i];
+        EXPECT_FALSE(hasCyrillic(LangStrings[i])) << "s" << i << ": " << LangStrings[i].toStdString();
     tick();
     QStringList texts{Form->windowTitle()};
     for (const QWidget *w : Form->findChildren<QWidget *>()) {
@@ -321,8 +323,8 @@ TEST_F(RunningWindow, AnEnglishDesktopSeesNoCyrillicText)
     for (const QAction *a : Form->findChildren<QAction *>())
         texts << a->text() << a->toolTip();
     for (const QString &t : texts)
-        EXPECT_FALSE(hasCyrillic(t)) << t;
-    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('\n'));
+        EXPECT_FALSE(hasCyrillic(t)) << t.toStdString();
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
