@@ -35,7 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <QtEndian>
 
@@ -47,6 +47,7 @@
 
 namespace {
 
+// Runs the event loop as the program does: it waits for events, so the window's idle work runs too.
 bool settleUntil(const std::function<bool()> &ADone, int AMs = 20000)
 {
     QElapsedTimer t;
@@ -54,8 +55,9 @@ bool settleUntil(const std::function<bool()> &ADone, int AMs = 20000)
     while (!ADone()) {
         if (t.elapsed() > AMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
@@ -188,20 +190,23 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
     const QString left = LangStrings[22] + QLatin1Char(' ');
     const QString d = LangStrings[51];
 
+    // The default profile's file types mix 2.5 s into the next item: every item but the last counts that
+    // much shorter (6 + 9 + 12 s less two overlaps).
     struct Row
     {
         const char *Step;
         QString Footer;
         QString Next;
         QString Last;
-        qint64 LeftMs; // the rest of the current item not counted: added from the paused position
-        int Current;   // the playing item, -1 none
+        int Current;       // the playing (paused) item, -1 none
+        qint64 CurrentMs;  // its length less the mix overlap; the paused position is taken off it
+        qint64 AfterMs;    // what follows it
     };
+    const QString footer = tracks + QStringLiteral(": 3 [00:22]");
     const Row rows[] = {
-        {"loaded, stopped", tracks + QStringLiteral(": 3 [00:27]"), QStringLiteral("Alpha"), QString(), 27000, -1},
-        {"first item playing", tracks + QStringLiteral(": 3 [00:27]"), QStringLiteral("Beta"), QString(), 21000, 0},
-        {"second item playing", tracks + QStringLiteral(": 3 [00:27]"), QStringLiteral("Gamma"), QStringLiteral("Alpha"),
-         12000, 1},
+        {"loaded, stopped", footer, QStringLiteral("Alpha"), QString(), -1, 0, 22000},
+        {"first item playing", footer, QStringLiteral("Beta"), QString(), 0, 3500, 18500},
+        {"second item playing", footer, QStringLiteral("Gamma"), QStringLiteral("Alpha"), 1, 6500, 12000},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.Step);
@@ -227,7 +232,7 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
         }, 10000)) << Form->lbTracks->text().toStdString() << " / " << Form->lNextTrack->Title().toStdString();
         const qint64 pos = r.Current >= 0 ? MainPlayer->PlaybackPos() : 0;
         tick();
-        EXPECT_EQ(Form->Label29->text(), left + FormatDuration(r.LeftMs + (r.Current >= 0 ? qint64(r.Current == 0 ? 6000 : 9000) - pos : 0), d));
+        EXPECT_EQ(Form->Label29->text(), left + FormatDuration(qMax<qint64>(0, r.CurrentMs - pos) + r.AfterMs, d));
         EXPECT_TRUE(Form->Label29->isVisibleTo(Form.get()));
         EXPECT_EQ(Form->lbLastPlayed->Title(), r.Last);
     }
