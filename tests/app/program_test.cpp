@@ -591,8 +591,18 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
     EXPECT_TRUE(waitFor([&] { return eventLog().contains(QLatin1String("one.wav")); }, 30000))
         << eventLog().toStdString();
 
+    // A few seconds on air: the lengths are in and the time labels have ticked.
+    waitFor([] { return false; }, 3000);
+    // The window once it is drawn (many colours, not one empty one).
+    const auto drawn = [](const QImage &AImage) {
+        QSet<QRgb> colours;
+        for (int y = 0; y < AImage.height(); y += 3)
+            for (int xx = 0; xx < AImage.width(); xx += 3)
+                colours.insert(AImage.pixel(xx, y));
+        return colours.size() > 8;
+    };
     WindowGrab grab;
-    ASSERT_TRUE(waitFor([&] { return !(grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image.isNull(); },
+    EXPECT_TRUE(waitFor([&] { return drawn((grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image); },
                         20000));
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
     QDir().mkpath(dir);
