@@ -27,6 +27,7 @@
 #include "screenshots.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "tone_wav_util.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -37,11 +38,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -60,28 +59,6 @@ bool settleUntil(const std::function<bool()> &ADone, int AMs = 20000)
         loop.exec();
     }
     return true;
-}
-
-// A 16-bit stereo sine of AMs milliseconds at 44.1 kHz.
-void writeSineWave(const QString &AFile, int AMs)
-{
-    const int rate = 44100;
-    const int frames = int(qint64(rate) * AMs / 1000);
-    QByteArray data(frames * 4, Qt::Uninitialized);
-    for (int i = 0; i < frames; ++i) {
-        const qint16 v = qint16(6000 * std::sin(2 * M_PI * 330.0 * i / rate));
-        qToLittleEndian<qint16>(v, data.data() + i * 4);
-        qToLittleEndian<qint16>(v, data.data() + i * 4 + 2);
-    }
-    QByteArray h("RIFF");
-    auto u32 = [&h](quint32 V) { char b[4]; qToLittleEndian(V, b); h.append(b, 4); };
-    auto u16 = [&h](quint16 V) { char b[2]; qToLittleEndian(V, b); h.append(b, 2); };
-    u32(quint32(36 + data.size()));
-    h += "WAVEfmt ";
-    u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
-    h += "data";
-    u32(quint32(data.size()));
-    writeFile(AFile, h + data);
 }
 
 bool hasCyrillic(const QString &AText)
@@ -130,7 +107,7 @@ protected:
         Music = orvanta::test::makeScratchDir(QStringLiteral("running-music")) + QLatin1Char('/');
         QByteArray m3u("#EXTM3U\r\n");
         for (const auto &[name, ms] : {std::pair{"Alpha", 6000}, std::pair{"Beta", 9000}, std::pair{"Gamma", 12000}}) {
-            writeSineWave(Music + QLatin1String(name) + QStringLiteral(".wav"), ms);
+            writeTone(Music + QLatin1String(name) + QStringLiteral(".wav"), ms / 1000.0);
             m3u += (Music + QLatin1String(name)).toUtf8() + ".wav\r\n";
         }
         writeFile(Music + QStringLiteral("list.m3u"), m3u);
