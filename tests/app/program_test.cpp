@@ -6,12 +6,15 @@
 #include "test_files.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
+#include "core/util/ini_file.h"
 #include "player/resume/resume_point.h"
 #include "audio_server.h"
 #include "test_env.h"
+#include "tone_wav_util.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -74,29 +77,6 @@ QList<qint64> processesOf(const QString &AProgram)
             out << pid;
     }
     return out;
-}
-
-void writeTone(const QString &AFile, double ASeconds)
-{
-    const int rate = 44100;
-    const int frames = int(rate * ASeconds);
-    QByteArray data(frames * 4, Qt::Uninitialized);
-    for (int i = 0; i < frames; ++i) {
-        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
-        qToLittleEndian<qint16>(v, data.data() + i * 4);
-        qToLittleEndian<qint16>(v, data.data() + i * 4 + 2);
-    }
-    QByteArray h("RIFF");
-    auto u32 = [&h](quint32 V) { char b[4]; qToLittleEndian(V, b); h.append(b, 4); };
-    auto u16 = [&h](quint16 V) { char b[2]; qToLittleEndian(V, b); h.append(b, 2); };
-    u32(quint32(36 + data.size()));
-    h += "WAVEfmt ";
-    u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
-    h += "data";
-    u32(quint32(data.size()));
-    QFile f(AFile);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(h + data);
 }
 
 class Installation : public ::testing::Test
@@ -514,6 +494,137 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     EXPECT_GT(point.Pos, 0);
     EXPECT_TRUE(waitFor([this] { return processesOf(Prog + QStringLiteral("orvanta_guard")).isEmpty(); }, 10000))
         << "the guard ends with a normal exit";
+}
+
+// The built program itself, as `make run` starts it: from the build folder, with the installation id the
+// build wrote beside it, for a user whose home is new.
+class FirstStart : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (FProc.state() != QProcess::NotRunning) {
+            FProc.kill();
+            FProc.waitForFinished(10000);
+        }
+    }
+    // Files under AFolder changed after AThan, the folder's own name cut off.
+    static QStringList newerFiles(const QString &AFolder, const QDateTime &AThan)
+    {
+        QStringList out;
+        QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo f(it.next());
+            if (f.lastModified() > AThan)
+                out << f.filePath().mid(AFolder.size() + 1);
+        }
+        return out;
+    }
+    QProcess FProc;
+};
+
+TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
+{
+    sltest::PulseServer pulse;
+    VirtualDisplay x;
+    QString error;
+    if (!pulse.start() || !x.start(&error)) {
+        const std::string why = error.isEmpty() ? pulse.error() : error.toStdString();
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    const QString prog = QStringLiteral(ORVANTA_PROGRAM_DIR);
+    const QString program = prog + QStringLiteral("/orvanta");
+    const QDateTime built = QFileInfo(program).lastModified();
+
+    // What the build put beside the program: an installation id and the English language file.
+    orvanta::IniFile uidIni;
+    ASSERT_TRUE(uidIni.load(prog + QStringLiteral("/uid.ini")));
+    const QString uid = uidIni.readString(QStringLiteral("Settings"), QStringLiteral("UID"));
+    ASSERT_FALSE(uid.isEmpty());
+    ASSERT_TRUE(QFileInfo(prog + QStringLiteral("/Lang/En/lang.ini")).isFile());
+
+    const QString home = orvanta::test::makeScratchDir(QStringLiteral("newhome"));
+    const QString data = home + QStringLiteral("/.local/share/Tamberly/Orvanta_") + uid + QLatin1Char('/');
+    const QString music = home + QStringLiteral("/Music/");
+    QDir().mkpath(music);
+    QByteArray m3u("#EXTM3U\r\n");
+    for (const char *name : {"one.wav", "two.wav", "three.wav"}) {
+        writeTone(music + QLatin1String(name), 8);
+        m3u += (music + QLatin1String(name)).toUtf8() + "\r\n";
+    }
+    writeFile(music + QStringLiteral("list.m3u"), m3u);
+    // The operator's start-up command, the only file there before the first start.
+    writeFile(data + QStringLiteral("autoexec.ini"), "StartPlaylist\r\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY", "LANGUAGE"})
+        env.remove(QLatin1String(name));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.Display);
+    // As in the test above: the X keyboard library's bounded strndup() is no overflow.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    FProc.setProcessEnvironment(env);
+    FProc.setProcessChannelMode(QProcess::ForwardedChannels);
+    FProc.start(program, {QStringLiteral("list"), music + QStringLiteral("list.m3u")});
+    ASSERT_TRUE(FProc.waitForStarted(10000));
+
+    const auto startupLog = [&] {
+        return QString::fromUtf8(readAll(data + QStringLiteral("startuplog.txt")))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    ASSERT_TRUE(waitFor([&] { return !startupLog().isEmpty() && startupLog().last().endsWith(QLatin1String("] All done")); },
+                        60000))
+        << startupLog().join(QLatin1Char('\n')).toStdString();
+    for (const char *sub : {"Profile", "Log", "Voicetracks"})
+        EXPECT_TRUE(QFileInfo(data + QLatin1String(sub)).isDir()) << sub;
+
+    // The playlist plays: the event log's playback lines name its first file.
+    const QString report = data + QStringLiteral("Report/");
+    const auto eventLog = [&] {
+        QString text;
+        for (const QString &f : QDir(report).entryList({QStringLiteral("*.csv")}, QDir::Files))
+            text += orvanta::decodeTextFile(readAll(report + f));
+        return text;
+    };
+    EXPECT_TRUE(waitFor([&] { return eventLog().contains(QLatin1String("one.wav")); }, 30000))
+        << eventLog().toStdString();
+
+    // A few seconds on air: the lengths are in and the time labels have ticked.
+    waitFor([] { return false; }, 3000);
+    // The window once it is drawn (many colours, not one empty one).
+    const auto drawn = [](const QImage &AImage) {
+        QSet<QRgb> colours;
+        for (int y = 0; y < AImage.height(); y += 3)
+            for (int xx = 0; xx < AImage.width(); xx += 3)
+                colours.insert(AImage.pixel(xx, y));
+        return colours.size() > 8;
+    };
+    WindowGrab grab;
+    EXPECT_TRUE(waitFor([&] { return drawn((grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image); },
+                        20000));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(grab.Image.save(dir + QStringLiteral("/main_window_first_start.png"), "PNG"));
+
+    // The system ending the program: the profile (auto-saved), the last profile and the run statistics.
+    ::kill(pid_t(FProc.processId()), SIGTERM);
+    ASSERT_TRUE(FProc.waitForFinished(30000));
+    EXPECT_EQ(FProc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FProc.exitCode(), 0);
+    for (const char *f : {"Profile/Default.prf", "Profile/lastprofile.ini", "Profile/run.ini"})
+        EXPECT_TRUE(QFileInfo(data + QLatin1String(f)).isFile()) << f;
+
+    const QRegularExpression errorLine(QStringLiteral("error"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : eventLog().split(QLatin1Char('\n')))
+        EXPECT_FALSE(line.contains(errorLine)) << line.toStdString();
+    for (const QString &line : startupLog())
+        EXPECT_FALSE(line.contains(errorLine)) << line.toStdString();
+    EXPECT_EQ(newerFiles(prog, built), QStringList()) << "written into the build tree";
 }
 
 TEST_F(MainWindow, WithoutADisplaySaysHowToRunInOneLine)

@@ -72,6 +72,22 @@ TEST(DataFolder, PortableAndAllUsers)
     orvanta::InitDataFolderUnit(inst.programFolder);
     EXPECT_TRUE(InstallationUID.isEmpty());
     EXPECT_EQ(DataFolder, inst.programFolder);
+    // The program folder gets the first run's folders, and nothing is reported.
+    EXPECT_TRUE(GetDataFolderInitError().isEmpty()) << GetDataFolderInitError().toStdString();
+    for (const char *sub : {"Profile", "Log", "Voicetracks"})
+        EXPECT_TRUE(QFileInfo(DataFolder + QLatin1String(sub)).isDir()) << sub;
+
+    // A program folder that cannot take them (tests may run as root, who writes anywhere: a file stands in
+    // the way): one error that names the folder and the way out.
+    inst = makeInstallation(QStringLiteral("portable-blocked"), QString());
+    writeTestFile(inst.programFolder + QStringLiteral("Log"), "a file, not a folder");
+    orvanta::InitDataFolderUnit(inst.programFolder);
+    EXPECT_EQ(DataFolder, inst.programFolder);
+    const QString error = GetDataFolderInitError();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The program folder \"%1\" is not writable")
+                                     .arg(QDir::cleanPath(inst.programFolder))))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("uid.ini"))) << error.toStdString();
 
     // Exact comparison: a lower-case "a" is one user's installation.
     inst = makeInstallation(QStringLiteral("lower-a"), QStringLiteral("X3"), QStringLiteral("a"));

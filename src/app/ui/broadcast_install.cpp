@@ -29,6 +29,12 @@ public:
         const auto &list = FHistory.List();
         return AIndex >= 0 && size_t(AIndex) < list.size() ? list[size_t(AIndex)]->PlaylistTitle : QString();
     }
+    const TPlaylistItem *LastPlayedItem(int AIndex) const override
+    {
+        std::shared_lock lock(FHistory.Lock());
+        const auto &list = FHistory.List();
+        return AIndex >= 0 && size_t(AIndex) < list.size() ? list[size_t(AIndex)]->PlaylistItem : nullptr;
+    }
     QString PlayedHistoryText(int ACount) const override { return FHistory.GetPlayedHistoryText(ACount); }
 
 private:

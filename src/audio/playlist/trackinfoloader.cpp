@@ -84,8 +84,10 @@ void TTrackInfoLoader::run()
             if (FT.SkipReport && FTrackList)
                 FT.Filename = FTrackList->GetNextTrack(FT.Filename, false, true);
             int flags = 0;
+            // The reader resets the entry it fills, its file name too: it gets a copy.
+            const QString fileName = FT.Filename;
             if (!Terminated() && readInfo)
-                flags = readInfo(FT.Filename, FT);
+                flags = readInfo(fileName, FT);
             if (!Terminated()) {
                 if (IsM3UFile(FT.Filename))
                     FT.Duration = M3UTotalSeconds(FT.Filename) * 1000;

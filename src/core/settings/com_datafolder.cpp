@@ -60,6 +60,19 @@ QPointer<const QObject> &playerSettings()
     return object;
 }
 
+// The first run's folders; on failure DataFolderInitError names the one that could not be made.
+bool createFirstRunFolders()
+{
+    for (const char *sub : {"Profile", "Log", "Voicetracks"}) {
+        const QString path = DataFolder + QLatin1String(sub);
+        if (!QDir().mkpath(path)) {
+            DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isHelperExecutable()
 {
     if (!QCoreApplication::instance())
@@ -116,24 +129,21 @@ void ResolveDataFolder()
     InstallationUID = uid.readString(QStringLiteral("Settings"), QStringLiteral("UID"));
     const bool allUsers = uid.readString(QStringLiteral("Settings"), QStringLiteral("Allusers")) == QLatin1String("A");
     if (InstallationUID.isEmpty()) {
+        // Portable: the program folder holds the data, so it gets the same folders on its first start. One
+        // clear line when it is read-only replaces an error for every file that later fails to save there.
         DataFolder = ProgramFolder;
+        if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir() && !createFirstRunFolders())
+            DataFolderInitError =
+                QStringLiteral("The program folder \"%1\" is not writable and uid.ini names no installation id, so "
+                               "settings, profiles and logs cannot be saved. Give the program a folder it may write "
+                               "to, or an installation id in uid.ini.")
+                    .arg(QDir::toNativeSeparators(QDir::cleanPath(ProgramFolder)));
         return;
     }
     DataFolder = orvanta::dataFolderFor(InstallationUID, allUsers);
 
-    if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir()) {
-        bool created = true;
-        for (const char *sub : {"Profile", "Log", "Voicetracks"}) {
-            const QString path = DataFolder + QLatin1String(sub);
-            if (!QDir().mkpath(path)) {
-                DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(path);
-                created = false;
-                break;
-            }
-        }
-        if (created)
-            copyShippedFolder(QStringLiteral("Presets"), QStringLiteral("Profile init error: "));
-    }
+    if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir() && createFirstRunFolders())
+        copyShippedFolder(QStringLiteral("Presets"), QStringLiteral("Profile init error: "));
 
     copyShippedFile(QStringLiteral("line.in"), true);
     copyShippedFile(QStringLiteral("line2.in"), true);

@@ -308,9 +308,11 @@ int readLocked(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int
 
 void resetFor(const QString &AFileName, TPlaylistEntry &T, int AFlags)
 {
+    // A copy first: callers may pass the entry's own file name, which the reset clears.
+    const QString name = AFileName;
     if (!(AFlags & rfKeepEntry))
         T.Reset();
-    T.Filename = AFileName;
+    T.Filename = name;
 }
 
 int readInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int AFlags, QByteArray *APicture)

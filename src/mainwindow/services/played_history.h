@@ -7,12 +7,16 @@
 
 #include <QString>
 
+class TPlaylistItem;
+
 class IPlayedHistoryTitles
 {
 public:
     virtual ~IPlayedHistoryTitles();
     // The playlist title of entry AIndex (0 = newest); empty when there is none.
     virtual QString LastPlayedTitle(int AIndex) const = 0;
+    // The playlist item entry AIndex came from, only to compare; nullptr when unknown or none.
+    virtual const TPlaylistItem *LastPlayedItem(int) const { return nullptr; }
     // The newest ACount + 1 entries, one "(start time) title" line each.
     virtual QString PlayedHistoryText(int ACount) const = 0;
 };

@@ -70,6 +70,18 @@ QString lastPlayedTitle(int AIndex)
     return h ? h->LastPlayedTitle(AIndex) : QString();
 }
 
+// The item played before the current one: a track enters the history as it starts, so while it plays the
+// newest entry is its own and the one before it is the last track.
+QString previousPlayedTitle()
+{
+    const IPlayedHistoryTitles *h = orvanta::PlayedHistoryTitles();
+    if (!h)
+        return QString();
+    const TPlaylist *played = MainPlayer ? MainPlayer->CurrentPlaylist() : nullptr;
+    const TPlaylistItem *current = played ? played->CurrentTrack() : nullptr;
+    return h->LastPlayedTitle(current && h->LastPlayedItem(0) == current ? 1 : 0);
+}
+
 } // namespace
 
 void TForm1::BuildOnAirPanel(QWidget *AParent)
@@ -364,7 +376,7 @@ void TForm1::UpdatePlayingTitle(bool AOnlyBar)
 
 void TForm1::SetNowPlaying(const QString &ATitle)
 {
-    lbLastPlayed->SetTitle(lastPlayedTitle(0));
+    lbLastPlayed->SetTitle(previousPlayedTitle());
     const IPlayedHistoryTitles *h = orvanta::PlayedHistoryTitles();
     lbLastPlayed->setToolTip(h ? h->PlayedHistoryText(4) : QString());
     NPBar->WF.clear();

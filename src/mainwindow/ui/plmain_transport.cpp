@@ -42,8 +42,9 @@ namespace {
 
 enum TGlyph { gPlay, gPause, gStop, gNext, gPrev, gText };
 
-// A transport button's picture, drawn at twice its size so that it stays sharp on dense screens.
-QPixmap transportPicture(TGlyph AGlyph, bool ADown, const QString &AText = QString())
+// A transport button's picture, drawn at twice its size so that it stays sharp on dense screens. Every
+// state has its own: a button draws nothing where a state's picture is missing.
+QPixmap transportPicture(TGlyph AGlyph, bool ADown, bool AOver, const QString &AText = QString())
 {
     const QSize size(40, 32);
     QPixmap pm(size * 2);
@@ -51,8 +52,9 @@ QPixmap transportPicture(TGlyph AGlyph, bool ADown, const QString &AText = QStri
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0x70, 0x70, 0x70));
-    p.setBrush(ADown ? QColor(0xF0, 0xC0, 0x40) : QColor(0xF4, 0xF4, 0xF4));
+    p.setPen(AOver ? QColor(0x30, 0x70, 0xC0) : QColor(0x70, 0x70, 0x70));
+    p.setBrush(ADown ? (AOver ? QColor(0xF8, 0xD0, 0x60) : QColor(0xF0, 0xC0, 0x40))
+                     : (AOver ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xF4, 0xF4, 0xF4)));
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x30, 0x30, 0x30));
@@ -103,8 +105,10 @@ TMzButton *transportButton(QWidget *AParent, const char *AName, const QString &A
     b->setObjectName(QLatin1String(AName));
     b->setHint(AHint);
     b->setFixedSize(40, 32);
-    b->setImg_Normal(transportPicture(AGlyph, false, AText));
-    b->setImg_Down(transportPicture(AGlyph, true, AText));
+    b->setImg_Normal(transportPicture(AGlyph, false, false, AText));
+    b->setImg_Over(transportPicture(AGlyph, false, true, AText));
+    b->setImg_Down(transportPicture(AGlyph, true, false, AText));
+    b->setImg_DownAndOver(transportPicture(AGlyph, true, true, AText));
     b->setCheckButton(ACheck);
     return b;
 }

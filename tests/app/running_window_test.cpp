@@ -1,0 +1,312 @@
+// The main window as the program runs it, in this process: the program's own modules in their order (the
+// broadcasting side with its played history, the player data module, the window and its stages), the
+// shipped English language file beside the program, a ":decode" main output, and a playlist handed over on
+// the command line. What an operator reads on the console is checked on this running window.
+
+#include "app/startup/tag_edit_init.h"
+#include "app/ui/broadcast_install.h"
+#include "app/ui/plmain_stages.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "controls/mz_button.h"
+#include "controls/now_playing_bar.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_sounddevice.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_datetime.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/startup_log.h"
+#include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/control/ov_mainplayer.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "qstring_print.h"
+#include "screenshots.h"
+#include "test_env.h"
+#include "test_files.h"
+#include "tone_wav_util.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs the event loop as the program does: it waits for events, so the window's idle work runs too.
+bool settleUntil(const std::function<bool()> &ADone, int AMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ADone()) {
+        if (t.elapsed() > AMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool hasCyrillic(const QString &AText)
+{
+    for (const QChar c : AText)
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x052F)
+            return true;
+    return false;
+}
+
+class AnswerNo : public orvanta::IMessageBoxUi
+{
+public:
+    int ShowMessageBox(const QString &AText, const QString &, int) override
+    {
+        Texts << AText;
+        return orvanta::IDNO;
+    }
+    QStringList Texts;
+};
+
+class RunningWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        Prog = orvanta::test::makeScratchDir(QStringLiteral("running")) + QLatin1Char('/');
+        // The language files the build installed beside the program.
+        ASSERT_TRUE(QFile::link(QStringLiteral(ORVANTA_PROGRAM_DIR "/Lang"), Prog + QStringLiteral("Lang")));
+        const QString uid = QStringLiteral("w") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        writeFile(Prog + QStringLiteral("uid.ini"), QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
+        const QString data = orvanta::dataFolderFor(uid, false);
+        // Every output without a sound card.
+        TSystemIni ini;
+        ini.PadDeviceLists();
+        for (int i = 0; i < ini.OutputDevice->Count(); ++i) {
+            ini.OutputDevice->Items(i)->Method = 0;
+            ini.OutputDevice->Items(i)->DeviceID = QString::fromLatin1(kDeviceDecode);
+        }
+        for (int i = 0; i < ini.Inputs->Count(); ++i)
+            ini.Inputs->Items(i)->Method = -1;
+        QDir().mkpath(data);
+        ASSERT_TRUE(ini.Save(data + QStringLiteral("system.ini")));
+
+        Music = orvanta::test::makeScratchDir(QStringLiteral("running-music")) + QLatin1Char('/');
+        QByteArray m3u("#EXTM3U\r\n");
+        for (const auto &[name, ms] : {std::pair{"Alpha", 6000}, std::pair{"Beta", 9000}, std::pair{"Gamma", 12000}}) {
+            writeTone(Music + QLatin1String(name) + QStringLiteral(".wav"), ms / 1000.0);
+            m3u += (Music + QLatin1String(name)).toUtf8() + ".wav\r\n";
+        }
+        writeFile(Music + QStringLiteral("list.m3u"), m3u);
+
+        // The start routine's order.
+        LangFileName = QStringLiteral("lang.ini");
+        orvanta::SetMessageBoxUi(&Boxes);
+        orvanta::InitSettingsUnit(Prog);
+        orvanta::resetStartupLog(QString());
+        InitTagEditing(1, true);
+        Broadcast = std::make_unique<TBroadcastInstall>();
+        Dm = std::make_unique<TdmPlayer>();
+        Form = std::make_unique<TForm1>();
+        Stages = new TMainFormStages(Form.get(), nullptr, {QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
+        InitTagEditing(2, true);
+        Broadcast->EngineReady();
+        Form->resize(1200, 700);
+        Form->show();
+        ASSERT_TRUE(settleUntil([this] { return Stages->Initialized && Stages->FinishInitDone; }));
+    }
+    void TearDown() override
+    {
+        if (Stages && !Stages->DeinitDone())
+            Stages->SystemShutdown();
+        if (Broadcast)
+            Broadcast->EngineEnding();
+        Form.reset();
+        Dm.reset();
+        Broadcast.reset();
+        orvanta::FinalizeSettingsUnit();
+        orvanta::SetMessageBoxUi(nullptr);
+    }
+    TPlaylist *playlist() const { return Form->PlaylistPage() ? Form->PlaylistPage()->Playlist() : nullptr; }
+    // The time labels and page statistics as the window's timer refreshes them.
+    void tick()
+    {
+        Form->maintimerTimer();
+        Form->UpdateTimeLabels();
+        QCoreApplication::processEvents();
+    }
+
+    QString Prog;
+    QString Music;
+    AnswerNo Boxes;
+    std::unique_ptr<TBroadcastInstall> Broadcast;
+    std::unique_ptr<TdmPlayer> Dm;
+    std::unique_ptr<TForm1> Form;
+    TMainFormStages *Stages = nullptr; // owned by the window
+};
+
+TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
+{
+    TPlaylist *pl = playlist();
+    ASSERT_NE(pl, nullptr);
+    ASSERT_EQ(pl->Count(), 3);
+    const QString tracks = LangStrings[3];
+    const QString left = LangStrings[22] + QLatin1Char(' ');
+    const QString d = LangStrings[51];
+
+    // The default profile's file types mix 2.5 s into the next item: every item but the last counts that
+    // much shorter (6 + 9 + 12 s less two overlaps).
+    struct Row
+    {
+        const char *Step;
+        QString Footer;
+        QString Next;
+        QString Last;
+        int Current;       // the playing (paused) item, -1 none
+        qint64 CurrentMs;  // its length less the mix overlap; the paused position is taken off it
+        qint64 AfterMs;    // what follows it
+    };
+    const QString footer = tracks + QStringLiteral(": 3 [00:22]");
+    const Row rows[] = {
+        {"loaded, stopped", footer, QStringLiteral("Alpha"), QString(), -1, 0, 22000},
+        {"first item playing", footer, QStringLiteral("Beta"), QString(), 0, 3500, 18500},
+        {"second item playing", footer, QStringLiteral("Gamma"), QStringLiteral("Alpha"), 1, 6500, 12000},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.Step);
+        if (r.Current == 0) {
+            Form->PlaylistPage()->SelectOnly(0);
+            Form->SpeedButton2->Click();
+        } else if (r.Current == 1) {
+            Form->SpeedButton3->Click(); // resume
+            Form->SpeedButton8->Click(); // next
+        }
+        if (r.Current >= 0) {
+            ASSERT_TRUE(settleUntil([&] {
+                return MainPlayer->PlaybackState() == psPlay && pl->CurrentTrack() == pl->GetPlaylistItem(r.Current)
+                       && MainPlayer->PlaybackPos() > 0;
+            }));
+            Form->SpeedButton3->Click();
+            ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
+        }
+        // The lengths come from the track-info loader; the texts follow as they arrive.
+        EXPECT_TRUE(settleUntil([&] {
+            tick();
+            return Form->lbTracks->text() == r.Footer && Form->lNextTrack->Title() == r.Next;
+        }, 10000)) << Form->lbTracks->text().toStdString() << " / " << Form->lNextTrack->Title().toStdString();
+        const qint64 pos = r.Current >= 0 ? MainPlayer->PlaybackPos() : 0;
+        tick();
+        EXPECT_EQ(Form->Label29->text(), left + FormatDuration(qMax<qint64>(0, r.CurrentMs - pos) + r.AfterMs, d));
+        EXPECT_TRUE(Form->Label29->isVisibleTo(Form.get()));
+        EXPECT_EQ(Form->lbLastPlayed->Title(), r.Last);
+    }
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_running"));
+}
+
+// The share of a rendering's pixels that the picture covers, and whether a dark glyph is drawn on it.
+struct PictureCheck
+{
+    double Covered = 0;
+    bool Glyph = false;
+};
+
+PictureCheck checkPicture(QWidget &AButton, qreal ARatio)
+{
+    QImage img(AButton.size() * ARatio, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ARatio);
+    img.fill(Qt::transparent);
+    AButton.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    PictureCheck out;
+    qint64 covered = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (qAlpha(c) > 200) {
+                ++covered;
+                out.Glyph = out.Glyph || qGray(c) < 0x60;
+            }
+        }
+    out.Covered = double(covered) / (img.width() * img.height());
+    return out;
+}
+
+TEST_F(RunningWindow, TransportButtonsKeepTheirPictureInEveryState)
+{
+    const QList<TMzButton *> buttons{Form->SpeedButton2, Form->SpeedButton3, Form->SpeedButton4, Form->SpeedButton8,
+                                     Form->btPrevTrack, Form->btRepeat, Form->btBreak, Form->btShuffle,
+                                     Form->btRepeatList};
+    const QPoint inside(5, 5);
+    const QPoint outside(-20, -20);
+    for (TMzButton *b : buttons) {
+        const bool wasDown = b->Down();
+        const bool wasEnabled = b->isEnabled();
+        b->setEnabled(true);
+        const std::pair<const char *, std::function<void()>> states[] = {
+            {"normal", [&] { QEvent leave(QEvent::Leave); QCoreApplication::sendEvent(b, &leave); }},
+            {"hover", [&] {
+                 QEnterEvent enter(inside, inside, b->mapToGlobal(inside));
+                 QCoreApplication::sendEvent(b, &enter);
+             }},
+            {"pressed", [&] { QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, inside); }},
+            // Released away from the button: no click, the pointer still counted over it.
+            {"after a click", [&] { QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, outside); }},
+            {"disabled", [&] {
+                 QEvent leave(QEvent::Leave);
+                 QCoreApplication::sendEvent(b, &leave);
+                 b->setEnabled(false);
+             }},
+        };
+        for (const auto &[state, enter] : states) {
+            enter();
+            for (qreal ratio : {1.0, 2.0}) {
+                const PictureCheck c = checkPicture(*b, ratio);
+                EXPECT_GT(c.Covered, 0.8) << b->objectName().toStdString() << " " << state << " @" << ratio;
+                EXPECT_TRUE(c.Glyph) << b->objectName().toStdString() << " " << state << " @" << ratio;
+            }
+        }
+        b->setEnabled(wasEnabled);
+        if (b->Down() != wasDown)
+            b->SetDown(wasDown);
+    }
+    orvanta::test::saveScreenshots(*Form->SpeedButton2->parentWidget(), QStringLiteral("transport_buttons"));
+}
+
+TEST_F(RunningWindow, AnEnglishDesktopSeesNoCyrillicText)
+{
+    EXPECT_EQ(SystemIni->GetLangDir(), QStringLiteral("En"));
+    for (int i = 0; i < LangStringCount; ++i)
+        EXPECT_FALSE(hasCyrillic(LangStrings[i])) << "s" << i << ": " << LangStrings[i].toStdString();
+    tick();
+    QStringList texts{Form->windowTitle()};
+    for (const QWidget *w : Form->findChildren<QWidget *>()) {
+        texts << w->toolTip() << w->windowTitle() << w->accessibleName();
+        if (const auto *l = qobject_cast<const QLabel *>(w))
+            texts << l->text();
+        if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+            texts << b->text();
+        if (const auto *m = qobject_cast<const QMenu *>(w))
+            texts << m->title();
+        if (const auto *bar = qobject_cast<const TNowPlayingBar *>(w))
+            texts << bar->Title();
+    }
+    for (const QAction *a : Form->findChildren<QAction *>())
+        texts << a->text() << a->toolTip();
+    for (const QString &t : texts)
+        EXPECT_FALSE(hasCyrillic(t)) << t.toStdString();
+    EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
