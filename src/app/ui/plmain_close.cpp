@@ -25,6 +25,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/shutdown_flag.h"
 #include "library/build/library_builders.h"
+#include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/guard_process.h"
@@ -116,6 +117,7 @@ void TMainFormStages::Shutdown()
     TerminateGuardProcess();
     if (FMainDSP)
         FMainDSP->SaveAllVSTParams();
+    FForm->LevelFeed->Stop();
     StopTrackWaveform();
     FForm->maintimer->stop();
     FForm->tmrSliders->stop();

@@ -52,6 +52,7 @@
 #include "player/control/ov_mainplayer.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
+#include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -286,6 +287,10 @@ void TMainFormStages::FormShow()
     FForm->UpdateTaskbarTab();
     if (PlayerIni)
         FForm->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
+    if (SystemIni && SystemIni->DisableVisThread)
+        FForm->LevelFeed->Stop();
+    else
+        FForm->LevelFeed->Start();
     FForm->FillLanguageMenu();
     FForm->ScheduleEventFlash->start();
     FForm->tmrRelayStatus->start();

@@ -546,6 +546,16 @@ void TForm1::MicBtnClick()
         started = Microphone && Microphone->Start();
     else if (Microphone)
         Microphone->Stop();
+    if (on && !started) {
+        // Nothing went on air: a lit button would tell the operator otherwise.
+        MicBtn->SetDown(false);
+        MicBtn2->SetDown(false);
+        if (PlayerIni && PlayerIni->StreamArchiveOn && PlayerIni->StreamArchiveMicOnly)
+            if (IStreamArchive *a = orvanta::StreamArchive())
+                a->SetArchiveMode(false, true, false);
+        WriteLog(QStringLiteral("The microphone could not be switched on: no input device"), rtError);
+        return;
+    }
     if (MainPlayer && SystemIni) {
         TVolumeSlider *ramp = MainPlayer->VolSliderMic();
         const double from = MainPlayer->StreamMicAtt();
