@@ -1,26 +1,21 @@
 #include "mainwindow/onair/jingle_list.h"
 
 #include "core/util/ansi_text.h"
+#include "core/util/ini_file.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace orvanta {
 
 namespace {
 
+// A byte-order mark names the encoding; a file without one is in the ANSI code page.
 QString decodeListFile(const QByteArray &ABytes)
 {
-    if (ABytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(ABytes.mid(2));
-    if (ABytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(ABytes.mid(2));
-    if (ABytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(ABytes.mid(3));
-    return ansiToUnicode(ABytes);
+    const bool marked = ABytes.startsWith("\xFF\xFE") || ABytes.startsWith("\xFE\xFF") || ABytes.startsWith("\xEF\xBB\xBF");
+    return marked ? decodeTextFile(ABytes) : ansiToUnicode(ABytes);
 }
 
 } // namespace
@@ -79,12 +74,7 @@ bool TJingleList::Save(const QString &AFileName, QString &AError) const
     QByteArray bytes("\xFF\xFE");
     QStringEncoder utf16(QStringEncoder::Utf16LE);
     bytes += QByteArray(utf16.encode(text));
-    QSaveFile f(AFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        AError = f.errorString();
-        return false;
-    }
-    return true;
+    return saveFileAtomically(AFileName, bytes, &AError);
 }
 
 } // namespace orvanta

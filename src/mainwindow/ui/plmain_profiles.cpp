@@ -327,7 +327,8 @@ void TForm1::RestoreWindowPosition()
         return;
     const orvanta::TProfileBounds b =
         orvanta::WindowPositionToRestore(Profile->FormLeft, Profile->FormTop, width(), height(), WorkArea());
-    move(b.Left, b.Top);
+    // The client's place, as the save stores it: a frame-based move would drift by the frame each time.
+    setGeometry(b.Left, b.Top, width(), height());
 }
 
 void TForm1::LoadProfilePlaylists(const QString &FN)

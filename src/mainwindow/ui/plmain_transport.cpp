@@ -288,7 +288,8 @@ void TForm1::BuildDSPPanel()
     MzLevelGraph21->setObjectName(QStringLiteral("MzLevelGraph21"));
     MzLevelGraph21->SetBottom_dB(-30);
     MzLevelGraph21->SetMax_dB(0);
-    MzLevelGraph21->setMinimumSize(160, 10);
+    // Tall enough to show its two bars and the scale between them.
+    MzLevelGraph21->setMinimumSize(160, 60);
     v->addWidget(MzLevelGraph21);
     auto *gainRow = new QHBoxLayout();
     Gain = new TTBar(pnDSP);
