@@ -93,6 +93,7 @@ TfrmJinList::TfrmJinList(QWidget *AParent) : QDialog(AParent), Timer1(new QTimer
     tbVolume->setRange(0, 100);
     lbVol = new QLabel(QStringLiteral("0"), this);
     lbVol->setObjectName(QStringLiteral("lbVol"));
+    lbVol->setMinimumWidth(lbVol->fontMetrics().horizontalAdvance(QStringLiteral("100")) + 4);
 
     auto *side = new QVBoxLayout();
     side->addWidget(label1);
