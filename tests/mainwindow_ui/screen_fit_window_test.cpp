@@ -21,7 +21,6 @@
 #include "screenshots.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -38,18 +37,6 @@
 using namespace playertest;
 
 namespace {
-
-bool screenWaitFor(const std::function<bool()> &ACondition, int AMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition()) {
-        if (t.elapsed() > AMs)
-            return false;
-        spin(10);
-    }
-    return true;
-}
 
 QRect screenRectIn(const QWidget &AWindow, const QWidget &AChild)
 {
@@ -120,14 +107,14 @@ protected:
         pl.AddItem(std::move(it));
         Form->PlaylistPage()->SelectOnly(0);
         Form->SpeedButton2->Click();
-        ASSERT_TRUE(screenWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+        ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
         Form->LevelFeed->Start(); // as the start-up does at its end
         const auto near = [](float AValue, float AWant) { return std::fabs(AValue - AWant) < 0.03f; };
-        EXPECT_TRUE(screenWaitFor([&] {
+        EXPECT_TRUE(windowWaitFor([&] {
             return near(Form->MzLevelGraph21->LevelL(), 0.5f) && near(Form->MzLevelGraph22->LevelR(), 0.5f);
         })) << Form->MzLevelGraph21->LevelL() << " " << Form->MzLevelGraph22->LevelR();
         Form->RMS1->trigger();
-        EXPECT_TRUE(screenWaitFor([&] {
+        EXPECT_TRUE(windowWaitFor([&] {
             return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->MzLevelGraph22->LevelR(), 0.3536f);
         })) << Form->MzLevelGraph21->LevelL();
         Form->Peak1->trigger();
