@@ -109,6 +109,9 @@ QPixmap TMzButton::pictureFor(bool down, bool over, const QPixmap &normal, const
 void TMzButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // An unavailable button must not look like one that can be pressed.
+    if (!isEnabled())
+        p.setOpacity(0.4);
     const bool down = FDown || FPressed;
     const QPixmap pic = pictureFor(down, FMouseOver, FImgNormal, FImgMouse, FImgDown, FImgDownOver);
     if (!pic.isNull()) {

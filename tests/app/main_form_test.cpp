@@ -3,6 +3,7 @@
 
 #include "app/ui/plmain_stages.h"
 #include "audio/dsp/ov_dspmanager.h"
+#include "controls/mz_button.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
@@ -16,6 +17,7 @@
 #include "frames/ui/frm_dspcompressor.h"
 #include "frames/ui/frm_dspeq.h"
 #include "frames/ui/frm_micdsp.h"
+#include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +284,38 @@ TEST_F(MainForm, DspPanelShowsTheMainChainAndOpensItsWindows)
     });
     command->trigger();
     EXPECT_TRUE(shown);
+}
+
+// File > Exit disables the window before the profile is saved; the next start must still find the option
+// buttons available, and a click must still toggle them. The meters' feed runs from the end of the start-up
+// to the close.
+TEST_F(MainForm, AfterANormalExitTheNextStartStillTogglesTheOptionButtons)
+{
+    showAndSettle();
+    EXPECT_TRUE(Form->LevelFeed->Running());
+    Form->mAutoSavePrf->setChecked(true);
+    Form->N20->trigger();
+    ASSERT_TRUE(Stages->DeinitDone());
+    EXPECT_FALSE(Form->LevelFeed->Running());
+    TProfileStd stored;
+    stored.Read(ProfileFileName);
+    EXPECT_TRUE(stored.btnRepeat);
+    EXPECT_TRUE(stored.btnBreak);
+    EXPECT_TRUE(stored.btnShuffle);
+    EXPECT_TRUE(stored.btnRepeatList);
+
+    ExitMode = 0;
+    makeForm();
+    showAndSettle();
+    for (TMzButton *b : {Form->btRepeat, Form->btBreak, Form->btShuffle, Form->btRepeatList}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        ASSERT_TRUE(b->isEnabled());
+        const bool before = b->Down();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_NE(b->Down(), before);
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(b->Down(), before);
+    }
 }
 
 } // namespace

@@ -130,6 +130,19 @@ TEST(PictureButton, PaintsTheLatchedPictureOverTheWholeButton)
     EXPECT_EQ(img.pixelColor(29, 19), QColor(Qt::blue));
 }
 
+TEST(PictureButton, AnUnavailableButtonIsPaintedFaded)
+{
+    TMzButton b;
+    b.resize(30, 20);
+    b.setImg_Normal(solid(Qt::red));
+    b.setEnabled(false);
+    const QColor faded = b.grab().toImage().pixelColor(15, 10);
+    EXPECT_NE(faded, QColor(Qt::red));
+    EXPECT_GT(faded.red(), 0);
+    b.setEnabled(true);
+    EXPECT_EQ(b.grab().toImage().pixelColor(15, 10), QColor(Qt::red));
+}
+
 TEST(ColourButton, FillFollowsDownAndHover)
 {
     TMzButton2 b;

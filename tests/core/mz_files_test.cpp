@@ -159,3 +159,21 @@ TEST(MzFiles, SpecialFoldersFollowXdg)
 }
 
 } // namespace
+
+TEST(MzFiles, DialogFiltersInQtForm)
+{
+    const struct {
+        const char *In;
+        const char *Out;
+    } cases[] = {
+        {"M3U Playlist|*.m3u;*.m3u8", "M3U Playlist (*.m3u *.m3u8)"},
+        {"M3U Playlist (UTF-8)|*.m3u8|M3U Playlist|*.m3u", "M3U Playlist (UTF-8) (*.m3u8);;M3U Playlist (*.m3u)"},
+        {"wav/mp3|*.wav;*.mp3|Line Input (line.in)|line.in", "wav/mp3 (*.wav *.mp3);;Line Input (line.in)"},
+        {"Jingles list (*.lst)|*.lst", "Jingles list (*.lst)"},
+        {"Archive|*.zip|Nothing|", "Archive (*.zip)"},
+        {"Schedule (*.sdl)", "Schedule (*.sdl)"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(orvanta::QtNameFilter(QString::fromUtf8(c.In)).toStdString(), c.Out) << c.In;
+}

@@ -141,6 +141,37 @@ TEST(ProfileFileSet, ValuesALoadApplies)
     EXPECT_EQ(VolumeSliderOnLoad(false, 420), 1000);
 }
 
+TEST(ProfileFileSet, TheWindowFitsAndIsPlacedOnTheWorkArea)
+{
+    // A work area under a 30-pixel top panel, on a desktop of two 1280-pixel screens.
+    const TWorkArea area{0, 30, 1280, 770, 2560};
+    const TProfileBounds fitted = FitToWorkArea({-1, -1, 1440, 810}, area);
+    EXPECT_EQ(fitted.Width, 1280);
+    EXPECT_EQ(fitted.Height, 770);
+    EXPECT_EQ(FitToWorkArea({5, 6, 900, 600}, area).Width, 900);
+    EXPECT_EQ(FitToWorkArea({5, 6, 900, 600}, area).Height, 600);
+
+    const struct {
+        const char *Name;
+        int Left, Top, Width, Height;
+        int WantLeft, WantTop;
+    } cases[] = {
+        {"both negative: centred, halves from 0", -1, -1, 961, 501, 1280 / 2 - 961 / 2, 770 / 2 - 501 / 2},
+        {"centred, never negative", -1, -1, 1280, 800, 0, 0},
+        {"one negative keeps the stored place", -1, 50, 800, 600, -1, 50},
+        {"stored place", 100, 60, 800, 600, 100, 60},
+        {"on the second screen", 1500, 60, 800, 600, 1500, 60},
+        {"beyond the desktop less 20", 2541, 60, 800, 600, 0, 60},
+        {"just inside", 2540, 60, 800, 600, 2540, 60},
+    };
+    for (const auto &c : cases) {
+        const TProfileBounds b = WindowPositionToRestore(c.Left, c.Top, c.Width, c.Height, area);
+        EXPECT_EQ(b.Left, c.WantLeft) << c.Name;
+        EXPECT_EQ(b.Top, c.WantTop) << c.Name;
+        EXPECT_EQ(b.Width, c.Width) << c.Name;
+    }
+}
+
 TEST(ProfileFileSet, AProfileExistsWithItsFileOrItsBackup)
 {
     const QString dir = test::makeScratchDir(q("profile-exists")) + QLatin1Char('/');

@@ -72,6 +72,11 @@ TEST(WindowLookColors, WindowColourDrivesMetersClockBarAndBackground)
     }
     // A light font on a dark window keeps its colour.
     EXPECT_EQ(BackColorLook(clBlack, clBlack, 0xC0C0C0).FileInfoField, 0xC0C0C0);
+    // The labels: a dark font on a dark (navy) window turns white; any other pair keeps the font's colour.
+    EXPECT_EQ(LabelFontColor(clBlack, 0x402010), clWhite);
+    EXPECT_EQ(LabelFontColor(0xC0C0C0, 0x402010), 0xC0C0C0);
+    EXPECT_EQ(LabelFontColor(clBlack, clWhite), clBlack);
+    EXPECT_EQ(LabelFontColor(clWhite, clWhite), clWhite);
 }
 
 TEST(WindowLookColors, ZeroFontColoursMeanTheDefaults)

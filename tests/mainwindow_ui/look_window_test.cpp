@@ -476,6 +476,21 @@ class LookHiDpi : public LookWindow
 {
 };
 
+// A dark window with the default black window font: the labels turn white instead of black on navy.
+TEST_F(LookWindow, LabelsStayReadableOnADarkWindow)
+{
+    Profile->WindowColor = 0x402010;
+    Profile->WindowFont->Color = clBlack;
+    apply();
+    for (QWidget *w : {static_cast<QWidget *>(Form->Label29), static_cast<QWidget *>(Form->lbTracks),
+                       static_cast<QWidget *>(Form.get())})
+        EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(Qt::white)) << w->objectName().toStdString();
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("look_dark_window_labels"));
+    Profile->WindowColor = clWhite;
+    apply();
+    EXPECT_EQ(Form->Label29->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
 TEST_F(LookHiDpi, LooksTheSameInLogicalPixels)
 {
     if (qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("2"))

@@ -14,6 +14,7 @@
 #include "core/settings/com_profile.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -68,6 +69,18 @@ void MainWindowFixture::openShownWindow(QSize ASize, const std::function<void()>
     OpenWindow(ASize.width(), ASize.height(), ABeforeLoad);
     Form->show();
     playertest::spin(100);
+}
+
+bool windowWaitFor(const std::function<bool()> &ACondition, int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ACondition()) {
+        if (t.elapsed() > AMs)
+            return false;
+        playertest::spin(10);
+    }
+    return true;
 }
 
 void answerNameDialog(const QString &AText)

@@ -28,6 +28,9 @@ struct TWindowBoxAnswers : orvanta::IMessageBoxUi
     int ShowMessageBox(const QString &AText, const QString &ACaption, int) override;
 };
 
+// Runs the event loop until ACondition holds; false after AMs without it.
+bool windowWaitFor(const std::function<bool()> &ACondition, int AMs = 5000);
+
 // Answers the next name dialog with AText.
 void answerNameDialog(const QString &AText);
 

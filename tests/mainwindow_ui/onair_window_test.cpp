@@ -27,12 +27,14 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "mainwindow/services/played_history.h"
 #include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/frm_jinlist.h"
 #include "mainwindow/ui/plmain.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/mic/ov_mic.h"
 #include "player/overlay/ov_overlay.h"
+#include "player/resume/resume_point.h"
 #include "player/ui/overlay/fr_overlay_view.h"
 #include "null_scheduler_services.h"
 #include "qstring_print.h"
@@ -41,7 +43,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QTimer>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -207,6 +215,51 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     EXPECT_EQ(Form->NPBar->Title(), QString()) << "the bar is cleared after it showed the stop text";
     EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 1"));
     EXPECT_TRUE(logged(QStringLiteral("5:Stop")));
+}
+
+// The time left counts to the cue-out, not to the file's end.
+TEST_F(OnAirWindow, TheTimeLeftEndsAtTheCueOut)
+{
+    TPlaylistItem *it = add(QStringLiteral("Cut Short"));
+    it->T.CueOut = 2500; // of a 4-second file
+    add(QStringLiteral("Next One"));
+    startPlaying(QStringLiteral("Cut Short"));
+    spin(200);
+    Form->SpeedButton3->Click();
+    ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
+    const qint64 pos = MainPlayer->MainStream()->GetPlaybackPos();
+    ASSERT_GT(pos, 0);
+    ASSERT_LT(pos, 2500);
+    Form->maintimerTimer();
+    EXPECT_EQ(Form->EdToEnd->text(), QString::fromUtf8("\u2013 ") + FormatTimeTenths(2500 - pos));
+    EXPECT_EQ(Form->edToEnd2->text(), FormatTimeTenths(pos));
+}
+
+// Every 200 ticks of the main timer (20 s) the resume point is stored: the playing file and its place.
+TEST_F(OnAirWindow, TheResumePointIsStoredEveryTwentySeconds)
+{
+    SystemIni->IsWatchdog = true;
+    add(QStringLiteral("Long Play"));
+    startPlaying(QStringLiteral("Long Play"));
+    spin(300);
+    Form->SpeedButton3->Click();
+    ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
+    const qint64 pos = MainPlayer->PlaybackPos();
+    ASSERT_GT(pos, 0);
+    QList<int> savedAt;
+    for (int tick = 1; tick <= 400; ++tick) {
+        QFile::remove(ResumePlaybackIniFileName);
+        Form->maintimerTimer();
+        if (!QFileInfo::exists(ResumePlaybackIniFileName))
+            continue;
+        savedAt << tick;
+        const TResumePoint point = LoadResumePoint(ResumePlaybackIniFileName);
+        EXPECT_EQ(point.FileName, playlist().GetPlaylistItem(0)->FN);
+        EXPECT_EQ(point.Pos, pos);
+        EXPECT_EQ(point.Idx, 0);
+    }
+    ASSERT_EQ(savedAt.size(), 2);
+    EXPECT_EQ(savedAt.at(1) - savedAt.at(0), 200);
 }
 
 TEST_F(OnAirWindow, TheIntroBarShowsOnlyIntrosLongerThan500Ms)
@@ -425,6 +478,22 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     EXPECT_EQ(Profile->LevelMeterMax, 3);
 }
 
+// With no input device to open, the MIC button does not light: nothing is on air, the music and the
+// monitor stay as they were, and the log says why.
+TEST_F(OnAirWindow, TheMicButtonStaysOffWhenNoInputOpens)
+{
+    SystemIni->Inputs->Items(0)->Method = 0;
+    Profile->MuteMonitorWhenMicOn = true;
+    Form->UpdateMicButtonDisplay();
+    ASSERT_FALSE(Form->MicBtn->isHidden());
+    Form->tbVol->SetPosition(999);
+    QTest::mouseClick(Form->MicBtn, Qt::LeftButton);
+    EXPECT_FALSE(Form->GetMicButtonState());
+    EXPECT_FALSE(Form->MicBtn2->Down());
+    EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 100);
+    EXPECT_TRUE(logged(QStringLiteral("3:The microphone could not be switched on: no input device")));
+}
+
 TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
 {
     add(QStringLiteral("Key One"));
@@ -432,7 +501,12 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     add(QStringLiteral("Key Three"));
     SystemIni->Inputs->Items(0)->Method = 0;
     SystemIni->MicSidechain = false;
-    Microphone->SetChannelSource([](quint32) { return quint32(0); }, [](quint32) {});
+    // A silent input: the MIC lights only when its input opens.
+    Microphone->SetChannelSource([](quint32 AFlags) { return sl::streamCreate(44100, 2, AFlags, [](void *ABuf, std::uint32_t ABytes) {
+                                         std::fill_n(static_cast<char *>(ABuf), ABytes, 0);
+                                         return ABytes;
+                                     }); },
+                                 [](quint32 AChan) { sl::channelFree(AChan); });
     Form->UpdateMicButtonDisplay();
     while (Profile->Jingles->Count() < 10)
         Profile->Jingles->Add();
@@ -519,6 +593,79 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
     QTest::keyClick(target(), Qt::Key_Return);
     EXPECT_TRUE(waitFor(playing));
+}
+
+// "Assign..." opens the jingle list: files chosen for slots 1 and 0, a list saved and loaded again, the
+// level; OK stores the slots and the menu items and tool buttons come alive, Cancel keeps the slots.
+TEST_F(OnAirWindow, TheJingleListAssignsTheSlotsAndTheMenuFollows)
+{
+    for (int i = 0; i < Profile->Jingles->Count(); ++i)
+        Profile->Jingles->Items(i)->Value.clear();
+    Form->CheckJingles();
+    ASSERT_TRUE(Form->N30->isEnabled());
+    EXPECT_FALSE(Form->jin[0]->isEnabled());
+    const QString one = toneFile(QStringLiteral("jingle one.wav"), 880, 1);
+    const QString zero = toneFile(QStringLiteral("jingle zero.wav"), 660, 1);
+    const QString list = FEnv.Dir + QStringLiteral("Presets/Jingles/set.lst");
+    QDir().mkpath(FEnv.Dir + QStringLiteral("Presets/Jingles"));
+
+    bool ran = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *dlg = qobject_cast<TfrmJinList *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        EXPECT_EQ(dlg->ListView1->topLevelItemCount(), 10);
+        EXPECT_EQ(dlg->ListView1->topLevelItem(9)->text(0), QStringLiteral("0"));
+        dlg->UpdateButtons();
+        EXPECT_FALSE(dlg->Button1->isEnabled()) << "nothing selected";
+        QString chosen = one;
+        QStringList folders;
+        dlg->AskOpenFile = [&](const QString &, const QString &AFolder) {
+            folders << AFolder;
+            return chosen;
+        };
+        dlg->ListView1->setCurrentItem(dlg->ListView1->topLevelItem(0));
+        dlg->UpdateButtons();
+        EXPECT_TRUE(dlg->Button1->isEnabled());
+        dlg->Button1->click();
+        EXPECT_EQ(dlg->ListView1->topLevelItem(0)->text(1), QStringLiteral("jingle one.wav"));
+        EXPECT_EQ(dlg->ListView1->currentItem(), dlg->ListView1->topLevelItem(1)) << "on to the next slot";
+        dlg->ListView1->setCurrentItem(dlg->ListView1->topLevelItem(9));
+        chosen = zero;
+        dlg->Button1->click();
+        EXPECT_EQ(folders.value(1), QFileInfo(one).absolutePath()) << "the next choice starts where the last was";
+        dlg->AskSaveFile = [&](const QString &, const QString &) { return list; };
+        dlg->Button5->click();
+        dlg->ListView1->setCurrentItem(dlg->ListView1->topLevelItem(0));
+        dlg->Button2->click();
+        EXPECT_EQ(dlg->Slots().File(0), QString());
+        chosen = list;
+        dlg->Button4->click();
+        EXPECT_EQ(dlg->Slots().File(0), one) << "loaded back from the list file";
+        dlg->tbVolume->setValue(40);
+        EXPECT_EQ(dlg->lbVol->text(), QStringLiteral("40"));
+        orvanta::test::saveScreenshots(*dlg, QStringLiteral("jingle_list"));
+        dlg->Button6->click();
+    });
+    Form->N30->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(Profile->Jingles->Items(0)->Value, one);
+    EXPECT_EQ(Profile->Jingles->Items(9)->Value, zero);
+    EXPECT_EQ(Profile->JVol, 40);
+    EXPECT_TRUE(Form->jin[0]->isEnabled());
+    EXPECT_TRUE(Form->jin[9]->isEnabled());
+    EXPECT_FALSE(Form->jin[1]->isEnabled());
+    EXPECT_TRUE(Form->tbjAction[0]->isVisible() || !Profile->ToolbarJingleButtons);
+
+    QTimer::singleShot(0, qApp, [&] {
+        auto *dlg = qobject_cast<TfrmJinList *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->ListView1->setCurrentItem(dlg->ListView1->topLevelItem(0));
+        dlg->Button2->click();
+        dlg->Button7->click();
+    });
+    Form->N30->trigger();
+    EXPECT_EQ(Profile->Jingles->Items(0)->Value, one) << "Cancel keeps the slots";
 }
 
 TEST_F(OnAirWindow, AProfileWithFewerHotKeysGetsTheDefaults)

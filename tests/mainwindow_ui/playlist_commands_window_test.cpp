@@ -25,6 +25,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -370,6 +372,48 @@ TEST_F(EditWindow, GrabsOfThePageAndThePlaylistMenu)
     ASSERT_EQ(menu.size(), 2);
     EXPECT_FALSE(menu[0].isNull());
     Form->mnPlaylist->hide();
+}
+
+// The window's own file dialogs, not stand-ins: each lists files by patterns Qt understands.
+class FileDialogWindow : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        OpenWindow(1000, 520);
+    }
+    // Triggers ACommand and returns the name filters of the file dialog it opens (closed unanswered).
+    QStringList filtersOf(QAction *ACommand)
+    {
+        QStringList filters;
+        bool seen = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dlg = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            seen = true;
+            filters = dlg->nameFilters();
+            dlg->reject();
+        });
+        ACommand->trigger();
+        EXPECT_TRUE(seen) << ACommand->objectName().toStdString();
+        return filters;
+    }
+};
+
+TEST_F(FileDialogWindow, AddFileOpenAndSaveAsOfferQtPatterns)
+{
+    const QStringList add = filtersOf(Form->N25);
+    ASSERT_EQ(add.size(), 2) << add.join(QLatin1String(" ;; ")).toStdString();
+    EXPECT_TRUE(add.at(0).contains(QLatin1String("(*.")) && add.at(0).contains(QLatin1String(" *.mp3")))
+        << add.at(0).toStdString();
+    EXPECT_FALSE(add.at(0).contains(u'|'));
+    EXPECT_FALSE(add.at(0).contains(u';'));
+    EXPECT_EQ(add.at(1), QStringLiteral("Line Input (line.in)"));
+    EXPECT_EQ(filtersOf(Form->aOpen), QStringList{QStringLiteral("M3U Playlist (*.m3u *.m3u8)")});
+    EXPECT_EQ(filtersOf(Form->aSaveAs),
+              (QStringList{QStringLiteral("M3U Playlist (UTF-8) (*.m3u8)"), QStringLiteral("M3U Playlist (*.m3u)")}));
 }
 
 } // namespace

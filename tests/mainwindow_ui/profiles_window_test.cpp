@@ -11,6 +11,7 @@
 #include "audio/playlist/trackinfoloader.h"
 #include "controls/bar.h"
 #include "controls/frm_myinputquery.h"
+#include "controls/mz_button.h"
 #include "controls/mz_track.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_playlisttab.h"
@@ -183,6 +184,30 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     const QStringList files = fileSet(QStringLiteral("Default"));
     for (int i = 0; i < files.size(); ++i)
         EXPECT_EQ(profileBytes(files[i]), before[i]) << files[i].toStdString();
+}
+
+// The player takes its repeat, shuffle, repeat-list and break options from the buttons once the loaded
+// profile has set them, whichever way they change.
+TEST_F(ProfilesWindow, TheOptionButtonsOfALoadedProfileReachThePlayer)
+{
+    const QString fn = file("Profile/Options.prf");
+    for (bool on : {true, false, true}) {
+        SCOPED_TRACE(on ? "pressed" : "raised");
+        TProfileStd p;
+        p.btRepeat = on;
+        p.btShuffle = on;
+        p.btRepeatList = on;
+        p.btBreak = on;
+        p.Save(fn, true);
+        ASSERT_TRUE(Form->LoadProfile(fn));
+        for (TMzButton *b : {Form->btRepeat, Form->btShuffle, Form->btRepeatList, Form->btBreak})
+            EXPECT_EQ(b->Down(), on) << b->objectName().toStdString();
+        const auto &o = MainPlayer->Options();
+        EXPECT_EQ(o.RepeatTrack(), on);
+        EXPECT_EQ(o.Shuffle(), on);
+        EXPECT_EQ(o.RepeatList(), on);
+        EXPECT_EQ(o.Break(), on);
+    }
 }
 
 TEST_F(ProfilesWindow, AMissingProfileIsRefusedAndTheCurrentOneKeepsItsFiles)

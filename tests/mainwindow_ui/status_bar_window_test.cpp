@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
@@ -416,6 +417,36 @@ TEST_F(StatusBarWindow, TheLogKeepsItsRowsValidWhenItTrimsOldEntries)
     EXPECT_EQ(m->index(m->rowCount() - 1, 2).data().toString(), QStringLiteral("Line 1304"));
     for (int r = 0; r < m->rowCount(); ++r)
         ASSERT_NE(m->Entry(r), nullptr);
+}
+
+// New lines scroll into view while the list shows its end; a reader who scrolled up keeps his place.
+TEST_F(StatusBarWindow, TheEventLogFollowsNewLinesUnlessScrolledUp)
+{
+    QScrollBar *bar = Form->lvReport->verticalScrollBar();
+    const auto lastRowShown = [&] {
+        const int last = Form->LogModel->rowCount() - 1;
+        const QRect r = Form->lvReport->visualRect(Form->LogModel->index(last, 0));
+        return r.isValid() && Form->lvReport->viewport()->rect().contains(r);
+    };
+    for (int i = 0; i < 60; ++i) {
+        Log.Log(QStringLiteral("Line %1").arg(i), rtPlayback, QString(), nullptr);
+        spin(1);
+    }
+    spin(20);
+    ASSERT_GT(bar->maximum(), 0) << "more lines than the list shows";
+    EXPECT_TRUE(lastRowShown());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    bar->setValue(0);
+    Log.Log(QStringLiteral("While reading"), rtPlayback, QString(), nullptr);
+    spin(20);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(lastRowShown());
+
+    bar->setValue(bar->maximum());
+    Log.Log(QStringLiteral("Back at the end"), rtPlayback, QString(), nullptr);
+    spin(20);
+    EXPECT_TRUE(lastRowShown());
 }
 
 TEST_F(StatusBarWindow, TheRelayStripHidesWithoutARelay)

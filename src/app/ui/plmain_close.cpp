@@ -26,6 +26,7 @@
 #include "core/util/shutdown_flag.h"
 #include "frames/ui/frm_micdsp.h"
 #include "library/build/library_builders.h"
+#include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/guard_process.h"
@@ -117,6 +118,7 @@ void TMainFormStages::Shutdown()
     TerminateGuardProcess();
     if (FMainDSP)
         FMainDSP->SaveAllVSTParams();
+    FForm->LevelFeed->Stop();
     StopTrackWaveform();
     FForm->maintimer->stop();
     FForm->tmrSliders->stop();

@@ -56,6 +56,7 @@
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/page/scheduler_pages.h"
 #include "scheduler/ui/fr_scheduler.h"
+#include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -293,6 +294,10 @@ void TMainFormStages::FormShow()
     FForm->UpdateTaskbarTab();
     if (PlayerIni)
         FForm->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
+    if (SystemIni && SystemIni->DisableVisThread)
+        FForm->LevelFeed->Stop();
+    else
+        FForm->LevelFeed->Start();
     FForm->FillLanguageMenu();
     FForm->ScheduleEventFlash->start();
     FForm->tmrRelayStatus->start();

@@ -14,6 +14,7 @@
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/com_settings_ui.h"
 #include "core/ui/mz_msgbox_ui.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
@@ -60,6 +61,8 @@ int ProgramMain(int argc, char *argv[])
     // No display name: Qt would append it to every window's caption, which already names the program.
     orvanta::TWidgetMessageBoxUi boxUi;
     orvanta::SetMessageBoxUi(&boxUi);
+    // A new profile's window size and every scaled length follow the real screen.
+    orvanta::InstallSettingsScreenMetrics();
     orvanta::InstallBackupProgressWindow();
     LangFileName = QStringLiteral("lang.ini");
     orvanta::InitSettingsUnit(QString(), &SetSoundLibUserAgent);

@@ -20,9 +20,10 @@ ScreenMetrics mainScreenMetrics()
         screen = w->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
+    // The desktop less its panels: what a window may fill.
     if (screen) {
-        m.width = screen->geometry().width();
-        m.height = screen->geometry().height();
+        m.width = screen->availableGeometry().width();
+        m.height = screen->availableGeometry().height();
     }
     return m;
 }

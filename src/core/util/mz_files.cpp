@@ -11,6 +11,35 @@
 
 namespace orvanta {
 
+QString QtNameFilter(const QString &AFilter)
+{
+    if (!AFilter.contains(u'|'))
+        return AFilter;
+    const QStringList parts = AFilter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString desc = parts.at(i).trimmed();
+        const QStringList patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts);
+        if (patterns.isEmpty())
+            continue;
+        QStringList trimmed;
+        for (const QString &p : patterns)
+            trimmed << p.trimmed();
+        const QString list = trimmed.join(u' ');
+        // Qt shows the description and reads the patterns from the last parentheses: a description that
+        // already names its patterns there would show them twice.
+        if (desc.endsWith(u')'))
+            if (const qsizetype open = desc.lastIndexOf(u'('); open > 0) {
+                QString inner = desc.mid(open + 1, desc.size() - open - 2);
+                inner.replace(u';', u' ');
+                if (inner.contains(u'*') || inner.simplified() == list)
+                    desc = desc.left(open).trimmed();
+            }
+        filters << QStringLiteral("%1 (%2)").arg(desc, list);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
 QString withTrailingSlash(const QString &Path)
 {
     if (Path.isEmpty() || Path.endsWith(QLatin1Char('/')))

@@ -68,6 +68,10 @@ QString GetFileVersionStr(const QString &FileName = QString());
 
 
 namespace orvanta {
+// A file-dialog filter written as "Description|*.a;*.b|Other|*.c" in the form Qt's file dialogs take
+// ("Description (*.a *.b);;Other (*.c)"). A filter without "|" is taken to be in Qt's form already; a
+// description without patterns is dropped.
+QString QtNameFilter(const QString &AFilter);
 // Absolute, cleaned, with the deepest existing ancestor resolved through symbolic links.
 QString resolvedPath(const QString &Path);
 // Ensures one trailing "/" (an empty path stays empty).

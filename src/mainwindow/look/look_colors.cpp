@@ -56,11 +56,16 @@ TColor HourFontColor(TColor AProfileColor)
     return AProfileColor == 0 ? clTeal : AProfileColor;
 }
 
+TColor LabelFontColor(TColor AWindowFontColor, TColor AWindowColor)
+{
+    return IsDarkColor(AWindowColor) && IsDarkColor(AWindowFontColor) ? clWhite : AWindowFontColor;
+}
+
 TBackColorLook BackColorLook(TColor ABackColor, TColor AWindowColor, TColor AWindowFontColor)
 {
     TBackColorLook l;
     l.FileInfoBack = IsLightColor(AWindowColor) ? clWhite : AWindowColor;
-    l.FileInfoField = IsDarkColor(AWindowColor) && IsDarkColor(AWindowFontColor) ? clWhite : AWindowFontColor;
+    l.FileInfoField = LabelFontColor(AWindowFontColor, AWindowColor);
     l.DarkHourColor = IsDarkColor(AWindowColor);
     l.HourColor = ShadeColor(clTeal, 0.5);
     l.StatusPanelBack = ABackColor;

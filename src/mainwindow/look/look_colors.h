@@ -43,6 +43,10 @@ TColor ClockFontColor(TColor AProfileColor, TColor AStyleLabelColor);
 // The profile's hour colour, or teal when it is 0.
 TColor HourFontColor(TColor AProfileColor);
 
+// The text colour of the window's labels: the window font's colour, white when it and the window are both
+// dark (a dark style keeps them readable).
+TColor LabelFontColor(TColor AWindowFontColor, TColor AWindowColor);
+
 // What a new window background sets besides the window itself.
 struct TBackColorLook
 {

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,6 +92,28 @@ TProfileBounds BoundsToApply(const TProfileBounds &AStored, bool &AMaximize)
 {
     AMaximize = AStored.Width < 0;
     return {AStored.Left, AStored.Top, std::abs(AStored.Width), AStored.Height};
+}
+
+TProfileBounds FitToWorkArea(const TProfileBounds &ABounds, const TWorkArea &AArea)
+{
+    TProfileBounds b = ABounds;
+    if (AArea.Width > 0)
+        b.Width = std::min(b.Width, AArea.Width);
+    if (AArea.Height > 0)
+        b.Height = std::min(b.Height, AArea.Height);
+    return b;
+}
+
+TProfileBounds WindowPositionToRestore(int AFormLeft, int AFormTop, int AWidth, int AHeight, const TWorkArea &AArea)
+{
+    TProfileBounds b{AFormLeft, AFormTop, AWidth, AHeight};
+    if (AFormLeft < 0 && AFormTop < 0) {
+        b.Left = std::max(0, AArea.Width / 2 - AWidth / 2);
+        b.Top = std::max(0, AArea.Height / 2 - AHeight / 2);
+    } else if (b.Left > AArea.DesktopWidth - 20) {
+        b.Left = AArea.Left;
+    }
+    return b;
 }
 
 int VolumeSliderOnLoad(bool ACtrVolume, int AVolume)

@@ -41,6 +41,19 @@ TProfileBounds BoundsToSave(int ALeft, int ATop, int AWidth, int AHeight, bool A
 // What a load applies: the width's magnitude; AMaximize when it is negative.
 TProfileBounds BoundsToApply(const TProfileBounds &AStored, bool &AMaximize);
 
+// The screen's work area (the desktop less its panels) and the whole desktop's width.
+struct TWorkArea
+{
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    int DesktopWidth = 0;
+};
+// The stored size made to fit into the work area, so that no control lies off screen.
+TProfileBounds FitToWorkArea(const TProfileBounds &ABounds, const TWorkArea &AArea);
+// Where a profile puts the window of AWidth x AHeight: centred on the work area when the stored left and
+// top are both negative (halves measured from 0, never negative), else at the stored place, moved to the
+// work area's left edge when that place lies beyond the desktop's right edge less 20 pixels.
+TProfileBounds WindowPositionToRestore(int AFormLeft, int AFormTop, int AWidth, int AHeight, const TWorkArea &AArea);
+
 // The least left-panel width and control-panel height a load applies.
 inline constexpr int kMinLeftPanelWidth = 246;
 inline constexpr int kMinControlPanelHeight = 305;

@@ -14,6 +14,7 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
+#include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
@@ -205,6 +206,7 @@ void TForm1::BuildControls()
     BuildViewMenu();
     BuildStatusCommands();
     BuildShellMenus();
+    LevelFeed = new TLevelMeterFeed(MzLevelGraph21, MzLevelGraph22, [this] { return RMS1->isChecked(); }, this);
 }
 
 QMenu *TForm1::SettingsMenu()

@@ -14,6 +14,7 @@
 #include "mainwindow/shell/update_notice.h"
 #include "mainwindow/onair/main_timer.h"
 #include "mainwindow/onair/onair_rules.h"
+#include "mainwindow/profiles/profile_files.h"
 #include "player/control/ov_mainplayer.h"
 
 #include <QDateTime>
@@ -39,6 +40,7 @@ class QToolBar;
 class TMzButton;
 class TMzButton2;
 class TMzLevelGraph2;
+class TLevelMeterFeed;
 class TMzProgressBar;
 class TMzTrack;
 class TNowPlayingBar;
@@ -104,6 +106,8 @@ public:
     TMzProgressBar *pbIntro;
     TMzLevelGraph2 *MzLevelGraph21;
     TMzLevelGraph2 *MzLevelGraph22;
+    // Feeds both meters from the programme (owned by the window).
+    TLevelMeterFeed *LevelFeed = nullptr;
     TOverlayTabsView *pcOverlay;
     QTabBar *qvSmartTabs5;
     TqvSmartTabs *qvSmartTabs1;
@@ -465,6 +469,9 @@ public:
     void CollectProfileValues();
     void ApplyLoadedProfile(TProfileStd &AProfile);
     void ApplyProfileLayout();
+    // The window's place from the profile; centred when the profile stores none.
+    void RestoreWindowPosition();
+    orvanta::TWorkArea WorkArea() const;
     void LoadProfilePlaylists(const QString &FN);
     void PointPlayersAtProfile();
     // Look

@@ -15,6 +15,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "core/ui/mz_dialogs.h"
+#include "core/util/mz_files.h"
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/services/playlist_frame.h"
@@ -44,6 +45,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextEdit>
+#include <QTimer>
 
 using orvanta::IDYES;
 using orvanta::MB_ABORTRETRYIGNORE;
@@ -90,8 +92,8 @@ QWidget *focusedTextBox()
 QStringList openFilesDialog(QWidget *AParent, const QString &AFilter, const QString &AFolder, bool AMulti)
 {
     if (AMulti)
-        return QFileDialog::getOpenFileNames(AParent, QString(), AFolder, AFilter);
-    const QString f = QFileDialog::getOpenFileName(AParent, QString(), AFolder, AFilter);
+        return QFileDialog::getOpenFileNames(AParent, QString(), AFolder, orvanta::QtNameFilter(AFilter));
+    const QString f = QFileDialog::getOpenFileName(AParent, QString(), AFolder, orvanta::QtNameFilter(AFilter));
     return f.isEmpty() ? QStringList() : QStringList{f};
 }
 
@@ -191,7 +193,7 @@ void TForm1::BuildEditMenus()
         return openFilesDialog(this, AFilter, AFolder, AMulti);
     };
     PlaylistDialogs.SaveFile = [this](const QString &AFilter, const QString &AFolder, const QString &AName) {
-        QFileDialog d(this, QString(), AFolder, AFilter);
+        QFileDialog d(this, QString(), AFolder, orvanta::QtNameFilter(AFilter));
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setDefaultSuffix(QStringLiteral("m3u8"));
         // Overwriting is asked by the command itself, in the program's own words.

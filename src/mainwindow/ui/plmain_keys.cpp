@@ -15,6 +15,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/onair/hot_keys.h"
+#include "mainwindow/ui/frm_jinlist.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
@@ -114,7 +115,7 @@ void TForm1::BuildJingles()
     mnJingles->addSeparator();
     N30 = mnJingles->addAction(QStringLiteral("Assign..."));
     N30->setObjectName(QStringLiteral("N30"));
-    N30->setEnabled(false); // the jingle-list dialog comes with the work-area frames
+    connect(N30, &QAction::triggered, this, [this] { ShowJingleListWindow(this, [this] { CheckJingles(); }); });
     menuBar()->insertMenu(menuBar()->actions().value(1), mnJingles);
     Jinglebuttons1 = new QAction(QStringLiteral("Jingle buttons"), this);
     Jinglebuttons1->setObjectName(QStringLiteral("Jinglebuttons1"));

@@ -104,7 +104,7 @@ void setPanelFrame(QWidget *AWidget, TColor AColor)
 }
 
 // Only labels, status bars, check boxes, windows and static texts take a font name and colour.
-void assignFontNameAndColor(QWidget *AControl, const TFont &AFont)
+void assignFontNameAndColor(QWidget *AControl, const TFont &AFont, TColor AColor)
 {
     if (!qobject_cast<QLabel *>(AControl) && !qobject_cast<QStatusBar *>(AControl) &&
         !qobject_cast<QCheckBox *>(AControl) && !AControl->isWindow())
@@ -112,7 +112,7 @@ void assignFontNameAndColor(QWidget *AControl, const TFont &AFont)
     QFont f = AControl->font();
     f.setFamily(AFont.Name);
     AControl->setFont(f);
-    setTextColor(AControl, resolved(AFont.Color));
+    setTextColor(AControl, AColor);
 }
 
 // The bar in its colour, the panels in theirs with a flat border (properties Color, PanelColor and
@@ -376,14 +376,15 @@ void TForm1::ChangeMainWindowFont(bool AUpdateZones)
     const QFont font = orvanta::toQFont(wf);
     setFont(font);
     // The font's colour is the text colour of every control that keeps the window's font.
-    setTextColor(this, resolved(wf.Color));
+    const TColor text = LabelFontColor(resolved(wf.Color), resolved(Profile->WindowColor));
+    setTextColor(this, text);
     QPalette bar = ToolBar1->palette();
-    bar.setColor(QPalette::ButtonText, orvanta::toQColor(asRef(resolved(wf.Color))));
+    bar.setColor(QPalette::ButtonText, orvanta::toQColor(asRef(text)));
     ToolBar1->setPalette(bar);
     for (QWidget *w : {static_cast<QWidget *>(Label11), static_cast<QWidget *>(Label36), static_cast<QWidget *>(Label21),
                        static_cast<QWidget *>(Label29), static_cast<QWidget *>(lbTracks),
                        static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(statusBar())})
-        assignFontNameAndColor(w, wf);
+        assignFontNameAndColor(w, wf, text);
 
     QFont relay = lbRelayStatus->font();
     relay.setFamily(font.family());

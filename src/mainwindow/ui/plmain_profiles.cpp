@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -112,10 +113,13 @@ void TForm1::CollectProfileValues()
     TProfileStd &p = *Profile;
     p.Gain = Gain->value();
     p.AdditionalFX = orvanta::FXParamsToText(AutoAmpParams);
-    p.btnShuffle = btShuffle->isEnabled();
-    p.btnRepeat = btRepeat->isEnabled();
-    p.btnBreak = btBreak->isEnabled();
-    p.btnRepeatList = btRepeatList->isEnabled();
+    // The buttons' own state (Qt marks a child disabled with its parent too): the close disables the whole
+    // window before this save.
+    const auto available = [](const QWidget *AButton) { return !AButton->testAttribute(Qt::WA_ForceDisabled); };
+    p.btnShuffle = available(btShuffle);
+    p.btnRepeat = available(btRepeat);
+    p.btnBreak = available(btBreak);
+    p.btnRepeatList = available(btRepeatList);
     p.btShuffle = btShuffle->Down();
     p.btRepeat = btRepeat->Down();
     p.btBreak = btBreak->Down();
@@ -286,8 +290,10 @@ void TForm1::ApplyProfileLayout()
     pnLeft->setVisible(Profile->ShowLeftTab);
     if (!isMaximized()) {
         bool maximize = false;
-        const orvanta::TProfileBounds b = orvanta::BoundsToApply(
-            {Profile->FormLeft, Profile->FormTop, Profile->FormWidth, Profile->FormHeight}, maximize);
+        const orvanta::TProfileBounds b = orvanta::FitToWorkArea(
+            orvanta::BoundsToApply({Profile->FormLeft, Profile->FormTop, Profile->FormWidth, Profile->FormHeight},
+                                   maximize),
+            WorkArea());
         if (b.Width > 0 && b.Height > 0)
             setGeometry(b.Left, b.Top, b.Width, b.Height);
         if (maximize)
@@ -302,6 +308,27 @@ void TForm1::ApplyProfileLayout()
             split->setSizes({Profile->Sz_Width, total - Profile->Sz_Width});
     }
     MaximizedCPHeight = Profile->Sz_HeightM;
+    RestoreWindowPosition();
+}
+
+orvanta::TWorkArea TForm1::WorkArea() const
+{
+    orvanta::TWorkArea area;
+    if (const QScreen *s = screen()) {
+        const QRect r = s->availableGeometry();
+        area = {r.x(), r.y(), r.width(), r.height(), s->virtualGeometry().right() + 1};
+    }
+    return area;
+}
+
+void TForm1::RestoreWindowPosition()
+{
+    if (isMaximized() || !Profile)
+        return;
+    const orvanta::TProfileBounds b =
+        orvanta::WindowPositionToRestore(Profile->FormLeft, Profile->FormTop, width(), height(), WorkArea());
+    // The client's place, as the save stores it: a frame-based move would drift by the frame each time.
+    setGeometry(b.Left, b.Top, width(), height());
 }
 
 void TForm1::LoadProfilePlaylists(const QString &FN)

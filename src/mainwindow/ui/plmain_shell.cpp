@@ -2,6 +2,7 @@
 // Help menu with the help, the maker's pages and the update check, the tool windows of the Tools and
 // Playlist menus, the left panel's views, and the re-application of the settings after the settings dialog.
 
+#include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "audio/device/audio_device.h"
@@ -24,6 +25,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
+#include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/shell/settings_reapply.h"
@@ -50,21 +52,12 @@
 
 namespace {
 
-// "Description|*.a;*.b" as a Qt name filter.
-QString qtFilter(const QString &AFilter)
-{
-    const QString desc = AFilter.section(u'|', 0, 0);
-    QString patterns = AFilter.section(u'|', 1);
-    patterns.replace(u';', u' ');
-    return QStringLiteral("%1 (%2)").arg(desc, patterns);
-}
-
 QString runFileDialog(QWidget *AParent, const orvanta::TShellFileDialog &D, bool ASave)
 {
     QFileDialog dlg(AParent);
     dlg.setAcceptMode(ASave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(ASave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dlg.setNameFilter(qtFilter(D.Filter));
+    dlg.setNameFilter(orvanta::QtNameFilter(D.Filter));
     dlg.setDefaultSuffix(D.DefaultExt);
     if (!D.Folder.isEmpty())
         dlg.setDirectory(D.Folder);
@@ -199,15 +192,11 @@ public:
 private:
     void ApplyVisThread()
     {
-        ISettingsWindows *w = orvanta::SettingsWindows();
         if (SystemIni && SystemIni->DisableVisThread) {
-            if (w)
-                w->StopVisTimer();
-            F->MzLevelGraph21->Reset();
-            F->MzLevelGraph22->Reset();
+            F->LevelFeed->Stop();
             F->NPBar->Reset();
-        } else if (w) {
-            w->StartVisTimer();
+        } else {
+            F->LevelFeed->Start();
         }
     }
 

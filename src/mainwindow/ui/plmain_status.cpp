@@ -46,12 +46,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -149,6 +152,17 @@ void TForm1::BuildEventLog(QWidget *AParent)
     lvReport = log;
     LogModel = new TLogListModel(this);
     lvReport->setModel(LogModel);
+    // New lines scroll into view while the list shows its end; a reader scrolled up stays where he is.
+    auto atEnd = std::make_shared<bool>(true);
+    connect(LogModel, &QAbstractItemModel::rowsAboutToBeInserted, this, [this, atEnd] {
+        const QScrollBar *bar = lvReport->verticalScrollBar();
+        *atEnd = bar->value() >= bar->maximum();
+    });
+    connect(LogModel, &QAbstractItemModel::rowsInserted, this, [this, atEnd] {
+        if (*atEnd)
+            lvReport->scrollToBottom();
+    });
+    connect(LogModel, &QAbstractItemModel::modelReset, lvReport, &QAbstractItemView::scrollToBottom);
 
     LogMenu = new QMenu(lvReport);
     LogMenu->setObjectName(QStringLiteral("LogMenu"));

@@ -292,7 +292,8 @@ void TForm1::BuildDSPPanel()
     MzLevelGraph21->setObjectName(QStringLiteral("MzLevelGraph21"));
     MzLevelGraph21->SetBottom_dB(-30);
     MzLevelGraph21->SetMax_dB(0);
-    MzLevelGraph21->setMinimumSize(160, 10);
+    // Tall enough to show its two bars and the scale between them.
+    MzLevelGraph21->setMinimumSize(160, 60);
     v->addWidget(MzLevelGraph21);
     auto *gainRow = new QHBoxLayout();
     Gain = new TTBar(pnDSP);
@@ -550,6 +551,16 @@ void TForm1::MicBtnClick()
         started = Microphone && Microphone->Start();
     else if (Microphone)
         Microphone->Stop();
+    if (on && !started) {
+        // Nothing went on air: a lit button would tell the operator otherwise.
+        MicBtn->SetDown(false);
+        MicBtn2->SetDown(false);
+        if (PlayerIni && PlayerIni->StreamArchiveOn && PlayerIni->StreamArchiveMicOnly)
+            if (IStreamArchive *a = orvanta::StreamArchive())
+                a->SetArchiveMode(false, true, false);
+        WriteLog(QStringLiteral("The microphone could not be switched on: no input device"), rtError);
+        return;
+    }
     if (MainPlayer && SystemIni) {
         TVolumeSlider *ramp = MainPlayer->VolSliderMic();
         const double from = MainPlayer->StreamMicAtt();

@@ -1,0 +1,148 @@
+// The main window as a first start opens it on a 1280x800 and a 1920x1080 screen (offscreen screens of
+// screen_1280x800.json and screen_1920x1080.json): it fits the work area, is centred, shows its clock,
+// volume, user menu and status bar whole, and its level meters follow a tone of -6 dBFS; grabs of the whole
+// window while it plays.
+
+#include "main_window_fixture.h"
+
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "controls/mz_level_graph.h"
+#include "controls/mz_button.h"
+#include "controls/mz_track.h"
+#include "controls/now_playing_bar.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "engine_test_util.h"
+#include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/level_meter_feed.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/player_globals.h"
+#include "screenshots.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+
+using namespace playertest;
+
+namespace {
+
+QRect screenRectIn(const QWidget &AWindow, const QWidget &AChild)
+{
+    return QRect(AChild.mapTo(&AWindow, QPoint(0, 0)), AChild.size());
+}
+
+class ScreenFitWindow : public MainWindowFixture
+{
+protected:
+    void check(QSize AScreen, const QString &AGrab)
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen->size() != AScreen)
+            GTEST_SKIP() << "runs on an offscreen screen of " << AScreen.width() << "x" << AScreen.height();
+        // What a first start on a 1920x1080 screen stored: no place, three quarters of that screen.
+        {
+            TProfileStd p;
+            p.FormLeft = -1;
+            p.FormTop = -1;
+            p.FormWidth = 1440;
+            p.FormHeight = 810;
+            p.Save(ProfileFileName, true);
+        }
+        Dm = std::make_unique<TdmPlayer>();
+        Dm->Init();
+        Form = std::make_unique<TForm1>();
+        Form->ConnectPlayer();
+        ASSERT_TRUE(Form->LoadProfile(ProfileFileName));
+        Form->Panel24->setVisible(true);
+        Form->pnLoading->setVisible(false);
+        Form->show();
+        spin(200);
+
+        const QRect area = screen->availableGeometry();
+        // The client area fits the work area and is centred on it; the platform may shift it by its frame.
+        const QRect placed = Form->geometry();
+        const int frameMargin = placed.x() - Form->frameGeometry().x();
+        EXPECT_LE(placed.width(), area.width());
+        EXPECT_LE(placed.height(), area.height());
+        EXPECT_LE(std::abs(placed.x() - std::max(0, area.width() / 2 - placed.width() / 2)), frameMargin)
+            << placed.x() << "," << placed.y();
+        EXPECT_LE(std::abs(placed.y() - std::max(0, area.height() / 2 - placed.height() / 2)), frameMargin)
+            << placed.x() << "," << placed.y();
+        const QRect client = Form->rect();
+        for (QWidget *w : std::initializer_list<QWidget *>{Form->lbTimeDisplay, Form->tbVol, Form->statusBar(),
+                                                           Form->MzLevelGraph21, Form->SpeedButton2})
+            if (w->isVisibleTo(Form.get())) {
+                EXPECT_TRUE(client.contains(screenRectIn(*Form, *w))) << w->objectName().toStdString();
+            }
+        QList<QAction *> menus;
+        for (QAction *a : Form->menuBar()->actions())
+            if (a->isVisible())
+                menus << a;
+        ASSERT_FALSE(menus.isEmpty());
+        EXPECT_TRUE(Form->menuBar()->rect().contains(Form->menuBar()->actionGeometry(menus.last())))
+            << menus.last()->text().toStdString();
+
+        // A tone of -6 dBFS plays; the meters follow it, as peak and as RMS.
+        const QString tone = enginetest::wavOf(QStringLiteral("minus6.wav"), 10 * enginetest::kRate, [](int i) {
+            return 0.5f * float(std::sin(2 * std::numbers::pi * 1000.0 * i / enginetest::kRate));
+        });
+        TPlaylist &pl = *Form->PlaylistPage()->Playlist();
+        auto it = std::make_unique<TPlaylistItem>();
+        it->FN = tone;
+        it->T.Filename = tone;
+        it->T.Duration = 10000;
+        it->TrackTitle = QStringLiteral("Minus Six");
+        pl.AddItem(std::move(it));
+        Form->PlaylistPage()->SelectOnly(0);
+        Form->SpeedButton2->Click();
+        ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+        Form->LevelFeed->Start(); // as the start-up does at its end
+        const auto near = [](float AValue, float AWant) { return std::fabs(AValue - AWant) < 0.03f; };
+        EXPECT_TRUE(windowWaitFor([&] {
+            return near(Form->MzLevelGraph21->LevelL(), 0.5f) && near(Form->MzLevelGraph22->LevelR(), 0.5f);
+        })) << Form->MzLevelGraph21->LevelL() << " " << Form->MzLevelGraph22->LevelR();
+        Form->RMS1->trigger();
+        EXPECT_TRUE(windowWaitFor([&] {
+            return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->MzLevelGraph22->LevelR(), 0.3536f);
+        })) << Form->MzLevelGraph21->LevelL();
+        Form->Peak1->trigger();
+        spin(300);
+        Form->maintimerTimer();
+        orvanta::test::saveScreenshots(*Form, AGrab);
+
+        Form->LevelFeed->Stop();
+        EXPECT_FALSE(Form->LevelFeed->Running());
+    }
+};
+
+class Screen1280 : public ScreenFitWindow
+{
+};
+
+class Screen1920 : public ScreenFitWindow
+{
+};
+
+TEST_F(Screen1280, TheWindowFitsIsCentredAndItsMetersMove)
+{
+    check(QSize(1280, 800), QStringLiteral("main_window_1280x800"));
+}
+
+TEST_F(Screen1920, TheWindowFitsIsCentredAndItsMetersMove)
+{
+    check(QSize(1920, 1080), QStringLiteral("main_window_1920x1080"));
+}
+
+} // namespace
