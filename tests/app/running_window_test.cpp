@@ -216,7 +216,8 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_running"));
 }
 
-// The share of a rendering's pixels that the picture covers, and whether a dark glyph is drawn on it.
+// The share of a rendering's pixels that the picture covers, and whether a dark glyph is drawn on it. An
+// unavailable button is painted faded, so its picture counts from a lower opacity.
 struct PictureCheck
 {
     double Covered = 0;
@@ -225,6 +226,7 @@ struct PictureCheck
 
 PictureCheck checkPicture(QWidget &AButton, qreal ARatio)
 {
+    const int minAlpha = AButton.isEnabled() ? 200 : 80;
     QImage img(AButton.size() * ARatio, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(ARatio);
     img.fill(Qt::transparent);
@@ -233,8 +235,8 @@ PictureCheck checkPicture(QWidget &AButton, qreal ARatio)
     qint64 covered = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = img.pixel(x, y);
-            if (qAlpha(c) > 200) {
+            const QRgb c = qUnpremultiply(img.pixel(x, y));
+            if (qAlpha(c) > minAlpha) {
                 ++covered;
                 out.Glyph = out.Glyph || qGray(c) < 0x60;
             }

@@ -140,18 +140,20 @@ TEST_F(ViewWindow, ToolBarStatusBarAndCentrePanel)
 TEST_F(ViewWindow, FullScreenKeepsTheWindowRectangle)
 {
     Form->showNormal();
-    Form->setGeometry(40, 50, 900, 500);
+    // A rectangle the window's contents allow: a smaller one is widened to the minimum on leaving.
+    ASSERT_LE(Form->minimumSizeHint().width(), 1000);
+    Form->setGeometry(40, 50, 1000, 600);
     playertest::spin(30);
     Form->Fullscreen1->trigger();
     playertest::spin(30);
     EXPECT_TRUE(Form->isFullScreen());
     EXPECT_TRUE(Profile->FormFullScreen);
-    EXPECT_EQ(QRect(Profile->FormLeft, Profile->FormTop, Profile->FormWidth, Profile->FormHeight), QRect(40, 50, 900, 500));
+    EXPECT_EQ(QRect(Profile->FormLeft, Profile->FormTop, Profile->FormWidth, Profile->FormHeight), QRect(40, 50, 1000, 600));
     Form->Fullscreen1->trigger();
     playertest::spin(30);
     EXPECT_FALSE(Form->isFullScreen());
     EXPECT_FALSE(Profile->FormFullScreen);
-    EXPECT_EQ(Form->geometry(), QRect(40, 50, 900, 500));
+    EXPECT_EQ(Form->geometry(), QRect(40, 50, 1000, 600));
 
     // From a maximised window: a negative width, and leaving maximises again.
     Form->showMaximized();
