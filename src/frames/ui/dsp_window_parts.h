@@ -35,7 +35,7 @@ struct TValueBarSpec {
     int Prec;
     const char *Unit;
 };
-// One bar per spec, ARowHeight apart from ATop at ALeft, each calling AOnChange when its value changes;
+// One bar per entry, ARowHeight apart from ATop at ALeft, each calling AOnChange when its value changes;
 // returns the top below the last row.
 int AddValueBars(QWidget *AParent, std::initializer_list<TValueBarSpec> ASpecs, int ALeft, int ATop,
                  int ARowHeight, const std::function<void()> &AOnChange);
