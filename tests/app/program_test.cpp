@@ -6,6 +6,7 @@
 #include "test_files.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
+#include "no_sound_cards.h"
 #include "core/util/ini_file.h"
 #include "player/resume/resume_point.h"
 #include "audio_server.h"
@@ -113,13 +114,7 @@ protected:
     {
         QDir().mkpath(Data + QStringLiteral("Profile"));
         TSystemIni ini;
-        ini.PadDeviceLists();
-        for (int i = 0; i < ini.OutputDevice->Count(); ++i) {
-            ini.OutputDevice->Items(i)->Method = 0;
-            ini.OutputDevice->Items(i)->DeviceID = QString::fromLatin1(kDeviceDecode);
-        }
-        for (int i = 0; i < ini.Inputs->Count(); ++i)
-            ini.Inputs->Items(i)->Method = -1;
+        useNoSoundCards(ini);
         ini.OutputDevice->Items(0)->DeviceID = AMainDevice;
         ini.IsWatchdog = AWatchdog;
         ASSERT_TRUE(ini.Save(Data + QStringLiteral("system.ini")));

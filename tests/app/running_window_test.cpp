@@ -15,6 +15,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
+#include "no_sound_cards.h"
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
@@ -92,15 +93,8 @@ protected:
         const QString uid = QStringLiteral("w") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         writeFile(Prog + QStringLiteral("uid.ini"), QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
         const QString data = orvanta::dataFolderFor(uid, false);
-        // Every output without a sound card.
         TSystemIni ini;
-        ini.PadDeviceLists();
-        for (int i = 0; i < ini.OutputDevice->Count(); ++i) {
-            ini.OutputDevice->Items(i)->Method = 0;
-            ini.OutputDevice->Items(i)->DeviceID = QString::fromLatin1(kDeviceDecode);
-        }
-        for (int i = 0; i < ini.Inputs->Count(); ++i)
-            ini.Inputs->Items(i)->Method = -1;
+        useNoSoundCards(ini);
         QDir().mkpath(data);
         ASSERT_TRUE(ini.Save(data + QStringLiteral("system.ini")));
 

@@ -1,5 +1,6 @@
 #include "mainwindow/onair/jingle_list.h"
 
+#include "core/components/atomic_file.h"
 #include "core/util/ansi_text.h"
 #include "core/util/ini_file.h"
 
@@ -45,16 +46,10 @@ void TJingleList::SetFile(int ASlot, const QString &AFile)
 bool TJingleList::Load(const QString &AFileName, QString &AError)
 {
     FFiles = TJingleList().FFiles;
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly)) {
-        AError = f.errorString();
+    QByteArray bytes;
+    AError = orvanta::readWholeFile(AFileName, bytes);
+    if (!AError.isEmpty())
         return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        AError = f.errorString();
-        return false;
-    }
     QString text = decodeListFile(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(u'\n');
