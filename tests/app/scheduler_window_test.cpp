@@ -1,7 +1,8 @@
 // The scheduler in the running program: the left panel's "Scheduler" tab shows the page of the profile's
 // schedule; an event added through the editor is announced over the next-track panel inside the announce
-// time and fires at its time; a sibling tool's new-event text opens the editor; the sweepers read the
-// played history of the reports store.
+// time and fires at its time; its row blinks on the page; a sibling tool's new-event text opens the editor;
+// the sweepers read the played history of the reports store, and their repeat protection opens from the
+// Playlist menu.
 
 #include "app/ui/broadcast_install.h"
 #include "app/ui/plmain_stages.h"
@@ -19,6 +20,8 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
 #include "core/util/startup_log.h"
+#include "mainwindow/onair/main_timer.h"
+#include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -29,18 +32,24 @@
 #include "scheduler/page/event_page_model.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "scheduler/ui/frm_event.h"
+#include "scheduler/ui/frm_fillers.h"
+#include "scheduler/ui/scheduler_tree.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimeEdit>
@@ -51,6 +60,7 @@
 
 using orvanta::scheduler::TEventFrm;
 using orvanta::scheduler::TSchedulerFr;
+using orvanta::scheduler::TSweeperRptFrm;
 
 namespace {
 
@@ -117,6 +127,25 @@ protected:
         ExitMode = 0;
     }
     TSchedulerFr *page() const { return Form->TabSheet4->findChild<TSchedulerFr *>(); }
+    // Adds a "pause" event named AName through the page's editor, due ASeconds ahead (whole seconds); the
+    // event, nullptr when none was added.
+    TSchedule *addEventThroughEditor(const QString &AName, double ASeconds, TDateTime &ADue)
+    {
+        QDateTime dueAt = DateTimeToQt(StationNow() + ASeconds / 86400.0);
+        dueAt.setTime(QTime(dueAt.time().hour(), dueAt.time().minute(), dueAt.time().second()));
+        ADue = DateTimeFromQt(dueAt);
+        const QTime dueTime = dueAt.time();
+        whenEditorOpens([dueTime, AName](TEventFrm &F) {
+            F._file->setEditText(QStringLiteral("pause"));
+            F.edTaskName->clear();
+            QTest::keyClicks(F.edTaskName, AName);
+            F._time->setTime(dueTime);
+            QTest::mouseClick(F.Button1, Qt::LeftButton);
+        });
+        const int before = scheduler().Events().Count();
+        QTest::mouseClick(page()->btsadd, Qt::LeftButton);
+        return scheduler().Events().Count() == before + 1 ? &scheduler().Events().At(before) : nullptr;
+    }
     orvanta::scheduler::TScheduler &scheduler() const { return *RunningScheduler(); }
 
     QString Prog;
@@ -140,18 +169,8 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
     ASSERT_TRUE(scheduler().TimerActive());
 
     // Twelve seconds ahead: past the five seconds a new event is left alone, inside the 10 s announce time.
-    QDateTime dueAt = DateTimeToQt(StationNow() + 12.0 / 86400.0);
-    dueAt.setTime(QTime(dueAt.time().hour(), dueAt.time().minute(), dueAt.time().second()));
-    const TDateTime due = DateTimeFromQt(dueAt);
-    const QTime dueTime = dueAt.time();
-    whenEditorOpens([dueTime](TEventFrm &F) {
-        F._file->setEditText(QStringLiteral("pause"));
-        F.edTaskName->clear();
-        QTest::keyClicks(F.edTaskName, QStringLiteral("Station ID"));
-        F._time->setTime(QTime(dueTime.hour(), dueTime.minute(), dueTime.second()));
-        QTest::mouseClick(F.Button1, Qt::LeftButton);
-    });
-    QTest::mouseClick(p->btsadd, Qt::LeftButton);
+    TDateTime due = 0;
+    ASSERT_NE(addEventThroughEditor(QStringLiteral("Station ID"), 12.0, due), nullptr);
     ASSERT_EQ(scheduler().Events().Count(), 1);
     TSchedule &e = scheduler().Events().At(0);
     EXPECT_EQ(e.TaskName, QStringLiteral("Station ID"));
@@ -179,6 +198,71 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
     EXPECT_LT((e.StartTime - due) * 86400.0, 2.0);
     EXPECT_TRUE(orvanta::test::settleUntil([this] { return !Form->lScheduleEventToStart->isVisible() && !Form->lScheduleEvent->isVisible(); },
                             3000));
+}
+
+// While an event flashes, the main timer alternates the rows' flash colour and every change reaches the
+// page; the announcement covers the next-track bar, also after the top panel's style moved that bar.
+TEST_F(SchedulerWindow, AFlashingRowBlinksAndTheAnnouncementCoversTheNextTrackBar)
+{
+    Profile->ScheduleAnnounceTime = 60;
+    Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    TDateTime due = 0;
+    TSchedule *e = addEventThroughEditor(QStringLiteral("Top of the hour"), 40.0, due);
+    ASSERT_NE(e, nullptr);
+    // A new event is held as started for its first five seconds.
+    ASSERT_TRUE(orvanta::test::settleUntil([e] { return e->Flashing; }, 8000));
+
+    QList<TColor> painted;
+    auto hook = std::make_unique<TEventHook>(page()->Tree()->viewport(), QEvent::Paint,
+                                             [&painted](QEvent *) { painted << TSchedulerFr::FlashColor(); });
+    int changes = 0;
+    TColor last = TSchedulerFr::FlashColor();
+    orvanta::test::settleUntil(
+        [&changes, &last] {
+            changes += TSchedulerFr::FlashColor() != last;
+            last = TSchedulerFr::FlashColor();
+            return false;
+        },
+        2500);
+    hook.reset();
+    EXPECT_GE(changes, 3);
+    EXPECT_TRUE(painted.contains(clFlashRed) && painted.contains(clWindow)) << painted.size();
+    EXPECT_GE(painted.size(), changes); // a repaint for every change, not only the once-a-second one
+
+    TNowPlayingBar *bar = Form->lScheduleEvent;
+    const auto covers = [this, bar] {
+        QWidget *top = Form->pnNextTrack->childAt(Form->lNextTrack->geometry().center());
+        return bar->isVisible() && bar->geometry() == Form->lNextTrack->geometry()
+               && (top == bar || bar->isAncestorOf(top));
+    };
+    ASSERT_TRUE(orvanta::test::settleUntil(covers, 2000)) << bar->isVisible();
+    orvanta::test::saveScreenshots(*Form->pnTopBars, QStringLiteral("scheduler_announcement_bar"));
+    const QRect full = Form->lNextTrack->geometry();
+    Form->ApplyNowPlayingStyle(-1); // minimal: lower and thinner bars
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return Form->lNextTrack->geometry() != full && covers(); }, 3000))
+        << bar->geometry().top() << " " << Form->lNextTrack->geometry().top();
+    orvanta::test::saveScreenshots(*Form->pnTopBars, QStringLiteral("scheduler_announcement_bar_minimal"));
+}
+
+// Playlist > "Sweeper repeat protection..." edits the program-wide protection.
+TEST_F(SchedulerWindow, PlaylistMenuOpensTheSweeperRepeatProtection)
+{
+    auto *item = Form->findChild<QAction *>(QStringLiteral("Sweeperrepeatprotection1"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Sweeper repeat protection..."));
+    EXPECT_TRUE(Form->mnPlaylist->actions().contains(item));
+    PlayerIni->SwDoNotRepeatTrack = false;
+    QString caption;
+    orvanta::test::whenModal<TSweeperRptFrm>([&caption](TSweeperRptFrm &R) {
+        caption = R.windowTitle();
+        R.cbNoRptTrack->setChecked(true);
+        R.uNoRptTrack->setValue(90);
+        R.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, QStringLiteral("Sweeper repeat protection"));
+    EXPECT_TRUE(PlayerIni->SwDoNotRepeatTrack);
+    EXPECT_EQ(PlayerIni->SwDoNotRepeatTrackTime, 90);
 }
 
 TEST_F(SchedulerWindow, NewEventTextFromASiblingToolOpensTheEditorWithIt)

@@ -29,6 +29,7 @@
 #include "player/ui/items/tracklist_dialog.h"
 #include "remote/services/uac.h"
 #include "scheduler/ui/frm_eventactions.h"
+#include "scheduler/ui/frm_fillers.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -145,6 +146,11 @@ void TForm1::BuildEditMenus()
             TfrmRepeat d(*PlayerIni, this);
             d.exec();
         }
+    });
+    QAction *sweeperRepeat = menuItem(mnPlaylist, "Sweeperrepeatprotection1", QStringLiteral("Sweeper repeat protection..."));
+    connect(sweeperRepeat, &QAction::triggered, this, [this] {
+        if (UACHasPerm(ucSettings, true))
+            orvanta::scheduler::ShowSweeperRptForm(this);
     });
     mnExtra = mnPlaylist->addMenu(QStringLiteral("Extra"));
     mnExtra->setObjectName(QStringLiteral("mnExtra"));

@@ -144,10 +144,16 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     lNextTrack->SetBackColor(0xF0E8D8);
     lNextTrack->setMinimumHeight(40);
     pnNextTrack->layout()->addWidget(lNextTrack);
+    // The upcoming-event bar covers the next-track bar while it shows, wherever the style puts that bar.
     lScheduleEvent = onAirNamed(new TNowPlayingBar(pnNextTrack), "lScheduleEvent");
     lScheduleEvent->SetLabelMode(true);
     lScheduleEvent->setVisible(false);
-    pnNextTrack->layout()->addWidget(lScheduleEvent);
+    const auto coverNextTrack = [this](QEvent *) {
+        lScheduleEvent->setGeometry(lNextTrack->geometry());
+        lScheduleEvent->raise();
+    };
+    new TEventHook(lNextTrack, QEvent::Move, coverNextTrack);
+    new TEventHook(lNextTrack, QEvent::Resize, coverNextTrack);
     lScheduleEventToStart = onAirNamed(new QLabel(pnNextTrack), "lScheduleEventToStart");
     lScheduleEventToStart->setVisible(false);
     pnNextTrack->layout()->addWidget(lScheduleEventToStart);

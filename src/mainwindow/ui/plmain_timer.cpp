@@ -19,7 +19,9 @@
 #include "mainwindow/onair/time_texts.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "scheduler/engine/scheduler.h"
 #include "scheduler/services/scheduler_services.h"
+#include "scheduler/ui/fr_scheduler.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -64,6 +66,13 @@ void TForm1::maintimerTimer()
         dmPlayer->SetPlaylistResumePoint(false);
     if (d.RunningTime)
         SaveRunningTime();
+    if (d.Flash) {
+        orvanta::scheduler::TSchedulerFr::SetFlashColor(TimerModel.FlashColor());
+        // Only a flashing event's row changes with the colour.
+        ISchedulerServices *s = orvanta::SchedulerServices();
+        if (ProfileScheduler && s && firstFlashingEvent(*s))
+            ProfileScheduler->State().InvalidateAll();
+    }
     if (d.GainLabel) {
         Label14->setText(AutoAmpText(AutoAmpParams.AutoAmpOn, engine != nullptr,
                                      engine && engine->AutoAmp() ? engine->AutoAmp()->StateData().multiplier : 1.0));
