@@ -1,5 +1,7 @@
 #include "mainwindow/ui/plmain.h"
 
+#include "audio/ui/video_window.h"
+
 #include "audio/device/audio_device.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
@@ -84,6 +86,8 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
     BuildMenus();
     BuildControls();
     BuildLook();
+    // Video engines find their window through this; it is made when the first video plays.
+    InstallVideoWindow();
 }
 
 TForm1::~TForm1()
@@ -95,6 +99,7 @@ TForm1::~TForm1()
         FPages.reset();
     }
     FreeProfile();
+    DoneVideoWindow();
 }
 
 void TForm1::BuildMenus()
