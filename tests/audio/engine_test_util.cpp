@@ -9,11 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <algorithm>
-
-#include <dlfcn.h>
 #include <cmath>
 #include <numbers>
 
@@ -120,34 +117,6 @@ double toneLevel(const std::vector<float> &s, int from, int n, double hz, int ch
     const double re = s1 - s2 * std::cos(w);
     const double im = s2 * std::sin(w);
     return 2 * std::sqrt(re * re + im * im) / n;
-}
-
-QString makeTestVideo(const QString &AName, int ASeconds)
-{
-    const QString out = orvanta::test::makeScratchDir(QStringLiteral("video")) + QLatin1Char('/') + AName;
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(ASeconds), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=44100:d=%1").arg(ASeconds),
-             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
-             QStringLiteral("-shortest"), out});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return out;
-}
-
-bool requireLibVlc()
-{
-    if (void *h = dlopen("libvlc.so.5", RTLD_NOW | RTLD_LOCAL)) {
-        dlclose(h);
-        return true;
-    }
-    if (qEnvironmentVariable("CI") == QLatin1String("true"))
-        ADD_FAILURE() << "libVLC is not installed";
-    return false;
 }
 
 } // namespace enginetest

@@ -90,10 +90,4 @@ inline constexpr int kPullSizes[] = {1, 441, 1024, 4096, 4410};
 // Magnitude of `hz` in the left channel of frames [from, from + n) (Goertzel), relative to full scale.
 double toneLevel(const std::vector<float> &stereo, int from, int n, double hz, int channels = 2);
 
-// An AVI video of ASeconds made by ffmpeg in a scratch folder: a test pattern (160x120) with a 1 kHz sine at
-// half scale as 16-bit PCM (so its level is exact). Empty when ffmpeg failed.
-QString makeTestVideo(const QString &AName, int ASeconds);
-// The system's libVLC opens; without it a failure when CI=true, else false (the caller skips).
-bool requireLibVlc();
-
 } // namespace enginetest

@@ -56,9 +56,9 @@ protected:
 
 TEST_F(VideoEngine, PlaysAGeneratedVideoWithItsSoundInTheMixer)
 {
-    if (!requireLibVlc())
+    if (!orvanta::test::requireLibVlc())
         GTEST_SKIP() << "libVLC is not installed";
-    const QString file = makeTestVideo(QStringLiteral("clip.avi"), 3);
+    const QString file = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 3);
     ASSERT_FALSE(file.isEmpty());
     auto e = open(file);
     ASSERT_EQ(e->ErrorCode(), 0u);
@@ -113,7 +113,7 @@ TEST_F(VideoEngine, PlaysAGeneratedVideoWithItsSoundInTheMixer)
 
 TEST_F(VideoEngine, UnplayableFileSeekAndTheOneMainSurface)
 {
-    if (!requireLibVlc())
+    if (!orvanta::test::requireLibVlc())
         GTEST_SKIP() << "libVLC is not installed";
     // A file VLC cannot play (here: gone before it plays): Play raises code 4005. Garbage content would
     // do too, but VLC's own stream probes then read past their buffers under the address sanitizer.
@@ -129,7 +129,7 @@ TEST_F(VideoEngine, UnplayableFileSeekAndTheOneMainSurface)
     e.reset();
 
     // A second engine stops the first on the main surface; one of the overlay player plays beside it.
-    const QString file = makeTestVideo(QStringLiteral("short.avi"), 1);
+    const QString file = orvanta::test::makeTestVideo(QStringLiteral("short.avi"), 1);
     auto a = open(file);
     ASSERT_NE(a->StreamHandle(), 0u);
     auto b = open(file);

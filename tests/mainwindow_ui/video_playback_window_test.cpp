@@ -10,11 +10,11 @@
 #include "audio/ui/video_window.h"
 #include "audio/video/audio_enginevideo.h"
 #include "controls/mz_button.h"
-#include "engine_test_util.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/player_globals.h"
 #include "screenshots.h"
+#include "test_env.h"
 
 #include <QFileInfo>
 
@@ -24,9 +24,9 @@ using VideoWindowPlayback = MainWindowFixture;
 
 TEST_F(VideoWindowPlayback, TheVideoPlaysInItsWindowThenTheNextItem)
 {
-    if (!enginetest::requireLibVlc())
+    if (!orvanta::test::requireLibVlc())
         GTEST_SKIP() << "libVLC is not installed";
-    const QString clip = enginetest::makeTestVideo(QStringLiteral("clip.avi"), 2);
+    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
     ASSERT_FALSE(clip.isEmpty());
     const QString tone = playertest::toneFile(QStringLiteral("after.wav"), 440, 3);
     openShownWindow(QSize(1000, 600));

@@ -3,7 +3,6 @@
 // (ORVANTA_LIBVLC names a library that is not there, see CMakeLists.txt) a video plays through the default
 // engine; a plug-in folder whose library does not load is reported and skipped.
 
-#include "engine_test_util.h"
 #include "player_env.h"
 
 #include "audio/playback/audio_playback.h"
@@ -52,9 +51,9 @@ using VideoItemWithoutLibVlc = PlayerFixture;
 
 TEST_F(VideoItem, PlaysThroughTheVideoEngineAndTheNextItemFollows)
 {
-    if (!enginetest::requireLibVlc())
+    if (!orvanta::test::requireLibVlc())
         GTEST_SKIP() << "libVLC is not installed";
-    const QString clip = enginetest::makeTestVideo(QStringLiteral("clip.avi"), 2);
+    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
     ASSERT_FALSE(clip.isEmpty());
     const QString tone = toneFile(QStringLiteral("after.wav"), 440, 3);
     Frame frame;
@@ -83,7 +82,7 @@ TEST_F(VideoItem, PlaysThroughTheVideoEngineAndTheNextItemFollows)
 
 TEST_F(VideoItemWithoutLibVlc, AVideoPlaysThroughTheDefaultEngine)
 {
-    const QString clip = enginetest::makeTestVideo(QStringLiteral("clip.avi"), 2);
+    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
     ASSERT_FALSE(clip.isEmpty());
     EXPECT_FALSE(IsLibVLCPresent(TPlaybackEngineVideoVLC::LibraryFolder()));
     Frame frame;
@@ -111,7 +110,7 @@ TEST_F(VideoItemWithoutLibVlc, ABrokenPluginIsReportedAndTheNextItemPlays)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a library");
     }
-    const QString clip = enginetest::makeTestVideo(QStringLiteral("clip.avi"), 2);
+    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
     ASSERT_FALSE(clip.isEmpty());
     const QString tone = toneFile(QStringLiteral("after.wav"), 440, 3);
     Frame frame;
