@@ -335,6 +335,20 @@ public:
         Display = QLatin1Char(':') + QString::fromLatin1(number);
         return true;
     }
+    // The environment of a program shown on this display.
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), Display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The X keyboard library hands strndup() names that end at the given length, not at a NUL, which is
+        // allowed; the strict string check would read on and call it an overflow.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+        return env;
+    }
     QString Display;
 
 private:
@@ -431,16 +445,7 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     autoexec.close();
     const QString resumeFile = Data + QStringLiteral("Profile/resumeplayback.ini");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.Display);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // The X keyboard library hands strndup() names that end at the given length, not at a NUL, which is
-    // allowed; the strict string check would read on and call it an overflow.
-    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
-    QProcess *p = startIn(env);
+    QProcess *p = startIn(x.Environment());
     ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
 
     // The window's stages in their order: creation, first showing, the profile's own stage, the deferred one.
@@ -519,14 +524,7 @@ TEST_F(VideoWindow, AVideoOfThePlaylistShowsItsPictureUnderXvfb)
     writeFile(Data + QStringLiteral("Profile/Default_0.m3u"), "#EXTM3U\r\n" + clip.toUtf8() + "\r\n");
     writeFile(Data + QStringLiteral("autoexec.ini"), "StartPlaylist\r\n");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.Display);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
-    startIn(env);
+    startIn(x.Environment());
     ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
 
     // The test pattern has many colours; the window without VLC's picture is black.

@@ -152,13 +152,7 @@ TEST(VideoEngineAbsent, WithoutTheLibraryTheEngineEndsWithItsCode)
     // A plug-in folder whose libraries are no libraries: loading fails, as on a station without libVLC.
     const QString old = ProgramFolder;
     ProgramFolder = orvanta::test::makeScratchDir(QStringLiteral("novlc")) + QLatin1Char('/');
-    const QString folder = ProgramFolder + QStringLiteral("Plugins/vlc-video/");
-    QDir().mkpath(folder);
-    for (const char *name : {"libvlc.so.5", "libvlccore.so.9"}) {
-        QFile f(folder + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a library");
-    }
+    ASSERT_TRUE(orvanta::test::writeBrokenLibVlc(ProgramFolder));
     TSystemIni ini;
     TSystemIni *oldIni = SystemIni;
     SystemIni = &ini;

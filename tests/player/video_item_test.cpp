@@ -16,9 +16,7 @@
 #include "player/core/player_globals.h"
 #include "test_env.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -38,29 +36,54 @@ bool waitFor(const std::function<bool()> &ACondition, int AMs)
     return true;
 }
 
-QString currentFile(Frame &AFrame)
+// A 2-second video, then (when AWithTone) a 3-second tone, played from the top by the controller.
+class VideoList : public PlayerFixture
 {
-    const TPlaylistItem *it = AFrame.Playlist()->CurrentTrack();
-    return it ? it->FN : QString();
-}
+protected:
+    void start(bool AWithTone)
+    {
+        const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
+        ASSERT_FALSE(clip.isEmpty());
+        QStringList files{clip};
+        if (AWithTone)
+            files << (Tone = toneFile(QStringLiteral("after.wav"), 440, 3));
+        addTracks(FFrame, files);
+        FDm = build(FFrame, FPages);
+        PlaybackControl->DoStartPlayback(0, 0);
+    }
+    void TearDown() override
+    {
+        if (FDm)
+            teardown(FDm, FFrame);
+        PlayerFixture::TearDown();
+    }
+    bool toneFollows(int AMs)
+    {
+        return waitFor(
+            [&] {
+                const TPlaylistItem *it = FFrame.Playlist()->CurrentTrack();
+                return it && it->FN == Tone && MainPlayer->PlaybackState() == psPlay && MainPlayer->MainStream()
+                       && MainPlayer->MainStream()->GetKind() == pkDefault;
+            },
+            AMs);
+    }
+
+    QString Tone;
+    Frame FFrame;
+    Pages FPages;
+    std::unique_ptr<TdmPlayer> FDm;
+};
 
 } // namespace
 
-using VideoItem = PlayerFixture;
-using VideoItemWithoutLibVlc = PlayerFixture;
+using VideoItem = VideoList;
+using VideoItemWithoutLibVlc = VideoList;
 
 TEST_F(VideoItem, PlaysThroughTheVideoEngineAndTheNextItemFollows)
 {
     if (!orvanta::test::requireLibVlc())
         GTEST_SKIP() << "libVLC is not installed";
-    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
-    ASSERT_FALSE(clip.isEmpty());
-    const QString tone = toneFile(QStringLiteral("after.wav"), 440, 3);
-    Frame frame;
-    Pages pages;
-    addTracks(frame, {clip, tone});
-    auto dm = build(frame, pages);
-    PlaybackControl->DoStartPlayback(0, 0);
+    ASSERT_NO_FATAL_FAILURE(start(true));
     ASSERT_NE(MainPlayer->MainStream(), nullptr);
     EXPECT_EQ(MainPlayer->MainStream()->GetKind(), pkVideo);
     auto *video = dynamic_cast<TPlaybackEngineVideoVLC *>(MainPlayer->MainStream());
@@ -72,56 +95,29 @@ TEST_F(VideoItem, PlaysThroughTheVideoEngineAndTheNextItemFollows)
     EXPECT_NEAR(video->GetPlaybackLen(), 2000, 100);
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
     // The video ends by itself and the next item follows on the default engine.
-    ASSERT_TRUE(waitFor([&] { return currentFile(frame) == tone && MainPlayer->MainStream()
-                                     && MainPlayer->MainStream()->GetKind() == pkDefault; },
-                        15000));
-    EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
+    ASSERT_TRUE(toneFollows(15000));
     EXPECT_TRUE(FEnv.Log.filter(QStringLiteral("Unable to play")).isEmpty()) << FEnv.Log.join(QLatin1Char('\n')).toStdString();
-    teardown(dm, frame);
 }
 
 TEST_F(VideoItemWithoutLibVlc, AVideoPlaysThroughTheDefaultEngine)
 {
-    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
-    ASSERT_FALSE(clip.isEmpty());
     EXPECT_FALSE(IsLibVLCPresent(TPlaybackEngineVideoVLC::LibraryFolder()));
-    Frame frame;
-    Pages pages;
-    addTracks(frame, {clip});
-    auto dm = build(frame, pages);
-    PlaybackControl->DoStartPlayback(0, 0);
+    ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_NE(MainPlayer->MainStream(), nullptr);
     EXPECT_EQ(MainPlayer->MainStream()->GetKind(), pkDefault);
     EXPECT_EQ(MainPlayer->MainStream()->ErrorCode(), 0u);
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
     EXPECT_EQ(LibVlc(), nullptr);
-    teardown(dm, frame);
 }
 
 TEST_F(VideoItemWithoutLibVlc, ABrokenPluginIsReportedAndTheNextItemPlays)
 {
-    // The plug-in folder holds libraries that are no libraries.
     const QString old = ProgramFolder;
     ProgramFolder = orvanta::test::makeScratchDir(QStringLiteral("brokenvlc")) + QLatin1Char('/');
-    const QString folder = ProgramFolder + QStringLiteral("Plugins/vlc-video/");
-    QDir().mkpath(folder);
-    for (const char *name : {"libvlc.so.5", "libvlccore.so.9"}) {
-        QFile f(folder + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a library");
-    }
-    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
-    ASSERT_FALSE(clip.isEmpty());
-    const QString tone = toneFile(QStringLiteral("after.wav"), 440, 3);
-    Frame frame;
-    Pages pages;
-    addTracks(frame, {clip, tone});
-    auto dm = build(frame, pages);
-    PlaybackControl->DoStartPlayback(0, 0);
-    ASSERT_TRUE(waitFor([&] { return currentFile(frame) == tone && MainPlayer->PlaybackState() == psPlay; }, 5000));
-    EXPECT_EQ(MainPlayer->MainStream()->GetKind(), pkDefault);
+    ASSERT_TRUE(orvanta::test::writeBrokenLibVlc(ProgramFolder));
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    EXPECT_TRUE(toneFollows(5000));
     EXPECT_EQ(FEnv.Log.filter(QStringLiteral("Unable to play! Error code 4001 (unable to load video playback plugin).")).size(), 1)
         << FEnv.Log.join(QLatin1Char('\n')).toStdString();
-    teardown(dm, frame);
     ProgramFolder = old;
 }

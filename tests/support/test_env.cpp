@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -114,6 +115,18 @@ bool requireLibVlc()
     if (qEnvironmentVariable("CI") == QLatin1String("true"))
         ADD_FAILURE() << "libVLC is not installed";
     return false;
+}
+
+bool writeBrokenLibVlc(const QString &AProgramFolder)
+{
+    const QString folder = AProgramFolder + QStringLiteral("Plugins/vlc-video/");
+    QDir().mkpath(folder);
+    for (const char *name : {"libvlc.so.5", "libvlccore.so.9"}) {
+        QFile f(folder + QLatin1String(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write("not a library") < 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace orvanta::test

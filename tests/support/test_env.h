@@ -26,5 +26,7 @@ int waitChildWithEvents(qint64 APid, int ATimeoutMs);
 QString makeTestVideo(const QString &AName, int ASeconds);
 // The system's libVLC opens; without it a failure when CI=true, else false (the caller skips).
 bool requireLibVlc();
+// Makes AProgramFolder's video plug-in folder with libraries that are no libraries; false when it cannot.
+bool writeBrokenLibVlc(const QString &AProgramFolder);
 
 } // namespace orvanta::test
