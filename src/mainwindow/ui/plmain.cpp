@@ -1,10 +1,9 @@
 #include "mainwindow/ui/plmain.h"
 
-#include "audio/ui/video_window.h"
-
 #include "audio/device/audio_device.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
+#include "audio/ui/video_window.h"
 #include "controls/mz_level_graph.h"
 #include "controls/mz_progress_bar.h"
 #include "controls/mz_track.h"
