@@ -330,6 +330,20 @@ public:
         Display = QLatin1Char(':') + QString::fromLatin1(number);
         return true;
     }
+    // The environment of a program shown on this display.
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), Display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // The X keyboard library hands strndup() names that end at the given length, not at a NUL, which is
+        // allowed; the strict string check would read on and call it an overflow.
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+        return env;
+    }
     QString Display;
 
 private:
@@ -426,16 +440,7 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     autoexec.close();
     const QString resumeFile = Data + QStringLiteral("Profile/resumeplayback.ini");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.Display);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    // The X keyboard library hands strndup() names that end at the given length, not at a NUL, which is
-    // allowed; the strict string check would read on and call it an overflow.
-    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
-    QProcess *p = startIn(env);
+    QProcess *p = startIn(x.Environment());
     ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
 
     // The window's stages in their order: creation, first showing, the profile's own stage, the deferred one.
@@ -489,6 +494,51 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     EXPECT_GT(point.Pos, 0);
     EXPECT_TRUE(waitFor([this] { return processesOf(Prog + QStringLiteral("orvanta_guard")).isEmpty(); }, 10000))
         << "the guard ends with a normal exit";
+}
+
+// A video in the playlist of the real program under Xvfb: it plays through the video engine, and the video
+// window shows VLC's picture of the test pattern.
+class VideoWindow : public Installation
+{
+};
+
+TEST_F(VideoWindow, AVideoOfThePlaylistShowsItsPictureUnderXvfb)
+{
+    if (!orvanta::test::requireLibVlc())
+        GTEST_SKIP() << "libVLC is not installed";
+    VirtualDisplay x;
+    QString error;
+    if (!x.start(&error)) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << error.toStdString();
+        GTEST_SKIP() << error.toStdString();
+    }
+    writeSystemIni(false);
+    const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 30);
+    ASSERT_FALSE(clip.isEmpty());
+    writeFile(Data + QStringLiteral("Profile/Default_0.m3u"), "#EXTM3U\r\n" + clip.toUtf8() + "\r\n");
+    writeFile(Data + QStringLiteral("autoexec.ini"), "StartPlaylist\r\n");
+
+    startIn(x.Environment());
+    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+
+    // The test pattern has many colours; the window without VLC's picture is black.
+    const auto colours = [](const QImage &AImage) {
+        QSet<QRgb> out;
+        for (int y = 0; y < AImage.height(); y += 2)
+            for (int xx = 0; xx < AImage.width(); xx += 2)
+                out.insert(AImage.pixel(xx, y));
+        return out.size();
+    };
+    WindowGrab grab;
+    EXPECT_TRUE(waitFor([&] { return colours((grab = grabWindow(x.Display, QStringLiteral("Video"))).Image) > 8; },
+                        30000))
+        << "colours: " << colours(grab.Image);
+    ASSERT_FALSE(grab.Image.isNull()) << "the video window never showed";
+    EXPECT_EQ(grab.Title, QStringLiteral("Video"));
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(grab.Image.save(dir + QStringLiteral("/video_window_xvfb.png"), "PNG"));
 }
 
 // The built program itself, as `make run` starts it: from the build folder, with the installation id the

@@ -17,42 +17,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 using namespace enginetest;
 
 namespace {
-
-bool systemHasVlc()
-{
-    void *h = dlopen("libvlc.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (h)
-        dlclose(h);
-    return h != nullptr;
-}
-
-// A video of `seconds` with a 1 kHz sine at half scale as 16-bit PCM (so its level is exact).
-QString makeVideo(const QString &name, int seconds)
-{
-    const QString out = orvanta::test::makeScratchDir(QStringLiteral("video")) + QLatin1Char('/') + name;
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(seconds), QStringLiteral("-f"),
-             QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=44100:d=%1").arg(seconds),
-             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
-             QStringLiteral("-shortest"), out});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString();
-    return out;
-}
 
 class VideoEngine : public EngineFixture
 {
@@ -81,22 +52,13 @@ protected:
     FakeEnginePlayer FPlayer;
 };
 
-bool requireVlc()
-{
-    if (systemHasVlc())
-        return true;
-    if (qEnvironmentVariable("CI") == QLatin1String("true"))
-        ADD_FAILURE() << "libVLC is not installed";
-    return false;
-}
-
 } // namespace
 
 TEST_F(VideoEngine, PlaysAGeneratedVideoWithItsSoundInTheMixer)
 {
-    if (!requireVlc())
+    if (!orvanta::test::requireLibVlc())
         GTEST_SKIP() << "libVLC is not installed";
-    const QString file = makeVideo(QStringLiteral("clip.avi"), 3);
+    const QString file = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 3);
     ASSERT_FALSE(file.isEmpty());
     auto e = open(file);
     ASSERT_EQ(e->ErrorCode(), 0u);
@@ -151,7 +113,7 @@ TEST_F(VideoEngine, PlaysAGeneratedVideoWithItsSoundInTheMixer)
 
 TEST_F(VideoEngine, UnplayableFileSeekAndTheOneMainSurface)
 {
-    if (!requireVlc())
+    if (!orvanta::test::requireLibVlc())
         GTEST_SKIP() << "libVLC is not installed";
     // A file VLC cannot play (here: gone before it plays): Play raises code 4005. Garbage content would
     // do too, but VLC's own stream probes then read past their buffers under the address sanitizer.
@@ -167,7 +129,7 @@ TEST_F(VideoEngine, UnplayableFileSeekAndTheOneMainSurface)
     e.reset();
 
     // A second engine stops the first on the main surface; one of the overlay player plays beside it.
-    const QString file = makeVideo(QStringLiteral("short.avi"), 1);
+    const QString file = orvanta::test::makeTestVideo(QStringLiteral("short.avi"), 1);
     auto a = open(file);
     ASSERT_NE(a->StreamHandle(), 0u);
     auto b = open(file);
@@ -190,18 +152,16 @@ TEST(VideoEngineAbsent, WithoutTheLibraryTheEngineEndsWithItsCode)
     // A plug-in folder whose libraries are no libraries: loading fails, as on a station without libVLC.
     const QString old = ProgramFolder;
     ProgramFolder = orvanta::test::makeScratchDir(QStringLiteral("novlc")) + QLatin1Char('/');
-    const QString folder = ProgramFolder + QStringLiteral("Plugins/vlc-video/");
-    QDir().mkpath(folder);
-    for (const char *name : {"libvlc.so.5", "libvlccore.so.9"}) {
-        QFile f(folder + QLatin1String(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a library");
-    }
+    ASSERT_TRUE(orvanta::test::writeBrokenLibVlc(ProgramFolder));
     TSystemIni ini;
     TSystemIni *oldIni = SystemIni;
     SystemIni = &ini;
+    // The plug-in is there, though broken: videos go to the video engine, which reports the failure.
+    EXPECT_TRUE(IsVideoEngineFile(QStringLiteral("/x/clip.mp4")));
+    EXPECT_TRUE(GetVideoEngineClass(QStringLiteral("/x/clip.mp4")));
+    ini.EnableVideo = false;
     EXPECT_FALSE(IsVideoEngineFile(QStringLiteral("/x/clip.mp4")));
-    EXPECT_FALSE(GetVideoEngineClass(QStringLiteral("/x/clip.mp4")));
+    ini.EnableVideo = true;
     const sl::Handle mixer = playerMixer();
     {
         TPlaybackEngineVideoVLC e(QStringLiteral("/x/clip.mp4"), mixer);

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -84,6 +87,46 @@ int waitChildWithEvents(qint64 APid, int ATimeoutMs)
     if (WIFSIGNALED(status))
         return -100 - WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+QString makeTestVideo(const QString &AName, int ASeconds)
+{
+    const QString out = makeScratchDir(QStringLiteral("video")) + QLatin1Char('/') + AName;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc=size=160x120:rate=25:duration=%1").arg(ASeconds), QStringLiteral("-f"),
+             QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=44100:d=%1").arg(ASeconds),
+             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+             QStringLiteral("-shortest"), out});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QString();
+    return out;
+}
+
+bool requireLibVlc()
+{
+    if (void *h = dlopen("libvlc.so.5", RTLD_NOW | RTLD_LOCAL)) {
+        dlclose(h);
+        return true;
+    }
+    if (qEnvironmentVariable("CI") == QLatin1String("true"))
+        ADD_FAILURE() << "libVLC is not installed";
+    return false;
+}
+
+bool writeBrokenLibVlc(const QString &AProgramFolder)
+{
+    const QString folder = AProgramFolder + QStringLiteral("Plugins/vlc-video/");
+    QDir().mkpath(folder);
+    for (const char *name : {"libvlc.so.5", "libvlccore.so.9"}) {
+        QFile f(folder + QLatin1String(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write("not a library") < 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace orvanta::test

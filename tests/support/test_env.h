@@ -21,4 +21,12 @@ int runAllTests();
 // it had to be killed, -100 - the signal when a signal ended it.
 int waitChildWithEvents(qint64 APid, int ATimeoutMs);
 
+// An AVI video of ASeconds made by ffmpeg in a scratch folder: a test pattern (160x120) with a 1 kHz sine at
+// half scale as 16-bit PCM (so its level is exact). Empty when ffmpeg failed.
+QString makeTestVideo(const QString &AName, int ASeconds);
+// The system's libVLC opens; without it a failure when CI=true, else false (the caller skips).
+bool requireLibVlc();
+// Makes AProgramFolder's video plug-in folder with libraries that are no libraries; false when it cannot.
+bool writeBrokenLibVlc(const QString &AProgramFolder);
+
 } // namespace orvanta::test

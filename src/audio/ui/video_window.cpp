@@ -43,8 +43,15 @@ TVideoWindowFrm::TVideoWindowFrm(QWidget *AParent) : QWidget(AParent, Qt::Window
     layout->addWidget(FPanel);
 }
 
-quintptr TVideoWindowFrm::MainHandle() { return quintptr(FPanel->winId()); }
-quintptr TVideoWindowFrm::SecondaryHandle() { return quintptr(winId()); }
+namespace {
+
+// VLC draws only into X11 windows; other platforms' ids (offscreen, Wayland) mean nothing to it.
+bool isX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+} // namespace
+
+quintptr TVideoWindowFrm::MainHandle() { return isX11() ? quintptr(FPanel->winId()) : 0; }
+quintptr TVideoWindowFrm::SecondaryHandle() { return isX11() ? quintptr(winId()) : 0; }
 
 void TVideoWindowFrm::ShowVideo(bool AFullscreen, int AMonitor, bool AOnTop)
 {

@@ -103,7 +103,7 @@ void VideoLog(const QString &S)
 bool IsVideoEngineFile(const QString &AFN)
 {
     return SystemIni && SystemIni->EnableVideo && IsVideoFile(AFN) &&
-           LoadLibVLC(TPlaybackEngineVideoVLC::LibraryFolder());
+           IsLibVLCPresent(TPlaybackEngineVideoVLC::LibraryFolder());
 }
 
 QString TPlaybackEngineVideoVLC::LibraryFolder() { return GetVideoPluginFolder(); }
@@ -173,12 +173,12 @@ void TPlaybackEngineVideoVLC::DoCreate()
         vlc.video_set_mouse_input(vlcMediaPlayer, 0);
         vlc.video_set_key_input(vlcMediaPlayer, 0);
         IVideoWindow *w = GetVideoWindow();
-        // Without a window side VLC would open a window of its own: the sound alone is played.
-        if (!w && vlc.media_add_option)
+        const quintptr surface = !w ? 0 : FSecondaryHandle ? w->SecondaryHandle() : w->MainHandle();
+        // Without a surface to draw on VLC would open a window of its own: the sound alone is played.
+        if (!surface && vlc.media_add_option)
             vlc.media_add_option(vlcMedia, ":no-video");
-        if (w)
-            vlc.media_player_set_xwindow(vlcMediaPlayer,
-                                         std::uint32_t(FSecondaryHandle ? w->SecondaryHandle() : w->MainHandle()));
+        if (surface)
+            vlc.media_player_set_xwindow(vlcMediaPlayer, std::uint32_t(surface));
 
         FStream = sl::mixerCreate(kRate, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float);
         FAudioChan = sl::streamCreatePush(kRate, 2, sl::StreamFlag::Decode);

@@ -11,7 +11,8 @@ class IVideoWindow
 {
 public:
     virtual ~IVideoWindow() = default;
-    // Native window ids (X11) of the picture panel and of the window itself; 0 when it has none.
+    // Native window ids (X11) of the picture panel and of the window itself; 0 when it has none (a
+    // display that is not X11 cannot take VLC's picture).
     virtual quintptr MainHandle() = 0;
     virtual quintptr SecondaryHandle() = 0;
     // Shows the window, full screen on monitor AMonitor when AFullscreen, kept above others when AOnTop.

@@ -13,6 +13,7 @@ struct Loader {
     QMutex lock;
     TLibVlc api{};
     bool loaded = false;
+    bool opened = false;  // a library file was found and opened, whether or not it bound
     bool missing = false; // an entry point was missing once: never cleared
 };
 
@@ -44,6 +45,16 @@ void *openTrusted(const QString &APath)
     return dlopen(QFile::encodeName(APath).constData(), RTLD_NOW | RTLD_LOCAL);
 }
 
+// The system library's file name: ORVANTA_LIBVLC names another one (found through the loader's own trusted
+// paths; a name with a path is refused), so a station or a test can run as one without libVLC.
+QByteArray systemLibraryName()
+{
+    const QByteArray name = qgetenv("ORVANTA_LIBVLC");
+    if (name.isEmpty())
+        return QByteArrayLiteral("libvlc.so.5");
+    return name.contains('/') ? QByteArray() : name;
+}
+
 } // namespace
 
 bool LoadLibVLC(const QString &AFolder)
@@ -59,12 +70,13 @@ bool LoadLibVLC(const QString &AFolder)
         if (core.isEmpty() || !openTrusted(core))
             return false;
         lib = openTrusted(own);
-    } else {
+    } else if (const QByteArray name = systemLibraryName(); !name.isEmpty()) {
         // The system's copy, found through the loader's own trusted paths.
-        lib = dlopen("libvlc.so.5", RTLD_NOW | RTLD_LOCAL);
+        lib = dlopen(name.constData(), RTLD_NOW | RTLD_LOCAL);
     }
     if (!lib)
         return false;
+    l.opened = true;
     TLibVlc &a = l.api;
     bool &m = l.missing;
     bind(lib, "libvlc_new", a.new_, m);
@@ -104,6 +116,16 @@ bool LoadLibVLC(const QString &AFolder)
     // The library stays loaded: its threads may outlive any one caller.
     l.loaded = true;
     return !m;
+}
+
+bool IsLibVLCPresent(const QString &AFolder)
+{
+    if (!libraryIn(AFolder, QStringLiteral("libvlc.so*")).isEmpty())
+        return true;
+    LoadLibVLC(AFolder);
+    Loader &l = loader();
+    QMutexLocker guard(&l.lock);
+    return l.opened;
 }
 
 const TLibVlc *LibVlc()

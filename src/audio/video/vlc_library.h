@@ -56,8 +56,12 @@ struct TLibVlc {
 enum TVlcState { vlcPlaying = 3, vlcStopped = 5, vlcEnded = 6, vlcError = 7 };
 
 // Loads libvlccore and libvlc from AFolder (files "libvlccore.so*", "libvlc.so*"), or the system's
-// libvlc.so.5 when the folder has none, and binds every entry point. True when none was ever missing;
+// libvlc.so.5 (the environment's ORVANTA_LIBVLC names another file) when the folder has none, and binds
+// every entry point. True when none was ever missing;
 // a folder or library others may write is refused. Loaded once for the life of the process.
 bool LoadLibVLC(const QString &AFolder);
+// The video plug-in is there: AFolder holds a libvlc library, or the system's library opens. True also for
+// a library that then fails to bind: its videos end with "unable to load video playback plugin".
+bool IsLibVLCPresent(const QString &AFolder);
 // The bound library; nullptr until LoadLibVLC succeeded.
 const TLibVlc *LibVlc();

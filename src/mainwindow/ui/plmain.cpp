@@ -3,6 +3,7 @@
 #include "audio/device/audio_device.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
+#include "audio/ui/video_window.h"
 #include "controls/mz_level_graph.h"
 #include "controls/mz_progress_bar.h"
 #include "controls/mz_track.h"
@@ -84,6 +85,8 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
     BuildMenus();
     BuildControls();
     BuildLook();
+    // Video engines find their window through this; it is made when the first video plays.
+    InstallVideoWindow();
 }
 
 TForm1::~TForm1()
@@ -95,6 +98,7 @@ TForm1::~TForm1()
         FPages.reset();
     }
     FreeProfile();
+    DoneVideoWindow();
 }
 
 void TForm1::BuildMenus()

@@ -10,6 +10,7 @@
 #include "audio/playback/eventlog_hook.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
+#include "audio/video/audio_enginevideo.h"
 #include "core/items/ov_commands.h"
 #include "core/items/ov_filetypes.h"
 #include "core/items/ov_macros.h"
@@ -329,9 +330,10 @@ void TPlaybackControl::PlayActiveTab()
 
 void TPlaybackControl::OnGetStreamType(const QString &AFN, TPlaybackEngineFactory &AType)
 {
-    // Video needs the video plug-in, which this build does not load: the stream manager's choice stays.
     if (TPlaybackEngineFactory special = GetSpecialEngineClass(AFN))
         AType = std::move(special);
+    else if (TPlaybackEngineFactory video = GetVideoEngineClass(AFN))
+        AType = std::move(video);
 }
 
 // ---- the main player's events
