@@ -688,8 +688,9 @@ public:
     }
     ~CpuLoad()
     {
+        // "timeout" passes a termination on to its loop; killed, it would leave the loop running.
         for (auto &p : FProcs) {
-            ::kill(pid_t(p->processId()), SIGKILL);
+            ::kill(pid_t(p->processId()), SIGTERM);
             p->waitForFinished(5000);
         }
     }
