@@ -3,11 +3,13 @@
 // XDG_DATA_HOME.
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
 #include "test_files.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
 #include "no_sound_cards.h"
 #include "core/util/ini_file.h"
+#include "core/util/mz_text.h"
 #include "player/resume/resume_point.h"
 #include "audio_server.h"
 #include "test_env.h"
@@ -22,8 +24,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 #include <QImage>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -34,6 +39,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -686,6 +692,145 @@ TEST_F(MainWindow, WithoutADisplaySaysHowToRunInOneLine)
     EXPECT_TRUE(err.startsWith(QLatin1String("Orvanta needs a desktop session"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QLatin1String("xvfb-run"))) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Data)) << "nothing was started";
+}
+
+// What the remote interface answers to AQuery (with the password "pw"), or empty.
+QByteArray askRemote(quint16 APort, const QByteArray &AQuery)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), APort);
+    if (!s.waitForConnected(3000))
+        return {};
+    s.write("GET /?pass=pw&" + AQuery + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray reply;
+    while (s.waitForReadyRead(5000))
+        reply += s.readAll();
+    reply += s.readAll();
+    const qsizetype body = reply.indexOf("\r\n\r\n");
+    return body < 0 ? QByteArray() : reply.mid(body + 4);
+}
+
+quint16 freePort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+}
+
+// Busy processes pinned to one processor, ended (by their ids) with the object.
+class CpuLoad
+{
+public:
+    CpuLoad(int ACpu, int ACount)
+    {
+        for (int i = 0; i < ACount; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(ACpu), QStringLiteral("timeout"),
+                                                 QStringLiteral("120"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 QStringLiteral("while :; do :; done")});
+            if (p->waitForStarted(5000))
+                FProcs.push_back(std::move(p));
+        }
+    }
+    ~CpuLoad()
+    {
+        // "timeout" passes a termination on to its loop; killed, it would leave the loop running.
+        for (auto &p : FProcs) {
+            ::kill(pid_t(p->processId()), SIGTERM);
+            p->waitForFinished(5000);
+        }
+    }
+    int Count() const { return int(FProcs.size()); }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> FProcs;
+};
+
+class ScheduledOverlay : public Installation
+{
+};
+
+// A scheduled 20 s overlay started through the remote interface over the playing main playlist plays its
+// whole length in the program while busy processes share its one processor.
+TEST_F(ScheduledOverlay, RunsItsFullLengthInTheProgramUnderLoad)
+{
+    writeSystemIni(false);
+    writeTonePlaylist();
+    {
+        QFile autoexec(Data + QStringLiteral("autoexec.ini"));
+        ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
+        autoexec.write("StartPlaylist\r\n");
+    }
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    {
+        TPlayerIni player;
+        player.RemoteEnable = true;
+        player.RemotePort = port;
+        player.RemotePassword = QStringLiteral("pw");
+        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
+    }
+    QDir().mkpath(Data + QStringLiteral("Playlist"));
+    const QString jingle = Data + QStringLiteral("Playlist/jingle.wav");
+    writeTone(jingle, 20);
+
+    // The program and the load on one processor: the last one this test may run on.
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    int cpu = -1;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &mine))
+            cpu = i;
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    start();
+    ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    ASSERT_TRUE(waitFor([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    QByteArray info;
+    ASSERT_TRUE(waitFor([&] { return (info = askRemote(port, "action=playbackinfo")).contains(" state=\"play\""); }, 30000))
+        << info.toStdString();
+
+    const QString event =
+        QStringLiteral("<item TaskName=\"jingle\" FileName=\"%1\" Above=\"True\" MuteLev=\"50\" />").arg(EscapeXml(jingle));
+    ASSERT_EQ(askRemote(port, "action=schedule&type=add&event=" + QUrl::toPercentEncoding(event)), QByteArray("OK"));
+    const QByteArray list = askRemote(port, "action=schedule&type=list");
+    const QRegularExpressionMatch id = QRegularExpression(QStringLiteral(" Id=\"([A-Za-z]+)\"")).match(QString::fromUtf8(list));
+    ASSERT_TRUE(id.hasMatch()) << list.toStdString();
+
+    CpuLoad load(cpu, 6);
+    ASSERT_EQ(load.Count(), 6);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_EQ(askRemote(port, "action=schedule&type=run&id=" + id.captured(1).toLatin1()), QByteArray("OK"));
+    // Starved, the player may fall behind the clock; it must not end before the jingle's last second.
+    const QRegularExpression line(QStringLiteral("<Overlay [^\\r\\n]* len=\"(\\d+)\" pos=\"(\\d+)\""));
+    qint64 firstSeen = -1;
+    int lastPos = -1, len = 0;
+    QStringList seen;
+    while (t.elapsed() < 90000) {
+        info = askRemote(port, "action=playbackinfo");
+        if (info.isEmpty())
+            continue;
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(info));
+        if (!m.hasMatch() && firstSeen >= 0)
+            break;
+        if (m.hasMatch()) {
+            if (firstSeen < 0)
+                firstSeen = t.elapsed();
+            len = m.captured(1).toInt();
+            if (m.captured(2).toInt() > 0)
+                lastPos = m.captured(2).toInt();
+            seen << QStringLiteral("%1 ms: pos %2").arg(t.elapsed()).arg(m.captured(2));
+        }
+        QThread::msleep(250);
+    }
+    ASSERT_GE(firstSeen, 0) << "the overlay never showed";
+    EXPECT_EQ(len, 20000);
+    EXPECT_GE(lastPos, 19000) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(t.elapsed() - firstSeen, 19000) << seen.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
