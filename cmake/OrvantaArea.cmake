@@ -195,7 +195,8 @@ endif()
     ORVANTA_SUITE_AREA ${area}
     ORVANTA_SUITE_CONFIG ${config}
     ORVANTA_SUITE_ENV "${env}"
-    ORVANTA_SUITE_WAITING "${ORVANTA_WAITING_TESTS}")
+    ORVANTA_SUITE_WAITING "${ORVANTA_WAITING_TESTS}"
+    ORVANTA_SUITE_SERIAL "${ORVANTA_SERIAL_TESTS}")
   # The per-suite settings (orvanta_suite_env) are given after this call: written once the folder is read.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL orvanta_write_suite_config [==[${target}]==])")
 endfunction()
@@ -217,7 +218,7 @@ endfunction()
 # makes ctest list the suites again).
 function(orvanta_write_suite_config target)
   set(text "")
-  foreach(var AREA CONFIG ENV WAITING EXTRA)
+  foreach(var AREA CONFIG ENV WAITING SERIAL EXTRA)
     get_target_property(value ${target} ORVANTA_SUITE_${var})
     if(NOT value)
       set(value "")

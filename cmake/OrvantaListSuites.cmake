@@ -2,7 +2,7 @@
 #   <area>.<Suite>, running the program once with a filter for exactly that suite's instances.
 # Run after linking (cmake -D EXE=... -D CONFIG=... -D OUT=... -P) or included by ctest with the same
 # variables set. CONFIG (orvanta_write_suite_config) gives SUITE_AREA, SUITE_WORKDIR, SUITE_ENV, SUITE_WAITING,
-# SUITE_EXTRA and SUITE_ENV_<test>.
+# SUITE_SERIAL, SUITE_EXTRA and SUITE_ENV_<test>.
 #
 # GoogleTest names a suite "Suite", "Prefix/Suite" (value-parameterised), "Suite/0" (typed) or
 # "Prefix/Suite/0"; all instances of one suite are one ctest test.
@@ -93,11 +93,15 @@ foreach(suite IN LISTS suites)
   if(waiting EQUAL -1)
     string(APPEND text " PROCESSORS 4")
   endif()
+  list(FIND SUITE_SERIAL ${name} serial)
+  if(serial GREATER -1)
+    string(APPEND text " RUN_SERIAL TRUE")
+  endif()
   string(APPEND text ")\n")
 endforeach()
 
 # Settings for a suite that does not exist are a mistake (a renamed suite), not something to skip.
-foreach(name IN LISTS SUITE_EXTRA SUITE_WAITING)
+foreach(name IN LISTS SUITE_EXTRA SUITE_WAITING SUITE_SERIAL)
   list(FIND names ${name} known)
   if(name MATCHES "^${SUITE_AREA}[.]" AND known EQUAL -1)
     listing_failed("${EXE} has no suite for the test ${name} named in tests/")
