@@ -4,6 +4,7 @@
 // engine; a plug-in folder whose library does not load is reported and skipped.
 
 #include "player_env.h"
+#include "audio_test_util.h"
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
@@ -16,25 +17,11 @@
 #include "player/core/player_globals.h"
 #include "test_env.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 using namespace playertest;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &ACondition, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition()) {
-        if (t.elapsed() > AMs)
-            return false;
-        spin(10);
-    }
-    return true;
-}
 
 // A 2-second video, then (when AWithTone) a 3-second tone, played from the top by the controller.
 class VideoList : public PlayerFixture
@@ -59,7 +46,7 @@ protected:
     }
     bool toneFollows(int AMs)
     {
-        return waitFor(
+        return audiotest::waitUntil(
             [&] {
                 const TPlaylistItem *it = FFrame.Playlist()->CurrentTrack();
                 return it && it->FN == Tone && MainPlayer->PlaybackState() == psPlay && MainPlayer->MainStream()
@@ -90,8 +77,8 @@ TEST_F(VideoItem, PlaysThroughTheVideoEngineAndTheNextItemFollows)
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->ErrorCode(), 0u);
     // VLC's sound comes through our push stream; the length is known once VLC plays.
-    ASSERT_TRUE(waitFor([&] { return video->AudioData().SampleCount.load() > 10 && video->GetPlaybackLen() > 0; },
-                        10000));
+    ASSERT_TRUE(audiotest::waitUntil(
+        [&] { return video->AudioData().SampleCount.load() > 10 && video->GetPlaybackLen() > 0; }, 10000));
     EXPECT_NEAR(video->GetPlaybackLen(), 2000, 100);
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
     // The video ends by itself and the next item follows on the default engine.

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 TDbThread::TDbThread(const QString &AName)
@@ -39,6 +41,13 @@ void TDbThread::SetIdleTask(std::function<TIdleResult()> ATask, std::chrono::mil
 
 void TDbThread::run()
 {
+    // The MariaDB client keeps TLS state per thread; freed here, before the thread's own exit, it cannot
+    // race with the library's clean-up at process exit (a double free seen when the program ends right after
+    // the database closes).
+    struct TStopTls
+    {
+        ~TStopTls() { OPENSSL_thread_stop(); }
+    } stopTls;
     using Clock = std::chrono::steady_clock;
     bool armed = false;    // work ran since the idle task last finished
     bool draining = false; // the idle task has more: it alternates with queued work
