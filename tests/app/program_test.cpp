@@ -73,6 +73,15 @@ QStringList cmdlineOf(qint64 APid)
 
 // The processes running AProgram. A process in the middle of exec already shows the new
 // executable but not yet its arguments; it is counted only once they are there.
+// Ends the program as the system does; the time it took, or -1 when it had not ended after 30 s.
+qint64 terminateProgram(QProcess &AProc)
+{
+    QElapsedTimer t;
+    t.start();
+    ::kill(pid_t(AProc.processId()), SIGTERM);
+    return AProc.waitForFinished(30000) ? t.elapsed() : -1;
+}
+
 QList<qint64> processesOf(const QString &AProgram)
 {
     QList<qint64> out;
@@ -243,11 +252,9 @@ TEST_F(ProgramStart, TerminationClosesAModalBoxAndShutsDownInOrder)
     EXPECT_FALSE(started()) << "the box holds the start";
     EXPECT_EQ(p->state(), QProcess::Running);
     QFile::remove(Data + QStringLiteral("player.ini"));
-    QElapsedTimer closing;
-    closing.start();
-    ::kill(pid_t(p->processId()), SIGTERM);
-    ASSERT_TRUE(p->waitForFinished(30000));
-    EXPECT_LT(closing.elapsed(), 15000);
+    const qint64 closing = terminateProgram(*p);
+    ASSERT_GE(closing, 0);
+    EXPECT_LT(closing, 15000);
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0) << "70 is the exit watchdog's code";
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("player.ini"))) << "the settings were saved";
@@ -484,11 +491,9 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     // Closing saves both settings files and their copies, whatever was there.
     for (const char *f : {"player.ini", "player.ini.bak", "system.ini.bak"})
         QFile::remove(Data + QLatin1String(f));
-    QElapsedTimer closing;
-    closing.start();
-    ::kill(pid_t(p->processId()), SIGTERM);
-    ASSERT_TRUE(p->waitForFinished(30000));
-    EXPECT_LT(closing.elapsed(), 25000);
+    const qint64 closing = terminateProgram(*p);
+    ASSERT_GE(closing, 0);
+    EXPECT_LT(closing, 25000);
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
     for (const char *f : {"player.ini", "player.ini.bak", "system.ini", "system.ini.bak"})
@@ -663,8 +668,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
     EXPECT_TRUE(grab.Image.save(dir + QStringLiteral("/main_window_first_start.png"), "PNG"));
 
     // The system ending the program: the profile (auto-saved), the last profile and the run statistics.
-    ::kill(pid_t(FProc.processId()), SIGTERM);
-    ASSERT_TRUE(FProc.waitForFinished(30000));
+    ASSERT_GE(terminateProgram(FProc), 0);
     EXPECT_EQ(FProc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(FProc.exitCode(), 0);
     for (const char *f : {"Profile/Default.prf", "Profile/lastprofile.ini", "Profile/run.ini"})
