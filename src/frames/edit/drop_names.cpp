@@ -73,7 +73,7 @@ QStringList DesktopDropNames(const QStringList &ANames)
         if (n.isEmpty() || n.size() > MaxDroppedNameLength)
             continue;
         const QFileInfo info(n);
-        if (IsPlayableExt(QLatin1Char('.') + info.suffix()) || info.isDir() || IsM3UFile(n))
+        if (info.exists() && (IsPlayableExt(QLatin1Char('.') + info.suffix()) || info.isDir() || IsM3UFile(n)))
             kept << n;
     }
     SortByFolderThenName(kept);

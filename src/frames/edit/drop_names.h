@@ -24,8 +24,8 @@ bool ReadPlaylistRowsMime(const QMimeData &AData, QStringList &ANames, const voi
 // ("2.mp3" before "10.mp3").
 void SortByFolderThenName(QStringList &ANames);
 
-// The desktop's dropped names a playlist takes: playable files, existing folders and M3U playlists, longer
-// names than 260 characters and everything else skipped; sorted as above.
+// The desktop's dropped names a playlist takes: existing playable files, folders and M3U playlists; names
+// longer than 260 characters and everything else skipped. Sorted as above.
 QStringList DesktopDropNames(const QStringList &ANames);
 // The local file names of AData's addresses (none when it has none).
 QStringList LocalFileNames(const QMimeData &AData);

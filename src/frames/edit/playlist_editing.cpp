@@ -42,12 +42,13 @@ private:
     TPlaylist &FPlaylist;
 };
 
-void selectRows(IPlaylistFrame &AFrame, const QVector<int> &ARows, int AFocused)
+// ARows become the selection (in ascending order); AFocused (-1: the last of them) gets the focus.
+void selectRows(IPlaylistFrame &AFrame, QVector<int> ARows, int AFocused)
 {
+    std::sort(ARows.begin(), ARows.end());
     AFrame.SelectOnly(-1);
     for (int r : ARows)
-        if (r != AFocused)
-            AFrame.AddToSelection(r);
+        AFrame.AddToSelection(r);
     if (AFocused >= 0)
         AFrame.AddToSelection(AFocused);
 }
@@ -225,7 +226,7 @@ bool TPlaylistEditing::CropSelected()
     }
     QVector<int> rows(keep.size());
     std::iota(rows.begin(), rows.end(), 0);
-    selectRows(FFrame, rows, rows.isEmpty() ? -1 : 0);
+    selectRows(FFrame, rows, -1);
     FFrame.RepaintTree();
     return true;
 }
@@ -329,11 +330,13 @@ int TPlaylistEditing::InsertAfterSelected(const QStringList &AFiles, const QStri
         }
     }
     if (!AFiles.isEmpty()) {
-        QVector<int> rows;
+        // The selection keeps its items, and the first new row joins it.
+        const auto shifted = [&](int ARow) { return ARow >= start ? ARow + int(AFiles.size()) : ARow; };
+        QVector<int> rows{start};
         for (int r : selected)
-            rows << (r >= start ? r + int(AFiles.size()) : r);
-        rows << start;
-        selectRows(FFrame, rows, FFrame.FocusedRow() >= 0 && FFrame.FocusedRow() < start ? FFrame.FocusedRow() : -1);
+            rows << shifted(r);
+        const int focused = FFrame.FocusedRow();
+        selectRows(FFrame, rows, focused >= 0 ? shifted(focused) : -1);
     }
     FFrame.RepaintTree();
     return start;
