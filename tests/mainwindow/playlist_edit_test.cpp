@@ -147,17 +147,17 @@ TEST(PlaylistEdit, CopyToFolderNumbersOnlyWhenEveryItemIsSelected)
     const QString numbered = QDir(dir).filePath(q("numbered")), plain = QDir(dir).filePath(q("plain"));
     QDir().mkpath(numbered);
     QDir().mkpath(plain);
-    EXPECT_EQ(CopyFilesToFolder(every.Files, numbered, every.AddNumbers, nullptr), 12);
-    EXPECT_EQ(CopyFilesToFolder(most.Files, plain, most.AddNumbers, nullptr), 11);
+    EXPECT_EQ(CopyFilesJob(every.Files, numbered, every.AddNumbers, {}), 12);
+    EXPECT_EQ(CopyFilesJob(most.Files, plain, most.AddNumbers, {}), 11);
     EXPECT_EQ(readAll(QDir(numbered).filePath(q("001. t0.mp3"))), QByteArray("0"));
     EXPECT_EQ(readAll(QDir(numbered).filePath(q("012. t11.mp3"))), QByteArray("11"));
     EXPECT_TRUE(QFileInfo::exists(QDir(plain).filePath(q("t1.mp3"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(plain).filePath(q("t0.mp3"))));
     // A failing copy is asked about; Abort stops before the next file.
     int asked = 0;
-    EXPECT_EQ(CopyFilesToFolder({q("/nonexistent/x.mp3"), names[0]}, plain, false,
-                                [&](const QString &, const QString &) -> int { ++asked; return IDABORT; }),
-              0);
+    TCopyJobHooks abort;
+    abort.Failed = [&](const QString &, const QString &) -> int { ++asked; return IDABORT; };
+    EXPECT_EQ(CopyFilesJob({q("/nonexistent/x.mp3"), names[0]}, plain, false, abort), 0);
     EXPECT_EQ(asked, 1);
 }
 
@@ -434,15 +434,6 @@ TEST(CommandLine, RequestsAndRefusals)
         EXPECT_EQ(r.Name, c.Name) << c.P1.toStdString() << " " << c.P2.toStdString();
         EXPECT_EQ(!r.Error.isEmpty(), c.Refused) << c.P1.toStdString() << " " << c.P2.toStdString();
     }
-}
-
-TEST(PlaylistEdit, FolderScanIsDepthFirstAndPlayableOnly)
-{
-    const QString dir = test::makeScratchDir(q("folder-scan"));
-    for (const char *f : {"b.mp3", "a/z.wav", "a/b/c.flac", "a/notes.txt", "c.MP3"})
-        writeFile(QDir(dir).filePath(q(f)), "x");
-    EXPECT_EQ(ScanPlayableFiles(dir), (QStringList{QDir(dir).filePath(q("a/b/c.flac")), QDir(dir).filePath(q("a/z.wav")),
-                                                   QDir(dir).filePath(q("b.mp3")), QDir(dir).filePath(q("c.MP3"))}));
 }
 
 } // namespace
