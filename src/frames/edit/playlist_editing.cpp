@@ -185,14 +185,10 @@ bool TPlaylistEditing::DeleteSelected()
     const QVector<int> rows = SortedSelection();
     if (rows.isEmpty())
         return false;
-    if (rows.size() == pl->Count()) {
-        pl->AddUndo();
-        pl->ClearPlaylist(cfAll);
-        FFrame.SelectOnly(-1);
-        FFrame.RepaintTree();
-        return true;
-    }
-    DeleteRows();
+    if (rows.size() == pl->Count())
+        ClearAll();
+    else
+        DeleteRows();
     return true;
 }
 
@@ -204,11 +200,17 @@ bool TPlaylistEditing::DeleteAll()
     if (PlayerIni && PlayerIni->ConfirmPlaylistDeleteAll &&
         MyMessageBox(LangStrings[31], QStringLiteral("Delete all"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    pl->AddUndo();
-    pl->ClearPlaylist(cfAll);
+    ClearAll();
+    return true;
+}
+
+void TPlaylistEditing::ClearAll()
+{
+    TPlaylist &pl = *FFrame.Playlist();
+    pl.AddUndo();
+    pl.ClearPlaylist(cfAll);
     FFrame.SelectOnly(-1);
     FFrame.RepaintTree();
-    return true;
 }
 
 bool TPlaylistEditing::CropSelected()

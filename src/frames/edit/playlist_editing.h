@@ -73,6 +73,7 @@ private:
     void ForEachSelected(const std::function<void(int ARow)> &AOnRow, bool ABracket, bool AReselect);
     bool CopySelectionToClipboard();
     void DeleteRows();
+    void ClearAll();
     // The names a drop brings; nullopt when the drop is not one the view takes.
     std::optional<QStringList> DroppedNames(const QMimeData &AData, const QObject *ASource, bool &AFromDesktop) const;
 
