@@ -198,9 +198,11 @@ TEST(PlaylistEditing, InsertAfterTheSelectionAndScansThatWereCancelled)
         return std::nullopt;
     };
     TPlaylistEditing editor(f, env);
-    EXPECT_EQ(editor.InsertAtPos({QDir(dir).filePath(q("in")), q("after")}, 2), 1);
+    EXPECT_EQ(editor.InsertAtPos({QDir(dir).filePath(q("in")), QDir(dir).filePath(q("gone")), q("after")}, 2), 1);
     EXPECT_EQ(scans, 1);
-    EXPECT_EQ(f.Names().mid(1, 3), (QStringList{q("b"), q("after"), q("c")})) << "a cancelled folder adds nothing";
+    EXPECT_EQ(f.Names().mid(1, 3), (QStringList{q("b"), q("after"), q("c")}))
+        << "a cancelled folder and a vanished one add nothing";
+    EXPECT_EQ(editor.InsertAtPos({QDir(dir).filePath(q("missing.mp3"))}, -1), 1) << "a missing file stays, marked";
     f.Selected = {4, 1};
     EXPECT_EQ(editor.InsertAfterSelected({q("n1"), q("n2")}, q("On air")), 2);
     EXPECT_EQ(f.Names().mid(1, 4), (QStringList{q("b"), q("n1"), q("n2"), q("after")}));

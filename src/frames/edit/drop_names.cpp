@@ -30,7 +30,7 @@ std::unique_ptr<QMimeData> MakePlaylistRowsMime(const QStringList &ANames, const
     data->setData(QString::fromLatin1(PlaylistRowsMimeType), bytes);
     QList<QUrl> urls;
     for (const QString &n : ANames)
-        if (IsFullPath(n) && n.startsWith(QLatin1Char('/')))
+        if (n.startsWith(QLatin1Char('/')))
             urls << QUrl::fromLocalFile(n);
     if (!urls.isEmpty())
         data->setUrls(urls);

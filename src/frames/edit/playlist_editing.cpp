@@ -1,6 +1,7 @@
 #include "frames/edit/playlist_editing.h"
 
 #include "audio/playlist/playlist.h"
+#include "core/items/ov_filetypes.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
@@ -51,6 +52,15 @@ void selectRows(IPlaylistFrame &AFrame, QVector<int> ARows, int AFocused)
         AFrame.AddToSelection(r);
     if (AFocused >= 0)
         AFrame.AddToSelection(AFocused);
+}
+
+// A local name that is gone and was no playable file or playlist: a folder removed before it could be read.
+// Missing files stay (the view marks them), as do streams and special items.
+bool VanishedFolder(const QString &AName)
+{
+    const QFileInfo info(AName);
+    return AName.startsWith(QLatin1Char('/')) && !info.exists() && !IsPlayableExt(QLatin1Char('.') + info.suffix()) &&
+           !IsM3UFile(AName);
 }
 
 } // namespace
@@ -281,7 +291,7 @@ int TPlaylistEditing::InsertAtPos(const QStringList &AList, int APos)
     };
     TUpdateBracket bracket(*pl);
     for (const QString &entry : AList) {
-        if (entry.isEmpty())
+        if (entry.isEmpty() || VanishedFolder(entry))
             continue;
         if (!QFileInfo(entry).isDir()) {
             add(entry);
