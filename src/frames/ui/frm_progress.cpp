@@ -7,6 +7,7 @@
 #include "library/services/library_commands.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -64,10 +65,17 @@ TProgressFrm::TProgressFrm(QWidget *AParent)
 
 TProgressFrm::~TProgressFrm()
 {
-    if (FThrd) {
-        FStop = true;
-        FThrd->wait();
-    }
+    StopAndWait();
+}
+
+void TProgressFrm::StopAndWait()
+{
+    if (!FThrd || FThrd->isFinished())
+        return;
+    FStop = true;
+    // The worker may be waiting for a step on this thread: those steps keep running while it ends.
+    while (!FThrd->wait(20))
+        QCoreApplication::processEvents();
 }
 
 void TProgressFrm::showEvent(QShowEvent *AEvent)
@@ -130,6 +138,8 @@ void TProgressFrm::RunJob(const QString &AThreadName, std::function<void()> AJob
     connect(FThrd.get(), &QThread::finished, this, [this] { JobEnded(); }, Qt::QueuedConnection);
     FThrd->start();
     exec();
+    // The modal loop also ends when the application quits; the job must not outlive the dialog.
+    StopAndWait();
 }
 
 void TProgressFrm::OnMainThread(const std::function<void()> &AStep)

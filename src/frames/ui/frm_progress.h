@@ -49,6 +49,7 @@ protected:
 
 private:
     void JobEnded();
+    void StopAndWait();
 
     std::unique_ptr<QThread> FThrd;
     std::function<void()> FOnDone;
