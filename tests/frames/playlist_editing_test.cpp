@@ -5,12 +5,15 @@
 
 #include "edit_test_frame.h"
 
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/edit/drop_names.h"
 #include "frames/edit/file_jobs.h"
 #include "frames/edit/playlist_clipboard.h"
 #include "frames/edit/playlist_editing.h"
 #include "frames/services/selected_file_names.h"
+#include "remote/services/uac.h"
 #include "test_env.h"
 #include "test_files.h"
 
@@ -105,6 +108,56 @@ TEST(PlaylistEditing, DeleteCropAndClearWithWhatStaysSelected)
     TPlaylistEditing editor(none);
     EXPECT_FALSE(editor.Run(TCommand::Delete));
     EXPECT_FALSE(none.List.CanUndo());
+}
+
+// Answers message boxes in turn and keeps their captions.
+struct TEditBoxes : IMessageBoxUi
+{
+    QList<int> Answers;
+    QStringList Captions;
+    TEditBoxes() { SetMessageBoxUi(this); }
+    ~TEditBoxes() override { SetMessageBoxUi(nullptr); }
+    int ShowMessageBox(const QString &, const QString &ACaption, int) override
+    {
+        Captions << ACaption;
+        return Answers.isEmpty() ? IDNO : Answers.takeFirst();
+    }
+};
+
+TEST(PlaylistEditing, RefusedRightsChangeNothingAndDeleteAllAsksWhenSetTo)
+{
+    TEditTestFrame f;
+    f.Fill(SixItems);
+    TPlaylistEditing editor(f);
+    f.Selected = {0};
+    ASSERT_TRUE(editor.Run(TCommand::Copy));
+    SetPermissionCheck([](TUACPerm APerm, bool) { return APerm != ucEditPlaylist; });
+    f.Selected = {2, 3};
+    for (TCommand c : {TCommand::Cut, TCommand::Copy, TCommand::Paste, TCommand::Delete, TCommand::DeleteAll,
+                       TCommand::Crop, TCommand::MoveUp})
+        EXPECT_FALSE(editor.Run(c)) << int(c);
+    EXPECT_FALSE(editor.CanDragRows());
+    TNamesSource search;
+    search.Names = {q("s.mp3")};
+    EXPECT_FALSE(editor.Drop(QMimeData(), &search, -1));
+    EXPECT_EQ(f.Names(), SixItems);
+    EXPECT_FALSE(f.List.CanUndo());
+    SetPermissionCheck(nullptr);
+    ASSERT_TRUE(editor.Paste());
+    EXPECT_EQ(f.Names().at(3), q("a")) << "the clipboard kept what was copied before";
+
+    TPlayerIni ini;
+    ini.ConfirmPlaylistDeleteAll = true;
+    TPlayerIni *const old = PlayerIni;
+    PlayerIni = &ini;
+    TEditBoxes boxes;
+    boxes.Answers = {IDNO, IDYES};
+    EXPECT_FALSE(editor.DeleteAll());
+    EXPECT_EQ(f.List.Count(), 7);
+    EXPECT_TRUE(editor.DeleteAll());
+    EXPECT_EQ(f.List.Count(), 0);
+    EXPECT_EQ(boxes.Captions, (QStringList{q("Delete all"), q("Delete all")}));
+    PlayerIni = old;
 }
 
 TEST(PlaylistEditing, BlocksMoveByKeyAndByDragAndStopAtTheEnds)
