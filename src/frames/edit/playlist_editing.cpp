@@ -47,11 +47,7 @@ private:
 void selectRows(IPlaylistFrame &AFrame, QVector<int> ARows, int AFocused)
 {
     std::sort(ARows.begin(), ARows.end());
-    AFrame.SelectOnly(-1);
-    for (int r : ARows)
-        AFrame.AddToSelection(r);
-    if (AFocused >= 0)
-        AFrame.AddToSelection(AFocused);
+    AFrame.SelectRows(ARows, AFocused);
 }
 
 // A local name that is gone and was no playable file or playlist: a folder removed before it could be read.
