@@ -12,13 +12,13 @@ namespace orvanta {
 
 namespace {
 
-struct TRowDef
+struct TAdvancedRowDef
 {
     const char *Caption;
     const char *Name;
 };
 
-constexpr TRowDef kRows[TAdvancedSettings::kRowCount] = {
+constexpr TAdvancedRowDef kAdvancedRows[TAdvancedSettings::kRowCount] = {
     {"Event editor - File browser starts in event directory", "PlayerIni.EventDirFromFilename"},
     {"Events - Legacy behavior for \"Do not action event when playlist is stopped\" option", "PlayerIni.DoNotActionWhenStoppedLegacy"},
     {"Events - Delete confirmation box: include event name", "PlayerIni.DeleteEventShowName"},
@@ -88,12 +88,12 @@ constexpr TRowDef kRows[TAdvancedSettings::kRowCount] = {
 };
 
 // Code pages are unsigned 32-bit numbers, held in a wider property.
-bool isUnsigned32(const QString &AInternalName)
+bool advancedUnsigned32(const QString &AInternalName)
 {
     return AInternalName == QLatin1String("SystemIni.AnsiCodePage");
 }
 
-QString invalid(const TRowDef &ARow, const QString &AText, const char *AKind)
+QString advancedInvalid(const TAdvancedRowDef &ARow, const QString &AText, const char *AKind)
 {
     return QStringLiteral("\"%1\": '%2' is not a valid %3.").arg(QString::fromUtf8(ARow.Caption), AText,
                                                                   QString::fromLatin1(AKind));
@@ -127,7 +127,7 @@ QObject *TAdvancedSettings::Target(const QString &AInternalName, QString *APrope
 QList<TAdvancedRow> TAdvancedSettings::Read() const
 {
     QList<TAdvancedRow> rows;
-    for (const TRowDef &def : kRows) {
+    for (const TAdvancedRowDef &def : kAdvancedRows) {
         TAdvancedRow row;
         row.Caption = QString::fromUtf8(def.Caption);
         row.InternalName = QString::fromLatin1(def.Name);
@@ -162,7 +162,7 @@ TAdvancedSettings::TApplyResult TAdvancedSettings::Apply(const QStringList &AVal
     };
     QList<TWrite> writes;
     for (int i = 0; i < kRowCount; ++i) {
-        const TRowDef &def = kRows[i];
+        const TAdvancedRowDef &def = kAdvancedRows[i];
         const QString name = QString::fromLatin1(def.Name);
         const QString text = i < AValues.size() ? AValues.at(i) : QString();
         QString propName;
@@ -186,29 +186,29 @@ TAdvancedSettings::TApplyResult TAdvancedSettings::Apply(const QStringList &AVal
             } else {
                 const qlonglong n = t.toLongLong(&ok);
                 if (!ok)
-                    return {i, invalid(def, text, "Boolean value")};
+                    return {i, advancedInvalid(def, text, "Boolean value")};
                 value = n != 0;
             }
             break;
         case QMetaType::Int: {
             const int n = t.toInt(&ok);
             if (!ok)
-                return {i, invalid(def, text, "integer value")};
+                return {i, advancedInvalid(def, text, "integer value")};
             value = n;
             break;
         }
         case QMetaType::LongLong: {
             const qlonglong n = t.toLongLong(&ok);
-            const bool inRange = !isUnsigned32(name) || (n >= 0 && n <= qlonglong(std::numeric_limits<quint32>::max()));
+            const bool inRange = !advancedUnsigned32(name) || (n >= 0 && n <= qlonglong(std::numeric_limits<quint32>::max()));
             if (!ok || !inRange)
-                return {i, invalid(def, text, isUnsigned32(name) ? "number from 0 to 4294967295" : "integer value")};
+                return {i, advancedInvalid(def, text, advancedUnsigned32(name) ? "number from 0 to 4294967295" : "integer value")};
             value = n;
             break;
         }
         case QMetaType::Double: {
             const double d = FLocale.toDouble(t, &ok);
             if (!ok || !std::isfinite(d))
-                return {i, invalid(def, text, "floating point value")};
+                return {i, advancedInvalid(def, text, "floating point value")};
             value = d;
             break;
         }

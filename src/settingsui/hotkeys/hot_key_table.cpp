@@ -9,14 +9,14 @@ namespace orvanta {
 
 namespace {
 
-constexpr int kEsc = 27;
-constexpr int kAltClickItem = 13;
-constexpr int kUnusedItem = 12;
-constexpr int kLastItem = 17;
+constexpr int kHotKeyEsc = 27;
+constexpr int kHotKeyAltClick = 13;
+constexpr int kHotKeyUnused = 12;
+constexpr int kHotKeyLast = 17;
 
-bool isUsedItem(int AItem)
+bool isHotKeyItem(int AItem)
 {
-    return AItem >= 1 && AItem <= kLastItem && AItem != kUnusedItem;
+    return AItem >= 1 && AItem <= kHotKeyLast && AItem != kHotKeyUnused;
 }
 
 } // namespace
@@ -176,7 +176,7 @@ int THotKeyTable::Value(int AItem) const
 
 QString THotKeyTable::KeyText(int AItem) const
 {
-    return AItem == kAltClickItem ? QStringLiteral("Alt+Click") : KeyToText(std::abs(Value(AItem)));
+    return AItem == kHotKeyAltClick ? QStringLiteral("Alt+Click") : KeyToText(std::abs(Value(AItem)));
 }
 
 bool THotKeyTable::IsActive(int AItem) const
@@ -188,7 +188,7 @@ bool THotKeyTable::IsActive(int AItem) const
 
 void THotKeyTable::SetActive(int AItem, bool AOn)
 {
-    if (!isUsedItem(AItem))
+    if (!isHotKeyItem(AItem))
         return;
     Pad();
     const auto apply = [&](int AIndex) {
@@ -202,19 +202,19 @@ void THotKeyTable::SetActive(int AItem, bool AOn)
 
 void THotKeyTable::SetAllActive(bool AOn)
 {
-    for (int i = 1; i <= kLastItem; ++i)
-        if (i != 9 && i != kUnusedItem)
+    for (int i = 1; i <= kHotKeyLast; ++i)
+        if (i != 9 && i != kHotKeyUnused)
             SetActive(i, AOn);
 }
 
 bool THotKeyTable::Assign(int AItem, int AKey)
 {
-    if (!isUsedItem(AItem) || AItem == kAltClickItem || !IsAcceptedKey(AKey))
+    if (!isHotKeyItem(AItem) || AItem == kHotKeyAltClick || !IsAcceptedKey(AKey))
         return false;
     Pad();
     const bool off = Value(AItem) < 0;
-    for (int i = 1; i <= kLastItem; ++i)
-        if (i != kUnusedItem && std::abs(Value(i)) == AKey)
+    for (int i = 1; i <= kHotKeyLast; ++i)
+        if (i != kHotKeyUnused && std::abs(Value(i)) == AKey)
             FProfile.HotKeys->Items(i)->Value = 0;
     FProfile.HotKeys->Items(AItem)->Value = off ? -AKey : AKey;
     return true;
@@ -222,7 +222,7 @@ bool THotKeyTable::Assign(int AItem, int AKey)
 
 bool THotKeyTable::StartCapture(int AItem)
 {
-    if (!isUsedItem(AItem) || AItem == kAltClickItem)
+    if (!isHotKeyItem(AItem) || AItem == kHotKeyAltClick)
         return false;
     FCapture = AItem;
     return true;
@@ -231,8 +231,8 @@ bool THotKeyTable::StartCapture(int AItem)
 THotKeyTable::TKeyResult THotKeyTable::KeyPressed(int AKey)
 {
     if (!Capturing())
-        return AKey == kEsc ? TKeyResult::Close : TKeyResult::Ignored;
-    if (AKey == kEsc) {
+        return AKey == kHotKeyEsc ? TKeyResult::Close : TKeyResult::Ignored;
+    if (AKey == kHotKeyEsc) {
         FCapture = 0;
         return TKeyResult::Cancelled;
     }

@@ -72,7 +72,7 @@ TAdvancedSettingsFrm::TAdvancedSettingsFrm(QObject *APlayerIni, QObject *ASystem
             pick->setObjectName(QStringLiteral("Pick%1").arg(i));
             pick->addItems({QStringLiteral("True"), QStringLiteral("False")});
             pick->setCurrentText(r.Value);
-            connect(pick, &QComboBox::currentTextChanged, value, [value](const QString &AText) { value->setText(AText); });
+            connect(pick, &QComboBox::currentTextChanged, this, [value](const QString &AText) { value->setText(AText); });
             VL->setCellWidget(i, 1, pick);
         }
     }

@@ -26,18 +26,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using orvanta::TAutoIntroRuleForm;
+
 
 namespace {
 
-const QStringList kFields{QStringLiteral("Artist"), QStringLiteral("Genre"), QStringLiteral("Comment"),
+const QStringList kAutoIntroFields{QStringLiteral("Artist"), QStringLiteral("Genre"), QStringLiteral("Comment"),
                           QStringLiteral("File name"), QStringLiteral("Year"), QStringLiteral("BPM"),
                           QStringLiteral("Rating"), QStringLiteral("Duration")};
-const QStringList kRules{QStringLiteral("Starts with"), QStringLiteral("Ends with"), QStringLiteral("Contains"),
+const QStringList kAutoIntroRules{QStringLiteral("Starts with"), QStringLiteral("Ends with"), QStringLiteral("Contains"),
                          QStringLiteral("Not contains"), QStringLiteral("Equals"), QStringLiteral("Not equals"),
                          QStringLiteral("In range")};
 
-QComboBox *listBox(QWidget *AParent, const QString &AName, const QStringList &AItems, bool AEditable = false)
+QComboBox *autoIntroListBox(QWidget *AParent, const QString &AName, const QStringList &AItems, bool AEditable = false)
 {
     auto *c = new QComboBox(AParent);
     c->setObjectName(AName);
@@ -109,8 +109,8 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
                                   const QString &ASuffix) {
         ACheck = new QCheckBox(QStringLiteral("Condition"), this);
         ACheck->setObjectName(QStringLiteral("chCondition") + ASuffix);
-        AField = listBox(this, QStringLiteral("cbConditionField") + ASuffix, kFields);
-        ARule = listBox(this, QStringLiteral("cbConditionRule") + ASuffix, kRules);
+        AField = autoIntroListBox(this, QStringLiteral("cbConditionField") + ASuffix, kAutoIntroFields);
+        ARule = autoIntroListBox(this, QStringLiteral("cbConditionRule") + ASuffix, kAutoIntroRules);
         AText = new QLineEdit(this);
         AText->setObjectName(QStringLiteral("edConditionText") + ASuffix);
         conditions->addWidget(ACheck, ARow, 0);
@@ -124,8 +124,8 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
 
     auto *pos = new QHBoxLayout;
     pos->addWidget(new QLabel(QStringLiteral("Position on track"), this));
-    cbPosType = listBox(this, QStringLiteral("cbPosType"), {QStringLiteral("Start at"), QStringLiteral("End at")});
-    cbPos = listBox(this, QStringLiteral("cbPos"), {QStringLiteral("Intro"), QStringLiteral("Fade in")}, true);
+    cbPosType = autoIntroListBox(this, QStringLiteral("cbPosType"), {QStringLiteral("Start at"), QStringLiteral("End at")});
+    cbPos = autoIntroListBox(this, QStringLiteral("cbPos"), {QStringLiteral("Intro"), QStringLiteral("Fade in")}, true);
     pos->addWidget(cbPosType);
     pos->addWidget(cbPos);
     pos->addWidget(new QLabel(QStringLiteral("sec"), this));
@@ -140,7 +140,7 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     chTagsFilter->setObjectName(QStringLiteral("chTagsFilter"));
     TagsList1 = new QLineEdit(this);
     TagsList1->setObjectName(QStringLiteral("TagsList1"));
-    cbTagsType = listBox(this, QStringLiteral("cbTagsType"), {QStringLiteral("All"), QStringLiteral("Any")});
+    cbTagsType = autoIntroListBox(this, QStringLiteral("cbTagsType"), {QStringLiteral("All"), QStringLiteral("Any")});
     tags->addWidget(chTagsFilter);
     tags->addWidget(TagsList1);
     tags->addWidget(cbTagsType);
@@ -179,10 +179,10 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
 
     TranslateCaptions(this, QStringLiteral("AutoIntroRule.Captions"), false);
     ApplyStandardFont(this);
-    Load(InAJ ? TAutoIntroRuleForm::FromRule(*InAJ, QLocale()) : TAutoIntroRuleForm::ForNewRule(AProfile.AutoJingles->Count()));
+    Load(InAJ ? orvanta::TAutoIntroRuleForm::FromRule(*InAJ, QLocale()) : orvanta::TAutoIntroRuleForm::ForNewRule(AProfile.AutoJingles->Count()));
 }
 
-void TAutoIntroRuleFrm::Load(const TAutoIntroRuleForm &AForm)
+void TAutoIntroRuleFrm::Load(const orvanta::TAutoIntroRuleForm &AForm)
 {
     const auto index = [](QComboBox *ABox, int AIndex) { ABox->setCurrentIndex(AIndex >= 0 && AIndex < ABox->count() ? AIndex : -1); };
     edName->setText(AForm.Name);
@@ -204,7 +204,7 @@ void TAutoIntroRuleFrm::Load(const TAutoIntroRuleForm &AForm)
     for (int i = 0; i < clFileTypes->count(); ++i)
         clFileTypes->item(i)->setCheckState(AForm.SkipTypes.contains(clFileTypes->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
     index(cbPosType, AForm.PosType);
-    if (AForm.PosIndex == TAutoIntroRuleForm::kPosTyped) {
+    if (AForm.PosIndex == orvanta::TAutoIntroRuleForm::kPosTyped) {
         cbPos->setCurrentIndex(-1);
         cbPos->setEditText(AForm.PosText);
     } else {
@@ -224,9 +224,9 @@ void TAutoIntroRuleFrm::UpdateEnabled()
     clFileTypes->setEnabled(chSkipAfterFileTypes->isChecked());
 }
 
-TAutoIntroRuleForm TAutoIntroRuleFrm::Values() const
+orvanta::TAutoIntroRuleForm TAutoIntroRuleFrm::Values() const
 {
-    TAutoIntroRuleForm f;
+    orvanta::TAutoIntroRuleForm f;
     f.Name = edName->text();
     f.Path = edPath->text();
     f.Probability = uProbability->value();
@@ -243,14 +243,14 @@ TAutoIntroRuleForm TAutoIntroRuleFrm::Values() const
     f.PosType = cbPosType->currentIndex();
     // A typed text that is no list entry is a time.
     const int pos = cbPos->findText(cbPos->currentText());
-    f.PosIndex = pos == TAutoIntroRuleForm::kPosIntro || pos == TAutoIntroRuleForm::kPosFadeIn ? pos : TAutoIntroRuleForm::kPosTyped;
+    f.PosIndex = pos == orvanta::TAutoIntroRuleForm::kPosIntro || pos == orvanta::TAutoIntroRuleForm::kPosFadeIn ? pos : orvanta::TAutoIntroRuleForm::kPosTyped;
     f.PosText = cbPos->currentText();
     return f;
 }
 
 void TAutoIntroRuleFrm::accept()
 {
-    const TAutoIntroRuleForm f = Values();
+    const orvanta::TAutoIntroRuleForm f = Values();
     const QString error = f.Check();
     if (!error.isEmpty()) {
         MyMessageBox(error, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONWARNING);

@@ -18,14 +18,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using orvanta::TCrossfadeField;
-using orvanta::TCrossfadeValues;
 
 namespace {
 
-QPointer<TCrossfadeFrm> gOpenWindow;
+QPointer<TCrossfadeFrm> gCrossfadesWindow;
 
-QDoubleSpinBox *numberBox(QWidget *AParent, const QString &AName, double AMin, double AMax)
+QDoubleSpinBox *crossfadeNumberBox(QWidget *AParent, const QString &AName, double AMin, double AMax)
 {
     auto *b = new QDoubleSpinBox(AParent);
     b->setObjectName(AName);
@@ -119,16 +117,16 @@ TCrossfadeFrm::TGroup TCrossfadeFrm::MakeGroup(QGroupBox *ABox, const QString &A
     };
     const QString p = APrefix;
     g.IsMix = check(AMusic ? QStringLiteral("cbmusmix") : QStringLiteral("cbjinmix"), QStringLiteral("Mix point"));
-    g.Mix = numberBox(ABox, AMusic ? QStringLiteral("musmix") : QStringLiteral("jinmix"), 0, 60);
+    g.Mix = crossfadeNumberBox(ABox, AMusic ? QStringLiteral("musmix") : QStringLiteral("jinmix"), 0, 60);
     g.MixSec = sec(p + QStringLiteral("MixSec"));
     g.IsFadeOut = check(AMusic ? QStringLiteral("cbmusfade") : QStringLiteral("cbjinfade"), QStringLiteral("Fade-out point"));
-    g.FadeOut = numberBox(ABox, AMusic ? QStringLiteral("musfade") : QStringLiteral("jinfade"), 0, 60);
+    g.FadeOut = crossfadeNumberBox(ABox, AMusic ? QStringLiteral("musfade") : QStringLiteral("jinfade"), 0, 60);
     g.FadeOutSec = sec(p + QStringLiteral("FadeSec"));
     g.IsFadeIn = check(AMusic ? QStringLiteral("cbmusfadein") : QStringLiteral("cbjinfadein"), QStringLiteral("Fade-in point"));
-    g.FadeIn = numberBox(ABox, AMusic ? QStringLiteral("musin") : QStringLiteral("jinfadein"), 0, 60);
+    g.FadeIn = crossfadeNumberBox(ABox, AMusic ? QStringLiteral("musin") : QStringLiteral("jinfadein"), 0, 60);
     g.FadeInSec = sec(p + QStringLiteral("FadeInSec"));
     g.Detect = check(AMusic ? QStringLiteral("chDetectMix") : QStringLiteral("chFTDetectMix"), QStringLiteral("Trigger mix at"));
-    g.Threshold = numberBox(ABox, AMusic ? QStringLiteral("uMixThreshold") : QStringLiteral("uFTMixThreshold"), -90, 100);
+    g.Threshold = crossfadeNumberBox(ABox, AMusic ? QStringLiteral("uMixThreshold") : QStringLiteral("uFTMixThreshold"), -90, 100);
     g.Db = new QLabel(QStringLiteral("dB"), ABox);
     g.Db->setObjectName(p + QStringLiteral("Db"));
     g.FadeOutOnMix = check(AMusic ? QStringLiteral("chFadeOutOnMix") : QStringLiteral("chFTFadeOutOnMix"),
@@ -145,21 +143,21 @@ TCrossfadeFrm::TGroup TCrossfadeFrm::MakeGroup(QGroupBox *ABox, const QString &A
     grid->addWidget(g.FadeOutOnMix, row++, 0, 1, 3);
     if (!AMusic) {
         chFileTypeOverrideMix = check(QStringLiteral("chFileTypeOverrideMix"), QStringLiteral("Override mix with the previous track"));
-        flOverrideMix = numberBox(ABox, QStringLiteral("flOverrideMix"), 0, 60);
+        flOverrideMix = crossfadeNumberBox(ABox, QStringLiteral("flOverrideMix"), 0, 60);
         OverrideSec = sec(QStringLiteral("OverrideSec"));
         grid->addWidget(chFileTypeOverrideMix, row, 0);
         grid->addWidget(flOverrideMix, row, 1);
         grid->addWidget(OverrideSec, row, 2);
         // A file-type control writes its own field at once.
-        const std::initializer_list<std::pair<QCheckBox *, TCrossfadeField>> checks{
-            {g.IsMix, TCrossfadeField::IsMix}, {g.IsFadeOut, TCrossfadeField::IsFadeOut},
-            {chFileTypeOverrideMix, TCrossfadeField::DoNotMix}, {g.IsFadeIn, TCrossfadeField::IsFadeIn},
-            {g.Detect, TCrossfadeField::MixPointDetect}, {g.FadeOutOnMix, TCrossfadeField::StartFadeoutOnMix}};
+        const std::initializer_list<std::pair<QCheckBox *, orvanta::TCrossfadeField>> checks{
+            {g.IsMix, orvanta::TCrossfadeField::IsMix}, {g.IsFadeOut, orvanta::TCrossfadeField::IsFadeOut},
+            {chFileTypeOverrideMix, orvanta::TCrossfadeField::DoNotMix}, {g.IsFadeIn, orvanta::TCrossfadeField::IsFadeIn},
+            {g.Detect, orvanta::TCrossfadeField::MixPointDetect}, {g.FadeOutOnMix, orvanta::TCrossfadeField::StartFadeoutOnMix}};
         for (const auto &[c, field] : checks)
             connect(c, &QCheckBox::toggled, this, [this, f = field](bool AOn) { TypeControlChanged(f, AOn ? 1 : 0); });
-        const std::initializer_list<std::pair<QDoubleSpinBox *, TCrossfadeField>> numbers{
-            {g.Mix, TCrossfadeField::Mix}, {g.FadeOut, TCrossfadeField::FadeOut}, {g.FadeIn, TCrossfadeField::FadeIn},
-            {flOverrideMix, TCrossfadeField::OverrideMix}, {g.Threshold, TCrossfadeField::ThresholdDb}};
+        const std::initializer_list<std::pair<QDoubleSpinBox *, orvanta::TCrossfadeField>> numbers{
+            {g.Mix, orvanta::TCrossfadeField::Mix}, {g.FadeOut, orvanta::TCrossfadeField::FadeOut}, {g.FadeIn, orvanta::TCrossfadeField::FadeIn},
+            {flOverrideMix, orvanta::TCrossfadeField::OverrideMix}, {g.Threshold, orvanta::TCrossfadeField::ThresholdDb}};
         for (const auto &[n, field] : numbers)
             connect(n, &QDoubleSpinBox::valueChanged, this, [this, f = field](double AValue) { TypeControlChanged(f, AValue); });
     } else {
@@ -202,7 +200,7 @@ void TCrossfadeFrm::LoadSelectedType()
     if (SkipFTUpdate || SelectedType() < 0)
         return;
     SkipFTUpdate = true;
-    const TCrossfadeValues v = FModel.Load(SelectedType());
+    const orvanta::TCrossfadeValues v = FModel.Load(SelectedType());
     SetGroupValues(Types, v);
     chFileTypeOverrideMix->setChecked(v.DoNotMix);
     flOverrideMix->setValue(v.OverrideMix);
@@ -210,9 +208,9 @@ void TCrossfadeFrm::LoadSelectedType()
     UpdateEnabled();
 }
 
-TCrossfadeValues TCrossfadeFrm::GroupValues(const TGroup &AGroup) const
+orvanta::TCrossfadeValues TCrossfadeFrm::GroupValues(const TGroup &AGroup) const
 {
-    TCrossfadeValues v;
+    orvanta::TCrossfadeValues v;
     v.IsMix = AGroup.IsMix->isChecked();
     v.Mix = AGroup.Mix->value();
     v.IsFadeOut = AGroup.IsFadeOut->isChecked();
@@ -229,7 +227,7 @@ TCrossfadeValues TCrossfadeFrm::GroupValues(const TGroup &AGroup) const
     return v;
 }
 
-void TCrossfadeFrm::SetGroupValues(const TGroup &AGroup, const TCrossfadeValues &AValues)
+void TCrossfadeFrm::SetGroupValues(const TGroup &AGroup, const orvanta::TCrossfadeValues &AValues)
 {
     AGroup.IsMix->setChecked(AValues.IsMix);
     AGroup.Mix->setValue(AValues.Mix);
@@ -263,7 +261,7 @@ void TCrossfadeFrm::UpdateEnabled()
     }
 }
 
-void TCrossfadeFrm::TypeControlChanged(TCrossfadeField AField, double AValue)
+void TCrossfadeFrm::TypeControlChanged(orvanta::TCrossfadeField AField, double AValue)
 {
     if (SkipFTUpdate)
         return;
@@ -282,17 +280,17 @@ void ShowCrossfades(QWidget *AParent, const std::function<void(int, int)> &AOpen
 {
     if (!Profile)
         return;
-    if (!gOpenWindow) {
-        gOpenWindow = new TCrossfadeFrm(*Profile, AParent);
-        TranslateCaptions(gOpenWindow, QStringLiteral("Form1.Captions"), false);
+    if (!gCrossfadesWindow) {
+        gCrossfadesWindow = new TCrossfadeFrm(*Profile, AParent);
+        TranslateCaptions(gCrossfadesWindow, QStringLiteral("Form1.Captions"), false);
     }
-    gOpenWindow->OpenSettings = AOpenSettings;
-    gOpenWindow->show();
-    gOpenWindow->raise();
-    gOpenWindow->activateWindow();
+    gCrossfadesWindow->OpenSettings = AOpenSettings;
+    gCrossfadesWindow->show();
+    gCrossfadesWindow->raise();
+    gCrossfadesWindow->activateWindow();
 }
 
 TCrossfadeFrm *OpenCrossfadesWindow()
 {
-    return gOpenWindow;
+    return gCrossfadesWindow;
 }

@@ -49,8 +49,8 @@ public:
 private:
     TGroup MakeGroup(QGroupBox *ABox, const QString &APrefix, bool AMusic);
     void LoadSelectedType();
-    TCrossfadeValues GroupValues(const TGroup &AGroup) const;
-    void SetGroupValues(const TGroup &AGroup, const TCrossfadeValues &AValues);
+    orvanta::TCrossfadeValues GroupValues(const TGroup &AGroup) const;
+    void SetGroupValues(const TGroup &AGroup, const orvanta::TCrossfadeValues &AValues);
     void UpdateEnabled();
     void TypeControlChanged(orvanta::TCrossfadeField AField, double AValue);
     int SelectedType() const;

@@ -1,6 +1,6 @@
 #include "settingsui/ui/frm_hotkey.h"
 
-#include "controls/mz_hot_key.h"
+#include "settingsui/ui/mz_hot_key.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/com_translate.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
-QPointer<TfrmHK> gOpenWindow;
+QPointer<TfrmHK> gHotKeysWindow;
 
-struct TRowDef
+struct THotKeyRow
 {
     int Item;
     const char *Label; // the hidden label whose caption the check box takes; null for own captions
@@ -28,7 +28,7 @@ struct TRowDef
 };
 
 // The window's rows, top to bottom; the second start key (item 9) sits beside item 1.
-constexpr TRowDef kRows[] = {
+constexpr THotKeyRow kHotKeyRows[] = {
     {1, "Label1", "Play"},
     {2, "Label2", "Stop"},
     {8, "Label7", "Pause"},
@@ -77,7 +77,7 @@ TfrmHK::TfrmHK(TProfile &AProfile, QWidget *APopupParent)
         box->installEventFilter(this);
         return box;
     };
-    for (const TRowDef &def : kRows) {
+    for (const THotKeyRow &def : kHotKeyRows) {
         if (def.Label) {
             auto *label = new QLabel(QString::fromLatin1(def.Caption), this);
             label->setObjectName(QString::fromLatin1(def.Label));
@@ -136,7 +136,7 @@ void TfrmHK::showEvent(QShowEvent *AEvent)
 {
     ApplyAuxFont(this);
     // The check boxes take the (translated) captions of the hidden labels.
-    for (const TRowDef &def : kRows)
+    for (const THotKeyRow &def : kHotKeyRows)
         if (def.Label)
             if (auto *l = findChild<QLabel *>(QString::fromLatin1(def.Label)))
                 CheckBoxes.value(def.Item)->setText(l->text());
@@ -205,15 +205,15 @@ void ShowHotKeys(QWidget *APopupParent)
 {
     if (!Profile)
         return;
-    if (gOpenWindow)
-        gOpenWindow->close();
+    if (gHotKeysWindow)
+        gHotKeysWindow->close();
     auto *w = new TfrmHK(*Profile, APopupParent);
-    gOpenWindow = w;
+    gHotKeysWindow = w;
     TranslateCaptions(w, QStringLiteral("Hotkey.Captions"), false);
     w->show();
 }
 
 TfrmHK *OpenHotKeysWindow()
 {
-    return gOpenWindow;
+    return gHotKeysWindow;
 }

@@ -1,4 +1,4 @@
-#include "controls/mz_hot_key.h"
+#include "settingsui/ui/mz_hot_key.h"
 
 #include <QMouseEvent>
 #include <QPainter>
