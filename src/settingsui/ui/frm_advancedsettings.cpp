@@ -93,7 +93,7 @@ void TAdvancedSettingsFrm::accept()
     VL->setCurrentCell(-1, -1);
     const orvanta::TAdvancedSettings::TApplyResult r = FSettings.Apply(Values());
     if (!r.Ok()) {
-        VL->selectRow(r.BadRow);
+        VL->setCurrentCell(r.BadRow, 1);
         VL->scrollToItem(VL->item(r.BadRow, 0));
         Label1->setText(VL->item(r.BadRow, 0)->text());
         MyMessageBox(r.Error, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
