@@ -141,6 +141,7 @@ TCrossfadeFrm::TGroup TCrossfadeFrm::MakeGroup(QGroupBox *ABox, const QString &A
         ++row;
     }
     grid->addWidget(g.FadeOutOnMix, row++, 0, 1, 3);
+    grid->setColumnStretch(3, 1);
     if (!AMusic) {
         chFileTypeOverrideMix = check(QStringLiteral("chFileTypeOverrideMix"), QStringLiteral("Override mix with the previous track"));
         flOverrideMix = crossfadeNumberBox(ABox, QStringLiteral("flOverrideMix"), 0, 60);

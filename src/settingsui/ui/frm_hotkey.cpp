@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<TfrmHK> gHotKeysWindow;
@@ -155,8 +157,9 @@ void TfrmHK::StartCapture(int AItem)
 {
     if (!FTable.StartCapture(AItem))
         return;
-    HKPanel->setGeometry(rect().adjusted(rect().width() / 6, rect().height() / 3, -rect().width() / 6,
-                                         -rect().height() / 3));
+    QSize size = HKPanel->sizeHint();
+    size.setWidth(std::max(size.width(), width() * 2 / 3));
+    HKPanel->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
     HKPanel->raise();
     HKPanel->show();
     KeyBoxes.value(AItem)->setFocus();
