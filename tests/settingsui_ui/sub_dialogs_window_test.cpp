@@ -277,6 +277,21 @@ TEST_F(SubDialogs, CrossfadesWriteFileTypesAtOnceAndMusicOnClose)
     EXPECT_TRUE(types.Items(1)->MixPointDetect);
 }
 
+// Loading another profile closes the windows that edit the old one, which then writes nothing.
+TEST_F(SubDialogs, TheOpenWindowsCloseWithTheirProfile)
+{
+    SettingsWindows()->ShowHotKeys(nullptr);
+    SettingsWindows()->ShowCrossfades(nullptr);
+    QPointer<TfrmHK> hk = OpenHotKeysWindow();
+    QPointer<TCrossfadeFrm> cf = OpenCrossfadesWindow();
+    show(hk);
+    show(cf);
+    QTest::mouseClick(hk->KeyBoxes.value(2), Qt::LeftButton);
+    FProfile = std::make_unique<TProfileStd>();
+    Profile = FProfile.get();
+    EXPECT_TRUE(test::settleUntil([&] { return hk.isNull() && cf.isNull(); }, 2000));
+}
+
 TEST_F(SubDialogs, AutoIntroRulesAreAddedEditedMovedAndSwitched)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -324,6 +339,20 @@ TEST_F(SubDialogs, AutoIntroRulesAreAddedEditedMovedAndSwitched)
         QTest::mouseClick(d.btAdd, Qt::LeftButton);
         EXPECT_EQ(FProfile->AutoJingles->Count(), 2);
         EXPECT_EQ(d.lvRules->count(), 2);
+
+        // Delete asks first; No keeps the rule.
+        test::whenModal<TAutoIntroRuleFrm>([&](TAutoIntroRuleFrm &e) { QTest::mouseClick(e.btnOK, Qt::LeftButton); });
+        QTest::mouseClick(d.btAdd, Qt::LeftButton);
+        ASSERT_EQ(d.lvRules->count(), 3);
+        EXPECT_EQ(d.lvRules->item(2)->text(), QStringLiteral("AutoJingle3"));
+        d.lvRules->setCurrentRow(2);
+        FBoxes.Answer = IDNO;
+        QTest::mouseClick(d.btDelete, Qt::LeftButton);
+        EXPECT_EQ(FProfile->AutoJingles->Count(), 3);
+        FBoxes.Answer = IDYES;
+        QTest::mouseClick(d.btDelete, Qt::LeftButton);
+        EXPECT_EQ(FProfile->AutoJingles->Count(), 2);
+        EXPECT_EQ(FBoxes.Texts.last(), QStringLiteral("Clear: Are you sure?"));
 
         // Moves at the ends do nothing; inside they move the rule and keep it selected.
         d.lvRules->setCurrentRow(0);

@@ -7,6 +7,8 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/ui/com_translate.h"
+#include "core/ui/mz_dialogs.h"
+#include "mainwindow/shell/shell_commands.h"
 #include "core/util/mz_utils_msgbox.h"
 
 #include <QCheckBox>
@@ -36,6 +38,16 @@ const QStringList kAutoIntroFields{QStringLiteral("Artist"), QStringLiteral("Gen
 const QStringList kAutoIntroRules{QStringLiteral("Starts with"), QStringLiteral("Ends with"), QStringLiteral("Contains"),
                          QStringLiteral("Not contains"), QStringLiteral("Equals"), QStringLiteral("Not equals"),
                          QStringLiteral("In range")};
+
+QPushButton *autoIntroHelpButton(QWidget *AParent)
+{
+    auto *b = new QPushButton(QStringLiteral("?"), AParent);
+    b->setObjectName(QStringLiteral("btnHelp"));
+    b->setAutoDefault(false);
+    QObject::connect(b, &QPushButton::clicked, AParent,
+                     [] { ShowHtmlHelp(orvanta::HelpTopicFile(GetHelpFileName(), QStringLiteral("::/auto-intro.htm"))); });
+    return b;
+}
 
 QComboBox *autoIntroListBox(QWidget *AParent, const QString &AName, const QStringList &AItems, bool AEditable = false)
 {
@@ -71,8 +83,8 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     btnPath->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(btnPath);
     menu->addAction(QStringLiteral("Select folder..."), this, [this] {
-        const QString d = QFileDialog::getExistingDirectory(this, QString(), edPath->text());
-        if (!d.isEmpty())
+        QString d = edPath->text();
+        if (SelectFolder(this, d))
             edPath->setText(d);
     });
     menu->addAction(QStringLiteral("Select playlist..."), this, [this] {
@@ -164,6 +176,7 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     outer->addWidget(clFileTypes);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(autoIntroHelpButton(this));
     buttons->addStretch();
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -178,8 +191,31 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     TranslateCaptions(this, QStringLiteral("AutoIntroRule.Captions"), false);
+    TranslateLists();
     ApplyStandardFont(this);
     Load(InAJ ? orvanta::TAutoIntroRuleForm::FromRule(*InAJ, QLocale()) : orvanta::TAutoIntroRuleForm::ForNewRule(AProfile.AutoJingles->Count()));
+}
+
+void TAutoIntroRuleFrm::TranslateLists()
+{
+    chCondition2->setText(chCondition->text());
+    TMzMemIniFile lang;
+    if (!lang.load(GetLangFileName()))
+        return;
+    const QString section = QStringLiteral("AutoIntroRule.Captions");
+    const auto entries = [&](QComboBox *ABox, const char *AKey) {
+        for (int i = 0; i < ABox->count(); ++i)
+            ABox->setItemText(i, lang.ReadString(section, QString::fromLatin1(AKey) + QString::number(i), ABox->itemText(i)));
+    };
+    entries(cbConditionField, "CF");
+    entries(cbConditionRule, "CR");
+    entries(cbPosType, "PR");
+    entries(cbPos, "PV");
+    entries(cbTagsType, "TagType");
+    for (int i = 0; i < cbConditionField->count(); ++i)
+        cbConditionField2->setItemText(i, cbConditionField->itemText(i));
+    for (int i = 0; i < cbConditionRule->count(); ++i)
+        cbConditionRule2->setItemText(i, cbConditionRule->itemText(i));
 }
 
 void TAutoIntroRuleFrm::Load(const orvanta::TAutoIntroRuleForm &AForm)
@@ -298,6 +334,7 @@ TAutoIntroFrm::TAutoIntroFrm(TProfile &AProfile, QWidget *AParent)
     chAutoIntroRules->setObjectName(QStringLiteral("chAutoIntroRules"));
     outer->addWidget(chAutoIntroRules);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(autoIntroHelpButton(this));
     buttons->addStretch();
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));

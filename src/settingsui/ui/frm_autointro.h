@@ -45,6 +45,8 @@ public:
     void accept() override;
 
 private:
+    // The list entries from the language file, by their index.
+    void TranslateLists();
     void Load(const orvanta::TAutoIntroRuleForm &AForm);
     void UpdateEnabled();
     TProfile &FProfile;

@@ -5,7 +5,10 @@
 #include "core/settings/com_font.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_lang.h"
 #include "core/ui/com_translate.h"
+#include "core/ui/mz_dialogs.h"
+#include "mainwindow/shell/shell_commands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -58,13 +61,15 @@ TCrossfadeFrm::TCrossfadeFrm(TProfile &AProfile, QWidget *AParent)
     auto *help = new QPushButton(QStringLiteral("?"), this);
     help->setObjectName(QStringLiteral("btnHelp"));
     help->setAutoDefault(false);
-    help->hide(); // no help pages are shipped
+    connect(help, &QPushButton::clicked, this,
+            [] { ShowHtmlHelp(orvanta::HelpTopicFile(GetHelpFileName(), QStringLiteral("::/crossfades.htm"))); });
     btnFading = new QPushButton(QStringLiteral("Fading settings..."), this);
     btnFading->setObjectName(QStringLiteral("btnFading"));
     btnFading->setAutoDefault(false);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
+    buttons->addWidget(help);
     buttons->addWidget(btnFading);
     buttons->addStretch();
     buttons->addWidget(btnOK);
@@ -79,6 +84,12 @@ TCrossfadeFrm::TCrossfadeFrm(TProfile &AProfile, QWidget *AParent)
         if (OpenSettings)
             OpenSettings(1, 0);
         RebuildTypes();
+    });
+
+    // Another profile loaded: the window has nothing left to edit.
+    connect(&AProfile, &QObject::destroyed, this, [this] {
+        FProfileGone = true;
+        close();
     });
 
     // Showing: the lists and both groups.
@@ -264,16 +275,29 @@ void TCrossfadeFrm::UpdateEnabled()
 
 void TCrossfadeFrm::TypeControlChanged(orvanta::TCrossfadeField AField, double AValue)
 {
-    if (SkipFTUpdate)
+    if (SkipFTUpdate || FProfileGone)
         return;
     UpdateEnabled();
     if (SelectedType() >= 0)
         FModel.Write(SelectedType(), AField, AValue);
 }
 
+void TCrossfadeFrm::CopyCaptions()
+{
+    // Both groups read alike, whatever the language file translated.
+    gbTypes->setTitle(btnEditTypes->text().remove(QStringLiteral("...")));
+    Types.FadeInSec->setText(Types.MixSec->text());
+    OverrideSec->setText(Types.MixSec->text());
+    Types.IsFadeIn->setText(Music.IsFadeIn->text());
+    Types.Detect->setText(Music.Detect->text());
+    Types.Db->setText(Music.Db->text());
+    Types.FadeOutOnMix->setText(Music.FadeOutOnMix->text());
+}
+
 void TCrossfadeFrm::done(int AResult)
 {
-    FModel.StoreMusic(GroupValues(Music));
+    if (!FProfileGone)
+        FModel.StoreMusic(GroupValues(Music));
     QDialog::done(AResult);
 }
 
@@ -284,6 +308,7 @@ void ShowCrossfades(QWidget *AParent, const std::function<void(int, int)> &AOpen
     if (!gCrossfadesWindow) {
         gCrossfadesWindow = new TCrossfadeFrm(*Profile, AParent);
         TranslateCaptions(gCrossfadesWindow, QStringLiteral("Form1.Captions"), false);
+        gCrossfadesWindow->CopyCaptions();
     }
     gCrossfadesWindow->OpenSettings = AOpenSettings;
     gCrossfadesWindow->show();

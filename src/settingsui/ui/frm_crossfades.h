@@ -43,6 +43,8 @@ public:
 
     // The file-type list again, with the first type loaded (after the file types were edited).
     void RebuildTypes();
+    // After translation: the file-type group takes the music group's captions.
+    void CopyCaptions();
 
     void done(int AResult) override;
 
@@ -58,6 +60,7 @@ private:
     TProfile &FProfile;
     orvanta::TCrossfadeModel FModel;
     bool SkipFTUpdate = false;
+    bool FProfileGone = false;
 };
 
 // Opens the window, or brings the open one up. AOpenSettings opens the settings dialog at a page.

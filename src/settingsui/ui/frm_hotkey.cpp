@@ -92,6 +92,8 @@ TfrmHK::TfrmHK(TProfile &AProfile, QWidget *APopupParent)
         CheckBoxes.insert(def.Item, check);
         const int item = def.Item;
         connect(check, &QCheckBox::clicked, this, [this, item](bool AOn) {
+            if (FProfileGone)
+                return;
             FTable.SetActive(item, AOn);
             Refresh();
         });
@@ -103,6 +105,8 @@ TfrmHK::TfrmHK(TProfile &AProfile, QWidget *APopupParent)
     }
     CheckBoxes.insert(9, CheckBoxes.value(1));
     connect(CheckBox0, &QCheckBox::clicked, this, [this](bool AOn) {
+        if (FProfileGone)
+            return;
         FTable.SetAllActive(AOn);
         Refresh();
     });
@@ -131,6 +135,11 @@ TfrmHK::TfrmHK(TProfile &AProfile, QWidget *APopupParent)
     CheckBox0->installEventFilter(this);
     installEventFilter(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Another profile loaded: the window has nothing left to edit.
+    connect(&AProfile, &QObject::destroyed, this, [this] {
+        FProfileGone = true;
+        close();
+    });
     Refresh();
 }
 
@@ -147,6 +156,8 @@ void TfrmHK::showEvent(QShowEvent *AEvent)
 
 void TfrmHK::Refresh()
 {
+    if (FProfileGone)
+        return;
     for (int item : orvanta::THotKeyTable::ShownItems()) {
         KeyBoxes.value(item)->SetCaption(FTable.KeyText(item));
         CheckBoxes.value(item)->setChecked(FTable.IsActive(item));
@@ -155,7 +166,7 @@ void TfrmHK::Refresh()
 
 void TfrmHK::StartCapture(int AItem)
 {
-    if (!FTable.StartCapture(AItem))
+    if (FProfileGone || !FTable.StartCapture(AItem))
         return;
     QSize size = HKPanel->sizeHint();
     size.setWidth(std::max(size.width(), width() * 2 / 3));
@@ -167,6 +178,8 @@ void TfrmHK::StartCapture(int AItem)
 
 bool TfrmHK::HandleKey(QKeyEvent *AEvent)
 {
+    if (FProfileGone)
+        return false;
     using R = orvanta::THotKeyTable::TKeyResult;
     const std::optional<int> vk = VirtualKeyFromQt(AEvent->key(), AEvent->modifiers().testFlag(Qt::KeypadModifier));
     if (!FTable.Capturing()) {

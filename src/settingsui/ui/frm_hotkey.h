@@ -38,7 +38,7 @@ private:
     void StartCapture(int AItem);
     bool HandleKey(QKeyEvent *AEvent);
     orvanta::THotKeyTable FTable;
-    bool FRefreshing = false;
+    bool FProfileGone = false;
 };
 
 // Closes an open hot-key window and opens a new one over APopupParent (not modal).
