@@ -1,5 +1,7 @@
 #include "settingsui/ui/frm_advancedsettings.h"
 
+#include "settingsui/ui/dialog_button_row.h"
+
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
@@ -36,19 +38,7 @@ TAdvancedSettingsFrm::TAdvancedSettingsFrm(QObject *APlayerIni, QObject *ASystem
     VL->setSelectionMode(QAbstractItemView::SingleSelection);
     VL->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     outer->addWidget(VL);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    outer->addLayout(settingsDialogButtonRow(this, btnOK, &btnCancel));
     connect(VL, &QTableWidget::cellClicked, this, [this](int ARow, int) {
         if (ARow >= 0 && ARow < VL->rowCount())
             Label1->setText(VL->item(ARow, 0)->text());

@@ -1,5 +1,7 @@
 #include "settingsui/ui/frm_autointro.h"
 
+#include "settingsui/ui/dialog_button_row.h"
+
 #include "core/settings/com_filetypes.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
@@ -175,20 +177,7 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     }
     outer->addWidget(clFileTypes);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(autoIntroHelpButton(this));
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    outer->addLayout(buttons);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    outer->addLayout(settingsDialogButtonRow(this, btnOK, &btnCancel, autoIntroHelpButton(this)));
 
     TranslateCaptions(this, QStringLiteral("AutoIntroRule.Captions"), false);
     TranslateLists();
@@ -333,16 +322,8 @@ TAutoIntroFrm::TAutoIntroFrm(TProfile &AProfile, QWidget *AParent)
     chAutoIntroRules = new QCheckBox(QStringLiteral("Enable auto intro"), this);
     chAutoIntroRules->setObjectName(QStringLiteral("chAutoIntroRules"));
     outer->addWidget(chAutoIntroRules);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(autoIntroHelpButton(this));
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    buttons->addWidget(btnOK);
-    outer->addLayout(buttons);
+    outer->addLayout(settingsDialogButtonRow(this, btnOK, nullptr, autoIntroHelpButton(this)));
 
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btAdd, &QToolButton::clicked, this, [this] { EditRule(-1); });
     connect(btEdit, &QToolButton::clicked, this, [this] {
         if (SelectedRow() >= 0)
