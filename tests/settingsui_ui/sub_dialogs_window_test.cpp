@@ -329,11 +329,15 @@ TEST_F(SubDialogs, AutoIntroRulesAreAddedEditedMovedAndSwitched)
             EXPECT_TRUE(e.isVisible());
             EXPECT_EQ(FBoxes.Texts.value(0), QStringLiteral("Error: Range condition is not correctly defined."));
             QTest::keyClicks(e.edConditionText, QStringLiteral("-120"));
+            clickCheck(e.chTagsFilter);
+            QTest::keyClicks(e.TagsList1, QStringLiteral("morning, drive,,"));
             QTest::mouseClick(e.btnOK, Qt::LeftButton);
         });
         QTest::mouseClick(d.btAdd, Qt::LeftButton);
         ASSERT_EQ(FProfile->AutoJingles->Count(), 2);
         EXPECT_EQ(FProfile->AutoJingles->Items(1)->CondText, QStringLiteral("100-120"));
+        EXPECT_EQ(FProfile->AutoJingles->Items(1)->TagsList, QStringLiteral("morning\tdrive"));
+        EXPECT_TRUE(FProfile->AutoJingles->Items(1)->TagsFilter);
         // Cancel after Add leaves the rules as they were.
         test::whenModal<TAutoIntroRuleFrm>([&](TAutoIntroRuleFrm &e) { QTest::mouseClick(e.btnCancel, Qt::LeftButton); });
         QTest::mouseClick(d.btAdd, Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include "settingsui/ui/dialog_button_row.h"
 
+#include "core/items/ov_filetypes.h"
 #include "core/settings/com_filetypes.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
@@ -11,6 +12,7 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_dialogs.h"
 #include "mainwindow/shell/shell_commands.h"
+#include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 
 #include <QCheckBox>
@@ -94,13 +96,14 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
         const bool m3u = fi.suffix().compare(QLatin1String("m3u"), Qt::CaseInsensitive) == 0
                          || fi.suffix().compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0;
         const QString f = QFileDialog::getOpenFileName(this, QString(), m3u ? fi.filePath() : fi.path(),
-                                                       QStringLiteral("Playlist (*.m3u *.m3u8)"));
+                                                       orvanta::QtNameFilter(QStringLiteral("Playlist|*.m3u;*.m3u8")));
         if (!f.isEmpty())
             edPath->setText(f);
     });
     menu->addAction(QStringLiteral("Select file..."), this, [this] {
         const QFileInfo fi(edPath->text());
-        const QString f = QFileDialog::getOpenFileName(this, QString(), fi.isFile() ? fi.filePath() : edPath->text());
+        const QString f = QFileDialog::getOpenFileName(this, QString(), fi.isFile() ? fi.filePath() : edPath->text(),
+                                                       orvanta::QtNameFilter(BuildPlayableFileFilter()));
         if (!f.isEmpty())
             edPath->setText(f);
     });
@@ -154,6 +157,7 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     chTagsFilter->setObjectName(QStringLiteral("chTagsFilter"));
     TagsList1 = new QLineEdit(this);
     TagsList1->setObjectName(QStringLiteral("TagsList1"));
+    TagsList1->setPlaceholderText(QStringLiteral("tags, separated by commas"));
     cbTagsType = autoIntroListBox(this, QStringLiteral("cbTagsType"), {QStringLiteral("All"), QStringLiteral("Any")});
     tags->addWidget(chTagsFilter);
     tags->addWidget(TagsList1);
@@ -222,7 +226,8 @@ void TAutoIntroRuleFrm::Load(const orvanta::TAutoIntroRuleForm &AForm)
     index(cbConditionRule2, AForm.Cond2.Rule);
     edConditionText2->setText(AForm.Cond2.Text);
     chTagsFilter->setChecked(AForm.TagsFilter);
-    TagsList1->setText(AForm.TagsList);
+    // The stored tags are tab-separated; the box shows them separated by commas.
+    TagsList1->setText(AForm.TagsList.split(QLatin1Char('\t'), Qt::SkipEmptyParts).join(QStringLiteral(", ")));
     index(cbTagsType, AForm.TagsType);
     chSkipFileTypes->setChecked(AForm.SkipFileTypes);
     chSkipAfterFileTypes->setChecked(AForm.SkipAfterFileTypes);
@@ -258,7 +263,11 @@ orvanta::TAutoIntroRuleForm TAutoIntroRuleFrm::Values() const
     f.Cond1 = {chCondition->isChecked(), cbConditionField->currentIndex(), cbConditionRule->currentIndex(), edConditionText->text()};
     f.Cond2 = {chCondition2->isChecked(), cbConditionField2->currentIndex(), cbConditionRule2->currentIndex(), edConditionText2->text()};
     f.TagsFilter = chTagsFilter->isChecked();
-    f.TagsList = TagsList1->text();
+    QStringList tags;
+    for (const QString &t : TagsList1->text().split(QLatin1Char(',')))
+        if (!t.trimmed().isEmpty())
+            tags << t.trimmed();
+    f.TagsList = tags.join(QLatin1Char('\t'));
     f.TagsType = cbTagsType->currentIndex();
     f.SkipFileTypes = chSkipFileTypes->isChecked();
     f.SkipAfterFileTypes = chSkipAfterFileTypes->isChecked();
