@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -292,6 +294,18 @@ void TCrossfadeFrm::CopyCaptions()
     Types.Detect->setText(Music.Detect->text());
     Types.Db->setText(Music.Db->text());
     Types.FadeOutOnMix->setText(Music.FadeOutOnMix->text());
+}
+
+void TCrossfadeFrm::showEvent(QShowEvent *AEvent)
+{
+    // The number boxes of both groups line up, whatever the (translated) captions.
+    int width = 0;
+    for (QCheckBox *c : {Music.IsMix, Music.IsFadeOut, Music.IsFadeIn, Music.Detect, Types.IsMix, Types.IsFadeOut,
+                         Types.IsFadeIn, Types.Detect, chFileTypeOverrideMix})
+        width = std::max(width, c->sizeHint().width());
+    for (QGroupBox *g : {gbMusic, gbTypes})
+        static_cast<QGridLayout *>(g->layout())->setColumnMinimumWidth(0, width);
+    QDialog::showEvent(AEvent);
 }
 
 void TCrossfadeFrm::done(int AResult)

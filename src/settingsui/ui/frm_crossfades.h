@@ -48,6 +48,9 @@ public:
 
     void done(int AResult) override;
 
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
 private:
     TGroup MakeGroup(QGroupBox *ABox, const QString &APrefix, bool AMusic);
     void LoadSelectedType();
