@@ -21,6 +21,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/ui/backup/fr_backup_progress.h"
+#include "settingsui/ui/settings_subdialogs_ui.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -61,6 +62,8 @@ int ProgramMain(int argc, char *argv[])
     // No display name: Qt would append it to every window's caption, which already names the program.
     orvanta::TWidgetMessageBoxUi boxUi;
     orvanta::SetMessageBoxUi(&boxUi);
+    // Notes the desktop's style before the profile's style replaces it.
+    TSettingsSubDialogs subDialogs;
     // A new profile's window size and every scaled length follow the real screen.
     orvanta::InstallSettingsScreenMetrics();
     orvanta::InstallBackupProgressWindow();

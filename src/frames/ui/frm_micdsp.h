@@ -24,6 +24,9 @@ public:
     TDSPManagerFr *DSPManagerFr;
     QPushButton *Button1; // OK
 
+    // Every close, also by the close box, puts the main chain back on its mixer.
+    void done(int AResult) override;
+
 private:
     std::unique_ptr<TDSPManager> FDSPManager;
 };
