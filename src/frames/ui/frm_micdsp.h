@@ -27,6 +27,9 @@ public:
     // Every close, also by the close box, puts the main chain back on its mixer.
     void done(int AResult) override;
 
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
 private:
     std::unique_ptr<TDSPManager> FDSPManager;
 };
