@@ -22,7 +22,8 @@ TSelectFTFrm::TSelectFTFrm(QStringList *AList, QWidget *AParent) : QDialog(APare
     clFileTypes->setFlow(QListView::TopToBottom);
     clFileTypes->setWrapping(true);
     clFileTypes->setResizeMode(QListView::Adjust);
-    clFileTypes->setGridSize(QSize(170, 23));
+    clFileTypes->setUniformItemSizes(true);
+    clFileTypes->setSpacing(0);
     v->addWidget(clFileTypes, 1);
     v->addLayout(orvanta::settingsui::dialogButtons(this, &btOK, &btCancel));
     resize(380, 300);
@@ -31,6 +32,7 @@ TSelectFTFrm::TSelectFTFrm(QStringList *AList, QWidget *AParent) : QDialog(APare
             auto *row = new QListWidgetItem(c.Name, clFileTypes);
             row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
             row->setCheckState(c.Checked ? Qt::Checked : Qt::Unchecked);
+            row->setSizeHint(QSize(170, 23));
         }
 }
 
