@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTcpServer>
 #include <QTest>
 
 #include <cmath>
@@ -426,11 +427,25 @@ TEST_F(DatabaseDialogs, MySqlTestUsesTheTypedValuesOffTheWindowThreadAndCancelKe
         EXPECT_TRUE(Boxes.Texts.value(1).contains(QLatin1String("Access denied"))) << Boxes.Texts.value(1).toStdString();
         EXPECT_EQ(Boxes.Flags.value(1) & orvanta::MB_ICONMASK, orvanta::MB_ICONERROR);
 
+        // A host where nothing listens: the error within the connection's time-out, the window answering.
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        d.edHost->setText(QStringLiteral("127.0.0.1:%1").arg(port));
+        t.restart();
+        QTest::mouseClick(d.btTest, Qt::LeftButton);
+        EXPECT_FALSE(d.btTest->isEnabled());
+        EXPECT_TRUE(orvanta::test::settleUntil([&] { return Boxes.Texts.size() == 3; }, 15000));
+        EXPECT_LT(t.elapsed(), 8000);
+        EXPECT_TRUE(Boxes.Texts.value(2).startsWith(QLatin1String("Error: "))) << Boxes.Texts.value(2).toStdString();
+        EXPECT_TRUE(d.btTest->isEnabled());
+
         // A database name the connection would refuse is told at once, without a trial.
         d.edDatabase->setText(QStringLiteral("x; DROP DATABASE y"));
         QTest::mouseClick(d.btTest, Qt::LeftButton);
-        EXPECT_TRUE(orvanta::test::settleUntil([&] { return Boxes.Texts.size() == 3; }, 2000));
-        EXPECT_TRUE(Boxes.Texts.value(2).startsWith(QLatin1String("Error: Invalid database name")));
+        EXPECT_TRUE(orvanta::test::settleUntil([&] { return Boxes.Texts.size() == 4; }, 2000));
+        EXPECT_TRUE(Boxes.Texts.value(3).startsWith(QLatin1String("Error: Invalid database name")));
         d.btCancel->click();
     });
     EXPECT_FALSE(orvanta::SettingsSubDialogs()->ShowMySql(nullptr));
