@@ -15,7 +15,8 @@ void UpdateStartTimes(TPlaylist &APlaylist);
 // One tick of the continuous mode: from AFromRow (-1: the first item) at the current time, unless the
 // player plays or pauses this list.
 void ContinuousStartTimes(TPlaylist &APlaylist, int AFromRow);
-// Fixes ATime on row ARow (the fixed times of the other items go) and computes the times from it.
+// Fixes ATime on row ARow (the fixed times of the other items go) and computes the times from it; a row
+// outside the list only clears the fixed times.
 void FixStartTime(TPlaylist &APlaylist, int ARow, TDateTime ATime);
 
 // The last time confirmed in the start-time dialog during this run (0: none yet).

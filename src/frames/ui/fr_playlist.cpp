@@ -258,7 +258,10 @@ void TPlaylistFr::BuildMenus()
     connect(Columns1, &QAction::triggered, this, [this] {
         if (!UACHasPerm(ucPlaylistLayout, true))
             return;
-        if (TPlaylistColumnsFrm::ShowForm(*FLV, this) == QDialog::Accepted) {
+        FApplying = true;
+        const int result = TPlaylistColumnsFrm::ShowForm(*FLV, this);
+        FApplying = false;
+        if (result == QDialog::Accepted) {
             UpdateMainColumn();
             if (OnColumnsChange)
                 OnColumnsChange(this);
@@ -686,6 +689,9 @@ bool TPlaylistFr::ContinuousStartTime() const
 
 void TPlaylistFr::ApplyStartTime(TDateTime ATime, bool AContinuous)
 {
+    // Continuous times count from now: a time fixed earlier would hold them.
+    if (AContinuous)
+        FixStartTime(*Playlist(), -1, 0);
     SetContinuousStartTime(AContinuous);
     if (!AContinuous) {
         const QVector<int> rows = FFrame.SelectedRows();
