@@ -15,6 +15,9 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/playlist/playlist_columns.h"
+#include "frames/ui/playlist_item_model.h"
+#include "frames/ui/playlist_tree.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/onair/hot_keys.h"
 #include "mainwindow/pages/playlist_page_set.h"
@@ -86,8 +89,8 @@ protected:
     {
         QStringList out;
         if (TPlaylistPageView *v = Form->PageHost()->View(APage))
-            for (int i = 0; i < v->count(); ++i)
-                out << v->item(i)->text();
+            for (int i = 0; i < v->Model()->rowCount(); ++i)
+                out << v->Model()->index(i, orvanta::playlistview::colTrackTitle).data().toString();
         return out;
     }
     // Bar captions, pages and the profile's tabs agree; the bar marks the current playlist.
@@ -221,8 +224,12 @@ TEST_F(PagesWindow, APageMenuCopiesAndMovesTracksToOtherPlaylistPages)
     Form->Pages()->SetActivePage(0);
     TPlaylistPageView *view = Form->PageHost()->View(0);
     ASSERT_NE(view, nullptr);
-    view->item(1)->setSelected(true);
-    view->item(0)->setSelected(true);
+    auto select = [view](int ARow) {
+        view->FLV->selectionModel()->select(view->Model()->index(ARow, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    select(1);
+    select(0);
     Form->PreparePageMenu(view);
     ASSERT_EQ(view->Copyto1->actions().size(), 1);
     EXPECT_EQ(view->Copyto1->actions()[0]->text(), QStringLiteral("Evening"));
@@ -231,15 +238,15 @@ TEST_F(PagesWindow, APageMenuCopiesAndMovesTracksToOtherPlaylistPages)
     EXPECT_EQ(rows(2), (QStringList{QStringLiteral("Sunset"), QStringLiteral("Night"), QStringLiteral("Stars"),
                                     QStringLiteral("Coffee"), QStringLiteral("Sunrise")}));
     EXPECT_EQ(rows(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
-    view->clearSelection();
-    view->item(0)->setSelected(true);
+    view->FLV->clearSelection();
+    select(0);
     Form->PreparePageMenu(view);
     view->Moveto1->actions()[0]->trigger();
     EXPECT_EQ(rows(0), QStringList{QStringLiteral("Coffee")});
     EXPECT_EQ(rows(2).size(), 6);
     // Under the playing track: after the current track of the current playlist.
     Form->Pages()->Frame(2)->Playlist()->SetCurrentTrack(Form->Pages()->Frame(2)->Playlist()->GetPlaylistItem(0));
-    view->item(0)->setSelected(true);
+    select(0);
     Form->PreparePageMenu(view);
     view->Moveunderplayingtrack1->trigger();
     EXPECT_TRUE(rows(0).isEmpty());

@@ -144,6 +144,7 @@ TPlaylistFr::TPlaylistFr(QWidget *AParent, IPlaylistFrame &AFrame)
     layout->setSpacing(0);
     layout->addWidget(FLV);
     layout->addWidget(pnSearch);
+    setFocusProxy(FLV);
 
     connect(FLV->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { PushSelection(); });
     connect(FLV->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { PushSelection(); });
@@ -275,7 +276,6 @@ void TPlaylistFr::Init(TPlayback *APlayback)
     if (Profile)
         setFont(orvanta::toQFont(*Profile->WindowFont));
     UpdateMainColumn();
-    FPlayback = APlayback;
     if (APlayback)
         Playlist()->SetPlayback(APlayback);
     BindPlaylistEvents();
@@ -450,7 +450,8 @@ void TPlaylistFr::SetCurrentTrack()
 {
     TPlaylist *pl = Playlist();
     const QVector<int> rows = FFrame.SelectedRows();
-    if (!FPlayback || FPlayback->CurrentPlaylist() != pl || rows.isEmpty())
+    const TPlaylistPlayer *player = pl->Playback();
+    if (!player || player->CurrentPlaylist() != pl || rows.isEmpty())
         return;
     TPlaylistItem *it = pl->GetPlaylistItem(rows.first());
     if (it->Playable())

@@ -41,8 +41,8 @@ public:
     TPlaylistFr(QWidget *AParent, IPlaylistFrame &AFrame);
     ~TPlaylistFr() override;
 
-    // Captions, font, the bound player (null: none), the playlist's events, the row height, the search
-    // pane when it stays visible.
+    // Captions, font, the player to bind (null: the playlist keeps its own), the playlist's events, the
+    // row height, the search pane when it stays visible.
     void Init(TPlayback *APlayback);
 
     IPlaylistFrame &Frame() const { return FFrame; }
@@ -159,7 +159,6 @@ private:
     std::unique_ptr<orvanta::playlistview::TPlaylistSearch> FSearch;
     TPlaylistItemModel *FModel;
     TPlaylistRowDelegate *FDelegate;
-    TPlayback *FPlayback = nullptr;
     bool FShowDuplicates = false;
     bool FShowNonExistent = false;
     bool FAllowLayoutModify = true;
