@@ -13,6 +13,7 @@
 #include "core/settings/com_treecolumns.h"
 #include "core/ui/com_settings_ui.h"
 #include "core/ui/com_translate.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "frames/playlist/playlist_columns.h"
 #include "frames/playlist/playlist_marks.h"
 #include "frames/playlist/playlist_search.h"
@@ -36,6 +37,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -123,6 +125,7 @@ TPlaylistFr::TPlaylistFr(QWidget *AParent, IPlaylistFrame &AFrame)
     FLV->OnIntDragDone = [](TMzVirtualTree *) {};
     FLV->OnRowsDragged = [this] { PullSelection(); };
     FLV->OnMouseDown = [this] { PauseSelChange = false; };
+    FLV->OnAltClick = [this] { mPrelisten->trigger(); };
 
     tmrStartTime = new QTimer(this);
     tmrStartTime->setObjectName(QStringLiteral("tmrStartTime"));
@@ -182,6 +185,7 @@ TPlaylistFr::TPlaylistFr(QWidget *AParent, IPlaylistFrame &AFrame)
     });
     header->viewport()->installEventFilter(this);
     FLV->installEventFilter(this);
+    FLV->viewport()->installEventFilter(this);
     FLastChanged = Playlist()->LastChanged();
     PullSelection();
 }
@@ -234,6 +238,10 @@ void TPlaylistFr::BuildMenus()
 {
     PlaylistMenu = new QMenu(this);
     PlaylistMenu->setObjectName(QStringLiteral("PlaylistMenu"));
+    mPrelisten = PlaylistMenu->addAction(QStringLiteral("Prelisten"));
+    mPrelisten->setObjectName(QStringLiteral("mPrelisten"));
+    connect(mPrelisten, &QAction::triggered, this, [this] { Prelisten(); });
+    PlaylistMenu->addSeparator();
     auto add = [this](const char *AName, const QString &AText, IPlaylistEditor::TCommand ACommand) {
         QAction *a = PlaylistMenu->addAction(AText);
         a->setObjectName(QString::fromLatin1(AName));
@@ -554,7 +562,9 @@ bool TPlaylistFr::LoadColumns(const TMyColumns &AColumns)
 void TPlaylistFr::ColumnClicked(int AColumn)
 {
     FLastClickedColumn = AColumn;
-    if (AColumn == colDelete)
+    if (AColumn == colPrelisten)
+        mPrelisten->trigger();
+    else if (AColumn == colDelete)
         mDelete->trigger();
     else if (AColumn == colPlay && OnPlayColumnClick)
         OnPlayColumnClick(this);
@@ -614,6 +624,18 @@ bool TPlaylistFr::eventFilter(QObject *AObject, QEvent *AEvent)
         }
     } else if (AObject == edSearch && AEvent->type() == QEvent::FocusIn) {
         QTimer::singleShot(0, edSearch, &QLineEdit::selectAll);
+    } else if (AObject == FLV->viewport() && AEvent->type() == QEvent::ToolTip) {
+        // A cell's hint is its text when the column cuts it; the history and tag columns always have one.
+        const QPoint at = static_cast<QHelpEvent *>(AEvent)->pos();
+        const QModelIndex cell = FLV->indexAt(at);
+        const QString hint = cell.data(Qt::ToolTipRole).toString();
+        const bool always = cell.column() == colLastPlayed || cell.column() == colTags;
+        const bool cut = QFontMetrics(FLV->font()).horizontalAdvance(hint) >= FLV->columnWidth(cell.column());
+        if (cell.isValid() && !hint.isEmpty() && (always || cut))
+            QToolTip::showText(static_cast<QHelpEvent *>(AEvent)->globalPos(), hint, FLV->viewport());
+        else
+            QToolTip::hideText();
+        return true;
     } else if (AObject == FLV->header()->viewport() && AEvent->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(AEvent);
         const int column = FLV->header()->logicalIndexAt(mouse->position().toPoint());
@@ -712,6 +734,18 @@ void TPlaylistFr::CalculateStartTime()
 }
 
 // ---- pre-listen walk
+
+void TPlaylistFr::Prelisten()
+{
+    const QVector<int> rows = FFrame.SelectedRows();
+    if (rows.isEmpty() || !Playlist()->GetPlaylistItem(rows.first())->Playable())
+        return;
+    try {
+        ShowPrelisten(Playlist()->GetPlaylistItem(rows.first())->FN, this);
+    } catch (const std::exception &e) {
+        MyMessageBox(QString::fromUtf8(e.what()), QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
+    }
+}
 
 int TPlaylistFr::PrelistenGetInitialIndex()
 {

@@ -95,6 +95,9 @@ public:
     // The start-time dialog's result: continuous, or ATime fixed on the first selected row.
     void ApplyStartTime(TDateTime ATime, bool AContinuous);
 
+    // The pre-listen window on the first selected item, walking this list.
+    void Prelisten();
+
     // IPrelistenTrackEnum
     QString PrelistenGetNextTrack(int ACurIndex) override;
     int PrelistenGetInitialIndex() override;
@@ -114,6 +117,7 @@ public:
     QLabel *lbPlaylistSearch;
     QToolButton *btStopSearch;
     QMenu *PlaylistMenu;
+    QAction *mPrelisten;
     QAction *Cut1;
     QAction *Copy1;
     QAction *Paste1;

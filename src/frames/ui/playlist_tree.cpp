@@ -75,11 +75,7 @@ void TPlaylistTree::mouseMoveEvent(QMouseEvent *AEvent)
 
 void TPlaylistTree::dragEnterEvent(QDragEnterEvent *AEvent)
 {
-    IPlaylistEditor *editor = EditorOf ? EditorOf() : nullptr;
-    if (editor && AEvent->mimeData() && editor->CanDrop(*AEvent->mimeData(), AEvent->source()))
-        AEvent->acceptProposedAction();
-    else
-        AEvent->ignore();
+    dragMoveEvent(AEvent);
 }
 
 void TPlaylistTree::dragMoveEvent(QDragMoveEvent *AEvent)
