@@ -292,6 +292,8 @@ void TPlaylistFr::Init(TPlayback *APlayback)
     if (PlayerIni && PlayerIni->SearchAlwaysVisible)
         ShowSearchPane();
     RefreshView(true);
+    if (Profile && Profile->ContinuousStartTime)
+        SetContinuousStartTime(true);
 }
 
 void TPlaylistFr::BindPlaylistEvents()

@@ -4,6 +4,7 @@
 #include "frames/ui/playlist_item_model.h"
 #include "frames/ui/playlist_tree.h"
 #include "mainwindow/pages/page_frame.h"
+#include "remote/services/uac.h"
 
 #include <QMenu>
 
@@ -49,6 +50,8 @@ TPlaylistPageView::TPlaylistPageView(QWidget *AParent, TPlaylistPageFrame *AFram
                 return;
             }
     };
+    SetAllowLayoutModify(UACHasPerm(ucPlaylistLayout, false));
+    SetAllowDragTracks(UACHasPerm(ucEditPlaylist, false));
     Init(nullptr);
 }
 
