@@ -384,6 +384,21 @@ TEST(PlaylistView, GrabsPlainSelectedAndMarked)
     EXPECT_EQ(countColor(marked[0].copy(row3), QColor(0xFF, 0, 0), 10), 0);
     const QRect row4x2(row4.topLeft() * 2, row4.size() * 2);
     EXPECT_GT(countColor(marked[1].copy(row4x2), QColor(0xFF, 0, 0), 10), 20);
+
+    // Grid lines: between rows always, between columns unless only horizontal ones are asked for.
+    const QColor grid(0xF3, 0xF3, 0xF3);
+    const QRect row2 = f.cellRect(2, colTrackTitle).translated(origin);
+    auto gridPixels = [&](bool AGrid, bool AHorz, int AX, int AY) {
+        f.prof.PlaylistGrid = AGrid;
+        f.prof.PlaylistGridHorz = AHorz;
+        f.view->UpdateProfileSettings();
+        return f.view->grab().toImage().pixelColor(AX, AY) == grid;
+    };
+    EXPECT_FALSE(gridPixels(false, false, row2.center().x(), row2.bottom()));
+    EXPECT_TRUE(gridPixels(true, true, row2.center().x(), row2.bottom()));
+    EXPECT_FALSE(gridPixels(true, true, row2.right(), row2.center().y()));
+    EXPECT_TRUE(gridPixels(true, false, row2.right(), row2.center().y()));
+    orvanta::test::saveScreenshots(*f.view, QStringLiteral("playlist_view_grid"));
 }
 
 TEST(PlaylistView, StartTimeDialogFixesTheSelectedRow)

@@ -517,6 +517,8 @@ void TPlaylistFr::UpdateProfileSettings()
     pal.setColor(QPalette::Text, orvanta::toQColor(orvanta::ColorRef(Profile->MainFont->Color)));
     FLV->setPalette(pal);
     FLV->header()->setMinimumHeight(orvanta::scaleToDpi(27, this));
+    FLV->GridHorizontal = Profile->PlaylistGrid;
+    FLV->GridVertical = Profile->PlaylistGrid && !Profile->PlaylistGridHorz;
     const bool system = Profile->SelectionSystem;
     const QColor selection = system ? QApplication::palette().color(QPalette::Highlight)
                                     : orvanta::toQColor(orvanta::ColorRef(Profile->SelectionColor));

@@ -4,6 +4,7 @@
 #include "frames/ui/playlist_row_delegate.h"
 
 #include <QDrag>
+#include <QHeaderView>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -18,6 +19,22 @@ TPlaylistTree::TPlaylistTree(QWidget *AParent) : TVirtualTreePlaylist(AParent)
 void TPlaylistTree::drawRow(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
 {
     TVirtualTreePlaylist::drawRow(APainter, AOption, AIndex);
+    if (GridHorizontal || GridVertical) {
+        APainter->save();
+        APainter->setPen(QColor(0xF3, 0xF3, 0xF3));
+        const QRect r = AOption.rect;
+        if (GridHorizontal)
+            APainter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        if (GridVertical)
+            for (int v = 0; v < header()->count(); ++v) {
+                const int c = header()->logicalIndex(v);
+                if (!header()->isSectionHidden(c)) {
+                    const int x = header()->sectionViewportPosition(c) + header()->sectionSize(c) - 1;
+                    APainter->drawLine(x, r.top(), x, r.bottom());
+                }
+            }
+        APainter->restore();
+    }
     if (!RowDelegate)
         return;
     const TPlaylistRowLook look = RowDelegate->RowLook(AIndex.row(), 0, false, false, AOption.font);

@@ -26,6 +26,9 @@ public:
     std::function<void()> OnRowsDragged;
     // Set by the owner while the mouse moves rows.
     bool RowsMoved = false;
+    // Grid lines between the rows and between the columns.
+    bool GridHorizontal = false;
+    bool GridVertical = false;
 
 protected:
     void drawRow(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
