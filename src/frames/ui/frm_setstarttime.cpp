@@ -50,7 +50,7 @@ TfrmSetStartTime::TfrmSetStartTime(QWidget *AParent, TDateTime ANow) : QDialog(A
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     layout->addLayout(buttons);
-    setMinimumWidth(320);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(chContinuous, &QCheckBox::toggled, this, [this](bool AOn) { DateTimePicker1->setEnabled(!AOn); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -59,6 +59,7 @@ TfrmSetStartTime::TfrmSetStartTime(QWidget *AParent, TDateTime ANow) : QDialog(A
     DateTimePicker1->setEnabled(!chContinuous->isChecked());
     ApplyAuxFont(this);
     TranslateCaptions(this, QStringLiteral("StartTime.Captions"), true);
+    adjustSize();
 }
 
 TDateTime TfrmSetStartTime::Confirm()
