@@ -57,6 +57,7 @@
 #include "scheduler/page/scheduler_pages.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "mainwindow/ui/level_meter_feed.h"
+#include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"

@@ -35,6 +35,9 @@ void TPageSetHost::AddPageView(const QString &ACaption, int, TPlaylistPageFrame 
     if (AFrame) {
         auto *view = new TPlaylistPageView(page, AFrame);
         view->OnPrepareMenu = [this](TPlaylistPageView *AView) { FForm.PreparePageMenu(AView); };
+        view->OnLayoutChange = [this](TPlaylistPageView *AView) { SyncColumns(AView->PageFrame()); };
+        if (Profile)
+            view->LoadColumns(*Profile->Col_Master);
         layout->addWidget(view);
     }
 }
@@ -147,7 +150,17 @@ void TPageSetHost::TracksChanged()
     FForm.UpdateTimeLabels();
 }
 
-void TPageSetHost::SyncColumns(TPlaylistPageFrame *)
+void TPageSetHost::SyncColumns(TPlaylistPageFrame *ASource)
 {
-    // The page lists have one column so far: nothing to copy.
+    // Every page shows the layout last changed; the profile keeps it.
+    const TPlaylistPageView *source = nullptr;
+    for (int i = 0; i < FForm.pcPlaylist->PageCount(); ++i)
+        if (TPlaylistPageView *v = View(i); v && v->PageFrame() == ASource)
+            source = v;
+    if (!source || !Profile)
+        return;
+    source->SaveColumns(*Profile->Col_Master);
+    for (int i = 0; i < FForm.pcPlaylist->PageCount(); ++i)
+        if (TPlaylistPageView *v = View(i); v && v != source)
+            v->LoadColumns(*Profile->Col_Master);
 }

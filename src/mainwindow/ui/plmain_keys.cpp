@@ -16,6 +16,7 @@
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/onair/hot_keys.h"
 #include "mainwindow/ui/frm_jinlist.h"
+#include "mainwindow/ui/playlist_page_view.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
@@ -166,7 +167,7 @@ bool TForm1::HotKeyIsBlocked(int AKey) const
     // The playlist view is no list box: Space pauses there.
     if (AKey == vk::Space) {
         if (qobject_cast<QAbstractButton *>(focus) || qobject_cast<TMzButton *>(focus)
-            || qobject_cast<TMzButton2 *>(focus) || (qobject_cast<QListWidget *>(focus) && focus != lvPlaylist))
+            || qobject_cast<TMzButton2 *>(focus) || qobject_cast<QListWidget *>(focus))
             return true;
     }
     return false;

@@ -521,8 +521,7 @@ void TForm1::ApplyPlaylistRowHeight()
     if (FPlaylistRowHeight <= 0)
         return;
     for (int i = 0; i < FPages->PageCount(); ++i)
-        if (TPlaylistPageView *view = FPageHost->View(i)) {
-            view->setProperty("ItemHeight", FPlaylistRowHeight);
-            view->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(FPlaylistRowHeight));
-        }
+        if (TPlaylistPageView *view = FPageHost->View(i))
+            view->UpdateProfileSettings();
+    TPlaylistFr::SetItemHeight(FPlaylistRowHeight);
 }

@@ -186,7 +186,7 @@ void TForm1::PreparePageMenu(TPlaylistPageView *AView)
     AView->Moveto1->clear();
     AView->Copyto1->clear();
     AView->Moveunderplayingtrack1->disconnect(this);
-    if (AView->Frame() != FPages->Frame(FPages->ActivePage()))
+    if (AView->PageFrame() != FPages->Frame(FPages->ActivePage()))
         return;
     for (const TPageTarget &t : FPages->MoveTargets()) {
         const int target = t.Index;
