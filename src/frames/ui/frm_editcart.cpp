@@ -95,6 +95,7 @@ TfrmEditCart::TfrmEditCart(QWidget *AParent) : QDialog(AParent)
     Edit1->setMinimumWidth(320);
     Button1 = new QPushButton(QStringLiteral("..."), this);
     Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setFixedWidth(Button1->fontMetrics().horizontalAdvance(QStringLiteral("...")) * 3);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     auto *panel = new TClickLabel(QStringLiteral("Text"), this);
