@@ -7,20 +7,26 @@
 #include "audio/playlist/m3u.h"
 #include "controls/mz_button.h"
 #include "controls/mz_page_control.h"
+#include "controls/qv_smart_tabs.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "frames/ui/fr_cartmachine.h"
+#include "frames/ui/frm_editcart.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"
 #include "player/ov_overlay_list.h"
+#include "modal_dialogs.h"
 #include "qstring_print.h"
 #include "screenshots.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -53,10 +59,10 @@ protected:
         MainWindowFixture::TearDown();
         orvanta::RemoveCartWalls();
     }
-    static QWidget *target()
+    QWidget *target() const
     {
         QWidget *f = QApplication::focusWidget();
-        return f ? f : QApplication::activeWindow();
+        return f ? f : Form.get();
     }
 };
 
@@ -68,7 +74,24 @@ TEST_F(CartWallTabWindow, CtrlThenOneFiresTheFirstCartAndTheProgrammeComesBack)
     ASSERT_NE(fr, nullptr);
     TCartPanel &wall = *fr->CP();
     EXPECT_EQ(wall.ColCount(), 5);
-    wall.SetHotKeyBase(1);
+    // The tab menu of the cart page: the Ctrl modifier, a 4 x 2 grid, one cart at a time.
+    const QRect tab = Form->qvSmartTabs1->TabRect(1);
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tab.center());
+    ASSERT_TRUE(windowWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    EXPECT_TRUE(Form->Changegridsize1->isVisible());
+    Form->Hotkeymodifier1->actions().at(1)->trigger();
+    orvanta::test::whenModal<TResizeCartFrm>([](TResizeCartFrm &ADlg) {
+        ADlg.Edit1->setValue(4);
+        ADlg.Edit2->setValue(2);
+        ADlg.Button1->click();
+    });
+    Form->Changegridsize1->trigger();
+    Form->Playonlyonecart1->trigger();
+    Form->pmPlaylistControl->close();
+    EXPECT_EQ(wall.HotKeyBase(), 1);
+    EXPECT_EQ(wall.ColCount(), 4);
+    EXPECT_EQ(wall.RowCount(), 2);
+    EXPECT_TRUE(wall.OneAtATime);
     TCartItem2 *it = wall.Items()->Items(0);
     it->SetFN(playertest::toneFile(QStringLiteral("ident.wav"), 1000, 0.8));
     it->SetTitle(QStringLiteral("Ident"));

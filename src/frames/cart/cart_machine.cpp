@@ -25,7 +25,7 @@
 
 namespace orvanta {
 
-TCartMachine::TCartMachine(QObject *AOwner) : QObject(AOwner), FPanel(std::make_unique<TCartPanel>())
+TCartMachine::TCartMachine(QObject *AOwner) : QObject(AOwner), FPanel(new TCartPanel(this))
 {
     FPanel->HandleNeeded();
     FPanel->OnDropFiles = [this](TCartPanel *, int AIdx, const QStringList &ANames) { DropFiles(AIdx, ANames); };
@@ -46,7 +46,7 @@ TCartMachine::~TCartMachine()
     // The buttons release their entries as they go; nothing may call back into this half-destroyed object.
     FPanel->OnCellStateChange = nullptr;
     FPanel->OnCartPanelChange = nullptr;
-    FPanel.reset();
+    delete FPanel;
 }
 
 int TCartMachine::DisabledColor()
@@ -109,18 +109,6 @@ void TCartMachine::DropFiles(int AIdx, const QStringList &ANames)
                 PutFile(AIdx + n++, f);
         }
     }
-}
-
-void TCartMachine::DropTracks(int AIdx, const QStringList &AFileNames)
-{
-    if (!UACHasPerm(ucCartWall, true))
-        return;
-    QStringList names;
-    for (const QString &f : AFileNames)
-        if (!f.isEmpty())
-            names << f;
-    if (!names.isEmpty() && AIdx >= 0)
-        DropFiles(AIdx, names);
 }
 
 void TCartMachine::PutFile(int ACell, const QString &AFile)

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
 class TCartButton;
 class TCartItem2;
@@ -26,7 +25,7 @@ public:
     ~TCartMachine() override;
 
     // The panel, 5 x 5 empty cells, every event wired.
-    TCartPanel *CP() const { return FPanel.get(); }
+    TCartPanel *CP() const { return FPanel; }
 
     // The wall changed (a cart's file was set): the owner saves the profile soon.
     std::function<void()> OnChange;
@@ -36,8 +35,6 @@ public:
     // Names dropped on cell AIdx: existing local files, and the playable files of existing folders (without
     // their subfolders), fill the cells from AIdx on; several names or a folder are asked about first.
     void DropFiles(int AIdx, const QStringList &ANames);
-    // Tracks dragged from a list onto cell AIdx (-1: outside the grid); empty names are left out.
-    void DropTracks(int AIdx, const QStringList &AFileNames);
 
     // The cell menu's item: the one at the panel's active cell, nullptr when there is none.
     TCartItem2 *ActiveItem() const;
@@ -57,7 +54,7 @@ private:
     void CellStateChange(int AIdx);
     void PutFile(int ACell, const QString &AFile);
 
-    std::unique_ptr<TCartPanel> FPanel;
+    TCartPanel *FPanel; // child, so the window finds a page's wall
 };
 
 } // namespace orvanta

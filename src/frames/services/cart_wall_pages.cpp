@@ -3,26 +3,30 @@
 namespace orvanta {
 
 namespace {
-TCartWallPageBuilder builder;
-TCartHotKeyDispatch dispatch;
+TCartWallServices services;
 } // namespace
 
-void SetCartWallServices(TCartWallPageBuilder ABuilder, TCartHotKeyDispatch ADispatch)
+void SetCartWallServices(TCartWallServices AServices)
 {
-    builder = std::move(ABuilder);
-    dispatch = std::move(ADispatch);
+    services = std::move(AServices);
 }
 
 void BuildCartWallPage(QWidget *APage, int AIndex)
 {
-    if (builder)
-        builder(APage, AIndex);
+    if (services.BuildPage)
+        services.BuildPage(APage, AIndex);
 }
 
 void DispatchCartHotKey(int &AKey, Qt::KeyboardModifiers AShift)
 {
-    if (dispatch)
-        dispatch(AKey, AShift);
+    if (services.DispatchHotKey)
+        services.DispatchHotKey(AKey, AShift);
+}
+
+void ChangeCartWallGridSize(QWidget *APage)
+{
+    if (services.ChangeGridSize)
+        services.ChangeGridSize(APage);
 }
 
 } // namespace orvanta

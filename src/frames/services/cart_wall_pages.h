@@ -1,7 +1,7 @@
 #pragma once
 
 // What the main window reaches of the cart walls, declared below it and installed by the program: the
-// builder of a cart-wall page and the walls' hot keys. Main thread only.
+// builder of a cart-wall page, the walls' hot keys and the grid-size question. Main thread only.
 
 #include <QtCore/qnamespace.h>
 
@@ -11,15 +11,22 @@ class QWidget;
 
 namespace orvanta {
 
-// Builds the cart wall of page AIndex filling APage.
-using TCartWallPageBuilder = std::function<void(QWidget *APage, int AIndex)>;
-// Offers a pressed key (a stored virtual-key code) with the modifiers held; AKey becomes 0 when a wall took it.
-using TCartHotKeyDispatch = std::function<void(int &AKey, Qt::KeyboardModifiers AShift)>;
+struct TCartWallServices
+{
+    // Builds the cart wall of page AIndex filling APage.
+    std::function<void(QWidget *APage, int AIndex)> BuildPage;
+    // Offers a pressed key (a stored virtual-key code) with the modifiers held; AKey becomes 0 when a wall
+    // took it.
+    std::function<void(int &AKey, Qt::KeyboardModifiers AShift)> DispatchHotKey;
+    // Asks for a new grid size of the wall on APage and resizes it.
+    std::function<void(QWidget *APage)> ChangeGridSize;
+};
 
-// Empty functions remove them.
-void SetCartWallServices(TCartWallPageBuilder ABuilder, TCartHotKeyDispatch ADispatch);
-// Nothing without an installed builder (the page stays empty).
+// An empty record removes them.
+void SetCartWallServices(TCartWallServices AServices);
+// Each does nothing while none are installed (a page then stays empty).
 void BuildCartWallPage(QWidget *APage, int AIndex);
 void DispatchCartHotKey(int &AKey, Qt::KeyboardModifiers AShift);
+void ChangeCartWallGridSize(QWidget *APage);
 
 } // namespace orvanta

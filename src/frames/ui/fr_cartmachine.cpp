@@ -112,18 +112,23 @@ namespace orvanta {
 
 void InstallCartWalls(std::function<void()> ARequestSave, std::function<void(const QString &)> ACueBench)
 {
-    SetCartWallServices(
-        [ARequestSave, ACueBench](QWidget *APage, int AIndex) {
-            TCartMachineFr *fr = CreateCartTabFrame(APage, AIndex);
-            fr->Machine()->OnChange = ARequestSave;
-            fr->Machine()->OnCueBench = ACueBench;
-        },
-        [](int &AKey, Qt::KeyboardModifiers AShift) { CartHotKeys().Dispatch(AKey, AShift); });
+    TCartWallServices s;
+    s.BuildPage = [ARequestSave, ACueBench](QWidget *APage, int AIndex) {
+        TCartMachineFr *fr = CreateCartTabFrame(APage, AIndex);
+        fr->Machine()->OnChange = ARequestSave;
+        fr->Machine()->OnCueBench = ACueBench;
+    };
+    s.DispatchHotKey = [](int &AKey, Qt::KeyboardModifiers AShift) { CartHotKeys().Dispatch(AKey, AShift); };
+    s.ChangeGridSize = [](QWidget *APage) {
+        if (auto *fr = APage ? APage->findChild<TCartMachineFr *>() : nullptr)
+            ChangeCartGridSize(fr->CP());
+    };
+    SetCartWallServices(std::move(s));
 }
 
 void RemoveCartWalls()
 {
-    SetCartWallServices({}, {});
+    SetCartWallServices({});
 }
 
 } // namespace orvanta
