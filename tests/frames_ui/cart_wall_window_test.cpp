@@ -33,11 +33,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
-using enginetest::toneLevel;
 using playertest::spin;
 using playertest::toneFile;
 
@@ -72,39 +70,10 @@ protected:
         MainList.SetPlayback(nullptr);
         orvanta::SetMessageBoxUi(nullptr);
     }
-    void playMain()
-    {
-        auto it = std::make_unique<TPlaylistItem>();
-        it->FN = it->T.Filename = toneFile(QStringLiteral("programme440"), 440, 60);
-        MainList.AddItem(std::move(it));
-        Main->SetCurrentPlaylist(&MainList);
-        MainList.SetCurrentTrack(MainList.GetPlaylistItem(0));
-        Main->Play(0, true);
-    }
-    // The mix in 4,096-frame pulls while timers and slides run.
-    std::vector<float> renderLive(int AMs)
-    {
-        std::vector<float> all;
-        const int blocks = AMs * enginetest::kRate / 1000 / 4096 + 1;
-        for (int i = 0; i < blocks; ++i) {
-            const auto part = enginetest::pump(Mixer, 4096, 4096);
-            all.insert(all.end(), part.begin(), part.end());
-            QCoreApplication::processEvents();
-            QThread::msleep(60);
-        }
-        return all;
-    }
-    static double tail(const std::vector<float> &S, double AHz)
-    {
-        const int n = 4410;
-        return toneLevel(S, int(S.size() / 2) - n, n, AHz);
-    }
-    bool waitVolume(double AVol)
-    {
-        for (int i = 0; i < 100 && std::abs(Main->StreamVolume() - AVol) > 0.5; ++i)
-            spin(20);
-        return std::abs(Main->StreamVolume() - AVol) <= 0.5;
-    }
+    void playMain() { playertest::playTone(*Main, MainList, 440); }
+    std::vector<float> renderLive(int AMs) { return playertest::renderLive(Mixer, AMs, 60); }
+    static double tail(const std::vector<float> &S, double AHz) { return playertest::tailLevel(S, AHz); }
+    bool waitVolume(double AVol) { return playertest::waitStreamVolume(*Main, AVol); }
     // Keys as the main window's filter offers them: stored codes and the modifiers held.
     static bool offerKey(int AKey, Qt::KeyboardModifiers AHeld)
     {
