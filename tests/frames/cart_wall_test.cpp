@@ -10,13 +10,13 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "cart_fixture.h"
 #include "engine_test_util.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/cart/cart_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/ov_overlay_list.h"
-#include "player_env.h"
 #include "remote/services/uac.h"
 #include "qstring_print.h"
 #include "test_env.h"
@@ -32,37 +32,19 @@ using playertest::toneFile;
 
 namespace {
 
-class ScriptedBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return Answer;
-    }
-    int Answer = orvanta::IDYES;
-    QStringList Texts;
-};
-
-class CartWallTab : public ::testing::Test
+class CartWallTab : public carttest::CartFixture
 {
 protected:
+    CartWallTab() : CartFixture(QStringLiteral("cartwalltab")) {}
     void SetUp() override
     {
-        orvanta::SetMessageBoxUi(&Boxes);
-        Profile->CPFadeIn = 0;
-        Profile->CPFadeOut = 0;
-        Profile->CPPlaylistVol = 30;
-        Profile->CPPlaylistFadeOut = 100;
-        Profile->CPPlaylistFadeIn = 150;
-        MainList.SetPlayback(Main);
+        CartFixture::SetUp();
         Machine = std::make_unique<orvanta::TCartMachine>();
     }
     void TearDown() override
     {
         Machine.reset();
-        MainList.SetPlayback(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
+        CartFixture::TearDown();
     }
     TCartPanel &wall() const { return *Machine->CP(); }
     void setCart(int AIdx, const QString &AFN, const QString &ATitle)
@@ -71,19 +53,9 @@ protected:
         it->SetFN(AFN);
         it->SetTitle(ATitle);
     }
-    void playMain() { playertest::playTone(*Main, MainList, 440); }
-    std::vector<float> renderLive(int AMs) { return playertest::renderLive(Mixer, AMs, 60); }
-    static double tail(const std::vector<float> &S, double AHz) { return playertest::tailLevel(S, AHz); }
-    bool waitVolume(double AVol) { return playertest::waitStreamVolume(*Main, AVol); }
     // The programme's level on the mix, relative to full.
     double programme() { return tail(enginetest::pump(Mixer, 8820, 441), 440) / 0.25; }
 
-    playertest::Env FEnv{QStringLiteral("cartwalltab")};
-    playertest::MainOnMixer FMain;
-    const sl::Handle Mixer = FMain.Mixer;
-    TPlayback *const Main = FMain.Main.get();
-    TPlaylist MainList;
-    ScriptedBoxes Boxes;
     std::unique_ptr<orvanta::TCartMachine> Machine;
 };
 

@@ -11,6 +11,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "cart_fixture.h"
 #include "engine_test_util.h"
 #include "frames/cart/cart_machine.h"
 #include "frames/services/cart_wall_pages.h"
@@ -18,7 +19,6 @@
 #include "player/cart/cart_panel.h"
 #include "player/ov_overlay_list.h"
 #include "player/ui/cart/cart_panel_view.h"
-#include "player_env.h"
 #include "qstring_print.h"
 #include "screenshots.h"
 
@@ -41,39 +41,10 @@ using playertest::toneFile;
 
 namespace {
 
-class Boxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return orvanta::IDYES;
-    }
-    QStringList Texts;
-};
-
-class CartWallWindow : public ::testing::Test
+class CartWallWindow : public carttest::CartFixture
 {
 protected:
-    void SetUp() override
-    {
-        orvanta::SetMessageBoxUi(&FBoxes);
-        Profile->CPFadeIn = 0;
-        Profile->CPFadeOut = 0;
-        Profile->CPPlaylistVol = 30;
-        Profile->CPPlaylistFadeOut = 100;
-        Profile->CPPlaylistFadeIn = 150;
-        MainList.SetPlayback(Main);
-    }
-    void TearDown() override
-    {
-        MainList.SetPlayback(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
-    }
-    void playMain() { playertest::playTone(*Main, MainList, 440); }
-    std::vector<float> renderLive(int AMs) { return playertest::renderLive(Mixer, AMs, 60); }
-    static double tail(const std::vector<float> &S, double AHz) { return playertest::tailLevel(S, AHz); }
-    bool waitVolume(double AVol) { return playertest::waitStreamVolume(*Main, AVol); }
+    CartWallWindow() : CartFixture(QStringLiteral("cartwallwindow")) {}
     // Keys as the main window's filter offers them: stored codes and the modifiers held.
     static bool offerKey(int AKey, Qt::KeyboardModifiers AHeld)
     {
@@ -94,13 +65,6 @@ protected:
         QDropEvent ev(QPointF(APos), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(ATarget, &ev);
     }
-
-    playertest::Env FEnv{QStringLiteral("cartwallwindow")};
-    playertest::MainOnMixer FMain;
-    const sl::Handle Mixer = FMain.Mixer;
-    TPlayback *const Main = FMain.Main.get();
-    TPlaylist MainList;
-    Boxes FBoxes;
 };
 
 } // namespace
@@ -126,7 +90,7 @@ TEST_F(CartWallWindow, AFolderDroppedThenCtrlAndOneDuckTheProgramme)
     wall.SetHotKeyBase(1);
 
     drop(fr->View()->View(0), QPoint(5, 5), {folder.chopped(1)});
-    EXPECT_EQ(FBoxes.Texts, QStringList{QStringLiteral("Add multiple files?")});
+    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Add multiple files?")});
     ASSERT_EQ(wall.Button(1)->State(), cbsNormal);
     QStringList titles{wall.Items()->Items(0)->Title(), wall.Items()->Items(1)->Title()};
     titles.sort();
