@@ -22,6 +22,7 @@
 #include "qstring_print.h"
 #include "screenshots.h"
 
+#include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -233,10 +234,18 @@ TEST_F(CartWallWindow, CartEditor)
         orvanta::test::saveScreenshots(ed, QStringLiteral("cart_editor"));
         ed.btPrelisten->click();
         EXPECT_FALSE(ed.Prelistening());
+        ed.AskColor = [](int &AColor) {
+            AColor = 0x0000FF;
+            return true;
+        };
+        ed.PickColor(false);
+        QColorDialog::setCustomColor(0, QColor(0x12, 0x34, 0x56));
         ed.Button2->click();
     }
     EXPECT_EQ(item->FN(), QStringLiteral("/old/file.wav")) << "Cancel";
     EXPECT_EQ(item->Volume(), 80);
+    EXPECT_NE(item->TCartItem::GetColor(), 0x0000FF);
+    EXPECT_TRUE(Profile->CartCustomColors.startsWith(QStringLiteral("ColorA=563412\n"))) << qPrintable(Profile->CartCustomColors);
 
     TfrmEditCart ed;
     ed.CartItem = item;
@@ -247,7 +256,13 @@ TEST_F(CartWallWindow, CartEditor)
     spin(50);
     EXPECT_EQ(ed.Edit1->currentText(), QStringLiteral("stopall"));
     ed.tbVol->setValue(55);
+    ed.AskColor = [](int &AColor) {
+        AColor = 0x00FFFF;
+        return true;
+    };
+    ed.PickColor(true);
     ed.Button3->click();
+    EXPECT_EQ(item->FontColor(), 0x00FFFF);
     EXPECT_EQ(item->FN(), QStringLiteral("stopall"));
     EXPECT_EQ(item->Volume(), 55);
     EXPECT_EQ(item->Title(), QStringLiteral("Old"));

@@ -60,9 +60,10 @@ QString customColorLines()
     QStringList lines;
     for (int i = 0; i < QColorDialog::customCount(); ++i)
         lines << QStringLiteral("Color%1=%2")
-                     .arg(QChar(u'A' + i))
-                     .arg(orvanta::fromQColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0'))
-                     .toUpper();
+                     .arg(QChar(char16_t(u'A' + i)))
+                     .arg(QString::number(orvanta::fromQColor(QColorDialog::customColor(i)), 16)
+                              .toUpper()
+                              .rightJustified(6, QLatin1Char('0')));
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
