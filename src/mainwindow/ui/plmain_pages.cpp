@@ -170,7 +170,6 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
         connect(a, &QAction::triggered, this, [this, actedWall, modifier] {
             if (TCartPanel *wall = actedWall())
                 wall->SetHotKeyBase(modifier);
-            RequestProfileAutoSave();
         });
     }
     connect(Hotkeymodifier1, &QMenu::aboutToShow, this, [this, actedWall] {
@@ -182,7 +181,6 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
     connect(Playonlyonecart1, &QAction::triggered, this, [this, actedWall](bool AOn) {
         if (TCartPanel *wall = actedWall())
             wall->OneAtATime = AOn;
-        RequestProfileAutoSave();
     });
     connect(pmPlaylistControl, &QMenu::aboutToShow, this, [this] { PreparePlaylistControlMenu(); });
     qvSmartTabs1->SetTabPopupMenu(pmPlaylistControl);
