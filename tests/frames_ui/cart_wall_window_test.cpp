@@ -84,6 +84,7 @@ TEST_F(CartWallWindow, AFolderDroppedThenCtrlAndOneDuckTheProgramme)
     orvanta::BuildCartWallPage(&page, 4);
     auto *fr = page.findChild<TCartMachineFr *>(QStringLiteral("CM4"));
     ASSERT_NE(fr, nullptr);
+    EXPECT_EQ(fr->View()->View(3)->font().pixelSize(), -Profile->CartWallFont->Height) << "the profile's cart font";
     page.resize(500, 300);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

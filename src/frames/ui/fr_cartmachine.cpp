@@ -1,5 +1,7 @@
 #include "frames/ui/fr_cartmachine.h"
 
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/ui/com_translate.h"
 #include "frames/cart/cart_hot_keys.h"
 #include "frames/cart/cart_machine.h"
@@ -97,6 +99,8 @@ TCartMachineFr *CreateCartTabFrame(QWidget *APage, int AIndex)
 {
     auto *fr = new TCartMachineFr(APage);
     fr->setObjectName(QStringLiteral("CM%1").arg(AIndex));
+    if (Profile)
+        fr->CP()->ChangeFont(*Profile->CartWallFont);
     if (APage) {
         auto *layout = qobject_cast<QVBoxLayout *>(APage->layout());
         if (!layout) {
