@@ -20,6 +20,7 @@
 #include "player/ov_overlay_list.h"
 #include "player/ui/cart/cart_panel_view.h"
 #include "qstring_print.h"
+#include "remote/services/uac.h"
 #include "screenshots.h"
 
 #include <QColorDialog>
@@ -145,6 +146,9 @@ TEST_F(CartWallWindow, CellMenuAndDisabledColours)
     EXPECT_TRUE(wall.Items()->Items(2)->Loop());
     EXPECT_TRUE(fr.PopupMenu1Popup());
     EXPECT_TRUE(fr.Loop1->isChecked());
+    orvanta::SetPermissionCheck([](TUACPerm ACap, bool) { return ACap != ucCartWall; });
+    EXPECT_FALSE(fr.PopupMenu1Popup()) << "no menu without the right to change the wall";
+    orvanta::SetPermissionCheck(nullptr);
 
     Profile->WindowColor = 0xE1E1E1;
     wall.SetSize(5, 5);

@@ -112,4 +112,18 @@ TEST_F(CartWallTabWindow, CtrlThenOneFiresTheFirstCartAndTheProgrammeComesBack)
     // A "1" long after the Ctrl press is the window's again.
     QTest::keyClick(target(), Qt::Key_1);
     EXPECT_EQ(wall.Button(0)->State(), cbsNormal);
+
+    // The tab deleted under a playing cart: the programme comes back.
+    it->SetLoop(true);
+    QTest::keyPress(target(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(target(), Qt::Key_Control);
+    QTest::keyClick(target(), Qt::Key_1);
+    ASSERT_TRUE(windowWaitFor([] { return MainPlayer->StreamVolume() < 30.5; }, 3000));
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tab.center());
+    ASSERT_TRUE(windowWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    Form->Delete1->trigger();
+    Form->pmPlaylistControl->close();
+    EXPECT_EQ(Form->pcPlaylist->PageCount(), 1);
+    EXPECT_EQ(OverlayList().Count(), 0);
+    EXPECT_TRUE(windowWaitFor([] { return MainPlayer->StreamVolume() > 99.5; }, 3000));
 }
