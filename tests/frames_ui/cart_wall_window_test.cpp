@@ -3,6 +3,7 @@
 
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/frm_editcart.h"
+#include "frames/ui/frm_resizecart.h"
 
 #include "audio/engine/audio_engine.h"
 #include "audio/playback/audio_playback.h"

@@ -13,6 +13,7 @@
 #include "core/settings/com_stationtime.h"
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/frm_editcart.h"
+#include "frames/ui/frm_resizecart.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"

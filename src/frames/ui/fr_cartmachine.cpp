@@ -7,6 +7,7 @@
 #include "frames/cart/cart_machine.h"
 #include "frames/services/cart_wall_pages.h"
 #include "frames/ui/frm_editcart.h"
+#include "frames/ui/frm_resizecart.h"
 #include "player/cart/cart_panel.h"
 #include "player/ui/cart/cart_panel_view.h"
 
@@ -55,13 +56,6 @@ TCartMachineFr::~TCartMachineFr()
 TCartPanel *TCartMachineFr::CP() const
 {
     return FMachine->CP();
-}
-
-void TCartMachineFr::UpdateLayout()
-{
-    FView->update();
-    for (int i = 0; i < FView->ViewCount(); ++i)
-        FView->View(i)->update();
 }
 
 bool TCartMachineFr::PopupMenu1Popup()

@@ -26,7 +26,6 @@ public:
     orvanta::TCartMachine *Machine() const { return FMachine; }
     TCartPanel *CP() const;
     TCartPanelView *View() const { return FView; }
-    void UpdateLayout();
 
     QMenu *PopupMenu1;
     QAction *Edit1, *Clear1, *Loop1, *CueBench1, *Prelisten1;

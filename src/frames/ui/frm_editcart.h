@@ -72,17 +72,3 @@ private:
     std::uint32_t hPlaybackMixer = 0;
     QTimer *tmrPlayback;
 };
-
-class TResizeCartFrm : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TResizeCartFrm(QWidget *AParent = nullptr);
-    class QSpinBox *Edit1, *Edit2;
-    QPushButton *Button1, *Button2;
-};
-
-// The grid-size dialog from ACols x ARows; true and both replaced after OK.
-bool AskCartWallSize(int &ACols, int &ARows);
-// Asks for the panel's new size and resizes it keeping each cart at its row and column.
-void ChangeCartGridSize(class TCartPanel *APanel);
