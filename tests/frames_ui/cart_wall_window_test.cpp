@@ -228,6 +228,13 @@ TEST_F(CartWallWindow, CartEditor)
         EXPECT_EQ(ed.Edit1->currentText(), tone);
         EXPECT_EQ(ed.Edit2->text(), QStringLiteral("prelisten"));
 
+        // A file that cannot be played: the error box, and no pre-listen runs.
+        ed.Edit1->setEditText(FEnv.Dir + QStringLiteral("missing.wav"));
+        ed.btPrelisten->click();
+        EXPECT_FALSE(ed.Prelistening());
+        ASSERT_EQ(Boxes.Texts.size(), 1);
+        EXPECT_TRUE(Boxes.Texts[0].startsWith(QStringLiteral("Unable to play. Error: "))) << qPrintable(Boxes.Texts[0]);
+        ed.Edit1->setEditText(tone);
         ed.btPrelisten->click();
         ASSERT_TRUE(ed.Prelistening());
         auto s = renderLive(300);
