@@ -39,6 +39,7 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
 #include "frames/ui/dsp_panel.h"
+#include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/frm_micdsp.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -156,6 +157,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
 
 TMainFormStages::~TMainFormStages()
 {
+    orvanta::RemoveCartWalls();
     // Runs while the window deletes its children: the window itself is no longer touched here.
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = nullptr;
@@ -273,6 +275,8 @@ void TMainFormStages::FormShow()
         FMainDSP->WorkChannel = Audio->MainMixerDSPChan();
     FMainDSP->StartAllDSPs();
     InstallMainDSPPanel(FForm->pnDSP, FMainDSP.get());
+    orvanta::InstallCartWalls([this] { FForm->RequestProfileAutoSave(); },
+                              [this](const QString &AFileName) { FForm->LaunchCueBench(AFileName); });
     FForm->FillProfileMenus();
 
     WriteStartupLog(QStringLiteral("Loading profile"));

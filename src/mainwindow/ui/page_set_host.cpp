@@ -8,6 +8,8 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/settings/com_playlisttab.h"
+#include "frames/services/cart_wall_pages.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
@@ -25,7 +27,7 @@ TPlaylistPageView *TPageSetHost::View(int AIndex) const
     return page ? page->findChild<TPlaylistPageView *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void TPageSetHost::AddPageView(const QString &ACaption, int, TPlaylistPageFrame *AFrame)
+void TPageSetHost::AddPageView(const QString &ACaption, int ATabType, TPlaylistPageFrame *AFrame)
 {
     const QSignalBlocker blocker(FForm.qvSmartTabs1);
     FForm.qvSmartTabs1->AddTab(ACaption);
@@ -39,6 +41,8 @@ void TPageSetHost::AddPageView(const QString &ACaption, int, TPlaylistPageFrame 
         if (Profile)
             view->LoadColumns(*Profile->Col_Master);
         layout->addWidget(view);
+    } else if (ATabType == ttCartWall) {
+        orvanta::BuildCartWallPage(page, FForm.pcPlaylist->PageCount() - 1);
     }
 }
 

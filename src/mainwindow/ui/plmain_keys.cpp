@@ -13,6 +13,7 @@
 #include "core/settings/com_lists.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "frames/services/cart_wall_pages.h"
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/onair/hot_keys.h"
 #include "mainwindow/ui/frm_jinlist.h"
@@ -206,7 +207,10 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         tbBroadcastOn->click();
         return;
     }
-    if (AKey != 0 && AKey != 0xFFFF) {
+    orvanta::DispatchCartHotKey(AKey, AShift);
+    if (AKey == 0)
+        return;
+    if (AKey != 0xFFFF) {
         const std::optional<int> qtKey = QtKeyFromVirtualKey(AKey);
         const QKeySequence pressed(qtKey ? QKeyCombination(AShift, Qt::Key(*qtKey)) : QKeyCombination());
         for (QAction *top : menuBar()->actions())
