@@ -1,0 +1,39 @@
+#include "app/ui/search_page_install.h"
+
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/mz_wndmsg.h"
+#include "library/ui/fr_search.h"
+#include "mainwindow/services/sibling_records.h"
+
+#include <QLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+TSearchFr *InstallMainSearchPage(QWidget *ATab, QWidget *AMainWindow)
+{
+    auto *page = ATab->findChild<TSearchFr *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!page) {
+        page = new TSearchFr(ATab);
+        if (!ATab->layout())
+            new QVBoxLayout(ATab);
+        ATab->layout()->setContentsMargins(2, 2, 2, 2);
+        ATab->layout()->addWidget(page);
+        page->Init(false);
+        QPointer<QWidget> window(AMainWindow);
+        QObject::connect(page, &TSearchFr::CueBenchDone, page, [window] {
+            if (window)
+                orvanta::PostWndMessage(window, orvanta::WM_CUEBENCH_DONE);
+        });
+        ATab->setFocusProxy(page->edFindText);
+    }
+    if (Profile) {
+        page->SetFieldIdx(Profile->LastSearchIndex);
+        page->SetSearchSortDir(Profile->LastSearchDirection);
+        if (Profile->LastSearchBaseId != -1)
+            page->SetLibraryId(Profile->LastSearchBaseId);
+        if (!Profile->SearchFolder.isEmpty())
+            page->SetFolder(Profile->SearchFolder);
+    }
+    return page;
+}

@@ -1,0 +1,56 @@
+#include "library/ui/frm_columns.h"
+
+#include <QAbstractItemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+TColumnsFrm::TColumnsFrm(QTreeView *AList, QWidget *AParent)
+    : QDialog(AParent), List(AList)
+{
+    setObjectName(QStringLiteral("ColumnsFrm"));
+    setWindowTitle(QStringLiteral("Select columns"));
+    setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    resize(222, 284);
+    auto *main = new QVBoxLayout(this);
+    ListView1 = new QListWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    main->addWidget(ListView1, 1);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK->setObjectName(QStringLiteral("Button1"));
+    btOK->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btCancel->setObjectName(QStringLiteral("Button2"));
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    main->addLayout(buttons);
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        ApplyColumns();
+        accept();
+    });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    QAbstractItemModel *m = List ? List->model() : nullptr;
+    for (int c = 0; m && c < m->columnCount(); ++c) {
+        auto *it = new QListWidgetItem(m->headerData(c, Qt::Horizontal).toString(), ListView1);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        it->setCheckState(List->isColumnHidden(c) ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+int TColumnsFrm::ShowForm(QTreeView *AList, QWidget *AParent)
+{
+    TColumnsFrm dlg(AList, AParent);
+    return dlg.exec();
+}
+
+void TColumnsFrm::ApplyColumns()
+{
+    for (int c = 0; c < ListView1->count(); ++c)
+        List->setColumnHidden(c, ListView1->item(c)->checkState() != Qt::Checked);
+}
