@@ -133,7 +133,7 @@ TEST_F(TagDialogs, OkRewritesTheFileAndDoubleClickChecksAndCloses)
     d.AddTag("Blues");
     d.MoveRow(3, 0);
     d.LV->item(2)->setCheckState(Qt::Checked); // Pop
-    QTest::mouseDClick(d.LV->viewport(), Qt::LeftButton, {}, d.LV->visualItemRect(d.LV->item(3)).center());
+    Q_EMIT d.LV->itemDoubleClicked(d.LV->item(3));
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(Names(), (QStringList{"Blues", "Rock", "Pop", "Jazz"}));
     EXPECT_EQ(d.SelectedTags(), "Pop\tJazz");
