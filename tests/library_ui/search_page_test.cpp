@@ -226,12 +226,12 @@ TEST_F(SearchPageTest, TheTagFilterNarrowsAndTheChipEditorChoosesIt)
     EXPECT_EQ(page.TagsList1->TagsString(), "Live");
     ASSERT_TRUE(settleUntil([&] { return page.Model()->Count() == 1; }, 3000));
     EXPECT_EQ(page.Model()->Row(0).FileName, b);
+    orvanta::test::saveScreenshots(page, "search_page");
 
     // The filter's delete button empties it.
     page.TagsList1->DelButton()->click();
     EXPECT_EQ(page.TagsList1->TagsString(), "");
     ASSERT_TRUE(settleUntil([&] { return page.Model()->Count() == 2; }, 3000));
-    orvanta::test::saveScreenshots(page, "search_page");
 }
 
 TEST_F(SearchPageTest, AFolderSourceCountsThenSearchesItsTableAlsoAfterAReconnect)

@@ -7,6 +7,7 @@
 #include "mainwindow/services/sibling_records.h"
 
 #include <QLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 

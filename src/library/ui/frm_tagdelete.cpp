@@ -60,6 +60,7 @@ void TTagDeleteFrm::FillList()
     LV->clear();
     for (const QString &t : FTags) {
         auto *it = new QListWidgetItem(t, LV);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         it->setData(kTagColorRole, quint32(FTagColors.Color(t, kTagWhite)));
     }
 }

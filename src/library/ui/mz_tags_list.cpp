@@ -194,7 +194,8 @@ void TTagsList::paintEvent(QPaintEvent *)
     }
     const QFontMetrics fm(font());
     r.adjust(3, 2, -3, -2);
-    r.setRight(r.right() - fm.horizontalAdvance(QStringLiteral("...")));
+    // Room for the whole " ... " mark, so it never hides under the buttons.
+    r.setRight(r.right() - fm.horizontalAdvance(QStringLiteral(" ... ")));
     const int textTop = r.top() + (r.height() - fm.height()) / 2;
     int x = r.left();
     for (const QString &tag : FTags) {
