@@ -1,19 +1,13 @@
 #include "search_page_util.h"
 
 #include "media_fixture.h"
-#include "test_env.h"
 
-#include "audio/device/audio_devlists.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
-#include "core/settings/com_trackdb.h"
 #include "library/db/dm_sqlite.h"
-#include "library/db/duration_hooks.h"
 #include "library/info/tag_manager.h"
-#include "library/info/tagger.h"
-#include "library/library_storage.h"
 
 #include <QDir>
 
@@ -21,31 +15,21 @@ using namespace orvanta::library;
 
 void SearchPageTest::SetUp()
 {
-    Dir = orvanta::test::makeScratchDir(QStringLiteral("search_page"));
-    DataFolder = Dir + QLatin1Char('/');
+    BuilderTest::SetUp();
     WindowPosIniFileName = Dir + QStringLiteral("/windowpos.ini");
     Player = std::make_unique<TPlayerIni>();
     ProfileObj = std::make_unique<TProfileStd>();
     ProfileObj->PlaylistTabs->Add()->TabType = 0;
     PlayerIni = Player.get();
     Profile = ProfileObj.get();
-    SetUseTagReadHelper(false);
-    InitTagLibLoader();
-    SetTagEditorParams(TTagEditorParams::Create(QString(), false, false));
-    TDatabaseParams p;
-    p.DBPath = Dir + QStringLiteral("/tracks.db");
-    p.UsrDir = Dir + QLatin1Char('/');
-    InitAdditionalInfoStorage(aiSQLite, p);
-    ASSERT_TRUE(dmSQLite && dmSQLite->PingResult()) << GetLastDatabaseError().toStdString();
-    InstallDurationCacheHooks();
 }
 
 void SearchPageTest::TearDown()
 {
-    SetTrackDurationHooks(nullptr, nullptr);
     Profile = nullptr;
     PlayerIni = nullptr;
     WindowPosIniFileName.clear();
+    BuilderTest::TearDown();
 }
 
 QString SearchPageTest::Track(const QString &AName, const QString &ATitle, const QString &AArtist, const QString &ASub)

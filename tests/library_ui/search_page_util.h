@@ -1,7 +1,9 @@
 #pragma once
 
-// The search page's world in a test: settings, a track database on a fresh SQLite file, the tag readers in
-// this process, real audio files, and message boxes answered and recorded.
+// The search page's world in a test: the library builder's (a track database on a fresh SQLite file, the
+// tag readers in this process), settings, real audio files, and message boxes answered and recorded.
+
+#include "builder_fixture.h"
 
 #include "core/items/basetype.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -30,7 +32,7 @@ public:
     int Answer = orvanta::IDYES;
 };
 
-class SearchPageTest : public ::testing::Test
+class SearchPageTest : public BuilderTest
 {
 protected:
     void SetUp() override;
@@ -44,7 +46,6 @@ protected:
     void SetTags(const QString &AFile, const QString &ATags);
     QString StoredTags(const QString &AFile);
 
-    QString Dir;
     std::unique_ptr<TPlayerIni> Player;
     std::unique_ptr<TProfileStd> ProfileObj;
     TRecordedBoxes Boxes;

@@ -1,5 +1,7 @@
 #include "library/ui/frm_columns.h"
 
+#include "library/ui/dialog_support.h"
+
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,21 +21,11 @@ TColumnsFrm::TColumnsFrm(QTreeView *AList, QWidget *AParent)
     ListView1 = new QListWidget(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     main->addWidget(ListView1, 1);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("Button1"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btCancel->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
-    main->addLayout(buttons);
+    orvanta::library::AddOkCancel(*this, *main, btOK, btCancel);
     connect(btOK, &QPushButton::clicked, this, [this] {
         ApplyColumns();
         accept();
     });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     QAbstractItemModel *m = List ? List->model() : nullptr;
     for (int c = 0; m && c < m->columnCount(); ++c) {

@@ -1,5 +1,6 @@
 #include "library/ui/frm_tagdelete.h"
 
+#include "library/ui/dialog_support.h"
 #include "library/ui/tag_row_delegate.h"
 
 #include <QHBoxLayout>
@@ -27,18 +28,8 @@ TTagDeleteFrm::TTagDeleteFrm(QWidget *AOwner)
     LV->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     main->addWidget(LV, 1);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("Button1"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btCancel->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
-    main->addLayout(buttons);
+    orvanta::library::AddOkCancel(*this, *main, btOK, btCancel);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(LV, &QListWidget::itemDoubleClicked, btOK, &QPushButton::click);
 }
 

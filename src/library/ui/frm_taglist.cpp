@@ -5,6 +5,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "library/tags/ov_taglist.h"
 #include "library/ui/mz_tags_list.h"
+#include "library/ui/dialog_support.h"
 #include "library/ui/tag_row_delegate.h"
 
 #include <QColorDialog>
@@ -99,19 +100,9 @@ TTagListEditFrm::TTagListEditFrm(QWidget *AOwner)
     LV->OnMoveRow = [this](int ARow, int ATarget) { MoveRow(ARow, ATarget); };
     main->addWidget(LV, 1);
 
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("Button1"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btCancel->setObjectName(QStringLiteral("Button2"));
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
-    main->addLayout(buttons);
+    orvanta::library::AddOkCancel(*this, *main, btOK, btCancel);
 
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btAdd, &QToolButton::clicked, this, [this] {
         QString name;
         if (MyInputQuery(QStringLiteral("Enter tag name"), QString(), name, this))

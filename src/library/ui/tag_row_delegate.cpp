@@ -1,15 +1,12 @@
 #include "library/ui/tag_row_delegate.h"
 
 #include "controls/color_ref.h"
-#include "core/settings/com_datafolder.h"
-#include "core/util/ini_file.h"
 #include "core/util/mz_color.h"
 #include "library/tags/ov_taglist.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
-#include <QWidget>
 
 namespace orvanta::library {
 
@@ -56,29 +53,6 @@ QSize TTagRowDelegate::sizeHint(const QStyleOptionViewItem &AOption, const QMode
     const QFontMetrics fm(AOption.font);
     const QString text = QStringLiteral(" %1 ").arg(AIndex.data(Qt::DisplayRole).toString());
     return {fm.horizontalAdvance(text) + fm.height() + 8, std::max(18, fm.height() + 4)};
-}
-
-void ReadFormPos(QWidget &AForm, const QString &ASection)
-{
-    if (WindowPosIniFileName.isEmpty())
-        return;
-    IniFile ini;
-    if (!ini.load(WindowPosIniFileName))
-        return;
-    AForm.resize(int(ini.readInt64(ASection, QStringLiteral("W"), AForm.width())),
-                 int(ini.readInt64(ASection, QStringLiteral("H"), AForm.height())));
-}
-
-void WriteFormPos(const QWidget &AForm, const QString &ASection)
-{
-    if (WindowPosIniFileName.isEmpty())
-        return;
-    IniFile ini;
-    if (!ini.load(WindowPosIniFileName))
-        return;
-    ini.writeInt64(ASection, QStringLiteral("W"), AForm.width());
-    ini.writeInt64(ASection, QStringLiteral("H"), AForm.height());
-    saveFileAtomically(WindowPosIniFileName, ini.toBytes());
 }
 
 } // namespace orvanta::library
