@@ -192,6 +192,21 @@ TEST_F(SearchPageTest, TheLimitShowsAPlusAndCellsShowTheirTexts)
     EXPECT_EQ(page.lbStatus->text(), "1000 tracks");
     EXPECT_TRUE(page.SearchQuery().endsWith(" LIMIT 1001"));
 
+    // Restoring a page with all libraries and no folder.
+    TSearchFr restored;
+    restored.Init(true);
+    restored.SetLibraryId(-2);
+    EXPECT_EQ(restored.LibraryId(), -2);
+    EXPECT_EQ(restored.btSource->text(), " (All)");
+    restored.RunSearch();
+    EXPECT_EQ(restored.Model()->Count(), 1000);
+
+    // A lost database: an empty list and the count 0, nothing else.
+    dmSQLite->Disconnect();
+    restored.RunSearch();
+    EXPECT_EQ(restored.Model()->Count(), 0);
+    EXPECT_EQ(restored.lbStatus->text(), "0 tracks");
+
     // A missing file: its length is unknown, artist and title come from its name.
     const QModelIndex dur = page.Model()->index(0, 2);
     EXPECT_EQ(dur.data().toString(), QString::fromUtf8("––:––"));
@@ -270,6 +285,17 @@ TEST_F(SearchPageTest, AFolderSourceCountsThenSearchesItsTableAlsoAfterAReconnec
     EXPECT_EQ(page.Model()->Count(), 1) << "refilled from the loaded list, not walked again";
     EXPECT_FALSE(page.tmrFolderLoad.isActive());
 
+    // A change inside the watched folder: the list is read again at the next search.
+    page.edFindText->setText("k");
+    page.RunSearch();
+    ASSERT_EQ(page.Model()->Count(), 1);
+    Track("w.mp3", "Whiskey", "Folder", "music");
+    ASSERT_TRUE(settleUntil([&] {
+        page.RunSearch();
+        return page.tmrFolderLoad.isActive();
+    }, 10000));
+    ASSERT_TRUE(settleUntil([&] { return page.Model()->Count() == 2; }, 30000)) << "Whiskey and Yankee hold a \"k\"";
+
     // An empty folder: counted, then 0.
     page.edFindText->clear();
     page.SetFolder(Dir + "/empty");
@@ -317,6 +343,19 @@ TEST_F(SearchPageTest, ResultActionsReachThePlaylistPrelistenAndTheTool)
     // The drop side's list of files: selected rows in row order.
     selectRows(page, {3, 1});
     EXPECT_EQ(page.SelectedFileNames(), (QStringList{files[1], files[3]}));
+
+    // A file removed since the search is refused with a message, the others go in.
+    const int before = pages.Files().size();
+    QFile::rename(files[3], files[3] + ".gone");
+    selectRows(page, {0, 3});
+    Boxes.Texts.clear();
+    QTest::keyClick(page.FLV, Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_EQ(pages.Files().size(), before + 1);
+    EXPECT_EQ(pages.Files().last(), files[0]);
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_TRUE(Boxes.Texts[0].contains(files[3]));
+    QFile::rename(files[3] + ".gone", files[3]);
+    selectRows(page, {3, 1});
 
     // Pre-listen stepping.
     EXPECT_EQ(page.PrelistenGetInitialIndex(), 1);

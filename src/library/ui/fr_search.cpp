@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -648,6 +649,21 @@ void TSearchFr::AddSelectedToPlaylist(int AMode, bool AFirstOnly)
         files = files.mid(0, 1);
     IPlaylistFrame *frame = PlaybackControl->PlaylistFr();
     if (!frame || files.isEmpty())
+        return;
+    // A file removed since the search would only become a dead playlist item.
+    QStringList missing;
+    for (auto it = files.begin(); it != files.end();) {
+        if (!IsNonFileItem(*it) && !QFileInfo::exists(*it)) {
+            missing << *it;
+            it = files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!missing.isEmpty())
+        MyMessageBox(QStringLiteral("File not found:\n") + missing.join(QLatin1Char('\n')), QStringLiteral("Error"),
+                     orvanta::MB_OK | orvanta::MB_ICONERROR);
+    if (files.isEmpty())
         return;
     if (AMode == 0) {
         orvanta::InsertAfterSelected(*frame, files, QString());
