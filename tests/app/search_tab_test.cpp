@@ -75,4 +75,14 @@ TEST_F(SearchTab, HoldsTheSearchPageAfterTheProfileLoad)
     EXPECT_EQ(page->btField->text(), QStringLiteral(" Title"));
     EXPECT_EQ(Form->TabSheet2->focusProxy(), page->edFindText);
     EXPECT_TRUE(TSearchFr::SearchFrameList().contains(page));
+
+    // A search stores the page's state in the profile.
+    page->ChooseField(2);
+    page->SelectAllLibraries();
+    page->RunSearch();
+    EXPECT_EQ(Profile->LastSearchIndex, 2);
+    EXPECT_EQ(Profile->LastSearchBaseId, -2);
+    EXPECT_EQ(Profile->LastSearchDirection, 1);
+    Form->PageControl1->setCurrentWidget(Form->TabSheet2);
+    orvanta::test::saveScreenshots(*Form->TabSheet2, "main_window_search_tab");
 }

@@ -27,6 +27,15 @@ TSearchFr *InstallMainSearchPage(QWidget *ATab, QWidget *AMainWindow)
                 orvanta::PostWndMessage(window, orvanta::WM_CUEBENCH_DONE);
         });
         ATab->setFocusProxy(page->edFindText);
+        // The profile keeps what the page last searched, for the next start.
+        QObject::connect(page, &TSearchFr::Searched, page, [page] {
+            if (!Profile)
+                return;
+            Profile->LastSearchIndex = page->FieldIdx();
+            Profile->LastSearchDirection = page->SearchSortDir();
+            Profile->LastSearchBaseId = page->LibraryId();
+            Profile->SearchFolder = page->Folder();
+        });
     }
     if (Profile) {
         page->SetFieldIdx(Profile->LastSearchIndex);

@@ -436,6 +436,7 @@ void TSearchFr::RunSearch()
     FModel->SetRows(rows);
     FTotalTracks = int(rows.size());
     lbStatus->setText(SearchStatusText(FTotalTracks, searchMaxResults(), SearchFrameString(5)));
+    Q_EMIT Searched();
 }
 
 void TSearchFr::BuildSearchQuery()

@@ -109,6 +109,8 @@ public:
 Q_SIGNALS:
     // The track-editing tool ended with exit code 1 for a file of this page.
     void CueBenchDone();
+    // A search ran: field, sort direction, source and folder are as the page shows them.
+    void Searched();
 
 protected:
     bool event(QEvent *AEvent) override;
