@@ -155,6 +155,13 @@ TEST_F(SearchPageTest, TypingSearchesOnceAfterThePauseWithTheQueryOfTheField)
     EXPECT_TRUE(page.SearchQuery().endsWith("ORDER BY title  COLLATE MyNoCase ASC LIMIT 1000"))
         << "choosing a field sorts by its column";
 
+    // Esc in the search box clears it and searches after the pause.
+    page.edFindText->setFocus();
+    QTest::keyClick(page.edFindText, Qt::Key_Escape);
+    EXPECT_EQ(page.edFindText->text(), "");
+    EXPECT_TRUE(page.tmrSearch.isActive());
+    page.tmrSearch.stop();
+
     // "(All)": the caption changes at once, the list at the next search.
     page.edFindText->clear();
     page.SelectAllLibraries();
@@ -369,6 +376,12 @@ TEST_F(SearchPageTest, ResultActionsReachThePlaylistPrelistenAndTheTool)
     page.Prelisten1->trigger();
     ASSERT_FALSE(Boxes.Texts.isEmpty());
     EXPECT_EQ(Boxes.Texts.last(), "Playback is not configured.");
+    // Alt held down while clicking a row pre-listens that row.
+    Boxes.Texts.clear();
+    QTest::mouseClick(page.FLV->viewport(), Qt::LeftButton, Qt::AltModifier,
+                      page.FLV->visualRect(page.Model()->index(0, 1)).center());
+    EXPECT_EQ(Boxes.Texts, QStringList{"Playback is not configured."});
+    EXPECT_EQ(page.SelectedFileNames(), QStringList{files[0]});
 
     // The tool's stepping over the page's socket: previous from the second row gives the first.
     orvanta::TakeCueBenchEditedFiles();
@@ -409,7 +422,8 @@ TEST_F(SearchPageTest, ResultActionsReachThePlaylistPrelistenAndTheTool)
     QFile args(Dir + "/args.txt");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()).split('\n'),
-              (QStringList{files[2], "--profile=" + Dir + "/Default.prf", "--handle=" + page.ToolSocketPath()}));
+              (QStringList{Dir + "/prog/CueBench", files[2], "--profile=" + Dir + "/Default.prf",
+                           "--handle=" + page.ToolSocketPath()}));
     EXPECT_EQ(orvanta::TakeCueBenchEditedFiles(), QStringList{files[2]});
     qunsetenv("ORVANTA_TOOL_ARGS_FILE");
 }

@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -258,9 +259,10 @@ void TSearchFr::BuildControls()
     connect(Prelisten1, &QAction::triggered, this, [this] { PrelistenSelected(); });
     connect(FLV, &QAbstractItemView::doubleClicked, this, [this] { ListDoubleClick(); });
     connect(FLV, &QAbstractItemView::clicked, this, [this](const QModelIndex &AIndex) {
-        if (QApplication::keyboardModifiers() & Qt::AltModifier || AIndex.column() == kPrelistenColumn)
+        if (AIndex.column() == kPrelistenColumn)
             Prelisten1->trigger();
     });
+    FLV->viewport()->installEventFilter(this);
 }
 
 void TSearchFr::resizeEvent(QResizeEvent *AEvent)
@@ -273,6 +275,16 @@ void TSearchFr::resizeEvent(QResizeEvent *AEvent)
 
 bool TSearchFr::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
+    if (AWatched == FLV->viewport() && AEvent->type() == QEvent::MouseButtonRelease) {
+        // Alt held down while clicking a row pre-listens it.
+        const auto *m = static_cast<QMouseEvent *>(AEvent);
+        const QModelIndex at = FLV->indexAt(m->position().toPoint());
+        if ((m->modifiers() & Qt::AltModifier) && at.isValid() && at.column() != kPrelistenColumn) {
+            SelectRow(at.row());
+            Prelisten1->trigger();
+            return true;
+        }
+    }
     if (AEvent->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(AEvent);
         if (AWatched == edFindText && k->key() == Qt::Key_Escape) {

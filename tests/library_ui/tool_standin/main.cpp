@@ -1,4 +1,4 @@
-// Stands in for the track-editing tool: writes the arguments it got, one a line, to the file named by
+// Stands in for the track-editing tool: writes its program path and the arguments it got, one a line, to the file named by
 // ORVANTA_TOOL_ARGS_FILE and ends with exit code 1 ("the file was changed").
 #include <QCoreApplication>
 #include <QFile>
@@ -9,6 +9,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QFile out(qEnvironmentVariable("ORVANTA_TOOL_ARGS_FILE"));
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(app.arguments().mid(1).join(QLatin1Char('\n')).toUtf8());
+        out.write(app.arguments().join(QLatin1Char('\n')).toUtf8());
     return 1;
 }
