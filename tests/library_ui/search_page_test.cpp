@@ -6,7 +6,6 @@
 #include "screenshots.h"
 
 #include "audio/playlist/playlist.h"
-#include "controls/mz_virtual_trees.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
@@ -18,6 +17,7 @@
 #include "library/ui/frm_columns.h"
 #include "library/ui/frm_taglist.h"
 #include "library/ui/mz_tags_list.h"
+#include "library/ui/search_list_view.h"
 #include "library/ui/search_model.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/services/playlist_pages.h"
@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -349,7 +350,9 @@ TEST_F(SearchPageTest, ResultActionsReachThePlaylistPrelistenAndTheTool)
     EXPECT_EQ(pages.Files().at(1), files[2]);
     // The drop side's list of files: selected rows in row order.
     selectRows(page, {3, 1});
-    EXPECT_EQ(page.SelectedFileNames(), (QStringList{files[1], files[3]}));
+    EXPECT_EQ(page.FLV->SelectedFileNames(), (QStringList{files[1], files[3]}));
+    const std::unique_ptr<QMimeData> drag(page.Model()->mimeData(page.FLV->selectionModel()->selectedIndexes()));
+    EXPECT_EQ(drag->urls(), (QList<QUrl>{QUrl::fromLocalFile(files[1]), QUrl::fromLocalFile(files[3])}));
 
     // A file removed since the search is refused with a message, the others go in.
     const int before = pages.Files().size();

@@ -3,7 +3,6 @@
 #include "audio/playlist/playlist.h"
 #include "audio/prelisten/prelisten.h"
 #include "controls/color_ref.h"
-#include "controls/mz_virtual_trees.h"
 #include "core/items/ov_specialitems.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
@@ -24,6 +23,7 @@
 #include "library/search/search_columns.h"
 #include "library/ui/frm_columns.h"
 #include "library/ui/mz_tags_list.h"
+#include "library/ui/search_list_view.h"
 #include "library/ui/search_model.h"
 #include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/module_launch.h"
@@ -179,9 +179,8 @@ void TSearchFr::BuildControls()
     tagLine->addWidget(TagsList1, 1);
     main->addLayout(tagLine);
 
-    FLV = new TVirtualTreeSearch(this);
+    FLV = new TSearchResultList(FModel, this);
     FLV->setObjectName(QStringLiteral("FLV"));
-    FLV->setModel(FModel);
     FLV->setRootIsDecorated(false);
     FLV->setUniformRowHeights(true);
     FLV->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -621,21 +620,9 @@ void TSearchFr::FolderChanged()
     StopFolderLoad(true);
 }
 
-QList<int> TSearchFr::SelectedRows() const
-{
-    QList<int> rows;
-    for (const QModelIndex &i : FLV->selectionModel()->selectedRows())
-        rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 QStringList TSearchFr::SelectedFileNames() const
 {
-    QStringList files;
-    for (int r : SelectedRows())
-        files << FModel->Row(r).FileName;
-    return files;
+    return FLV->SelectedFileNames();
 }
 
 void TSearchFr::SelectRow(int ARow)
@@ -696,7 +683,7 @@ void TSearchFr::AddSelectedToPlaylist(int AMode, bool AFirstOnly)
 
 void TSearchFr::PrelistenSelected()
 {
-    const QList<int> rows = SelectedRows();
+    const QList<int> rows = FLV->SelectedRows();
     if (rows.isEmpty())
         return;
     try {
@@ -708,7 +695,7 @@ void TSearchFr::PrelistenSelected()
 
 void TSearchFr::CueBenchSelected()
 {
-    const QList<int> rows = SelectedRows();
+    const QList<int> rows = FLV->SelectedRows();
     if (rows.isEmpty())
         return;
     orvanta::LaunchCueBench(FModel->Row(rows.first()).FileName, ProgramFolder, ToolSocketPath(), ProfileFileName, this);
@@ -716,7 +703,7 @@ void TSearchFr::CueBenchSelected()
 
 void TSearchFr::ListDoubleClick()
 {
-    if (!UACHasPerm(ucEditPlaylist, true) || SelectedRows().isEmpty() || !PlaybackControl
+    if (!UACHasPerm(ucEditPlaylist, true) || FLV->SelectedRows().isEmpty() || !PlaybackControl
         || PlaybackControl->PlaylistIdx() == -1)
         return;
     const int fn = Profile ? Profile->OtherListsDoubleClickFunction : 1;
@@ -728,7 +715,7 @@ void TSearchFr::ListDoubleClick()
 
 QString TSearchFr::NeighbourTrack(int ADirection)
 {
-    const QList<int> rows = SelectedRows();
+    const QList<int> rows = FLV->SelectedRows();
     if (rows.isEmpty())
         return {};
     const int start = rows.first();
@@ -778,6 +765,6 @@ QString TSearchFr::PrelistenGetNextTrack(int ACurIndex)
 
 int TSearchFr::PrelistenGetInitialIndex()
 {
-    const QList<int> rows = SelectedRows();
+    const QList<int> rows = FLV->SelectedRows();
     return rows.isEmpty() ? -1 : rows.first();
 }

@@ -25,7 +25,7 @@ class QToolButton;
 class TSearchLoadFolderThrd;
 class TSearchResultModel;
 class TTagsList;
-class TVirtualTreeSearch;
+class TSearchResultList;
 
 namespace orvanta {
 class TWndServer;
@@ -60,7 +60,7 @@ public:
     QString SearchQuery() const { return FSearchQuery; }
     int TotalTracks() const { return FTotalTracks; }
     QString TempTableName() const { return FTempTableName; }
-    // The files of the selected rows in row order (what a drop target takes from this list).
+    // The files of the selected rows in row order (what a drop target takes from the list, FLV).
     QStringList SelectedFileNames() const;
 
     void RunSearch();
@@ -92,7 +92,7 @@ public:
     QPushButton *btSource;
     QLabel *lbSearchTags;
     TTagsList *TagsList1;
-    TVirtualTreeSearch *FLV;
+    TSearchResultList *FLV;
     QLabel *lbStatus;
     QMenu *pmField;
     QMenu *pmSource;
@@ -133,7 +133,6 @@ private:
     void FillFolderTempTable();
     void FolderChanged();
     void SelectRow(int ARow);
-    QList<int> SelectedRows() const;
     bool HasFocusInFrame() const;
     qint64 ToolRequest(const orvanta::TWndRecord &ARecord);
 
