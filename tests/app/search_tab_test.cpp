@@ -6,7 +6,9 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
+#include "core/settings/com_lists.h"
 #include "library/ui/fr_search.h"
+#include "library/ui/search_list_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -83,6 +86,9 @@ TEST_F(SearchTab, HoldsTheSearchPageAfterTheProfileLoad)
     EXPECT_EQ(Profile->LastSearchIndex, 2);
     EXPECT_EQ(Profile->LastSearchBaseId, -2);
     EXPECT_EQ(Profile->LastSearchDirection, 1);
+    page->FLV->header()->resizeSection(0, 150);
+    ASSERT_GT(Profile->Col_FindResult->Count(), 0);
+    EXPECT_EQ(Form->TabSheet2->findChild<TSearchFr *>(), page);
     Form->PageControl1->setCurrentWidget(Form->TabSheet2);
     orvanta::test::saveScreenshots(*Form->TabSheet2, "main_window_search_tab");
 }

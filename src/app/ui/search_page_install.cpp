@@ -1,11 +1,15 @@
 #include "app/ui/search_page_install.h"
 
+#include "core/settings/com_lists.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_wndmsg.h"
+#include "core/ui/com_settings_ui.h"
 #include "library/ui/fr_search.h"
+#include "library/ui/search_list_view.h"
 #include "mainwindow/services/sibling_records.h"
 
+#include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -36,8 +40,16 @@ TSearchFr *InstallMainSearchPage(QWidget *ATab, QWidget *AMainWindow)
             Profile->LastSearchBaseId = page->LibraryId();
             Profile->SearchFolder = page->Folder();
         });
+        auto saveColumns = [page] {
+            if (Profile)
+                SaveTreeColumns(TTreeViewColumns(*page->FLV), *Profile->Col_FindResult);
+        };
+        QObject::connect(page->FLV->header(), &QHeaderView::sectionMoved, page, saveColumns);
+        QObject::connect(page->FLV->header(), &QHeaderView::sectionResized, page, saveColumns);
     }
     if (Profile) {
+        TTreeViewColumns columns(*page->FLV);
+        LoadTreeColumns(columns, *Profile->Col_FindResult);
         page->SetFieldIdx(Profile->LastSearchIndex);
         page->SetSearchSortDir(Profile->LastSearchDirection);
         if (Profile->LastSearchBaseId != -1)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The left panel's search page of the main window: created in its tab once the profile is loaded, with
-// the field, sort direction, source and folder the profile last had; each search stores them back in the
-// profile. Main thread only.
+// the column layout, field, sort direction, source and folder the profile last had; each search (and each
+// change of the columns) stores them back in the profile. Main thread only.
 
 class QWidget;
 class TSearchFr;
