@@ -78,6 +78,7 @@ TEST_F(SearchTab, HoldsTheSearchPageAfterTheProfileLoad)
     EXPECT_EQ(page->btField->text(), QStringLiteral(" Title"));
     EXPECT_EQ(Form->TabSheet2->focusProxy(), page->edFindText);
     EXPECT_TRUE(TSearchFr::SearchFrameList().contains(page));
+    EXPECT_TRUE(page->FLV->styleSheet().contains("QTreeView::item { height:")) << "the window's search row height";
 
     // A search stores the page's state in the profile.
     page->ChooseField(2);

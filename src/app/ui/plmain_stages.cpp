@@ -365,7 +365,7 @@ void TMainFormStages::WMAfterProfileLoad()
     WriteStartupLog(QStringLiteral("Loading AUX playlists"));
     WriteStartupLog(QStringLiteral("Done loading AUX playlists"));
     FForm->UpdateAdditionalWZState();
-    InstallMainSearchPage(FForm->TabSheet2, FForm);
+    InstallMainSearchPage(*FForm);
     FForm->ConstrainLeftPanel();
     FForm->ChangeZonesFont();
     FForm->OnResize = [this] { FForm->FormResize(); };

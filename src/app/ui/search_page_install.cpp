@@ -5,18 +5,23 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_wndmsg.h"
 #include "core/ui/com_settings_ui.h"
+#include "core/ui/com_translate.h"
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
+#include "mainwindow/look/look_sizes.h"
 #include "mainwindow/services/sibling_records.h"
+#include "mainwindow/ui/plmain.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
-TSearchFr *InstallMainSearchPage(QWidget *ATab, QWidget *AMainWindow)
+TSearchFr *InstallMainSearchPage(TForm1 &AForm)
 {
+    QWidget *ATab = AForm.TabSheet2;
     auto *page = ATab->findChild<TSearchFr *>(QString(), Qt::FindDirectChildrenOnly);
     if (!page) {
         page = new TSearchFr(ATab);
@@ -25,7 +30,7 @@ TSearchFr *InstallMainSearchPage(QWidget *ATab, QWidget *AMainWindow)
         ATab->layout()->setContentsMargins(2, 2, 2, 2);
         ATab->layout()->addWidget(page);
         page->Init(false);
-        QPointer<QWidget> window(AMainWindow);
+        QPointer<QWidget> window(&AForm);
         QObject::connect(page, &TSearchFr::CueBenchDone, page, [window] {
             if (window)
                 orvanta::PostWndMessage(window, orvanta::WM_CUEBENCH_DONE);
@@ -48,6 +53,9 @@ TSearchFr *InstallMainSearchPage(QWidget *ATab, QWidget *AMainWindow)
         QObject::connect(page->FLV->header(), &QHeaderView::sectionResized, page, saveColumns);
     }
     if (Profile) {
+        const int windowText = QFontMetrics(orvanta::toQFont(*Profile->WindowFont)).height();
+        TSearchFr::SetItemHeight(
+            orvanta::look::RowHeights(windowText, windowText, 0, 0, Profile->SearchItemSpacing, AForm.LookPPI()).Search);
         TTreeViewColumns columns(*page->FLV);
         LoadTreeColumns(columns, *Profile->Col_FindResult);
         page->SetFieldIdx(Profile->LastSearchIndex);

@@ -4,9 +4,9 @@
 // the column layout, field, sort direction, source and folder the profile last had; each search (and each
 // change of the columns) stores them back in the profile. Main thread only.
 
-class QWidget;
+class TForm1;
 class TSearchFr;
 
-// Creates the page in ATab on the first call; later calls re-apply the profile's search state. The tool's
-// completion message reaches AMainWindow as the main window's own.
-TSearchFr *InstallMainSearchPage(QWidget *ATab, QWidget *AMainWindow);
+// Creates the page in the window's Search tab on the first call; later calls re-apply the profile's search
+// state and row height. The tool's completion message reaches the window as its own.
+TSearchFr *InstallMainSearchPage(TForm1 &AForm);

@@ -122,8 +122,22 @@ const QList<TSearchFr *> &TSearchFr::SearchFrameList()
 
 void TSearchFr::SetItemHeight(int AHeight)
 {
-    for (TSearchFr *f : frames())
-        f->FLV->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(AHeight));
+    for (TSearchFr *f : frames()) {
+        f->FItemHeight = AHeight;
+        f->ApplyListStyle();
+    }
+}
+
+void TSearchFr::ApplyListStyle()
+{
+    QString style;
+    if (Profile)
+        style = QStringLiteral("QTreeView { background: %1; border: 1px solid %2; }")
+                    .arg(orvanta::toQColor(orvanta::ColorRef(Profile->ListsColor)).name(),
+                         orvanta::toQColor(orvanta::ColorRef(Profile->FrameColor)).name());
+    if (FItemHeight > 0)
+        style += QStringLiteral(" QTreeView::item { height: %1px; }").arg(FItemHeight);
+    FLV->setStyleSheet(style);
 }
 
 void TSearchFr::BuildControls()
@@ -364,12 +378,10 @@ void TSearchFr::TranslateFrame()
 
 void TSearchFr::UpdateColors()
 {
-    if (!Profile)
-        return;
-    const QString back = orvanta::toQColor(orvanta::ColorRef(Profile->ListsColor)).name();
-    FLV->setStyleSheet(QStringLiteral("QTreeView { background: %1; border: 1px solid %2; }")
-                           .arg(back, orvanta::toQColor(orvanta::ColorRef(Profile->FrameColor)).name()));
-    edFindText->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }").arg(back));
+    ApplyListStyle();
+    if (Profile)
+        edFindText->setStyleSheet(QStringLiteral("QLineEdit { background: %1; }")
+                                      .arg(orvanta::toQColor(orvanta::ColorRef(Profile->ListsColor)).name()));
 }
 
 void TSearchFr::SetFieldIdx(int AValue)

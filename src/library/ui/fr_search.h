@@ -119,6 +119,7 @@ protected:
 
 private:
     void BuildControls();
+    void ApplyListStyle();
     void BuildSourceMenu();
     void TranslateFrame();
     void RestartSearchTimer();
@@ -142,6 +143,7 @@ private:
     QList<TLibraryListItem> FLibraryList;
     int FSearchSortDir = 1;
     int FSortColumn = -1; // the header's sort column; -1 none
+    int FItemHeight = 0;  // the rows' height set for every page; 0 = the list's own
     QString FTempTableName;
     int FTempConnectId = -1;
     std::unique_ptr<TSearchLoadFolderThrd> FFolderLoad;
