@@ -9,14 +9,14 @@ namespace orvanta::library {
 
 namespace {
 
-const TSearchField kFields[kSearchFieldCount] = {
+const TSearchField kSearchFields[kSearchFieldCount] = {
     {"Title", "Title1", 1},        {"Artist", "Artist1", 1},   {"Album", "Album1", 8},
     {"Year", "Year1", 6},          {"Genre", "Genre1", 7},     {"Comment", "Comment1", 9},
     {"Duration", "Duration1", 2},  {"Filename", "Filename1", 3}, {"Artist/Title", "ArtistTitle1", 1},
     {"Intro", "Intro1", 10},       {"BPM", "BPM1", 13},
 };
 
-const TSearchColumn kColumns[kSearchColumnCount] = {
+const TSearchColumn kSearchColumns[kSearchColumnCount] = {
     {"Artist", 120, true, "artist"},    {"Title", 120, true, "title"},       {"Duration", 50, true, "len2"},
     {"Filename", 100, false, "`T`.`fn`"}, {"Playcount", 30, true, "playcount"}, {"Last Played", 60, true, "lastplayed"},
     {"Year", 50, true, "year"},         {"Genre", 50, true, "genre"},        {"Album", 120, true, "album"},
@@ -24,7 +24,7 @@ const TSearchColumn kColumns[kSearchColumnCount] = {
     {"Prelisten", 50, true, nullptr},   {"BPM", 50, true, "bpm"},            {"Date Added", 60, true, "dateadded"},
 };
 
-QString MarkText(int AMs)
+QString SearchMarkText(int AMs)
 {
     if (AMs < 0)
         return {};
@@ -35,7 +35,7 @@ QString MarkText(int AMs)
 
 const TSearchField *SearchField(int AIndex)
 {
-    return AIndex >= 0 && AIndex < kSearchFieldCount ? &kFields[AIndex] : nullptr;
+    return AIndex >= 0 && AIndex < kSearchFieldCount ? &kSearchFields[AIndex] : nullptr;
 }
 
 void SetSearchFieldFilter(TLibraryBuildQueryParams &AParams, int AIndex, const QString &AText)
@@ -50,7 +50,7 @@ void SetSearchFieldFilter(TLibraryBuildQueryParams &AParams, int AIndex, const Q
 
 const TSearchColumn *SearchColumn(int AIndex)
 {
-    return AIndex >= 0 && AIndex < kSearchColumnCount ? &kColumns[AIndex] : nullptr;
+    return AIndex >= 0 && AIndex < kSearchColumnCount ? &kSearchColumns[AIndex] : nullptr;
 }
 
 QString GetOrderByClause(int ASortColumn, bool AAscending, TAddInfoStorageType AStorage)
@@ -131,9 +131,9 @@ QString SearchCellText(const TPlaylistEntry &AEntry, int ACol, int AFnColType)
     case 9:
         return AEntry.Comment;
     case 10:
-        return MarkText(AEntry.Intro);
+        return SearchMarkText(AEntry.Intro);
     case 11:
-        return MarkText(AEntry.Outro);
+        return SearchMarkText(AEntry.Outro);
     case 13:
         return AEntry.BPM;
     case 14:

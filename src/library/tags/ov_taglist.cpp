@@ -10,9 +10,9 @@ namespace orvanta::library {
 
 namespace {
 
-constexpr TColor kMaxColor = 0xFFFFFF;
+constexpr TColor kMaxTagColor = 0xFFFFFF;
 
-struct TRawSection
+struct TTagSection
 {
     QString Name;
     QString Color;
@@ -20,9 +20,9 @@ struct TRawSection
 };
 
 // Sections in file order with their first "Color"; duplicates are kept here so the caller can name them.
-QList<TRawSection> ReadSections(const QString &AText)
+QList<TTagSection> ReadTagSections(const QString &AText)
 {
-    QList<TRawSection> out;
+    QList<TTagSection> out;
     for (QString line : AText.split(QLatin1Char('\n'))) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
@@ -51,7 +51,7 @@ TOVTrackTags LoadOVTrackTags(const QString &AFileName, QStringList *ASkipped)
     if (AFileName.isEmpty() || !f.open(QIODevice::ReadOnly))
         return tags;
     QSet<QString> seen;
-    for (const TRawSection &s : ReadSections(decodeTextFile(f.readAll()))) {
+    for (const TTagSection &s : ReadTagSections(decodeTextFile(f.readAll()))) {
         const QString key = s.Name.toCaseFolded();
         if (seen.contains(key)) {
             if (ASkipped)
@@ -63,7 +63,7 @@ TOVTrackTags LoadOVTrackTags(const QString &AFileName, QStringList *ASkipped)
         if (s.HasColor) {
             bool ok = false;
             const qlonglong v = s.Color.toLongLong(&ok);
-            if (ok && v >= 0 && v <= kMaxColor)
+            if (ok && v >= 0 && v <= kMaxTagColor)
                 t.Color = TColor(v);
             else if (ASkipped)
                 ASkipped->append(QStringLiteral("Tag \"%1\" has an invalid colour \"%2\"; white is used.").arg(s.Name, s.Color));
@@ -77,7 +77,7 @@ bool SaveOVTrackTags(const QString &AFileName, const TOVTrackTags &ATags, QStrin
 {
     IniFile ini;
     for (const TOVTrackTag &t : ATags)
-        ini.writeInt64(CleanTagName(t.Name), QStringLiteral("Color"), qint64(t.Color) & kMaxColor);
+        ini.writeInt64(CleanTagName(t.Name), QStringLiteral("Color"), qint64(t.Color) & kMaxTagColor);
     return saveFileAtomically(AFileName, ini.toBytes(), AError);
 }
 

@@ -57,13 +57,13 @@ using namespace orvanta::library;
 
 namespace {
 
-QList<TSearchFr *> &frames()
+QList<TSearchFr *> &searchFrames()
 {
     static QList<TSearchFr *> list;
     return list;
 }
 
-int searchDelay()
+int searchDelayMs()
 {
     return PlayerIni ? PlayerIni->SearchDelay : 300;
 }
@@ -73,7 +73,7 @@ int searchMaxResults()
     return PlayerIni ? PlayerIni->SearchMaxResults : 1000;
 }
 
-int toolServerCount = 0;
+int searchToolServerCount = 0;
 
 } // namespace
 
@@ -90,7 +90,7 @@ TSearchFr::TSearchFr(QWidget *AOwner)
       FModel(new TSearchResultModel(this))
 {
     setObjectName(QStringLiteral("SearchFr"));
-    frames().append(this);
+    searchFrames().append(this);
     BuildControls();
     tmrSearch.setSingleShot(true);
     connect(&tmrSearch, &QTimer::timeout, this, [this] {
@@ -106,23 +106,23 @@ TSearchFr::TSearchFr(QWidget *AOwner)
 
     // The track-editing tool asks for neighbouring tracks over a socket of this page only.
     FToolServer = std::make_unique<orvanta::TWndServer>([this](const orvanta::TWndRecord &R) { return ToolRequest(R); });
-    FToolServer->Listen(QStringLiteral("search-page-%1-%2").arg(QCoreApplication::applicationPid()).arg(++toolServerCount));
+    FToolServer->Listen(QStringLiteral("search-page-%1-%2").arg(QCoreApplication::applicationPid()).arg(++searchToolServerCount));
 }
 
 TSearchFr::~TSearchFr()
 {
     StopFolderLoad(false);
-    frames().removeAll(this);
+    searchFrames().removeAll(this);
 }
 
 const QList<TSearchFr *> &TSearchFr::SearchFrameList()
 {
-    return frames();
+    return searchFrames();
 }
 
 void TSearchFr::SetItemHeight(int AHeight)
 {
-    for (TSearchFr *f : frames()) {
+    for (TSearchFr *f : searchFrames()) {
         f->FItemHeight = AHeight;
         f->ApplyListStyle();
     }
@@ -435,7 +435,7 @@ void TSearchFr::HeaderClick(int ACol)
 void TSearchFr::RestartSearchTimer()
 {
     tmrSearch.stop();
-    tmrSearch.setInterval(searchDelay());
+    tmrSearch.setInterval(searchDelayMs());
     tmrSearch.start();
 }
 

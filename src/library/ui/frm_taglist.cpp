@@ -24,12 +24,12 @@ namespace {
 
 const char kTagAddSection[] = "Tags.Add";
 
-struct TNamedColor
+struct TTagBoxColor
 {
     const char *Name;
     TColor Color; // BGR
 };
-const TNamedColor kColors[] = {
+const TTagBoxColor kTagBoxColors[] = {
     {"Black", 0x000000},  {"Maroon", 0x000080}, {"Green", 0x008000},   {"Olive", 0x008080},
     {"Navy", 0x800000},   {"Purple", 0x800080}, {"Teal", 0x808000},    {"Gray", 0x808080},
     {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},    {"Lime", 0x00FF00},    {"Yellow", 0x00FFFF},
@@ -37,7 +37,7 @@ const TNamedColor kColors[] = {
     {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
 };
 
-QIcon swatch(TColor AColor)
+QIcon tagColorSwatch(TColor AColor)
 {
     QPixmap p(12, 12);
     p.fill(orvanta::toQColor(orvanta::ColorRef(AColor)));
@@ -83,8 +83,8 @@ TTagListEditFrm::TTagListEditFrm(QWidget *AOwner)
     btEdit = tool("btEdit", QStringLiteral("\u270E"), QStringLiteral("Rename"));
     cbColor = new QComboBox(this);
     cbColor->setObjectName(QStringLiteral("cbColor"));
-    for (const TNamedColor &c : kColors)
-        cbColor->addItem(swatch(c.Color), QLatin1String(c.Name), quint32(c.Color));
+    for (const TTagBoxColor &c : kTagBoxColors)
+        cbColor->addItem(tagColorSwatch(c.Color), QLatin1String(c.Name), quint32(c.Color));
     cbColor->addItem(QStringLiteral("Custom..."), QVariant());
     cbColor->setEnabled(false);
     tools->addWidget(cbColor, 1);
@@ -278,7 +278,7 @@ void TTagListEditFrm::SetBoxColor(TColor AColor)
 {
     int idx = cbColor->findData(quint32(AColor));
     if (idx < 0) {
-        cbColor->insertItem(0, swatch(AColor), QStringLiteral("$%1").arg(quint32(AColor), 6, 16, QLatin1Char('0')).toUpper(),
+        cbColor->insertItem(0, tagColorSwatch(AColor), QStringLiteral("$%1").arg(quint32(AColor), 6, 16, QLatin1Char('0')).toUpper(),
                             quint32(AColor));
         idx = 0;
     }

@@ -46,8 +46,7 @@ QStringList SplitTagText(const QString &AText)
 using namespace orvanta::library;
 
 namespace {
-constexpr int kButtonWidth = 22;
-const QColor kDefaultBack(0xF8, 0xF8, 0xF8);
+constexpr int kTagButtonWidth = 22;
 } // namespace
 
 TTagsList::TTagsList(QWidget *AParent)
@@ -151,8 +150,8 @@ void TTagsList::LayoutButtons()
     for (QToolButton *b : {FDelBtn, FAddBtn}) {
         if (b->isHidden())
             continue;
-        right -= kButtonWidth;
-        b->setGeometry(right, 0, kButtonWidth, height());
+        right -= kTagButtonWidth;
+        b->setGeometry(right, 0, kTagButtonWidth, height());
         QFont f(QStringLiteral("Tahoma"));
         f.setPixelSize(std::max(1, height() / 2));
         b->setFont(f);
