@@ -400,7 +400,8 @@ void TSearchFr::SetSearchSortDir(int AValue)
 
 void TSearchFr::SetLibraryId(int AValue)
 {
-    FWatch.removePaths(FWatch.directories());
+    if (!FWatch.directories().isEmpty())
+        FWatch.removePaths(FWatch.directories());
     if (AValue == -2)
         SelectAllLibraries();
     else
@@ -548,7 +549,8 @@ void TSearchFr::SetFolder(const QString &AFolder)
     btSource->setToolTip(AFolder);
     StopFolderLoad(true);
     FFolderItems.reset();
-    FWatch.removePaths(FWatch.directories());
+    if (!FWatch.directories().isEmpty())
+        FWatch.removePaths(FWatch.directories());
     if (!AFolder.isEmpty())
         FWatch.addPath(AFolder);
 }
