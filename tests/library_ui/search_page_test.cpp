@@ -110,7 +110,7 @@ TEST_F(SearchPageTest, TypingSearchesOnceAfterThePauseWithTheQueryOfTheField)
     QStringList files;
     files << Track("b.mp3", "Beta Song", "Zed") << Track("a.mp3", "Alpha Song", "Zed") << Track("c.mp3", "Gamma", "Other");
     const int lib = MakeLibrary("Main", files);
-    Player->SearchDelay = 300;
+    Player->SearchDelay = 800;
 
     TSearchFr page;
     page.Init(true);
@@ -124,8 +124,9 @@ TEST_F(SearchPageTest, TypingSearchesOnceAfterThePauseWithTheQueryOfTheField)
     page.ChooseField(1); // Artist: sorts by Title
     typeSlowly(page, "zed", 100);
     EXPECT_EQ(searches, 0) << "no search while typing faster than the pause";
-    ASSERT_TRUE(settleUntil([&] { return searches > 0; }, 3000));
-    QTest::qWait(400);
+    EXPECT_EQ(page.tmrSearch.interval(), 800);
+    ASSERT_TRUE(settleUntil([&] { return searches > 0; }, 5000));
+    QTest::qWait(900);
     EXPECT_EQ(searches, 1);
     EXPECT_TRUE(page.SearchQuery().endsWith("ORDER BY title  COLLATE MyNoCase ASC LIMIT 1000"))
         << page.SearchQuery().toStdString();
