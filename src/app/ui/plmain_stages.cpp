@@ -1,4 +1,5 @@
 #include "app/ui/plmain_stages.h"
+#include "app/ui/search_page_install.h"
 
 #include "app/bugreport/bugreport_file.h"
 #include "app/events/main_wndproc.h"
@@ -9,7 +10,7 @@
 #include "app/ui/remote_startup.h"
 #include "app/ui/scheduler_startup.h"
 #include "app/events/scheduler_reactions.h"
-#include "app/events/sibling_answer.h"
+#include "mainwindow/services/sibling_answer.h"
 #include "app/events/sibling_target.h"
 #include "app/ui/app_events_ui.h"
 #include "app/ui/frm_about.h"
@@ -369,6 +370,7 @@ void TMainFormStages::WMAfterProfileLoad()
     WriteStartupLog(QStringLiteral("Loading AUX playlists"));
     WriteStartupLog(QStringLiteral("Done loading AUX playlists"));
     FForm->UpdateAdditionalWZState();
+    InstallMainSearchPage(*FForm);
     FForm->ConstrainLeftPanel();
     FForm->ChangeZonesFont();
     FForm->OnResize = [this] { FForm->FormResize(); };
