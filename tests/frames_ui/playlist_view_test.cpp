@@ -66,7 +66,7 @@ public:
     TPlaylistFr *View = nullptr;
 };
 
-void spin(int AMs)
+void settleFor(int AMs)
 {
     orvanta::test::settleUntil([] { return false; }, AMs);
 }
@@ -113,7 +113,7 @@ struct ViewFixture
         view->Init(nullptr);
         view->resize(900, 260);
         view->show();
-        spin(30);
+        settleFor(30);
     }
     ~ViewFixture()
     {
@@ -135,7 +135,7 @@ struct ViewFixture
         QHeaderView *h = view->FLV->header();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(AColumn) + h->sectionSize(AColumn) / 2, h->height() / 2));
-        spin(20);
+        settleFor(20);
     }
     QRect cellRect(int ARow, int AColumn) const
     {
@@ -202,17 +202,17 @@ TEST(PlaylistView, SelectionNoticeWaitsFiftyMilliseconds)
     QTest::mouseClick(f.view->FLV->viewport(), Qt::LeftButton, {}, f.cellRect(1, colTrackTitle).center());
     QTest::keyClick(f.view->FLV, Qt::Key_Down);
     EXPECT_EQ(notices, 0);
-    spin(150);
+    settleFor(150);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(f.frame.Selected, QVector<int>{2});
     EXPECT_EQ(f.frame.Focused, 2);
     // Paused, focus changes raise nothing until a mouse press ends the pause.
     f.view->PauseSelChange = true;
     QTest::keyClick(f.view->FLV, Qt::Key_Down);
-    spin(100);
+    settleFor(100);
     EXPECT_EQ(notices, 1);
     QTest::mouseClick(f.view->FLV->viewport(), Qt::LeftButton, {}, f.cellRect(0, colTrackTitle).center());
-    spin(100);
+    settleFor(100);
     EXPECT_EQ(notices, 2);
     EXPECT_FALSE(f.view->PauseSelChange);
 }
@@ -221,7 +221,7 @@ TEST(PlaylistView, SearchPaneFindsSelectsAndReports)
 {
     ViewFixture f;
     ASSERT_TRUE(QMetaObject::invokeMethod(f.view.get(), "ShowSearchPane"));
-    spin(20);
+    settleFor(20);
     ASSERT_TRUE(f.view->pnSearch->isVisible());
     QTest::keyClicks(f.view->edSearch, QStringLiteral("03:"));
     EXPECT_EQ(f.frame.Selected, QVector<int>{0});
@@ -254,7 +254,7 @@ TEST(PlaylistView, RegistryPrelistenWalkAndActionColumns)
     EXPECT_THROW(TPlaylistFr::GetFrame(&other), std::runtime_error);
     QApplication::setActiveWindow(f.view.get());
     f.view->FLV->setFocus();
-    spin(20);
+    settleFor(20);
     EXPECT_EQ(TPlaylistFr::ActiveFrame(), f.view.get());
     EXPECT_TRUE(TPlaylistFr::ActiveControlIsPlaylist());
 
@@ -273,12 +273,12 @@ TEST(PlaylistView, RegistryPrelistenWalkAndActionColumns)
         h->setSectionHidden(c, false);
         h->moveSection(h->visualIndex(c), 1);
     }
-    spin(20);
+    settleFor(20);
     auto doubleClick = [&f](int AColumn) {
         const QPoint at = f.cellRect(1, AColumn).center();
         QTest::mouseClick(f.view->FLV->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(f.view->FLV->viewport(), Qt::LeftButton, {}, at);
-        spin(20);
+        settleFor(20);
     };
     doubleClick(colTrackTitle);
     EXPECT_EQ(doubles, 1);
@@ -441,7 +441,7 @@ TEST(PlaylistView, StartTimeDialogFixesTheSelectedRow)
     EXPECT_TRUE(f.prof.ContinuousStartTime);
     const double now = NowDateTime();
     f.frame.Pl.GetPlaylistItem(1)->StartTime = -1;
-    spin(1100);
+    settleFor(1100);
     const double first = f.frame.Pl.GetPlaylistItem(1)->StartTime;
     EXPECT_NEAR(first * 86400.0, (now - std::floor(now)) * 86400.0, 3.0);
     EXPECT_NEAR((f.frame.Pl.GetPlaylistItem(2)->StartTime - first) * 86400.0, 125.0565, 1e-3);
