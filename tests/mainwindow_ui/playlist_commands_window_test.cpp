@@ -14,6 +14,8 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/services/playlist_frame.h"
+#include "frames/services/playlist_editor.h"
+#include "frames/ui/playlist_tree.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
@@ -31,6 +33,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QDropEvent>
+#include <QUrl>
+#include <QTest>
+#include <QMimeData>
+#include <QHeaderView>
 
 #include <gtest/gtest.h>
 
@@ -442,6 +449,124 @@ TEST_F(FileDialogWindow, AddFileOpenAndSaveAsOfferQtPatterns)
     EXPECT_EQ(filtersOf(Form->aOpen), QStringList{QStringLiteral("M3U Playlist (*.m3u *.m3u8)")});
     EXPECT_EQ(filtersOf(Form->aSaveAs),
               (QStringList{QStringLiteral("M3U Playlist (UTF-8) (*.m3u8)"), QStringLiteral("M3U Playlist (*.m3u)")}));
+}
+
+} // namespace
+
+namespace {
+
+// An operator's session on an empty page, all through the window: a folder tree dropped from the desktop,
+// a header sort, a search, two rows dragged, one removed from disk and brought back, three copied to a
+// folder that already holds one of them.
+TEST_F(EditWindow, AFolderDroppedSortedSearchedDraggedTrashedAndCopied)
+{
+    playlist().ClearPlaylist(cfAll);
+    const QString music = Dir(q("music"));
+    for (const char *n : {"a/charlie.mp3", "a/alpha.mp3", "a/bravo.mp3", "b/delta.mp3", "b/notes.txt"})
+        writeFile(QDir(music).filePath(q(n)), n);
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    TPlaylistPageView *view = Form->lvPlaylist;
+    QTreeView *list = view->FLV;
+    spin(50);
+
+    const auto titles = [&] {
+        QStringList out;
+        for (int i = 0; i < playlist().Count(); ++i)
+            out << QFileInfo(playlist().GetPlaylistItem(i)->FN).completeBaseName();
+        return out;
+    };
+    const auto rowCentre = [&](int ARow) { return list->visualRect(list->model()->index(ARow, 1)).center(); };
+
+    // The desktop drops the folder on the empty list: its files by folder, then by name; no text file.
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(music)});
+        const QPoint at(20, list->viewport()->height() - 5);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        ASSERT_NE(view->Editor(), nullptr);
+        EXPECT_TRUE(view->Editor()->CanDrop(data, nullptr));
+        QApplication::sendEvent(list->viewport(), &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    }
+    spin(200);
+    ASSERT_EQ(titles(), (QStringList{q("alpha"), q("bravo"), q("charlie"), q("delta")}));
+
+    // Two clicks on the title column's header: ascending, then descending.
+    Profile->AllowSort = true;
+    QHeaderView *header = list->header();
+    const QPoint titleHeader(header->sectionViewportPosition(1) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titleHeader);
+    spin(QApplication::doubleClickInterval() + 100); // two clicks, not a double click
+    EXPECT_EQ(titles(), (QStringList{q("alpha"), q("bravo"), q("charlie"), q("delta")}));
+    EXPECT_EQ(view->SortColumn(), 1);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, titleHeader);
+    spin(20);
+    ASSERT_EQ(titles(), (QStringList{q("delta"), q("charlie"), q("bravo"), q("alpha")}));
+
+    // The View menu's search finds "bra" on the third row.
+    list->setFocus();
+    Form->findChild<QAction *>(QStringLiteral("N27"))->trigger();
+    spin(20);
+    ASSERT_TRUE(view->pnSearch->isVisible());
+    QTest::keyClicks(view->edSearch, q("bra"));
+    spin(20);
+    EXPECT_EQ(page()->FocusedRow(), 2);
+    view->HideSearchPane();
+
+    // The first two rows dragged down by one row.
+    page()->SelectOnly(0);
+    page()->AddToSelection(1);
+    view->PullSelection();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, rowCentre(0));
+    QTest::mouseMove(list->viewport(), rowCentre(1));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, rowCentre(1));
+    spin(20);
+    ASSERT_EQ(titles(), (QStringList{q("bravo"), q("delta"), q("charlie"), q("alpha")}));
+
+    // "alpha" goes to the trash with its item; Undo brings the item back.
+    page()->SelectOnly(3);
+    Boxes.Answers = {IDYES};
+    Form->N63->trigger();
+    EXPECT_EQ(titles(), (QStringList{q("bravo"), q("delta"), q("charlie")}));
+    EXPECT_EQ(readAll(qEnvironmentVariable("XDG_DATA_HOME") + q("/Trash/files/alpha.mp3")), QByteArray("a/alpha.mp3"));
+    QApplication::setActiveWindow(Form.get());
+    list->setFocus();
+    spin(20);
+    ASSERT_TRUE(playlist().CanUndo());
+    Form->UpdateEditActions();
+    ASSERT_TRUE(Form->aEditUndo->isEnabled());
+    Form->aEditUndo->trigger();
+    EXPECT_EQ(titles(), (QStringList{q("bravo"), q("delta"), q("charlie"), q("alpha")}));
+
+    // Three rows copied to a folder that holds "delta.mp3" already: that one is kept, the others arrive.
+    const QString target = Dir(q("target"));
+    writeFile(QDir(target).filePath(q("delta.mp3")), "mine");
+    FolderChoice = target;
+    page()->SelectOnly(0);
+    page()->AddToSelection(1);
+    page()->AddToSelection(2);
+    ASSERT_TRUE(Form->N64->isEnabled());
+    Form->N64->trigger();
+    EXPECT_EQ(readAll(QDir(target).filePath(q("delta.mp3"))), QByteArray("mine"));
+    EXPECT_EQ(readAll(QDir(target).filePath(q("bravo.mp3"))), QByteArray("a/bravo.mp3"));
+    EXPECT_EQ(readAll(QDir(target).filePath(q("charlie.mp3"))), QByteArray("a/charlie.mp3"));
+    EXPECT_TRUE(Boxes.Texts.last().contains(q("Copy error. File: ") + QDir(music).filePath(q("b/delta.mp3"))));
+
+    // What the list shows agrees with the playlist.
+    view->RefreshView(true);
+    spin(50);
+    ASSERT_EQ(list->model()->rowCount(), 4);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_TRUE(list->model()->index(row, 1).data().toString().contains(titles().at(row), Qt::CaseInsensitive))
+            << row;
+    const QList<QImage> shots = orvanta::test::saveScreenshots(*view, QStringLiteral("playlist_view_session"));
+    ASSERT_EQ(shots.size(), 2);
 }
 
 } // namespace

@@ -256,6 +256,10 @@ QStringList TPlaylistEditing::DeleteSelectedAndFiles()
     QStringList kept;
     if (!pl)
         return kept;
+    // Undo brings the items back (their files stay in the trash); without this point it would go back to
+    // an older edit and lose everything done since.
+    if (!FFrame.SelectedRows().isEmpty())
+        pl->AddUndo();
     ForEachSelected(
         [&](int ARow) {
             const QString fn = pl->GetPlaylistItem(ARow)->FN;
