@@ -71,8 +71,10 @@ void TMzVirtualTree::mousePressEvent(QMouseEvent *e)
     const QModelIndex hit = indexAt(e->position().toPoint()).siblingAtColumn(0);
     const bool left = e->button() == Qt::LeftButton;
     const bool ctrlOrAlt = e->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
-    if (left)
+    if (left) {
         FHeldHorizontal = horizontalScrollBar()->value();
+        FIntDragPickedUp = false;
+    }
     // Without a handler to ask, no drag starts.
     bool allowDrag = false;
     if (left && FInternalDrag && OnIntDragAllow)
@@ -115,10 +117,14 @@ void TMzVirtualTree::mouseReleaseEvent(QMouseEvent *e)
 {
     const bool held = FIntDragHeld && e->button() == Qt::LeftButton;
     if (held && FIntDragPickedUp && !FIntDragMoved) {
-        // A click on a selected row without moving selects that row alone, as a plain click does.
+        // A click on a selected row without moving selects that row alone, as a plain click does, and is a
+        // click: Qt never saw the press, so it would not report one.
         const QModelIndex row = intDragItem();
         if (row.isValid() && selectionModel())
             selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QModelIndex cell = indexAt(e->position().toPoint());
+        if (cell.isValid() && cell.siblingAtColumn(0) == row)
+            Q_EMIT clicked(cell);
     } else if (!(held && FIntDragPickedUp)) {
         QTreeView::mouseReleaseEvent(e);
     }
@@ -146,6 +152,18 @@ bool TMzVirtualTree::viewportEvent(QEvent *e)
     if (e->type() == QEvent::Leave)
         FNowIntDragging = false;
     return result;
+}
+
+void TMzVirtualTree::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    // A press that picked the selection up went past Qt, which then takes the second press of a double
+    // click for a first one; the row under it was pressed twice all the same.
+    const QModelIndex cell = indexAt(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && FIntDragPickedUp && cell.isValid() && cell.siblingAtColumn(0) == intDragItem()) {
+        Q_EMIT doubleClicked(cell);
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(e);
 }
 
 void TMzVirtualTree::mouseMoveEvent(QMouseEvent *e)

@@ -282,15 +282,20 @@ TEST(PlaylistView, RegistryPrelistenWalkAndActionColumns)
     };
     doubleClick(colTrackTitle);
     EXPECT_EQ(doubles, 1);
+    // The "Delete" column deletes the clicked row through the view's editor.
+    ASSERT_NE(f.view->Editor(), nullptr);
+    const int before = f.frame.Pl.Count();
     doubleClick(colDelete);
+    EXPECT_LT(f.frame.Pl.Count(), before);
     doubleClick(colPlay);
     EXPECT_EQ(doubles, 1);
     EXPECT_EQ(plays, 1);
-    // Without an editor the edit keys change nothing.
+    // The Delete key reaches the editor too.
+    const int left = f.frame.Pl.Count();
+    f.view->SelectIndex(0, true);
+    f.frame.Selected = {0};
     QTest::keyClick(f.view->FLV, Qt::Key_Delete);
-    QTest::keyClick(f.view->FLV, Qt::Key_Up, Qt::AltModifier);
-    EXPECT_EQ(f.frame.Pl.Count(), 6);
-    EXPECT_EQ(f.view->Editor(), nullptr);
+    EXPECT_EQ(f.frame.Pl.Count(), left - 1);
 }
 
 TEST(PlaylistView, RowLookMarksStarsAndTags)
