@@ -4,6 +4,8 @@
 // page's frame or its playlist. The window asks the rights and runs the dialogs; these do the edits.
 // Main thread only.
 
+#include "frames/services/playlist_insert.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -14,14 +16,6 @@ class IPlaylistFrame;
 class TPlaylist;
 
 namespace orvanta {
-
-// The lowest selected row (the first selected item of the list), -1 without a selection.
-int FirstSelectedRow(const IPlaylistFrame &AFrame);
-
-// An undo point, then AFiles after the first selected item (appended without a selection), each with
-// ABroadcastTitle. The index of the first inserted item.
-int InsertAfterSelected(IPlaylistFrame &AFrame, const QStringList &AFiles, const QString &ABroadcastTitle);
-int InsertFileAfterSelected(IPlaylistFrame &AFrame, const QString &AFileName, const QString &ABroadcastTitle);
 
 // Draws a number in 0 .. ACount - 1.
 using TRandomIndex = std::function<int(int ACount)>;
