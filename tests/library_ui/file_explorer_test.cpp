@@ -169,6 +169,10 @@ TEST_F(FileExplorer, TreeBrowsesAddsWithTheEditRightAndReRootsAtShortcuts)
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return shownNames(*tree, music).contains(QStringLiteral("a song.mp3")); }, 5000));
     EXPECT_FALSE(shownNames(*tree, music).contains(QStringLiteral("notes.txt")));
     EXPECT_TRUE(shownNames(*tree, music).contains(QStringLiteral("Albums")));
+    // The opened folder is brought into view once its ancestors are listed.
+    EXPECT_TRUE(orvanta::test::settleUntil(
+        [&] { return tree->viewport()->rect().contains(tree->visualRect(music).center()); }, 3000));
+    QTest::qWait(300); // the view's delayed layout, for the grab
     orvanta::test::saveScreenshots(frame, QStringLiteral("explorer_tree"));
 
     auto select = [&](const QString &AName) {

@@ -50,6 +50,15 @@ TFileExplorerTreeFr::TFileExplorerTreeFr(QWidget *AParent)
     FModel->setReadOnly(true);
     FModel->setRootPath(QDir::rootPath());
     MzShellTreeView1->setModel(FModel);
+    // The folders open towards the target as they are listed; each listing brings the target into view.
+    connect(FModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (!FScrollTarget.isEmpty())
+            MzShellTreeView1->scrollTo(FModel->index(FScrollTarget), QAbstractItemView::PositionAtTop);
+    });
+    connect(MzShellTreeView1, &QTreeView::expanded, this, [this](const QModelIndex &AIndex) {
+        if (FModel->filePath(AIndex) != FScrollTarget)
+            FScrollTarget.clear();
+    });
     for (int c = 1; c < FModel->columnCount(); ++c)
         MzShellTreeView1->hideColumn(c);
 
@@ -140,6 +149,7 @@ void TFileExplorerTreeFr::InitTree(const QString &APath)
     MzShellTreeView1->clearSelection();
     // A path through links that loop has no canonical form and opens nothing.
     const QString target = APath.isEmpty() ? QString() : QFileInfo(APath).canonicalFilePath();
+    FScrollTarget.clear();
     if (target.isEmpty()) {
         MzShellTreeView1->setCurrentIndex(QModelIndex());
         MzShellTreeView1->scrollToTop();
@@ -149,6 +159,7 @@ void TFileExplorerTreeFr::InitTree(const QString &APath)
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         MzShellTreeView1->expand(up);
     MzShellTreeView1->expand(index);
+    FScrollTarget = target;
     MzShellTreeView1->setCurrentIndex(index);
     MzShellTreeView1->scrollTo(index, QAbstractItemView::PositionAtTop);
 }

@@ -52,6 +52,7 @@ private:
     TExplorerActions *FActions;
     QString FN;
     QString Dir;
+    QString FScrollTarget; // the folder InitTree opened, until the user expands another
 };
 
 } // namespace orvanta::library

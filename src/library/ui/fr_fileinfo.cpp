@@ -152,7 +152,7 @@ void TFileInfoFr::BuildControls()
     mpinfo = named(new QLabel(QStringLiteral("..."), Panel1), "mpinfo");
     mpinfo->setAlignment(Qt::AlignRight | Qt::AlignTop);
     mpinfo->setWordWrap(true);
-    mpinfo->setMinimumWidth(135);
+    mpinfo->setMinimumWidth(170);
     right->addWidget(mpinfo, 1);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);

@@ -1,0 +1,83 @@
+#include "app/ui/library_pages.h"
+
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "library/info/tagger.h"
+#include "library/ui/explorer_actions.h"
+#include "library/ui/fr_fileexplorer.h"
+#include "library/ui/fr_fileexplorertree.h"
+#include "library/ui/fr_fileinfo.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/player_globals.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+QVBoxLayout *pageLayout(QWidget *APage)
+{
+    if (!APage->layout()) {
+        auto *l = new QVBoxLayout(APage);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    return static_cast<QVBoxLayout *>(APage->layout());
+}
+
+template <class TFrame> void applyProfile(TFrame &AFrame)
+{
+    AFrame.Init();
+    if (Profile)
+        AFrame.SetFolder(Profile->ExplorerPath);
+}
+
+} // namespace
+
+void InstallLibraryPages(TForm1 &AForm)
+{
+    using namespace orvanta::library;
+    auto *info = AForm.pnFileInfo->findChild<TFileInfoFr *>();
+    if (!info) {
+        info = new TFileInfoFr(TagHelperProgram(), AForm.pnFileInfo);
+        pageLayout(AForm.pnFileInfo)->addWidget(info);
+        // The window restarts the timer on every selection change of the displayed page.
+        QObject::connect(AForm.tmrUpdateTagInfo, &QTimer::timeout, info, [info] { info->UpdateTagEdit(false, -1); });
+    }
+    info->SetPlaybackControl(PlaybackControl);
+    info->Initialize();
+
+    auto *list = AForm.TabSheet1->findChild<TFileExplorerFr *>();
+    auto *tree = AForm.TabSheet1->findChild<TFileExplorerTreeFr *>();
+    if (!list && !tree) {
+        auto cueBench = [&AForm](const QString &AFile) { AForm.LaunchCueBench(AFile); };
+        // The profile's explorer folder follows the page.
+        if (PlayerIni && PlayerIni->UseExplorerTree) {
+            tree = new TFileExplorerTreeFr(AForm.TabSheet1);
+            tree->Actions().OnCueBench = cueBench;
+            QObject::connect(tree->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, tree, [tree] {
+                if (Profile)
+                    Profile->ExplorerPath = tree->Folder();
+            });
+            pageLayout(AForm.TabSheet1)->addWidget(tree);
+        } else {
+            list = new TFileExplorerFr(AForm.TabSheet1);
+            list->Actions().OnCueBench = cueBench;
+            QObject::connect(list, &TFileExplorerFr::FolderChanged, list, [](const QString &AFolder) {
+                if (Profile)
+                    Profile->ExplorerPath = AFolder;
+            });
+            pageLayout(AForm.TabSheet1)->addWidget(list);
+        }
+    }
+    if (tree)
+        applyProfile(*tree);
+    if (list)
+        applyProfile(*list);
+}
+
+} // namespace orvanta
