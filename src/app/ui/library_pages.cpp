@@ -45,6 +45,7 @@ void InstallLibraryPages(TForm1 &AForm)
     if (!info) {
         info = new TFileInfoFr(TagHelperProgram(), AForm.pnFileInfo);
         pageLayout(AForm.pnFileInfo)->addWidget(info);
+        info->show(); // the strip may already be showing
         // The window restarts the timer on every selection change of the displayed page.
         QObject::connect(AForm.tmrUpdateTagInfo, &QTimer::timeout, info, [info] { info->UpdateTagEdit(false, -1); });
     }
@@ -64,6 +65,7 @@ void InstallLibraryPages(TForm1 &AForm)
                     Profile->ExplorerPath = tree->Folder();
             });
             pageLayout(AForm.TabSheet1)->addWidget(tree);
+            tree->show();
         } else {
             list = new TFileExplorerFr(AForm.TabSheet1);
             list->Actions().OnCueBench = cueBench;
@@ -72,6 +74,7 @@ void InstallLibraryPages(TForm1 &AForm)
                     Profile->ExplorerPath = AFolder;
             });
             pageLayout(AForm.TabSheet1)->addWidget(list);
+            list->show();
         }
     }
     if (tree)

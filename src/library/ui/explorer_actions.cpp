@@ -2,6 +2,8 @@
 
 #include "audio/prelisten/prelisten.h"
 #include "core/items/ov_filetypes.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/services/playlist_insert.h"
 #include "player/control/ov_mainplayer.h"
@@ -9,6 +11,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
 
@@ -29,6 +32,26 @@ TExplorerActions::TExplorerActions(QWidget *AOwner) : QObject(AOwner), FMenu(new
     CueBench1 = FMenu->addAction(tr("Cue Bench..."));
     CueBench1->setObjectName(QStringLiteral("CueBench1"));
     FMenu->addSeparator();
+}
+
+void TExplorerActions::RunDoubleClickAction()
+{
+    const int action = Profile ? Profile->OtherListsDoubleClickFunction : 0;
+    if (action == 0)
+        Prelisten1->trigger();
+    else if (action == 1)
+        Addtoplaylist1->trigger();
+}
+
+bool TExplorerActions::HandleInsertKey(QEvent *AEvent)
+{
+    if (AEvent->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(AEvent);
+    if (key->key() != Qt::Key_Insert || key->modifiers() != Qt::NoModifier)
+        return false;
+    Addtoplaylist1->trigger();
+    return true;
 }
 
 bool TExplorerActions::PlaylistShown()

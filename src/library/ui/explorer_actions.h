@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QEvent;
 class QMenu;
 class QWidget;
 
@@ -31,6 +32,11 @@ public:
     static QStringList NameFilters();
     // Shortcuts are symbolic links or desktop link files; a ".lnk" name without either resolves to nothing.
     static bool IsShortcut(const QString &APath);
+
+    // The profile's double-click function on a file: 0 pre-listens, 1 adds to the playlist.
+    void RunDoubleClickAction();
+    // Insert without modifiers adds to the playlist; true when AEvent was that key.
+    bool HandleInsertKey(QEvent *AEvent);
 
     QMenu *Menu() const { return FMenu; }
     QAction *Addtoplaylist1;

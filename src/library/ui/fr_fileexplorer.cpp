@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -107,7 +106,7 @@ QString TFileExplorerFr::Folder() const
 void TFileExplorerFr::SetFolder(const QString &AFolder)
 {
     const QFileInfo info(AFolder);
-    ShowFolder(!AFolder.isEmpty() && info.isDir() ? info.absoluteFilePath() : QString());
+    ShowFolder(!AFolder.isEmpty() && info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QString());
 }
 
 void TFileExplorerFr::ShowFolder(const QString &AFolder)
@@ -156,22 +155,13 @@ void TFileExplorerFr::DoubleClicked(const QModelIndex &AIndex)
             SetFolder(target);
         return;
     }
-    const int action = Profile ? Profile->OtherListsDoubleClickFunction : 0;
-    if (action == 0)
-        FActions->Prelisten1->trigger();
-    else if (action == 1)
-        FActions->Addtoplaylist1->trigger();
+    FActions->RunDoubleClickAction();
 }
 
 bool TFileExplorerFr::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == JamShellList1 && AEvent->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(AEvent);
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-            FActions->Addtoplaylist1->trigger();
-            return true;
-        }
-    }
+    if (AWatched == JamShellList1 && FActions->HandleInsertKey(AEvent))
+        return true;
     return QWidget::eventFilter(AWatched, AEvent);
 }
 

@@ -78,11 +78,7 @@ TFileExplorerTreeFr::TFileExplorerTreeFr(QWidget *AParent)
     connect(MzShellTreeView1, &QTreeView::doubleClicked, this, [this](const QModelIndex &AIndex) {
         if (!AIndex.isValid() || FModel->isDir(AIndex))
             return;
-        const int action = Profile ? Profile->OtherListsDoubleClickFunction : 0;
-        if (action == 0)
-            FActions->Prelisten1->trigger();
-        else if (action == 1)
-            AddToPlaylist();
+        FActions->RunDoubleClickAction();
     });
     connect(FActions->Addtoplaylist1, &QAction::triggered, this, [this] { AddToPlaylist(); });
     connect(FActions->Refresh1, &QAction::triggered, this, [this] { InitTree(Folder()); });
@@ -214,12 +210,8 @@ bool TFileExplorerTreeFr::eventFilter(QObject *AWatched, QEvent *AEvent)
         const QModelIndex index = MzShellTreeView1->indexAt(static_cast<QMouseEvent *>(AEvent)->position().toPoint());
         if (index.isValid())
             FN = FModel->filePath(index);
-    } else if (AWatched == MzShellTreeView1 && AEvent->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(AEvent);
-        if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
-            FActions->Addtoplaylist1->trigger();
-            return true;
-        }
+    } else if (AWatched == MzShellTreeView1 && FActions->HandleInsertKey(AEvent)) {
+        return true;
     }
     return QWidget::eventFilter(AWatched, AEvent);
 }
