@@ -49,6 +49,7 @@ TFileExplorerFr::TFileExplorerFr(QWidget *AParent)
     FModel->setFilter(QDir::AllDirs | QDir::Files | QDir::System | QDir::NoDot);
     FModel->setNameFilterDisables(false);
     FModel->setReadOnly(true);
+    FModel->sort(0, Qt::AscendingOrder); // folders first, then names
     JamShellList1->setModel(FModel);
 
     connect(JamShellList1, &QListView::customContextMenuRequested, this,

@@ -50,6 +50,8 @@ TFileExplorerTreeFr::TFileExplorerTreeFr(QWidget *AParent)
     FModel->setReadOnly(true);
     FModel->setRootPath(QDir::rootPath());
     MzShellTreeView1->setModel(FModel);
+    MzShellTreeView1->sortByColumn(0, Qt::AscendingOrder);
+    MzShellTreeView1->setSortingEnabled(true);
     // The folders open towards the target as they are listed; each listing brings the target into view.
     connect(FModel, &QFileSystemModel::directoryLoaded, this, [this] {
         if (!FScrollTarget.isEmpty())

@@ -62,6 +62,7 @@ QLabel *caption(const QString &AText, QWidget *ABuddy, QWidget *AParent)
     p.setColor(QPalette::WindowText, Qt::gray);
     l->setPalette(p);
     l->setBuddy(ABuddy);
+    l->setMinimumWidth(l->sizeHint().width());
     return l;
 }
 
@@ -116,6 +117,7 @@ void TFileInfoFr::BuildControls()
     auto *grid = new QGridLayout(GP);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(1);
+    grid->setHorizontalSpacing(4);
     artist = field(GP, "artist");
     year = field(GP, "year");
     title = field(GP, "title");
@@ -123,6 +125,8 @@ void TFileInfoFr::BuildControls()
     ComboBox1->setEditable(true);
     ComboBox1->setFrame(false);
     ComboBox1->addItems(ID3v1Genres());
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox1->setMinimumContentsLength(3);
     album = field(GP, "album");
     comm = field(GP, "comm");
     TagsList1 = field(GP, "TagsList1");
@@ -152,7 +156,7 @@ void TFileInfoFr::BuildControls()
     mpinfo = named(new QLabel(QStringLiteral("..."), Panel1), "mpinfo");
     mpinfo->setAlignment(Qt::AlignRight | Qt::AlignTop);
     mpinfo->setWordWrap(true);
-    mpinfo->setMinimumWidth(170);
+    mpinfo->setMinimumWidth(110);
     right->addWidget(mpinfo, 1);
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
