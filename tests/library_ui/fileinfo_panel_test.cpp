@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QMutexLocker>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orvanta::library;
 
@@ -68,7 +72,7 @@ protected:
     {
         delete CoverView();
         Panel.reset();
-        ASSERT_TRUE(orvanta::test::settleUntil([] { return TFileInfoReaders::Counted() == 0; }, 10000));
+        ASSERT_TRUE(orvanta::test::settleUntil([] { return TFileInfoReaders::Running() == 0; }, 10000));
         World.reset();
     }
 
@@ -264,4 +268,30 @@ TEST(CoverViewSizes, TallPicturesShrinkToTheWorkAreaKeepingTheirProportions)
     };
     for (const auto &c : cases)
         EXPECT_EQ(CoverViewSize(c.Picture, c.WorkArea), c.Window) << c.Picture.width() << "x" << c.Picture.height();
+}
+
+TEST_F(FileInfoPanel, AtMostFiveReadersUntilTwoSecondsPassWithoutAStart)
+{
+    // Fresh copies miss the tag cache, so each reader waits for the tag library, held here.
+    QStringList files;
+    for (int i = 0; i < 7; ++i) {
+        files << Dir + QStringLiteral("/copy%1.mp3").arg(i);
+        ASSERT_TRUE(QFile::copy(First, files.last()));
+    }
+    TFileInfoReaders readers;
+    QList<int> ready;
+    QObject::connect(&readers, &TFileInfoReaders::Ready, &readers,
+                     [&](int ATagId, const TPlaylistEntry &, const QString &, const QByteArray &) { ready << ATagId; });
+    {
+        QMutexLocker held(&TagLibLock());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(readers.Start(i + 1, files[i])) << i;
+        EXPECT_EQ(TFileInfoReaders::Counted(), 5);
+        EXPECT_FALSE(readers.Start(6, files[5]));
+        QTest::qWait(int(TFileInfoReaders::CountResetMs) + 100);
+        EXPECT_TRUE(readers.Start(7, files[6]));
+    }
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return ready.size() == 6; }, 10000));
+    std::sort(ready.begin(), ready.end());
+    EXPECT_EQ(ready, (QList<int>{1, 2, 3, 4, 5, 7}));
 }

@@ -23,6 +23,7 @@ namespace orvanta::library {
 namespace {
 
 std::atomic<int> g_readerCount{0};
+std::atomic<int> g_readersAlive{0};
 std::atomic<qint64> g_lastReaderStart{0};
 
 qint64 monotonicMs()
@@ -61,6 +62,11 @@ int TFileInfoReaders::Counted()
     return g_readerCount.load();
 }
 
+int TFileInfoReaders::Running()
+{
+    return g_readersAlive.load();
+}
+
 bool TFileInfoReaders::Start(int ATagId, const QString &AFileName)
 {
     const qint64 now = monotonicMs();
@@ -70,6 +76,7 @@ bool TFileInfoReaders::Start(int ATagId, const QString &AFileName)
     if (g_readerCount.load() >= MaxReaders)
         return false;
     g_readerCount.fetch_add(1);
+    g_readersAlive.fetch_add(1);
     g_lastReaderStart.store(now);
     std::thread([mailbox = FMailbox, ATagId, AFileName] {
         pthread_setname_np(pthread_self(), "GetTagInfoThrd");
@@ -83,6 +90,7 @@ bool TFileInfoReaders::Start(int ATagId, const QString &AFileName)
             } catch (const std::exception &) {
                 // The panel keeps what it shows.
                 g_readerCount.fetch_sub(1);
+                g_readersAlive.fetch_sub(1);
                 return;
             }
         }
@@ -99,6 +107,7 @@ bool TFileInfoReaders::Start(int ATagId, const QString &AFileName)
             }
         }
         g_readerCount.fetch_sub(1);
+        g_readersAlive.fetch_sub(1);
     }).detach();
     return true;
 }

@@ -30,8 +30,10 @@ public:
     // Starts a reader of AFileName for request ATagId; false when five readers are counted and the last
     // one started less than 2000 ms ago.
     bool Start(int ATagId, const QString &AFileName);
-    // Readers counted now (a reader is counted from its start to its end).
+    // Readers counted by the throttle (reset after 2000 ms without a start, so it may fall below zero).
     static int Counted();
+    // Reader threads alive now.
+    static int Running();
 
 Q_SIGNALS:
     // AFileInfo "+" when the track could not be read.
