@@ -10,6 +10,7 @@
 #include "test_env.h"
 
 #include "core/settings/com_trackdb.h"
+#include "core/util/mz_datetime.h"
 #include "library/info/fileinfo_readers.h"
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
@@ -294,4 +295,15 @@ TEST_F(FileInfoPanel, AtMostFiveReadersUntilTwoSecondsPassWithoutAStart)
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return ready.size() == 6; }, 10000));
     std::sort(ready.begin(), ready.end());
     EXPECT_EQ(ready, (QList<int>{1, 2, 3, 4, 5, 7}));
+}
+
+TEST_F(FileInfoPanel, AnItemNamedWithDateMacrosShowsTodaysFile)
+{
+    const QString year = QString::number(DateTimeToQt(StationNow()).date().year());
+    const QString today = Dir + QStringLiteral("/one/news") + year + QStringLiteral(".mp3");
+    ASSERT_TRUE(QFile::copy(First, today));
+    World->Fill({Dir + QStringLiteral("/one/news?yyyy.mp3")});
+    ASSERT_TRUE(focus(3));
+    EXPECT_EQ(Panel->InfoFileName(), today);
+    EXPECT_EQ(child<QLineEdit>("artist")->text(), QStringLiteral("Ann Artist"));
 }
