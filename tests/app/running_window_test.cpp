@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
@@ -325,6 +326,10 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     ASSERT_NE(info, nullptr);
     ASSERT_NE(explorer, nullptr);
     ASSERT_TRUE(info->isVisible());
+
+    // The strip takes the field colour of the window's look.
+    Form->pnFileInfo->setProperty("FieldColor", quint32(0x0000FF));
+    EXPECT_EQ(info->findChild<QLineEdit *>(QStringLiteral("artist"))->palette().color(QPalette::Text), QColor(Qt::red));
 
     // The strip follows the focused item of the displayed page.
     QSignalSpy handled(info, &TFileInfoFr::ResultHandled);

@@ -1,5 +1,6 @@
 #include "app/ui/library_pages.h"
 
+#include "controls/color_ref.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/player_globals.h"
 
+#include <QDynamicPropertyChangeEvent>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QTreeView>
@@ -29,6 +31,35 @@ QVBoxLayout *pageLayout(QWidget *APage)
     return static_cast<QVBoxLayout *>(APage->layout());
 }
 
+// The window's look sets the strip's field colour as a property of the strip's host.
+class TFieldColorFollower : public QObject
+{
+public:
+    TFieldColorFollower(QWidget *AHost, orvanta::library::TFileInfoFr *AInfo) : QObject(AInfo), FInfo(AInfo)
+    {
+        AHost->installEventFilter(this);
+        Apply(AHost);
+    }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent *>(AEvent)->propertyName() == "FieldColor")
+            Apply(AWatched);
+        return false;
+    }
+
+private:
+    void Apply(QObject *AHost)
+    {
+        const QVariant color = AHost->property("FieldColor");
+        if (color.isValid())
+            FInfo->SetFieldColor(toQColor(ColorRef(color.toUInt())));
+    }
+    orvanta::library::TFileInfoFr *FInfo;
+};
+
 template <class TFrame> void applyProfile(TFrame &AFrame)
 {
     AFrame.Init();
@@ -46,6 +77,7 @@ void InstallLibraryPages(TForm1 &AForm)
         info = new TFileInfoFr(TagHelperProgram(), AForm.pnFileInfo);
         pageLayout(AForm.pnFileInfo)->addWidget(info);
         info->show(); // the strip may already be showing
+        new TFieldColorFollower(AForm.pnFileInfo, info);
         // The window restarts the timer on every selection change of the displayed page.
         QObject::connect(AForm.tmrUpdateTagInfo, &QTimer::timeout, info, [info] { info->UpdateTagEdit(false, -1); });
     }
