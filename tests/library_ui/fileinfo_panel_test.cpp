@@ -257,6 +257,21 @@ TEST_F(FileInfoPanel, CoverViewOpensFullSizeAndClosesOnAClickOrFocusLoss)
     EXPECT_TRUE(orvanta::test::settleUntil([] { return CoverView() == nullptr; }, 2000));
 }
 
+// The same panel on a screen of device-pixel ratio 2 (the suite's environment sets it).
+class FileInfoPanelHiDpi : public FileInfoPanel
+{
+};
+
+TEST_F(FileInfoPanelHiDpi, TheCoverIsScaledForTheScreensPixels)
+{
+    ASSERT_EQ(Panel->devicePixelRatioF(), 2.0);
+    ASSERT_TRUE(focus(0));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !Panel->CoverBitmap().isNull(); }, 10000));
+    EXPECT_EQ(Panel->CoverBitmap().size(), QSize(166, 110));
+    EXPECT_EQ(Panel->CoverBitmap().devicePixelRatio(), 2.0);
+    orvanta::test::saveScreenshots(*Panel, QStringLiteral("fileinfo_panel_hidpi"));
+}
+
 TEST(CoverViewSizes, TallPicturesShrinkToTheWorkAreaKeepingTheirProportions)
 {
     const struct

@@ -405,7 +405,7 @@ void TFileInfoFr::SaveClick()
         WriteTrackInfo(fn, t, wfAddInfo | wfShowErrors, &error);
     } else {
         WriteTrackInfo(fn, t, wfShowErrors, &error);
-        if (QFileInfo(fn).suffix().compare(QLatin1String("in"), Qt::CaseInsensitive) != 0)
+        if (!IsLineIn(fn))
             ShowErrorBox(tr("Unable to save tags list for a track."));
     }
     if (!error.isEmpty())
