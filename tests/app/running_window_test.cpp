@@ -22,6 +22,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/shutdown_flag.h"
 #include "core/util/startup_log.h"
+#include "library/ui/explorer_actions.h"
 #include "library/ui/fr_fileexplorer.h"
 #include "library/ui/fr_fileinfo.h"
 #include "mainwindow/pages/page_frame.h"
@@ -355,5 +356,16 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     ASSERT_EQ(playlist()->Count(), 4);
     EXPECT_EQ(playlist()->GetPlaylistItem(2)->FN, Music + QStringLiteral("Gamma.wav"));
     EXPECT_EQ(Profile->ExplorerPath, Music.chopped(1));
+
+    // "Cue Bench..." starts the track-editing tool of the program folder with the file (a stand-in here).
+    const QString tool = Prog + QStringLiteral("CueBench");
+    writeFile(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\nexit 1\n");
+    QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    explorer->List()->setCurrentIndex(gamma);
+    explorer->Actions().CueBench1->trigger();
+    ASSERT_TRUE(settleUntil([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 10000));
+    QFile args(tool + QStringLiteral(".args"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readLine()).trimmed(), Music + QStringLiteral("Gamma.wav"));
     orvanta::test::saveScreenshots(*Form->pnLeft, QStringLiteral("library_pages_left_panel"));
 }
