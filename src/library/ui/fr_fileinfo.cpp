@@ -92,6 +92,7 @@ TFileInfoFr::TFileInfoFr(const QString &AHelperProgram, QWidget *AParent)
     BuildControls();
     connect(FReaders, &TFileInfoReaders::Ready, this, &TFileInfoFr::ShowReaderResult);
     connect(FResizer, &TPictureResizer::Resized, this, &TFileInfoFr::PictureResized);
+    FInfoFont = mpinfo->font();
     ClearPanel();
     Panel1->setEnabled(false);
 }
@@ -201,6 +202,7 @@ void TFileInfoFr::Initialize()
             w->setFont(f);
         if (f.pointSizeF() > 9)
             f.setPointSizeF(9);
+        FInfoFont = f;
         mpinfo->setFont(f);
     }
 }
@@ -343,7 +345,8 @@ void TFileInfoFr::ClearPanel()
 
 void TFileInfoFr::FitInfoFont()
 {
-    QFont f = mpinfo->font();
+    // Always from the full size, so that a longer text shrinks it and a shorter one gives it back.
+    QFont f = FInfoFont;
     for (int round = 0; round < 6; ++round) {
         const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, mpinfo->width() + 2, mpinfo->height() + 2),
                                                      Qt::TextWordWrap, mpinfo->text());

@@ -6,6 +6,7 @@
 // result is shown.
 
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -87,6 +88,7 @@ private:
     QString FLastRequested;
     bool FEditing = false;
     bool FShowing = false; // fields being filled, not edited
+    QFont FInfoFont;       // the information line's font before fitting
 
     QWidget *Panel1;
     QWidget *PaintBox1;
