@@ -838,3 +838,79 @@ TEST_F(ScheduledOverlay, RunsItsFullLengthInTheProgramUnderLoad)
 }
 
 } // namespace
+
+namespace {
+
+class PulsePlayback : public ScheduledOverlay
+{
+};
+
+// The main playlist played to the sound server with the default buffer keeps the clock while busy processes
+// share its processor.
+TEST_F(PulsePlayback, KeepsRealTimeUnderLoad)
+{
+    sltest::PulseServer pulse;
+    if (!pulse.start()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "PulseAudio cannot start on CI: " << pulse.error();
+        GTEST_SKIP() << pulse.error();
+    }
+    {
+        QDir().mkpath(Data + QStringLiteral("Profile"));
+        TSystemIni ini;
+        useNoSoundCards(ini);
+        TOutputDevice *d = ini.OutputDevice->Items(0);
+        d->Method = 1;
+        d->DeviceID = QStringLiteral(":auto");
+        d->DevType = TSoundDevice::odMixer; // the default 75 ms buffer
+        ASSERT_TRUE(ini.Save(Data + QStringLiteral("system.ini")));
+    }
+    writeTonePlaylist();
+    {
+        QFile autoexec(Data + QStringLiteral("autoexec.ini"));
+        ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
+        autoexec.write("StartPlaylist\r\n");
+    }
+    const quint16 port = freePort();
+    {
+        TPlayerIni player;
+        player.RemoteEnable = true;
+        player.RemotePort = port;
+        player.RemotePassword = QStringLiteral("pw");
+        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
+    }
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    int cpu = -1;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &mine))
+            cpu = i;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    start();
+    ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    ASSERT_TRUE(waitFor([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    const QRegularExpression posRe(QStringLiteral("<Playback pos=\"(\\d+)\"[^>]* state=\"play\""));
+    const auto position = [&] {
+        const QRegularExpressionMatch m = posRe.match(QString::fromUtf8(askRemote(port, "action=playbackinfo")));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    ASSERT_TRUE(waitFor([&] { return position() > 500; }, 30000));
+    CpuLoad load(cpu, 6);
+    ASSERT_EQ(load.Count(), 6);
+    QThread::msleep(1000);
+    QElapsedTimer t;
+    const int p0 = position();
+    t.start();
+    QThread::msleep(12000);
+    const int p1 = position();
+    const double ratio = double(p1 - p0) / double(t.elapsed());
+    std::printf("position advanced %d ms in %lld ms: %.3f of real time\n", p1 - p0, t.elapsed(), ratio);
+    // Before the sound server's buffer was bounded by the output's own, this was 0.57 with or without load.
+    EXPECT_GE(ratio, 0.9);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 // page from a file with an undo point, saving bytes and a save that fails, the recent list and the
 // command line.
 
+#include "edit_test_frame.h"
+
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -31,35 +33,6 @@
 namespace {
 
 using namespace orvanta;
-
-// A frame with a real multiple selection over its own playlist.
-struct TEditFrameFake : IPlaylistFrame
-{
-    TPlaylist List;
-    QVector<int> Selected;
-    int Focused = -1;
-    int Repaints = 0;
-
-    TPlaylist *Playlist() const override { return const_cast<TPlaylist *>(&List); }
-    int FocusedRow() const override { return Focused; }
-    QVector<int> SelectedRows() const override { return Selected; }
-    void SelectOnly(int ARow) override
-    {
-        Selected = {ARow};
-        Focused = ARow;
-    }
-    void AddToSelection(int ARow) override
-    {
-        Selected << ARow;
-        Focused = ARow;
-    }
-    void ScrollIntoView(int) override {}
-    void SetCurrentTrack() override {}
-    void RunMenuCommand(const QString &) override {}
-    void RepaintTree() override { ++Repaints; }
-    bool SavePlaylist(const QString &) override { return false; }
-    int LoadFromPlaylist(const QString &, bool) override { return -1; }
-};
 
 void fillEditList(TPlaylist &AList, const QStringList &ANames)
 {
@@ -90,7 +63,7 @@ TEST(PlaylistEdit, InsertionGoesAfterTheFirstSelectedItemWithOneUndoPoint)
         {{4}, {q("a"), q("b"), q("c"), q("d"), q("e"), q("x"), q("y")}},
     };
     for (const auto &c : cases) {
-        TEditFrameFake f;
+        TEditTestFrame f;
         fillEditList(f.List, FiveItems);
         f.Selected = c.Selected;
         InsertAfterSelected(f, {q("x"), q("y")}, q("Station ID"));
@@ -147,23 +120,23 @@ TEST(PlaylistEdit, CopyToFolderNumbersOnlyWhenEveryItemIsSelected)
     const QString numbered = QDir(dir).filePath(q("numbered")), plain = QDir(dir).filePath(q("plain"));
     QDir().mkpath(numbered);
     QDir().mkpath(plain);
-    EXPECT_EQ(CopyFilesToFolder(every.Files, numbered, every.AddNumbers, nullptr), 12);
-    EXPECT_EQ(CopyFilesToFolder(most.Files, plain, most.AddNumbers, nullptr), 11);
+    EXPECT_EQ(CopyFilesJob(every.Files, numbered, every.AddNumbers, {}), 12);
+    EXPECT_EQ(CopyFilesJob(most.Files, plain, most.AddNumbers, {}), 11);
     EXPECT_EQ(readAll(QDir(numbered).filePath(q("001. t0.mp3"))), QByteArray("0"));
     EXPECT_EQ(readAll(QDir(numbered).filePath(q("012. t11.mp3"))), QByteArray("11"));
     EXPECT_TRUE(QFileInfo::exists(QDir(plain).filePath(q("t1.mp3"))));
     EXPECT_FALSE(QFileInfo::exists(QDir(plain).filePath(q("t0.mp3"))));
     // A failing copy is asked about; Abort stops before the next file.
     int asked = 0;
-    EXPECT_EQ(CopyFilesToFolder({q("/nonexistent/x.mp3"), names[0]}, plain, false,
-                                [&](const QString &, const QString &) -> int { ++asked; return IDABORT; }),
-              0);
+    TCopyJobHooks abort;
+    abort.Failed = [&](const QString &, const QString &) -> int { ++asked; return IDABORT; };
+    EXPECT_EQ(CopyFilesJob({q("/nonexistent/x.mp3"), names[0]}, plain, false, abort), 0);
     EXPECT_EQ(asked, 1);
 }
 
 TEST(PlaylistEdit, RandomizeDrawsFromTheWholeListAndKeepsThePlayingItem)
 {
-    TEditFrameFake f;
+    TEditTestFrame f;
     fillEditList(f.List, FiveItems);
     TPlaylistItem *playing = f.List.GetPlaylistItem(1);
     f.List.SetCurrentTrack(playing);
@@ -194,22 +167,22 @@ TEST(PlaylistEdit, EditCommandsOnTheSelection)
     const struct
     {
         const char *Name;
-        std::function<void(TEditFrameFake &)> Run;
+        std::function<void(TEditTestFrame &)> Run;
         QStringList Expected;
     } cases[] = {
-        {"delete", [](TEditFrameFake &F) { DeleteSelectedItems(F); }, {q("a"), q("c"), q("e")}},
-        {"crop", [](TEditFrameFake &F) { CropSelectedItems(F); }, {q("b"), q("d")}},
-        {"delete all", [](TEditFrameFake &F) { DeleteAllItems(F); }, {}},
-        {"cut", [](TEditFrameFake &F) { CutSelectedItems(F); }, {q("a"), q("c"), q("e")}},
+        {"delete", [](TEditTestFrame &F) { DeleteSelectedItems(F); }, {q("a"), q("c"), q("e")}},
+        {"crop", [](TEditTestFrame &F) { CropSelectedItems(F); }, {q("b"), q("d")}},
+        {"delete all", [](TEditTestFrame &F) { DeleteAllItems(F); }, {}},
+        {"cut", [](TEditTestFrame &F) { CutSelectedItems(F); }, {q("a"), q("c"), q("e")}},
         {"copy, paste after b",
-         [](TEditFrameFake &F) {
+         [](TEditTestFrame &F) {
              CopySelectedItems(F);
              PasteItems(F);
          },
          {q("a"), q("b"), q("b"), q("d"), q("c"), q("d"), q("e")}},
     };
     for (const auto &c : cases) {
-        TEditFrameFake f;
+        TEditTestFrame f;
         fillEditList(f.List, FiveItems);
         f.Selected = {3, 1};
         c.Run(f);
@@ -218,7 +191,7 @@ TEST(PlaylistEdit, EditCommandsOnTheSelection)
         EXPECT_EQ(editNames(f.List), FiveItems) << c.Name;
     }
     EXPECT_FALSE(PlaylistClipboardEmpty());
-    TEditFrameFake g;
+    TEditTestFrame g;
     fillEditList(g.List, FiveItems);
     SelectAllItems(g);
     EXPECT_EQ(g.Selected, (QVector<int>{0, 1, 2, 3, 4}));
@@ -273,7 +246,7 @@ TEST_F(ToolPlaylist, TheMessageChoosesAFixedFileAndAPosition)
         {0x7F, 0, {1}, {q("a"), q("b"), q("c"), q("d"), q("e"), q("/m/x.mp3"), y}, {1}},
     };
     for (const auto &c : cases) {
-        TEditFrameFake f;
+        TEditTestFrame f;
         fillEditList(f.List, FiveItems);
         if (c.Current >= 0)
             f.List.SetCurrentTrack(f.List.GetPlaylistItem(c.Current));
@@ -293,7 +266,7 @@ TEST_F(ToolPlaylist, TheMessageChoosesAFixedFileAndAPosition)
 TEST_F(ToolPlaylist, AnUnreadableFileReplacesNothing)
 {
     for (qint64 lparam : {2, 3, 4, 5}) {
-        TEditFrameFake f;
+        TEditTestFrame f;
         fillEditList(f.List, FiveItems);
         EXPECT_EQ(AddToolPlaylist(f, ToolPlaylistFileName(0), lparam, DataFolder), -1);
         EXPECT_EQ(editNames(f.List), FiveItems) << lparam;
@@ -306,7 +279,7 @@ TEST_F(ToolPlaylist, AnUnreadableFileReplacesNothing)
 TEST_F(ToolPlaylist, TheMessageArrivesThroughTheSocket)
 {
     writeToolList(ToolPlaylistFileName(0), {q("/m/gen1.mp3"), q("/m/gen2.mp3"), q("/m/gen3.mp3")});
-    TEditFrameFake f;
+    TEditTestFrame f;
     fillEditList(f.List, FiveItems);
     TWndServer server([&](const TWndRecord &R) -> qint64 {
         return R.Msg == quint32(WM_ADD_TOOL_PLAYLIST) ? AddToolPlaylist(f, ToolPlaylistFileName(R.WParam), R.LParam, DataFolder) : -1;
@@ -434,15 +407,6 @@ TEST(CommandLine, RequestsAndRefusals)
         EXPECT_EQ(r.Name, c.Name) << c.P1.toStdString() << " " << c.P2.toStdString();
         EXPECT_EQ(!r.Error.isEmpty(), c.Refused) << c.P1.toStdString() << " " << c.P2.toStdString();
     }
-}
-
-TEST(PlaylistEdit, FolderScanIsDepthFirstAndPlayableOnly)
-{
-    const QString dir = test::makeScratchDir(q("folder-scan"));
-    for (const char *f : {"b.mp3", "a/z.wav", "a/b/c.flac", "a/notes.txt", "c.MP3"})
-        writeFile(QDir(dir).filePath(q(f)), "x");
-    EXPECT_EQ(ScanPlayableFiles(dir), (QStringList{QDir(dir).filePath(q("a/b/c.flac")), QDir(dir).filePath(q("a/z.wav")),
-                                                   QDir(dir).filePath(q("b.mp3")), QDir(dir).filePath(q("c.MP3"))}));
 }
 
 } // namespace

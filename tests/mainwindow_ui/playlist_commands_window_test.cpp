@@ -355,6 +355,33 @@ TEST_F(EditWindow, EditActionsFollowTheFocus)
     EXPECT_EQ(edit->text(), QStringLiteral("Morning show"));
 }
 
+TEST_F(EditWindow, RemoveFromDiskTrashesFilesAndCopyToFolderOverwritesNothing)
+{
+    for (const char *n : {"a.mp3", "b.mp3", "c.mp3", "e.mp3"})
+        writeFile(Dir(q(n)), n);
+    page()->SelectOnly(0);
+    page()->AddToSelection(2);
+    page()->AddToSelection(3);
+    Boxes.Answers = {IDYES};
+    Form->N63->trigger();
+    EXPECT_EQ(names(), (QStringList{q("b.mp3"), q("d.mp3"), q("e.mp3")})) << "d.mp3 is not on disk, so it stays";
+    EXPECT_EQ(readAll(qEnvironmentVariable("XDG_DATA_HOME") + q("/Trash/files/c.mp3")), QByteArray("c.mp3"));
+    EXPECT_FALSE(QFileInfo::exists(Dir(q("a.mp3"))));
+    EXPECT_TRUE(Boxes.Texts.last().contains(Dir(q("d.mp3"))));
+
+    const QString target = Dir(q("target"));
+    writeFile(QDir(target).filePath(q("b.mp3")), "mine");
+    FolderChoice = target;
+    page()->SelectOnly(2);
+    page()->AddToSelection(0);
+    const auto boxes = Boxes.Texts.size();
+    Form->N64->trigger();
+    EXPECT_EQ(readAll(QDir(target).filePath(q("b.mp3"))), QByteArray("mine"));
+    EXPECT_EQ(readAll(QDir(target).filePath(q("e.mp3"))), QByteArray("e.mp3"));
+    ASSERT_EQ(Boxes.Texts.size(), boxes + 1);
+    EXPECT_TRUE(Boxes.Texts.last().contains(q("Copy error. File: ") + Dir(q("b.mp3"))));
+}
+
 TEST_F(EditWindow, GrabsOfThePageAndThePlaylistMenu)
 {
     ItemName = QStringLiteral("pause #5");

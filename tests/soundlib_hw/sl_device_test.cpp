@@ -9,8 +9,12 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +23,24 @@
 
 using namespace sl;
 using namespace std::chrono_literals;
+
+// Counts the sound library's JACK client opens and hands each on to JACK.
+std::atomic<int> jackClientOpens{0};
+
+extern "C" jack_client_t *jack_client_open(const char *name, jack_options_t options, jack_status_t *status, ...)
+{
+    jackClientOpens.fetch_add(1);
+    using Open = jack_client_t *(*)(const char *, jack_options_t, jack_status_t *, ...);
+    static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "jack_client_open"));
+    if (options & JackServerName) {
+        va_list ap;
+        va_start(ap, status);
+        const char *server = va_arg(ap, const char *);
+        va_end(ap);
+        return next(name, options, status, server);
+    }
+    return next(name, options, status);
+}
 
 namespace {
 
@@ -210,6 +232,31 @@ TEST_F(PulseTest, PlaysToneAtLevelAndFrequencyThroughEachMethod)
         EXPECT_EQ(deviceUseCount(c.method, dev), 0);
         channelFree(tone);
     }
+}
+
+// The sound server takes no more ahead than the output's own buffer: with its default two seconds it drew a
+// 75 ms buffer dry in bursts, and the gaps it filled with silence slowed playback to about 57 % of real time.
+TEST_F(PulseTest, ShortBufferKeepsTheFeedWithoutUnderruns)
+{
+    const int dev = deviceFind(Method::Pulse, false, ":auto", "");
+    ASSERT_GE(dev, 0);
+    const Handle tone = toneStream(440.0, 0.5f);
+    const OutputHandle out = outputCreate(tone, {Method::Pulse, dev, kRate, 75});
+    ASSERT_NE(out, 0u) << errorName(lastError());
+    ASSERT_TRUE(outputPlay(out));
+    waitFlowing(out);
+    OutputStats st0{};
+    ASSERT_TRUE(outputStats(out, st0));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    OutputStats st{};
+    ASSERT_TRUE(outputStats(out, st));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LE(st.underruns - st0.underruns, 2u);
+    // The card takes about real time; a burst-driven card takes far more at first, then stalls.
+    EXPECT_NEAR(double(st.framesPlayed - st0.framesPlayed) / (wall * kRate), 1.0, 0.15);
+    EXPECT_TRUE(outputFree(out));
+    channelFree(tone);
 }
 
 TEST_F(PulseTest, PauseStopAndBufferReset)
@@ -414,6 +461,9 @@ TEST(NoDevice, EverythingFallsBackAndReportsIt)
     EXPECT_EQ(lastError(), Error::Driver);
     EXPECT_FALSE(methodAvailable(Method::Pulse));
     EXPECT_FALSE(methodAvailable(Method::Jack));
+    // Without a server no JACK client is opened: the open attaches to JACK's shared store, and a client
+    // killed inside it leaves the store locked, so that the next open (and the program's start) hangs.
+    EXPECT_EQ(jackClientOpens.load(), 0);
     const auto alsa = deviceList(Method::Alsa, false);
     ASSERT_GE(alsa.size(), 1u);
     EXPECT_EQ(alsa[0].name, "No sound");

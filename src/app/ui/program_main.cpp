@@ -21,6 +21,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/ui/backup/fr_backup_progress.h"
+#include "settingsui/ui/settings_sub_dialogs.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -98,6 +99,7 @@ int ProgramMain(int argc, char *argv[])
             return 1;
         }
         TForm1 form;
+        TSettingsSubDialogs settingsWindows([&form](int ACategory, int AChild) { form.OpenSettingsWindow(ACategory, AChild); });
         // Owned by the window: its destruction stage runs while the window goes.
         auto *stages = new TMainFormStages(&form, &wndProc, args.mid(1));
         // The system ending the program closes the window in order, and so saves everything. Open modal

@@ -1,6 +1,15 @@
 #include "frames/services/playlist_frame.h"
 
 IPlaylistFrame::~IPlaylistFrame() = default;
+
+void IPlaylistFrame::SelectRows(const QVector<int> &ARows, int AFocused)
+{
+    SelectOnly(-1);
+    for (int r : ARows)
+        AddToSelection(r);
+    if (AFocused >= 0)
+        AddToSelection(AFocused);
+}
 IAuxPlayer::~IAuxPlayer() = default;
 
 namespace orvanta {

@@ -26,6 +26,8 @@ public:
     virtual void SelectOnly(int ARow) = 0;
     // Adds ARow to the selection and gives it the focus; a frame with one selected row at most selects it only.
     virtual void AddToSelection(int ARow) { SelectOnly(ARow); }
+    // ARows become the selection at once; AFocused (-1: the last of ARows) gets the focus.
+    virtual void SelectRows(const QVector<int> &ARows, int AFocused);
     // Scrolls ARow into view, centred vertically.
     virtual void ScrollIntoView(int ARow) = 0;
     // The focused row becomes the playlist's current track.

@@ -44,6 +44,12 @@ public:
         if (dmSQLite)
             dmSQLite->CachePurge();
     }
+
+    void CopyTrackParams(const QString &AFile, const QString &ACopy) override
+    {
+        if (dmSQLite)
+            dmSQLite->CopyTrack(AFile, ACopy);
+    }
 };
 
 } // namespace

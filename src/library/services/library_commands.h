@@ -23,6 +23,13 @@ public:
     virtual bool DatabaseRestore(const QString &AFileName, QString &AError);
     // Empties the tag and length cache.
     virtual void CachePurge() {}
+    // A copy of AFile now exists as ACopy: it gets AFile's stored track parameters (none: nothing). Any
+    // thread; the database serialises it.
+    virtual void CopyTrackParams(const QString &AFile, const QString &ACopy)
+    {
+        Q_UNUSED(AFile);
+        Q_UNUSED(ACopy);
+    }
 };
 
 namespace orvanta {

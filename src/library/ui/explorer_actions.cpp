@@ -5,7 +5,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_insert.h"
+#include "frames/edit/playlist_editing.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 
@@ -66,7 +66,7 @@ bool TExplorerActions::AddToPlaylist(const QString &AFile)
     IPlaylistFrame *frame = PlaybackControl->PlaylistFr();
     if (!frame)
         return false;
-    orvanta::InsertFileAfterSelected(*frame, AFile, QString());
+    TPlaylistEditing(*frame).InsertFileAfterSelected(AFile, QString());
     return true;
 }
 

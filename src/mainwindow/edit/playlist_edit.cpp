@@ -1,16 +1,28 @@
 #include "mainwindow/edit/playlist_edit.h"
 
 #include "audio/playlist/playlist.h"
-#include "core/util/mz_utils_msgbox.h"
+#include "frames/edit/playlist_editing.h"
 #include "frames/services/playlist_frame.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
 namespace orvanta {
+
+int FirstSelectedRow(const IPlaylistFrame &AFrame)
+{
+    const QVector<int> rows = AFrame.SelectedRows();
+    return rows.isEmpty() ? -1 : *std::min_element(rows.begin(), rows.end());
+}
+
+int InsertAfterSelected(IPlaylistFrame &AFrame, const QStringList &AFiles, const QString &ABroadcastTitle)
+{
+    return TPlaylistEditing(AFrame).InsertAfterSelected(AFiles, ABroadcastTitle);
+}
+
+int InsertFileAfterSelected(IPlaylistFrame &AFrame, const QString &AFileName, const QString &ABroadcastTitle)
+{
+    return InsertAfterSelected(AFrame, QStringList{AFileName}, ABroadcastTitle);
+}
 
 void RandomizePlaylist(TPlaylist &APlaylist, const TRandomIndex &ARandom)
 {
@@ -39,68 +51,14 @@ QString CommentItemName(const QString &AText)
 
 TCopySelection CopySelection(const TPlaylist &APlaylist, const QVector<int> &ASelectedRows)
 {
+    QVector<int> rows = ASelectedRows;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     TCopySelection out;
-    for (int row : ASelectedRows)
+    for (int row : rows)
         if (row >= 0 && row < APlaylist.Count())
             out.Files << APlaylist.GetPlaylistItem(row)->FN;
     out.AddNumbers = APlaylist.Count() > 0 && out.Files.size() == APlaylist.Count();
-    return out;
-}
-
-QString CopyTargetName(const QString &AFileName, int APosition, bool AAddNumbers)
-{
-    const QString name = QFileInfo(AFileName).fileName();
-    return AAddNumbers ? QStringLiteral("%1. ").arg(APosition, 3, 10, QLatin1Char('0')) + name : name;
-}
-
-int CopyFilesToFolder(const QStringList &AFiles, const QString &AFolder, bool AAddNumbers,
-                      const std::function<int(const QString &AFile, const QString &AError)> &AOnError)
-{
-    int copied = 0;
-    for (int i = 0; i < AFiles.size(); ++i) {
-        const QString target = QDir(AFolder).filePath(CopyTargetName(AFiles[i], i + 1, AAddNumbers));
-        for (;;) {
-            QString error;
-            QFile src(AFiles[i]);
-            if (QFileInfo(target).exists() && QFileInfo(target).canonicalFilePath() == QFileInfo(AFiles[i]).canonicalFilePath())
-                error = QStringLiteral("The file would be copied onto itself.");
-            else if (QFileInfo::exists(target) && !QFile::remove(target))
-                error = QStringLiteral("The existing copy cannot be replaced.");
-            else if (!src.copy(target))
-                error = src.errorString();
-            if (error.isEmpty()) {
-                ++copied;
-                break;
-            }
-            const int answer = AOnError ? AOnError(AFiles[i], error) : IDIGNORE;
-            if (answer == IDABORT)
-                return copied;
-            if (answer != IDRETRY)
-                break;
-        }
-    }
-    return copied;
-}
-
-} // namespace orvanta
-
-#include "core/items/ov_filetypes.h"
-
-namespace orvanta {
-
-QStringList ScanPlayableFiles(const QString &AFolder)
-{
-    QStringList out;
-    const QFileInfoList entries = QDir(AFolder).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &e : entries) {
-        if (e.isSymLink() && e.isDir())
-            continue; // a link back up would never end
-        if (e.isDir())
-            out << ScanPlayableFiles(e.absoluteFilePath());
-        else if (IsPlayableExt(QLatin1Char('.') + e.suffix()))
-            out << e.absoluteFilePath();
-    }
     return out;
 }
 

@@ -4,7 +4,7 @@
 // page's frame or its playlist. The window asks the rights and runs the dialogs; these do the edits.
 // Main thread only.
 
-#include "frames/services/playlist_insert.h"
+#include "frames/edit/file_jobs.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +16,14 @@ class IPlaylistFrame;
 class TPlaylist;
 
 namespace orvanta {
+
+// The lowest selected row (the first selected item of the list), -1 without a selection.
+int FirstSelectedRow(const IPlaylistFrame &AFrame);
+
+// An undo point, then AFiles after the first selected item (appended without a selection), each with
+// ABroadcastTitle; the first new item joins the selection. The index of the first inserted item.
+int InsertAfterSelected(IPlaylistFrame &AFrame, const QStringList &AFiles, const QString &ABroadcastTitle);
+int InsertFileAfterSelected(IPlaylistFrame &AFrame, const QString &AFileName, const QString &ABroadcastTitle);
 
 // Draws a number in 0 .. ACount - 1.
 using TRandomIndex = std::function<int(int ACount)>;
@@ -30,7 +38,7 @@ void ResetPlayedState(TPlaylist &APlaylist);
 // The comment item made of a typed text.
 QString CommentItemName(const QString &AText);
 
-// "Copy to folder...": the file names of the selected rows in selection order, numbered when every item of
+// "Copy to folder...": the file names of the selected rows in playlist order, numbered when every item of
 // the playlist is selected.
 struct TCopySelection
 {
@@ -38,21 +46,5 @@ struct TCopySelection
     bool AddNumbers = false;
 };
 TCopySelection CopySelection(const TPlaylist &APlaylist, const QVector<int> &ASelectedRows);
-
-// The name a copy gets in the target folder: with AAddNumbers its position in the list (from 1) as three
-// digits, a point and a blank before the file's name.
-QString CopyTargetName(const QString &AFileName, int APosition, bool AAddNumbers);
-
-// Copies AFiles into AFolder. AOnError is asked for each failing copy with the file and the error text and
-// answers IDABORT (stop), IDRETRY or IDIGNORE (go on with the next file). The number of files copied.
-int CopyFilesToFolder(const QStringList &AFiles, const QString &AFolder, bool AAddNumbers,
-                      const std::function<int(const QString &AFile, const QString &AError)> &AOnError);
-
-} // namespace orvanta
-
-namespace orvanta {
-
-// The playable files of AFolder and its subfolders, depth first, in name order within each folder.
-QStringList ScanPlayableFiles(const QString &AFolder);
 
 } // namespace orvanta

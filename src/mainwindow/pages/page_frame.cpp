@@ -62,6 +62,11 @@ void TPlaylistPageFrame::AddToSelection(int ARow)
     SetSelection(rows, ARow);
 }
 
+void TPlaylistPageFrame::SelectRows(const QVector<int> &ARows, int AFocused)
+{
+    SetSelection(ARows, AFocused >= 0 ? AFocused : ARows.isEmpty() ? -1 : ARows.last());
+}
+
 void TPlaylistPageFrame::ScrollIntoView(int ARow)
 {
     if (OnScrollRequest)

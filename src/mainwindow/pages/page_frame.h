@@ -26,6 +26,7 @@ public:
     QVector<int> SelectedRows() const override;
     void SelectOnly(int ARow) override;
     void AddToSelection(int ARow) override;
+    void SelectRows(const QVector<int> &ARows, int AFocused) override;
     void ScrollIntoView(int ARow) override;
     void SetCurrentTrack() override;
     void RunMenuCommand(const QString &ACaption) override;

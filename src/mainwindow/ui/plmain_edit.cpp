@@ -18,7 +18,10 @@
 #include "core/util/mz_files.h"
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/edit/drop_names.h"
+#include "frames/edit/playlist_editing.h"
 #include "frames/services/playlist_frame.h"
+#include "frames/ui/frm_progress.h"
 #include "mainwindow/edit/frame_commands.h"
 #include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/edit/tool_playlist.h"
@@ -49,8 +52,6 @@
 #include <QTimer>
 
 using orvanta::IDYES;
-using orvanta::MB_ABORTRETRYIGNORE;
-using orvanta::MB_ICONERROR;
 using orvanta::MB_ICONWARNING;
 using orvanta::MB_YESNO;
 
@@ -276,7 +277,10 @@ void TForm1::AddFolderClick()
     QString folder;
     if (!PlaylistDialogs.Folder(folder))
         return;
-    const QStringList files = orvanta::ScanPlayableFiles(folder);
+    QStringList files;
+    if (!orvanta::ScanFolderWithProgress(LangStrings[44], folder, [&files](QStringList AList) { files = std::move(AList); }, this))
+        return;
+    orvanta::SortByFolderThenName(files);
     // The page shown may have changed while the folder was read.
     if (IPlaylistFrame *f = displayedFrame(); f && !files.isEmpty())
         orvanta::InsertAfterSelected(*f, files, QString());
@@ -348,10 +352,7 @@ void TForm1::CopyToFolderClick()
         return;
     lastFolder = folder;
     const orvanta::TCopySelection sel = orvanta::CopySelection(*f->Playlist(), f->SelectedRows());
-    orvanta::CopyFilesToFolder(sel.Files, folder, sel.AddNumbers, [](const QString &AFile, const QString &AError) -> int {
-        return MyMessageBox(QStringLiteral("Copy error. File: ") + AFile + QStringLiteral("\r\nError: ") + AError,
-                            QStringLiteral("Copy error"), MB_ABORTRETRYIGNORE | MB_ICONERROR);
-    });
+    orvanta::CopyFilesWithProgress(QStringLiteral("Copying..."), sel.Files, folder, sel.AddNumbers, this);
 }
 
 void TForm1::RemoveFromDiskClick()
@@ -359,18 +360,11 @@ void TForm1::RemoveFromDiskClick()
     IPlaylistFrame *f = editableFrame();
     if (!f || MyMessageBox(LangStrings[10], QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
-    TPlaylist *pl = f->Playlist();
-    QStringList failed;
-    for (int row : f->SelectedRows())
-        if (row >= 0 && row < pl->Count()) {
-            const QString fn = pl->GetPlaylistItem(row)->FN;
-            if (QFileInfo::exists(fn) && !QFile::moveToTrash(fn))
-                failed << fn;
-        }
-    orvanta::DeleteSelectedItems(*f);
+    const QStringList failed = orvanta::TPlaylistEditing(*f).DeleteSelectedAndFiles();
     tmrUpdateTagInfo->stop();
     if (!failed.isEmpty())
-        ShowErrorBox(QStringLiteral("These files could not be moved to the trash:\r\n") + failed.join(QStringLiteral("\r\n")));
+        ShowErrorBox(QStringLiteral("These files could not be moved to the trash and stay in the playlist:\r\n") +
+                     failed.join(QStringLiteral("\r\n")));
 }
 
 void TForm1::RandomizeClick()
@@ -419,26 +413,22 @@ void TForm1::EditActionClick(QAction *AAction)
             orvanta::SelectAllItems(*f);
             return;
         }
-        if (AAction == aEditCopy) {
-            orvanta::CopySelectedItems(*f);
-            return;
-        }
-        // The frame's changing commands ask the edit right themselves.
-        if (!UACHasPerm(ucEditPlaylist, true))
-            return;
-        if (AAction == aEditCut)
-            orvanta::CutSelectedItems(*f);
+        // The editor asks the edit right itself.
+        orvanta::TPlaylistEditing editor(*f);
+        if (AAction == aEditCopy)
+            editor.EditCopy();
+        else if (AAction == aEditCut)
+            editor.Cut();
         else if (AAction == aEditPaste)
-            orvanta::PasteItems(*f);
-        else if (AAction == aEditUndo && f->Playlist()) {
-            f->Playlist()->Undo();
-            f->RepaintTree();
-        } else if (AAction == aEditDel)
-            orvanta::DeleteSelectedItems(*f);
+            editor.Paste();
+        else if (AAction == aEditUndo)
+            editor.Undo();
+        else if (AAction == aEditDel)
+            editor.DeleteSelected();
         else if (AAction == aEditDelAll)
-            orvanta::DeleteAllItems(*f);
+            editor.DeleteAll();
         else if (AAction == aEditCrop)
-            orvanta::CropSelectedItems(*f);
+            editor.CropSelected();
         return;
     }
     QWidget *box = focusedTextBox();

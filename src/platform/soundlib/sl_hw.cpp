@@ -65,6 +65,21 @@ struct RtEntry {
     unsigned int rtIndex = 0;
 };
 
+bool socketAnswers(const std::string &path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
 // RtAudio keeps the PulseAudio device list it probed first, also after the server died: so the
 // server's socket is asked first.
 bool pulseReachable()
@@ -79,23 +94,26 @@ bool pulseReachable()
     } else {
         return true;
     }
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path)
-        return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
+    return socketAnswers(path);
+}
+
+// Opening a JACK client attaches to JACK's shared metadata store even when no server runs, and a client
+// killed inside that step leaves the store locked: every later open hangs, and with it the start. So the
+// server's socket is asked first. PipeWire serves JACK clients through its own socket.
+bool jackReachable()
+{
+    const char *xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && socketAnswers(std::string(xdg) + "/pipewire-0"))
+        return true;
+    const char *name = std::getenv("JACK_DEFAULT_SERVER");
+    return socketAnswers("/dev/shm/jack_" + std::string(name && *name ? name : "default") + "_"
+                         + std::to_string(::getuid()) + "_0");
 }
 
 // Lists the method's devices as RtAudio sees them; false when the server cannot be reached.
 bool listRt(Method m, std::vector<RtEntry> &out)
 {
-    if (m == Method::Pulse && !pulseReachable())
+    if ((m == Method::Pulse && !pulseReachable()) || (m == Method::Jack && !jackReachable()))
         return false;
     auto rt = makeRtAudio(m);
     if (!rt)

@@ -412,6 +412,8 @@ bool openCard(Output &o, std::uint32_t rate, unsigned int rtIndex)
     so.streamName = "Orvanta";
     unsigned int frames = std::clamp<unsigned int>(unsigned(std::uint64_t(rate) * o.bufferMs / 4000), 256, 4096);
     frames = std::bit_floor(frames);
+    if (o.opts.method == Method::Pulse)
+        so.numberOfBuffers = std::max(2u, unsigned((std::uint64_t(rate) * o.bufferMs / 1000 + frames - 1) / frames));
     tCurrent = &o;
     try {
         o.rt->openStream(&p, nullptr, RTAUDIO_FLOAT32, rate, &frames, &cardCallback, &o, &so, &rtError);

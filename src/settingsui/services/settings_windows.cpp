@@ -1,3 +1,8 @@
 #include "settingsui/services/settings_windows.h"
 
 ISettingsWindows::~ISettingsWindows() = default;
+
+bool ISettingsWindows::ShowAdvancedSettings(QObject *)
+{
+    return false;
+}

@@ -45,6 +45,8 @@ public:
     virtual void ShowCrossfades(QObject *AParent) = 0;
     virtual void ShowHotKeys(QObject *APopupParent) = 0;
     virtual void ShowAutoIntroRules(QObject *AParent) = 0;
+    // The advanced settings table over AOwner (the settings dialog), modal; true after OK. None: false.
+    virtual bool ShowAdvancedSettings(QObject *AOwner);
     virtual void ShowMixdown(QObject *AParent) = 0;
     // The notes window: shown when hidden, hidden when shown.
     virtual void ToggleNotesWindow() = 0;

@@ -1,0 +1,3 @@
+#include "frames/services/selected_file_names.h"
+
+ISelectedFileNames::~ISelectedFileNames() = default;

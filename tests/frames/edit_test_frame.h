@@ -1,0 +1,51 @@
+#pragma once
+
+// A playlist frame without a window for the editing tests: a real multiple selection (in the order it was
+// made) and a focused row over its own playlist.
+
+#include "audio/playlist/playlist.h"
+#include "frames/services/playlist_frame.h"
+
+#include <QStringList>
+
+struct TEditTestFrame : IPlaylistFrame
+{
+    TPlaylist List;
+    QVector<int> Selected;
+    int Focused = -1;
+    int Repaints = 0;
+
+    TPlaylist *Playlist() const override { return const_cast<TPlaylist *>(&List); }
+    int FocusedRow() const override { return Focused; }
+    QVector<int> SelectedRows() const override { return Selected; }
+    void SelectOnly(int ARow) override
+    {
+        Selected = ARow >= 0 ? QVector<int>{ARow} : QVector<int>{};
+        Focused = ARow;
+    }
+    void AddToSelection(int ARow) override
+    {
+        if (!Selected.contains(ARow))
+            Selected << ARow;
+        Focused = ARow;
+    }
+    void ScrollIntoView(int) override {}
+    void SetCurrentTrack() override {}
+    void RunMenuCommand(const QString &) override {}
+    void RepaintTree() override { ++Repaints; }
+    bool SavePlaylist(const QString &) override { return false; }
+    int LoadFromPlaylist(const QString &, bool) override { return -1; }
+
+    void Fill(const QStringList &ANames)
+    {
+        for (const QString &n : ANames)
+            List.AddTrack(n, TPlaylistAddParams());
+    }
+    QStringList Names() const
+    {
+        QStringList out;
+        for (int i = 0; i < List.Count(); ++i)
+            out << List.GetPlaylistItem(i)->FN;
+        return out;
+    }
+};
