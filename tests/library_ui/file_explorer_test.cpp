@@ -7,6 +7,8 @@
 #include "screenshots.h"
 #include "test_env.h"
 
+#include "frames/edit/playlist_editing.h"
+#include "frames/services/selected_file_names.h"
 #include "library/ui/explorer_actions.h"
 #include "library/ui/fr_fileexplorer.h"
 #include "library/ui/fr_fileexplorertree.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -190,6 +193,23 @@ TEST_F(FileExplorer, TreeBrowsesAddsWithTheEditRightAndReRootsAtShortcuts)
     QTest::keyClick(tree, Qt::Key_Insert);
     EXPECT_EQ(World->Files().value(1), Music + QStringLiteral("/a song.mp3"));
 
+    // Dragged onto a playlist view, the tree offers its selected paths.
+    select(QStringLiteral("Albums"));
+    for (int r = 0; r < tree->model()->rowCount(music); ++r)
+        if (tree->model()->index(r, 0, music).data().toString() == QLatin1String("b song.flac"))
+            tree->selectionModel()->select(tree->model()->index(r, 0, music), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto *source = dynamic_cast<ISelectedFileNames *>(tree);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->SelectedFileNames(),
+              (QStringList{Music + QStringLiteral("/Albums"), Music + QStringLiteral("/b song.flac")}));
+    std::unique_ptr<QMimeData> dragged(tree->model()->mimeData(tree->selectionModel()->selectedRows()));
+    const int beforeDrop = World->Files().size();
+    ASSERT_TRUE(orvanta::TPlaylistEditing(*World->Page).Drop(*dragged, tree, -1));
+    // The folder's walk does not follow the link back up to the root, so only the file comes in.
+    EXPECT_EQ(World->Files().size(), beforeDrop + 1);
+    EXPECT_EQ(World->Files().last(), Music + QStringLiteral("/b song.flac"));
+    const int afterDrop = World->Files().size();
+
     // The search edit finds the next visible match after the selection with Enter.
     frame.SearchEdit()->setFocus();
     QTest::keyClicks(frame.SearchEdit(), QStringLiteral("song"));
@@ -204,7 +224,7 @@ TEST_F(FileExplorer, TreeBrowsesAddsWithTheEditRightAndReRootsAtShortcuts)
     select(QStringLiteral("jingles.lnk"));
     frame.Actions().Addtoplaylist1->trigger();
     EXPECT_EQ(frame.Folder(), Root + QStringLiteral("/Jingles"));
-    EXPECT_EQ(World->Files().size(), 3);
+    EXPECT_EQ(World->Files().size(), afterDrop);
 
     // A folder reached through a link back to an ancestor opens at the ancestor itself; a path through the
     // looping link or a missing folder shows the root.

@@ -41,6 +41,8 @@ TFileExplorerFr::TFileExplorerFr(QWidget *AParent)
     JamShellList1->setFrameShape(QFrame::NoFrame);
     JamShellList1->setSelectionBehavior(QAbstractItemView::SelectRows);
     JamShellList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    JamShellList1->setDragEnabled(true);
+    JamShellList1->setDragDropMode(QAbstractItemView::DragOnly);
     JamShellList1->setContextMenuPolicy(Qt::CustomContextMenu);
     JamShellList1->installEventFilter(this);
     layout->addWidget(JamShellList1, 1);

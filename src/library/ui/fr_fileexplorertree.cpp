@@ -2,6 +2,7 @@
 
 #include "controls/color_ref.h"
 #include "controls/mz_shell_tree_view.h"
+#include "frames/services/selected_file_names.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/com_translate.h"
@@ -20,7 +21,33 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvanta::library {
+
+namespace {
+
+// A playlist view takes every selected node's path from the tree it is dragged from.
+class TExplorerTreeView : public QTreeView, public ISelectedFileNames
+{
+public:
+    using QTreeView::QTreeView;
+    QStringList SelectedFileNames() const override
+    {
+        QStringList out;
+        const auto *fs = qobject_cast<const QFileSystemModel *>(model());
+        QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+        std::sort(rows.begin(), rows.end(), [this](const QModelIndex &A, const QModelIndex &B) {
+            return visualRect(A).top() < visualRect(B).top();
+        });
+        for (const QModelIndex &i : rows)
+            if (fs)
+                out << fs->filePath(i);
+        return out;
+    }
+};
+
+} // namespace
 
 TFileExplorerTreeFr::TFileExplorerTreeFr(QWidget *AParent)
     : QWidget(AParent), FModel(new QFileSystemModel(this)), FActions(new TExplorerActions(this))
@@ -29,11 +56,12 @@ TFileExplorerTreeFr::TFileExplorerTreeFr(QWidget *AParent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    MzShellTreeView1 = new QTreeView(this);
+    MzShellTreeView1 = new TExplorerTreeView(this);
     MzShellTreeView1->setObjectName(QStringLiteral("MzShellTreeView1"));
     MzShellTreeView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     MzShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MzShellTreeView1->setDragEnabled(true);
+    MzShellTreeView1->setDragDropMode(QAbstractItemView::DragOnly);
     MzShellTreeView1->setIndentation(19);
     MzShellTreeView1->setHeaderHidden(true);
     MzShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
