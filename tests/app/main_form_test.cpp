@@ -4,14 +4,17 @@
 #include "app/ui/plmain_stages.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "controls/mz_button.h"
+#include "controls/mz_page_control.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
+#include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
+#include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/fr_dspmanager.h"
 #include "frames/ui/frm_autoamp.h"
 #include "frames/ui/frm_dspcompressor.h"
@@ -19,6 +22,7 @@
 #include "frames/ui/frm_micdsp.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
+#include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
 #include "qstring_print.h"
@@ -284,6 +288,37 @@ TEST_F(MainForm, DspPanelShowsTheMainChainAndOpensItsWindows)
     });
     command->trigger();
     EXPECT_TRUE(shown);
+}
+
+// The start-up stages install the cart walls: a cart page of the profile holds its wall, and Ctrl then "1"
+// typed into the window starts its first cart.
+TEST_F(MainForm, ACartPageOfTheProfileHoldsItsWallAndTakesTheKeys)
+{
+    {
+        TProfileStd p;
+        p.PlaylistTabs->Clear();
+        for (const auto &[type, caption] : {std::pair{ttPlaylist, "Music"}, std::pair{ttCartWall, "Carts"}}) {
+            TPlaylistTab *t = p.PlaylistTabs->Add();
+            t->TabType = type;
+            t->Caption = QLatin1String(caption);
+        }
+        ASSERT_TRUE(p.Save(DataFolder + QStringLiteral("Profile/Default.prf"), true));
+    }
+    showAndSettle();
+    auto *wall = Form->pcPlaylist->GetPage(1)->findChild<TCartMachineFr *>(QStringLiteral("CM1"));
+    ASSERT_NE(wall, nullptr);
+    wall->CP()->SetHotKeyBase(1);
+    wall->CP()->Items()->Items(0)->SetFN(QStringLiteral("/carts/ident.wav"));
+    int starts = 0;
+    wall->CP()->OnPlay = [&starts](TCartButton *, QString &, bool &ASkip) {
+        ++starts;
+        ASkip = true;
+    };
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.get();
+    QTest::keyPress(target, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(target, Qt::Key_Control);
+    QTest::keyClick(target, Qt::Key_1);
+    EXPECT_EQ(starts, 1);
 }
 
 // File > Exit disables the window before the profile is saved; the next start must still find the option

@@ -4,6 +4,7 @@
 
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
 #include "test_files.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
@@ -236,6 +237,25 @@ TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
     QProcess *third = start();
     ASSERT_TRUE(waitFor([this] { return started(); }, 60000));
     EXPECT_EQ(third->state(), QProcess::Running);
+}
+
+// The profile's window style reaches the running program: a built-in style named in other letter case is
+// taken as given, as the crash report's style line shows.
+TEST_F(ProgramStart, AppliesTheProfilesWindowStyleAtStart)
+{
+    writeSystemIni(false);
+    TProfileStd profile;
+    profile.WindowStyle = QStringLiteral("dayLIGHT");
+    ASSERT_TRUE(profile.Save(Data + QStringLiteral("Profile/Default.prf"), false));
+    QProcess *p = start();
+    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ::kill(pid_t(p->processId()), SIGSEGV);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    const QStringList reports = QDir(Data).entryList({QStringLiteral("bugreport_*.txt")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList report = QString::fromUtf8(readAll(Data + reports.first())).split(QLatin1Char('\n'));
+    ASSERT_GE(report.size(), 3);
+    EXPECT_EQ(report.at(2), QStringLiteral("style name         : dayLIGHT"));
 }
 
 // A termination request while a modal box waits for an answer closes the box and ends the program in

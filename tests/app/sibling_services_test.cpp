@@ -4,7 +4,7 @@
 
 #include "app/events/main_wndproc.h"
 #include "app/events/scheduler_reactions.h"
-#include "app/events/sibling_answer.h"
+#include "mainwindow/services/sibling_answer.h"
 #include "app/events/sibling_target.h"
 #include "app/ui/plmain_stages.h"
 #include "app/ui/scheduler_startup.h"

@@ -48,7 +48,7 @@ TEST(LanguageFile, SharedStrings)
                                                      "s3='Tracks'\r\ns72=out of range\r\n"));
     EXPECT_EQ(LangStrings[9], QStringLiteral("First line\r\nsecond line"));
     EXPECT_EQ(LangStrings[3], QStringLiteral("Tracks"));
-    EXPECT_EQ(LangStrings[4], QStringLiteral("Больше ничего не найдено!"));
+    EXPECT_EQ(LangStrings[4], QStringLiteral("Nothing more found."));
 
     orvanta::loadLangStringsFrom(orvanta::test::makeScratchDir(QStringLiteral("missing")) + QStringLiteral("/x"));
     EXPECT_EQ(LangStrings[3], QStringLiteral("Tracks"));

@@ -198,7 +198,7 @@ TEST_F(FileInfoPanel, EditsAreSavedAndReadBack)
     World->Page->SelectOnly(3);
     QTest::keyClicks(artist, QStringLiteral("x"));
     QTest::keyClick(artist, Qt::Key_Return);
-    EXPECT_TRUE(World->Boxes.Texts.contains(QStringLiteral("Error: Cannot save tags for a stream.")))
+    EXPECT_TRUE(World->Boxes.Texts.contains(QStringLiteral("Cannot save tags for a stream.")))
         << World->Boxes.Texts.join(QLatin1Char('|')).toStdString();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The world the library's pages live in: a profile with one playlist tab, a main player on no device, its
-// controller and the displayed playlist page; message boxes and rights answered by the test.
+// controller and the displayed playlist page; message boxes (their texts) and rights answered by the test.
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
@@ -13,22 +13,12 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
+#include "search_page_util.h"
 #include "single_playlist_page.h"
 
 #include <QStringList>
 
 #include <memory>
-
-class TRecordedBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Texts << ACaption + QStringLiteral(": ") + AText;
-        return orvanta::IDOK;
-    }
-    QStringList Texts;
-};
 
 class TLibraryPagesWorld
 {
@@ -39,7 +29,6 @@ public:
         Profile = &FProfile;
         FProfile.PlaylistTabs->Clear();
         FProfile.PlaylistTabs->Add()->TabType = ttPlaylist;
-        orvanta::SetMessageBoxUi(&Boxes);
         orvanta::SetPermissionCheck([this](TUACPerm P, bool AMsg) {
             if (!Allowed && AMsg)
                 Boxes.Texts << QStringLiteral("refused %1").arg(int(P));
@@ -62,7 +51,6 @@ public:
         Player.reset();
         Page.reset();
         orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
         Profile = FSavedProfile;
     }
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 using orvanta::TJingleList;
@@ -59,6 +61,21 @@ TEST(JingleList, SavedAsTenUtf16LinesAndReadBack)
     EXPECT_EQ(back.Files(), l.Files());
 }
 
+// Ten empty slots: the mark and ten CR LF pairs, nothing else.
+TEST(JingleList, TenEmptySlotsAreFortyTwoBytes)
+{
+    const QString fn = scratch("empty.lst");
+    QString error;
+    ASSERT_TRUE(TJingleList().Save(fn, error)) << error.toStdString();
+    QFile f(fn);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray expected("\xFF\xFE");
+    for (int i = 0; i < 10; ++i)
+        expected += QByteArray("\r\0\n\0", 4);
+    EXPECT_EQ(f.readAll(), expected);
+    EXPECT_EQ(expected.size(), 42);
+}
+
 TEST(JingleList, ReadsEachEncodingShortAndLongFiles)
 {
     const struct {
@@ -69,6 +86,7 @@ TEST(JingleList, ReadsEachEncodingShortAndLongFiles)
         {"utf-8 with mark, LF", QByteArray("\xEF\xBB\xBF/a/\xC3\xA4.mp3\n\n/c.mp3\n"), QStringLiteral("/a/ä.mp3"), QStringLiteral("/c.mp3")},
         {"ansi", QByteArray("/a/\xE4.mp3\r\n\r\n/c.mp3"), QStringLiteral("/a/ä.mp3"), QStringLiteral("/c.mp3")},
         {"utf-16be", QByteArray("\xFE\xFF\x00/\x00" "a\x00\r\x00\n", 10), QStringLiteral("/a"), QString()},
+        {"three lines", QByteArray("/1.mp3\r\n/2.mp3\r\n/3.mp3\r\n"), QStringLiteral("/1.mp3"), QStringLiteral("/3.mp3")},
         {"twelve lines", QByteArray("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n"), QStringLiteral("1"), QStringLiteral("3")},
     };
     for (const auto &c : cases) {
@@ -81,6 +99,7 @@ TEST(JingleList, ReadsEachEncodingShortAndLongFiles)
         EXPECT_EQ(l.File(0), c.First);
         EXPECT_EQ(l.File(2), c.Third);
         EXPECT_EQ(l.Files().size(), 10);
+        EXPECT_EQ(l.File(3), QString(c.Name == std::string("twelve lines") ? "4" : ""));
     }
 }
 

@@ -27,6 +27,7 @@
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
 #include "screenshots.h"
+#include "settingsui/ui/settings_child_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -393,6 +394,9 @@ TEST_F(LookWindow, CentredSkinOrdersAndSizesTheTransport)
 
 TEST_F(LookWindow, WindowStyleByNameOrTheSystemLook)
 {
+    // The style routine as the program installs it at start-up.
+    TSettingsChildDialogs styles;
+    const QString system = QApplication::style()->name();
     TProfileStd p;
     p.WindowStyle = QStringLiteral("Carbon Night");
     p.FormLeft = 10;
@@ -404,11 +408,16 @@ TEST_F(LookWindow, WindowStyleByNameOrTheSystemLook)
     EXPECT_EQ(Form->ActiveStyleName, QStringLiteral("Windows"));
     EXPECT_EQ(Form->WindowPos, QRect(10, 20, 900, 600));
     EXPECT_TRUE(Boxes.Shown.isEmpty());
-    p.WindowStyle = QStringLiteral("Fusion");
+    p.WindowStyle = QStringLiteral("midnight");
     p.Save(ProfileFileName, true);
     Form->LoadWindowStyle();
-    EXPECT_EQ(Form->ActiveStyleName, QStringLiteral("Fusion"));
+    EXPECT_EQ(Form->ActiveStyleName, QStringLiteral("midnight"));
     EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    p.WindowStyle.clear();
+    p.Save(ProfileFileName, true);
+    Form->LoadWindowStyle();
+    EXPECT_EQ(Form->ActiveStyleName, QStringLiteral("Windows"));
+    EXPECT_EQ(QApplication::style()->name(), system);
 }
 
 TEST_F(LookWindow, SplitterAndWorkZonesNeedTheMoveRight)

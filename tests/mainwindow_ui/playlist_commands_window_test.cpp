@@ -14,6 +14,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/services/playlist_frame.h"
+#include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"

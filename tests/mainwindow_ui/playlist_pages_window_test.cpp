@@ -15,6 +15,10 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/playlist/playlist_columns.h"
+#include "frames/ui/frm_playlistcolumns.h"
+#include "frames/ui/playlist_item_model.h"
+#include "frames/ui/playlist_tree.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/onair/hot_keys.h"
 #include "mainwindow/pages/playlist_page_set.h"
@@ -24,13 +28,16 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
+#include "modal_dialogs.h"
 #include "screenshots.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -86,8 +93,8 @@ protected:
     {
         QStringList out;
         if (TPlaylistPageView *v = Form->PageHost()->View(APage))
-            for (int i = 0; i < v->count(); ++i)
-                out << v->item(i)->text();
+            for (int i = 0; i < v->Model()->rowCount(); ++i)
+                out << v->Model()->index(i, orvanta::playlistview::colTrackTitle).data().toString();
         return out;
     }
     // Bar captions, pages and the profile's tabs agree; the bar marks the current playlist.
@@ -221,8 +228,12 @@ TEST_F(PagesWindow, APageMenuCopiesAndMovesTracksToOtherPlaylistPages)
     Form->Pages()->SetActivePage(0);
     TPlaylistPageView *view = Form->PageHost()->View(0);
     ASSERT_NE(view, nullptr);
-    view->item(1)->setSelected(true);
-    view->item(0)->setSelected(true);
+    auto select = [view](int ARow) {
+        view->FLV->selectionModel()->select(view->Model()->index(ARow, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    select(1);
+    select(0);
     Form->PreparePageMenu(view);
     ASSERT_EQ(view->Copyto1->actions().size(), 1);
     EXPECT_EQ(view->Copyto1->actions()[0]->text(), QStringLiteral("Evening"));
@@ -231,20 +242,56 @@ TEST_F(PagesWindow, APageMenuCopiesAndMovesTracksToOtherPlaylistPages)
     EXPECT_EQ(rows(2), (QStringList{QStringLiteral("Sunset"), QStringLiteral("Night"), QStringLiteral("Stars"),
                                     QStringLiteral("Coffee"), QStringLiteral("Sunrise")}));
     EXPECT_EQ(rows(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
-    view->clearSelection();
-    view->item(0)->setSelected(true);
+    view->FLV->clearSelection();
+    select(0);
     Form->PreparePageMenu(view);
     view->Moveto1->actions()[0]->trigger();
     EXPECT_EQ(rows(0), QStringList{QStringLiteral("Coffee")});
     EXPECT_EQ(rows(2).size(), 6);
     // Under the playing track: after the current track of the current playlist.
     Form->Pages()->Frame(2)->Playlist()->SetCurrentTrack(Form->Pages()->Frame(2)->Playlist()->GetPlaylistItem(0));
-    view->item(0)->setSelected(true);
+    select(0);
     Form->PreparePageMenu(view);
     view->Moveunderplayingtrack1->trigger();
     EXPECT_TRUE(rows(0).isEmpty());
     EXPECT_EQ(rows(2).mid(0, 3), (QStringList{QStringLiteral("Sunset"), QStringLiteral("Coffee"), QStringLiteral("Night")}));
     orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_pages_moved"));
+}
+
+} // namespace
+
+namespace {
+
+// The window's menus reach the playlist view of the displayed page; the column layout goes to every page
+// and into the profile.
+TEST_F(PagesWindow, TheViewMenusReachThePlaylistViewOfTheDisplayedPage)
+{
+    Form->Pages()->SetActivePage(0);
+    spin(50);
+    TPlaylistPageView *view = Form->lvPlaylist;
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view, Form->PageHost()->View(0));
+    EXPECT_EQ(view->Model()->columnCount(), orvanta::playlistview::ColumnCount);
+    EXPECT_EQ(view->Model()->index(1, orvanta::playlistview::colNumber).data().toString(), QStringLiteral("2"));
+
+    view->FLV->setFocus();
+    Form->findChild<QAction *>(QStringLiteral("N27"))->trigger();
+    EXPECT_TRUE(view->pnSearch->isVisible());
+    QTest::keyClicks(view->edSearch, QStringLiteral("coffee"));
+    EXPECT_EQ(Form->Pages()->Frame(0)->SelectedRows(), QVector<int>{1});
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_pages_view_search"));
+
+    const int artist = orvanta::playlistview::colArtist;
+    ASSERT_TRUE(view->FLV->header()->isSectionHidden(artist));
+    orvanta::test::whenModal<TPlaylistColumnsFrm>([artist](TPlaylistColumnsFrm &d) {
+        d.ListView1->item(artist)->setCheckState(Qt::Checked);
+        QTest::mouseClick(d.Button1, Qt::LeftButton);
+    });
+    Form->findChild<QAction *>(QStringLiteral("Playlistcolumns1"))->trigger();
+    EXPECT_FALSE(view->FLV->header()->isSectionHidden(artist));
+    ASSERT_EQ(Profile->Col_Master->Count(), orvanta::playlistview::ColumnCount);
+    EXPECT_TRUE(Profile->Col_Master->Items(artist)->Visible);
+    EXPECT_FALSE(Form->PageHost()->View(2)->FLV->header()->isSectionHidden(artist));
 }
 
 } // namespace

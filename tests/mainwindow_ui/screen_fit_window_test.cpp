@@ -13,10 +13,12 @@
 #include "controls/now_playing_bar.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
 #include "engine_test_util.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
+#include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "screenshots.h"
 

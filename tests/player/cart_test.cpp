@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 
 #include <utility>
 
@@ -251,25 +250,7 @@ protected:
         it->SetLen(ALenMs);
         it->SetTitle(QStringLiteral("cart %1").arg(AIdx));
     }
-    // Renders about AMs in real time (4,096-frame pulls do not divide the 50 ms ticks), running the timers.
-    std::vector<float> renderLive(int AMs)
-    {
-        std::vector<float> all;
-        const int blocks = AMs * enginetest::kRate / 1000 / 4096 + 1;
-        for (int i = 0; i < blocks; ++i) {
-            const auto part = enginetest::pump(Mixer, 4096, 4096);
-            all.insert(all.end(), part.begin(), part.end());
-            QCoreApplication::processEvents();
-            QThread::msleep(80);
-            QCoreApplication::processEvents();
-        }
-        return all;
-    }
-    static double tail(const std::vector<float> &S, double AHz)
-    {
-        const int n = 4410;
-        return toneLevel(S, int(S.size() / 2) - n, n, AHz);
-    }
+    std::vector<float> renderLive(int AMs) { return playertest::renderLive(Mixer, AMs); }
 
     playertest::Env FEnv{QStringLiteral("cartplay")};
     playertest::MainOnMixer FMain;
@@ -301,7 +282,7 @@ TEST_F(CartPlay, PlaysCountsDownFadesAndEnds)
     EXPECT_TRUE(b->ProgressVisible);
     EXPECT_EQ(b->ProgressMax, 10000);
     auto s = renderLive(600);
-    EXPECT_NEAR(tail(s, 500), 0.25, 0.02);
+    EXPECT_NEAR(playertest::tailLevel(s, 500), 0.25, 0.02);
     EXPECT_GT(b->ProgressPos, 300);
     EXPECT_LT(b->ProgressPos, 1000);
     EXPECT_TRUE(b->TimeText.startsWith(QStringLiteral("00:09"))) << qPrintable(b->TimeText);
@@ -309,7 +290,7 @@ TEST_F(CartPlay, PlaysCountsDownFadesAndEnds)
     // The volume follows at once.
     Panel.Items()->Items(0)->SetVolume(50);
     s = renderLive(200);
-    EXPECT_NEAR(tail(s, 500), 0.125, 0.02);
+    EXPECT_NEAR(playertest::tailLevel(s, 500), 0.125, 0.02);
 
     b->MouseUp(Qt::LeftButton);
     EXPECT_EQ(b->State(), cbsNormal);
@@ -326,7 +307,7 @@ TEST_F(CartPlay, PlaysCountsDownFadesAndEnds)
     // The stopped cart keeps its engine until its next start.
     ASSERT_EQ(RunningCartEngines().size(), 1u);
     EXPECT_EQ(RunningCartEngines()[0], b->Player());
-    EXPECT_LT(tail(s, 700), 0.002);
+    EXPECT_LT(playertest::tailLevel(s, 700), 0.002);
     EXPECT_EQ(states, (std::vector<TCartButtonState>{cbsActive, cbsNormal}));
 }
 
@@ -342,7 +323,7 @@ TEST_F(CartPlay, LoopStopAllAndOneAtATime)
     Panel.Button(0)->MouseUp(Qt::LeftButton);
     auto s = renderLive(900);
     EXPECT_EQ(Panel.Button(0)->State(), cbsActive);
-    EXPECT_NEAR(tail(s, 300), 0.25, 0.03);
+    EXPECT_NEAR(playertest::tailLevel(s, 300), 0.25, 0.03);
 
     Panel.Button(1)->MouseUp(Qt::LeftButton);
     EXPECT_EQ(Panel.Button(0)->State(), cbsNormal);
@@ -350,7 +331,7 @@ TEST_F(CartPlay, LoopStopAllAndOneAtATime)
     renderLive(300);
     EXPECT_EQ(Panel.Button(1)->State(), cbsNormal);
     s = enginetest::pump(Mixer, 44100 / 2, 441);
-    EXPECT_LT(tail(s, 300), 0.002) << "the loop ended after its fade";
+    EXPECT_LT(playertest::tailLevel(s, 300), 0.002) << "the loop ended after its fade";
 
     Panel.OneAtATime = true;
     Panel.Button(0)->MouseUp(Qt::LeftButton);
@@ -358,8 +339,8 @@ TEST_F(CartPlay, LoopStopAllAndOneAtATime)
     EXPECT_EQ(Panel.Button(0)->State(), cbsNormal);
     EXPECT_EQ(Panel.Button(2)->State(), cbsActive);
     s = renderLive(700);
-    EXPECT_LT(tail(s, 300), 0.002);
-    EXPECT_NEAR(tail(s, 900), 0.25, 0.02);
+    EXPECT_LT(playertest::tailLevel(s, 300), 0.002);
+    EXPECT_NEAR(playertest::tailLevel(s, 900), 0.25, 0.02);
 }
 
 // Dropping a cart of one wall on a cart of another exchanges all seven properties, stops both and tells both

@@ -157,6 +157,43 @@ QString toneFile(const QString &AName, int AHz, double ASeconds)
     });
 }
 
+std::vector<float> renderLive(std::uint32_t AMixer, int AMs, int ASleepMs)
+{
+    std::vector<float> all;
+    const int blocks = AMs * enginetest::kRate / 1000 / 4096 + 1;
+    for (int i = 0; i < blocks; ++i) {
+        const auto part = enginetest::pump(AMixer, 4096, 4096);
+        all.insert(all.end(), part.begin(), part.end());
+        QCoreApplication::processEvents();
+        QThread::msleep(ASleepMs);
+        QCoreApplication::processEvents();
+    }
+    return all;
+}
+
+double tailLevel(const std::vector<float> &AStereo, double AHz)
+{
+    const int n = enginetest::kRate / 10;
+    return enginetest::toneLevel(AStereo, int(AStereo.size() / 2) - n, n, AHz);
+}
+
+bool waitStreamVolume(const TPlayback &APlayer, double AVol)
+{
+    for (int i = 0; i < 100 && std::abs(APlayer.StreamVolume() - AVol) > 0.5; ++i)
+        spin(20);
+    return std::abs(APlayer.StreamVolume() - AVol) <= 0.5;
+}
+
+void playTone(TPlayback &APlayer, TPlaylist &AList, int AHz)
+{
+    auto it = std::make_unique<TPlaylistItem>();
+    it->FN = it->T.Filename = toneFile(QStringLiteral("programme%1").arg(AHz), AHz, 60);
+    AList.AddItem(std::move(it));
+    APlayer.SetCurrentPlaylist(&AList);
+    AList.SetCurrentTrack(AList.GetPlaylistItem(0));
+    APlayer.Play(0, true);
+}
+
 void spin(int AMs)
 {
     QElapsedTimer t;

@@ -105,6 +105,16 @@ public:
     std::unique_ptr<TPlayback> Main;
 };
 
+// Pulls about AMs of AMixer in 4,096-frame blocks (they do not divide the 50 ms ticks), running the event
+// loop and sleeping ASleepMs after each, so that timers and volume slides run alongside.
+std::vector<float> renderLive(std::uint32_t AMixer, int AMs, int ASleepMs = 80);
+// The level of an AHz tone over the last 100 ms of a stereo render.
+double tailLevel(const std::vector<float> &AStereo, double AHz);
+// Runs the events until the player's stream volume is AVol (within 0.5), at most 2 s; whether it is.
+bool waitStreamVolume(const TPlayback &APlayer, double AVol);
+// AList, holding one AHz tone of a minute, becomes the player's playlist and plays.
+void playTone(TPlayback &APlayer, TPlaylist &AList, int AHz);
+
 // A stereo 44.1 kHz float WAV of a sine at AHz, amplitude 0.25, lasting ASeconds.
 QString toneFile(const QString &AName, int AHz, double ASeconds);
 // Runs the event loop for AMs.

@@ -1,4 +1,5 @@
 #include "app/ui/plmain_stages.h"
+#include "app/ui/search_page_install.h"
 
 #include "app/bugreport/bugreport_file.h"
 #include "app/events/main_wndproc.h"
@@ -10,7 +11,7 @@
 #include "app/ui/remote_startup.h"
 #include "app/ui/scheduler_startup.h"
 #include "app/events/scheduler_reactions.h"
-#include "app/events/sibling_answer.h"
+#include "mainwindow/services/sibling_answer.h"
 #include "app/events/sibling_target.h"
 #include "app/ui/app_events_ui.h"
 #include "app/ui/frm_about.h"
@@ -40,6 +41,7 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
 #include "frames/ui/dsp_panel.h"
+#include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/frm_micdsp.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -58,6 +60,7 @@
 #include "scheduler/page/scheduler_pages.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "mainwindow/ui/level_meter_feed.h"
+#include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -156,6 +159,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
 
 TMainFormStages::~TMainFormStages()
 {
+    orvanta::RemoveCartWalls();
     // Runs while the window deletes its children: the window itself is no longer touched here.
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = nullptr;
@@ -273,6 +277,8 @@ void TMainFormStages::FormShow()
         FMainDSP->WorkChannel = Audio->MainMixerDSPChan();
     FMainDSP->StartAllDSPs();
     InstallMainDSPPanel(FForm->pnDSP, FMainDSP.get());
+    orvanta::InstallCartWalls([this] { FForm->RequestProfileAutoSave(); },
+                              [this](const QString &AFileName) { FForm->LaunchCueBench(AFileName); });
     FForm->FillProfileMenus();
 
     WriteStartupLog(QStringLiteral("Loading profile"));
@@ -365,6 +371,7 @@ void TMainFormStages::WMAfterProfileLoad()
     WriteStartupLog(QStringLiteral("Loading AUX playlists"));
     WriteStartupLog(QStringLiteral("Done loading AUX playlists"));
     FForm->UpdateAdditionalWZState();
+    InstallMainSearchPage(*FForm);
     FForm->ConstrainLeftPanel();
     FForm->ChangeZonesFont();
     FForm->OnResize = [this] { FForm->FormResize(); };

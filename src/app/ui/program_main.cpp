@@ -22,6 +22,7 @@
 #include "player/core/dm_player.h"
 #include "player/ui/backup/fr_backup_progress.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
+#include "settingsui/ui/settings_child_dialogs.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -62,6 +63,8 @@ int ProgramMain(int argc, char *argv[])
     // No display name: Qt would append it to every window's caption, which already names the program.
     orvanta::TWidgetMessageBoxUi boxUi;
     orvanta::SetMessageBoxUi(&boxUi);
+    // Notes the desktop's style before the profile's style replaces it.
+    TSettingsChildDialogs childDialogs;
     // A new profile's window size and every scaled length follow the real screen.
     orvanta::InstallSettingsScreenMetrics();
     orvanta::InstallBackupProgressWindow();

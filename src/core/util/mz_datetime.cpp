@@ -142,6 +142,12 @@ QString FormatDateForDisplay(const QString &S, bool Clock24h)
            + q.time().toString(QStringLiteral("hh:mm:ss"));
 }
 
+QString FormatTimeForDisplay(TDateTime DT, bool Clock24h)
+{
+    const QTime t = DateTimeToQt(DT).time();
+    return Clock24h ? t.toString(QStringLiteral("hh:mm:ss")) : QLocale::system().toString(t, longTimeFormat());
+}
+
 qint64 TickCount64()
 {
     timespec ts{};

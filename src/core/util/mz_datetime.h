@@ -37,6 +37,8 @@ QString FormatISODateTime(const QString &S);
 // Short date with "hh:nn:ss" when Clock24h, else with the user's long time; S unchanged when it does not
 // parse. Callers pass the profile's ForceClock24h.
 QString FormatDateForDisplay(const QString &S, bool Clock24h);
+// The time of day of DT: "hh:nn:ss" when Clock24h, else the user's long time.
+QString FormatTimeForDisplay(TDateTime DT, bool Clock24h);
 
 // Milliseconds since the system started (monotonic, 64 bits).
 qint64 TickCount64();

@@ -1,8 +1,11 @@
 #include "frames/ui/frm_micdsp.h"
 
+#include "audio/device/audio_device.h"
 #include "audio/dsp/ov_dspmanager.h"
+#include "core/ui/com_translate.h"
 #include "frames/ui/dsp_panel.h"
 #include "frames/ui/fr_dspmanager.h"
+#include "player/core/player_globals.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -38,6 +41,20 @@ TMicDSPFrm::TMicDSPFrm(TDSPItemsC *AList, quint32 AChannel, QWidget *AParent)
     v->addLayout(buttons);
     resize(300, 260);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TMicDSPFrm::showEvent(QShowEvent *AEvent)
+{
+    ApplyAuxFont(this);
+    TranslateCaptions(this, QStringLiteral("MicDSP.Captions"), false);
+    QDialog::showEvent(AEvent);
+}
+
+void TMicDSPFrm::done(int AResult)
+{
+    QDialog::done(AResult);
+    if (Audio)
+        Audio->SetMainDSP();
 }
 
 // The frame goes before the chain it shows.

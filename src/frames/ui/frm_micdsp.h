@@ -24,6 +24,12 @@ public:
     TDSPManagerFr *DSPManagerFr;
     QPushButton *Button1; // OK
 
+    // Every close, also by the close box, puts the main chain back on its mixer.
+    void done(int AResult) override;
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+
 private:
     std::unique_ptr<TDSPManager> FDSPManager;
 };

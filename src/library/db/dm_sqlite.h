@@ -55,9 +55,9 @@ public:
     void Connect(const QString &ADBPath);
     // AHost may carry ":port" (3306 otherwise). The database name must be [A-Za-z0-9_]{1,64}.
     void Connect(const QString &AHost, const QString &AUser, const QString &APass, const QString &ADBName);
-    // A trial connection on a thread of its own; never touches the shared connection.
-    bool TestConnect(const QString &AHost, const QString &AUser, const QString &APass, const QString &ADBName,
-                     QString &Err);
+    // A trial connection on a thread of its own; never touches a module's connection.
+    static bool TestConnect(const QString &AHost, const QString &AUser, const QString &APass, const QString &ADBName,
+                            QString &Err);
     void Disconnect();
 
     bool IsMySql() const { return FMySql.load(); }

@@ -2,6 +2,7 @@
 
 #include "audio/playlist/m3u.h"
 #include "audio/playlist/playlist.h"
+#include "core/items/ov_macros.h"
 #include "remote/services/uac.h"
 
 #include <algorithm>
@@ -130,6 +131,7 @@ int TPlaylistPageFrame::LoadFromPlaylist(const QString &AFileName, bool)
         auto it = std::make_unique<TPlaylistItem>();
         it->FN = e.Filename;
         it->T = e;
+        it->TrackTitle = GetTrackDisplayTitle(e, QString(), false);
         FPlaylist->AddItem(std::move(it));
     }
     FPlaylist->EndUpdate(false);

@@ -8,6 +8,8 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/settings/com_playlisttab.h"
+#include "frames/services/cart_wall_pages.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
@@ -25,7 +27,7 @@ TPlaylistPageView *TPageSetHost::View(int AIndex) const
     return page ? page->findChild<TPlaylistPageView *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void TPageSetHost::AddPageView(const QString &ACaption, int, TPlaylistPageFrame *AFrame)
+void TPageSetHost::AddPageView(const QString &ACaption, int ATabType, TPlaylistPageFrame *AFrame)
 {
     const QSignalBlocker blocker(FForm.qvSmartTabs1);
     FForm.qvSmartTabs1->AddTab(ACaption);
@@ -35,7 +37,12 @@ void TPageSetHost::AddPageView(const QString &ACaption, int, TPlaylistPageFrame 
     if (AFrame) {
         auto *view = new TPlaylistPageView(page, AFrame);
         view->OnPrepareMenu = [this](TPlaylistPageView *AView) { FForm.PreparePageMenu(AView); };
+        view->OnLayoutChange = [this](TPlaylistPageView *AView) { SyncColumns(AView->PageFrame()); };
+        if (Profile)
+            view->LoadColumns(*Profile->Col_Master);
         layout->addWidget(view);
+    } else if (ATabType == ttCartWall) {
+        orvanta::BuildCartWallPage(page, FForm.pcPlaylist->PageCount() - 1);
     }
 }
 
@@ -147,7 +154,17 @@ void TPageSetHost::TracksChanged()
     FForm.UpdateTimeLabels();
 }
 
-void TPageSetHost::SyncColumns(TPlaylistPageFrame *)
+void TPageSetHost::SyncColumns(TPlaylistPageFrame *ASource)
 {
-    // The page lists have one column so far: nothing to copy.
+    // Every page shows the layout last changed; the profile keeps it.
+    const TPlaylistPageView *source = nullptr;
+    for (int i = 0; i < FForm.pcPlaylist->PageCount(); ++i)
+        if (TPlaylistPageView *v = View(i); v && v->PageFrame() == ASource)
+            source = v;
+    if (!source || !Profile)
+        return;
+    source->SaveColumns(*Profile->Col_Master);
+    for (int i = 0; i < FForm.pcPlaylist->PageCount(); ++i)
+        if (TPlaylistPageView *v = View(i); v && v != source)
+            v->LoadColumns(*Profile->Col_Master);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// The list of one playlist page: shows the page's playlist (the current track in bold), hands the user's
-// selection to it and offers the page's menu with "Move to", "Copy to" and "Move under playing track".
-// Main thread only.
+// The playlist view of one playlist page: the page frame's playlist in the full playlist view, the user's
+// selection handed to the frame, the frame's events raised from the view, and the page's menu entries
+// "Move to", "Copy to" and "Move under playing track". Main thread only.
 
-#include <QListWidget>
+#include "frames/ui/fr_playlist.h"
 
 #include <functional>
 
@@ -12,7 +12,7 @@ class QAction;
 class QMenu;
 class TPlaylistPageFrame;
 
-class TPlaylistPageView : public QListWidget
+class TPlaylistPageView : public TPlaylistFr
 {
     Q_OBJECT
 public:
@@ -20,23 +20,18 @@ public:
     TPlaylistPageView(QWidget *AParent, TPlaylistPageFrame *AFrame);
     ~TPlaylistPageView() override;
 
-    TPlaylistPageFrame *Frame() const { return FFrame; }
+    TPlaylistPageFrame *PageFrame() const { return FPage; }
     // Rows again from the playlist, with the frame's selection and focus.
     void Refresh();
 
-    QMenu *pmFrame;
     QMenu *Moveto1;
     QMenu *Copyto1;
     QAction *Moveunderplayingtrack1;
     // Fills the two submenus just before the menu shows.
     std::function<void(TPlaylistPageView *AView)> OnPrepareMenu;
-
-protected:
-    void contextMenuEvent(QContextMenuEvent *AEvent) override;
+    // The user changed the column layout.
+    std::function<void(TPlaylistPageView *AView)> OnLayoutChange;
 
 private:
-    void SelectionToFrame();
-
-    TPlaylistPageFrame *FFrame;
-    bool FRefreshing = false;
+    TPlaylistPageFrame *FPage;
 };

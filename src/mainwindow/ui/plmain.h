@@ -113,7 +113,7 @@ public:
     TqvSmartTabs *qvSmartTabs1;
     TMzPageControl2 *pcPlaylist;
     // The list of the displayed playlist page; nullptr when another kind of page is shown.
-    QListWidget *lvPlaylist = nullptr;
+    TPlaylistPageView *lvPlaylist = nullptr;
     TVirtualTreeLog *lvReport;
     QMenu *mnFile;
     QAction *N20;          // File > Exit

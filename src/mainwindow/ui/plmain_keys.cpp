@@ -13,9 +13,11 @@
 #include "core/settings/com_lists.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "frames/services/cart_wall_pages.h"
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/onair/hot_keys.h"
 #include "mainwindow/ui/frm_jinlist.h"
+#include "mainwindow/ui/playlist_page_view.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
@@ -166,7 +168,7 @@ bool TForm1::HotKeyIsBlocked(int AKey) const
     // The playlist view is no list box: Space pauses there.
     if (AKey == vk::Space) {
         if (qobject_cast<QAbstractButton *>(focus) || qobject_cast<TMzButton *>(focus)
-            || qobject_cast<TMzButton2 *>(focus) || (qobject_cast<QListWidget *>(focus) && focus != lvPlaylist))
+            || qobject_cast<TMzButton2 *>(focus) || qobject_cast<QListWidget *>(focus))
             return true;
     }
     return false;
@@ -205,7 +207,10 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         tbBroadcastOn->click();
         return;
     }
-    if (AKey != 0 && AKey != 0xFFFF) {
+    orvanta::DispatchCartHotKey(AKey, AShift);
+    if (AKey == 0)
+        return;
+    if (AKey != 0xFFFF) {
         const std::optional<int> qtKey = QtKeyFromVirtualKey(AKey);
         const QKeySequence pressed(qtKey ? QKeyCombination(AShift, Qt::Key(*qtKey)) : QKeyCombination());
         for (QAction *top : menuBar()->actions())

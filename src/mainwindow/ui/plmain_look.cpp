@@ -33,6 +33,7 @@
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "remote/services/uac.h"
+#include "settingsui/services/settings_subdialogs.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -46,7 +47,6 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -138,20 +138,6 @@ QAction *toolBarActionOf(QToolBar *ABar, const QString &AName)
 }
 
 // The built-in logo: the program's name on a quiet panel, drawn once.
-// Applies a window style by name; a name Qt does not offer gives the desktop's own look ("Windows").
-bool applyUIStyle(const QString &AName, QString &AActive)
-{
-    static const QString systemStyle = QApplication::style() ? QApplication::style()->name() : QString();
-    bool known = false;
-    for (const QString &k : QStyleFactory::keys())
-        known = known || k.compare(AName, Qt::CaseInsensitive) == 0;
-    const QString target = known ? AName : systemStyle;
-    AActive = known ? AName : QStringLiteral("Windows");
-    if (target.isEmpty() || (QApplication::style() && QApplication::style()->name().compare(target, Qt::CaseInsensitive) == 0))
-        return true;
-    return QApplication::setStyle(target) != nullptr;
-}
-
 } // namespace
 
 int TForm1::LookPPI() const
@@ -515,7 +501,12 @@ void TForm1::LoadWindowStyle()
         WindowPos = QRect(p.FormLeft, p.FormTop, p.FormWidth, p.FormHeight);
     else
         WindowPos = geometry();
-    if (!applyUIStyle(p.WindowStyle, ActiveStyleName))
+    // Without the settings subsystem (tests of the window alone) the desktop's style stays.
+    ActiveStyleName = p.WindowStyle;
+    ISettingsSubDialogs *styles = orvanta::SettingsSubDialogs();
+    if (!styles)
+        ActiveStyleName = QStringLiteral("Windows");
+    else if (!styles->ApplyUIStyle(ActiveStyleName))
         MyMessageBox(QStringLiteral("Unable to load style."), QStringLiteral("Error"), orvanta::MB_ICONWARNING);
 }
 
@@ -530,8 +521,7 @@ void TForm1::ApplyPlaylistRowHeight()
     if (FPlaylistRowHeight <= 0)
         return;
     for (int i = 0; i < FPages->PageCount(); ++i)
-        if (TPlaylistPageView *view = FPageHost->View(i)) {
-            view->setProperty("ItemHeight", FPlaylistRowHeight);
-            view->setStyleSheet(QStringLiteral("QListView::item { height: %1px; }").arg(FPlaylistRowHeight));
-        }
+        if (TPlaylistPageView *view = FPageHost->View(i))
+            view->UpdateProfileSettings();
+    TPlaylistFr::SetItemHeight(FPlaylistRowHeight);
 }

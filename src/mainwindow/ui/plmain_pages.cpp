@@ -9,11 +9,13 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
+#include "frames/services/cart_wall_pages.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
+#include "player/cart/cart_panel.h"
 #include "remote/services/uac.h"
 
 #include <QAbstractItemView>
@@ -147,19 +149,38 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
     FontColorCustom1 = namedAction(fc, QStringLiteral("Custom..."), "FontColorCustom1");
     connect(FontColorCustom1, &QAction::triggered, this, [this, acted] { FPages->CmdPickColor(acted(), true); });
     pmPlaylistControl->addSeparator();
-    // The cart wall's items: the cart frames are not built yet, so only their place and enable state are.
+    // The cart wall's items act on the wall of the acted-on page; loading and saving a wall are not built yet.
+    const auto actedWall = [this, acted]() -> TCartPanel * {
+        QWidget *page = pcPlaylist->GetPage(acted());
+        return page ? page->findChild<TCartPanel *>() : nullptr;
+    };
     LoadCart1 = namedAction(pmPlaylistControl, QStringLiteral("Load..."), "LoadCart1");
     SaveCart1 = namedAction(pmPlaylistControl, QStringLiteral("Save..."), "SaveCart1");
     Changegridsize1 = namedAction(pmPlaylistControl, QStringLiteral("Change grid size..."), "Changegridsize1");
-    connect(Changegridsize1, &QAction::triggered, this, [this] { RequestProfileAutoSave(); });
+    connect(Changegridsize1, &QAction::triggered, this, [this, acted] {
+        orvanta::ChangeCartWallGridSize(pcPlaylist->GetPage(acted()));
+        RequestProfileAutoSave();
+    });
     Hotkeymodifier1 = pmPlaylistControl->addMenu(QStringLiteral("Hot key modifier"));
     Hotkeymodifier1->setObjectName(QStringLiteral("Hotkeymodifier1"));
-    for (const char *c : {"Turn off", "Ctrl", "Shift"})
-        Hotkeymodifier1->addAction(QLatin1String(c))->setCheckable(true);
-    Playonlyonecart1 = namedAction(pmPlaylistControl, QStringLiteral("Play only one cart at a time"), "Playonlyonecart1");
-    connect(Playonlyonecart1, &QAction::triggered, this, [this] {
-        Playonlyonecart1->setCheckable(true);
-        Playonlyonecart1->setChecked(!Playonlyonecart1->isChecked());
+    for (const auto &[caption, modifier] : {std::pair{"Turn off", 0}, std::pair{"Ctrl", 1}, std::pair{"Shift", 3}}) {
+        QAction *a = Hotkeymodifier1->addAction(QLatin1String(caption));
+        a->setCheckable(true);
+        a->setData(modifier);
+        connect(a, &QAction::triggered, this, [this, actedWall, modifier] {
+            if (TCartPanel *wall = actedWall())
+                wall->SetHotKeyBase(modifier);
+        });
+    }
+    connect(Hotkeymodifier1, &QMenu::aboutToShow, this, [this, actedWall] {
+        const TCartPanel *wall = actedWall();
+        for (QAction *a : Hotkeymodifier1->actions())
+            a->setChecked(wall && a->data().toInt() == wall->HotKeyBase());
+    });
+    Playonlyonecart1 = namedAction(pmPlaylistControl, QStringLiteral("Play only one cart at a time"), "Playonlyonecart1", true);
+    connect(Playonlyonecart1, &QAction::triggered, this, [this, actedWall](bool AOn) {
+        if (TCartPanel *wall = actedWall())
+            wall->OneAtATime = AOn;
     });
     connect(pmPlaylistControl, &QMenu::aboutToShow, this, [this] { PreparePlaylistControlMenu(); });
     qvSmartTabs1->SetTabPopupMenu(pmPlaylistControl);
@@ -179,6 +200,9 @@ void TForm1::PreparePlaylistControlMenu()
     for (QAction *a : {LoadCart1, SaveCart1, Changegridsize1, Hotkeymodifier1->menuAction()})
         a->setVisible(s.CartItemsVisible);
     Playonlyonecart1->setVisible(s.OneCartVisible);
+    const QWidget *page = pcPlaylist->GetPage(qvSmartTabs1->RightClickTabIdx());
+    const TCartPanel *wall = page ? page->findChild<TCartPanel *>() : nullptr;
+    Playonlyonecart1->setChecked(wall && wall->OneAtATime);
 }
 
 void TForm1::PreparePageMenu(TPlaylistPageView *AView)
@@ -186,7 +210,7 @@ void TForm1::PreparePageMenu(TPlaylistPageView *AView)
     AView->Moveto1->clear();
     AView->Copyto1->clear();
     AView->Moveunderplayingtrack1->disconnect(this);
-    if (AView->Frame() != FPages->Frame(FPages->ActivePage()))
+    if (AView->PageFrame() != FPages->Frame(FPages->ActivePage()))
         return;
     for (const TPageTarget &t : FPages->MoveTargets()) {
         const int target = t.Index;

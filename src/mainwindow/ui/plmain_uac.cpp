@@ -3,6 +3,7 @@
 #include "mainwindow/ui/plmain.h"
 
 #include "controls/mz_track.h"
+#include "frames/ui/fr_playlist.h"
 #include "remote/services/uac.h"
 #include "remote/ui/frm_uacchangeuser.h"
 #include "remote/ui/frm_uacmanage.h"
@@ -52,4 +53,8 @@ void TForm1::UpdateVisibleControlsUAC()
         mnUser->setTitle(UserMenuCaption(User1->text(), user ? user->Username : QString()));
     RightJustifyMenus();
     ApplyWindowRights(WindowRights([](TUACPerm P) { return UACHasPerm(P, false); }));
+    for (TPlaylistFr *f : TPlaylistFr::Frames()) {
+        f->SetAllowLayoutModify(UACHasPerm(ucPlaylistLayout, false));
+        f->SetAllowDragTracks(UACHasPerm(ucEditPlaylist, false));
+    }
 }

@@ -97,6 +97,14 @@ void TForm1::BuildViewMenu()
     mnView->addAction(Fullscreen1);
     Fullscreen1->setShortcut(QKeySequence(Qt::Key_F11));
     ColorsandFonts1 = viewItem(mnView, this, "ColorsandFonts1", QStringLiteral("Colors and Fonts..."), false);
+    QAction *columns = viewItem(mnView, this, "Playlistcolumns1", QStringLiteral("Playlist columns..."), false);
+    connect(columns, &QAction::triggered, this, [this] {
+        if (lvPlaylist)
+            lvPlaylist->ShowColumnEditor();
+        else
+            MyMessageBox(QStringLiteral("Playlist tab is not active."), QStringLiteral("Error"),
+                         orvanta::MB_OK | orvanta::MB_ICONERROR);
+    });
     ScreenReaderMode1 = viewItem(mnView, this, "ScreenReaderMode1", QStringLiteral("Accessibility (Screen Reader)"),
                                  true, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     ScreenReaderMode1->setChecked(SystemIni && SystemIni->ScreenReaderMode);

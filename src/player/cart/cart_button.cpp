@@ -34,12 +34,14 @@ TCartButton::TCartButton(TCartPanel *APanel) : FPanel(APanel)
 
 TCartButton::~TCartButton()
 {
-    if (OverlayManager && RefOverlay) {
-        OverlayManager->DelFromList(RefOverlay, true);
+    // A wall rebuilt or closed under a playing cart: its entry goes and the programme slides back up.
+    if (RefOverlay) {
+        TOverlayList &list = OverlayManager ? OverlayManager->List() : OverlayList();
+        list.DelFromList(RefOverlay, true);
         RefOverlay = nullptr;
         if (TPlayback *m = EnvMainPlayer(); m && m->VolSliderStream())
-            m->VolSliderStream()->StartSlider(m->StreamVolume(), OverlayManager->GetPlaylistVolume(nullptr),
-                                              Profile ? Profile->CPPlaylistFadeOut : 100);
+            m->VolSliderStream()->StartSlider(m->StreamVolume(), list.GetPlaylistVolume(nullptr),
+                                              Profile ? Profile->CPPlaylistFadeIn : 100);
     }
     FTimer.stop();
     FreePlayer();

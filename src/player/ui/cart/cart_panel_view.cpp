@@ -1,5 +1,6 @@
 #include "player/ui/cart/cart_panel_view.h"
 
+#include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
 #include "player/cart/cart_panel.h"
 
@@ -141,6 +142,8 @@ TCartPanelView::TCartPanelView(TCartPanel *APanel, QWidget *AParent) : QWidget(A
     setObjectName(QStringLiteral("CartPanel"));
     setAcceptDrops(true);
     connect(APanel, &TCartPanel::Rebuilt, this, [this] { Rebuild(); });
+    // The cells inherit the wall's font; the number label paints it bold.
+    connect(APanel, &TCartPanel::FontChanged, this, [this](const TFont &AFont) { setFont(orvanta::toQFont(AFont)); });
     APanel->HandleNeeded();
     Rebuild();
 }

@@ -1,4 +1,4 @@
-#include "app/events/sibling_answer.h"
+#include "mainwindow/services/sibling_answer.h"
 
 #include "mainwindow/services/sibling_records.h"
 #include "platform/wndmsg/wnd_client.h"

@@ -1,0 +1,69 @@
+#include "app/ui/search_page_install.h"
+
+#include "core/settings/com_lists.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/mz_wndmsg.h"
+#include "core/ui/com_settings_ui.h"
+#include "core/ui/com_translate.h"
+#include "library/ui/fr_search.h"
+#include "library/ui/search_list_view.h"
+#include "mainwindow/look/look_sizes.h"
+#include "mainwindow/services/sibling_records.h"
+#include "mainwindow/ui/plmain.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+TSearchFr *InstallMainSearchPage(TForm1 &AForm)
+{
+    QWidget *ATab = AForm.TabSheet2;
+    auto *page = ATab->findChild<TSearchFr *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!page) {
+        page = new TSearchFr(ATab);
+        if (!ATab->layout())
+            new QVBoxLayout(ATab);
+        ATab->layout()->setContentsMargins(2, 2, 2, 2);
+        ATab->layout()->addWidget(page);
+        page->Init(false);
+        QPointer<QWidget> window(&AForm);
+        QObject::connect(page, &TSearchFr::CueBenchDone, page, [window] {
+            if (window)
+                orvanta::PostWndMessage(window, orvanta::WM_CUEBENCH_DONE);
+        });
+        ATab->setFocusProxy(page->edFindText);
+        // The profile keeps what the page last searched, for the next start.
+        QObject::connect(page, &TSearchFr::Searched, page, [page] {
+            if (!Profile)
+                return;
+            Profile->LastSearchIndex = page->FieldIdx();
+            Profile->LastSearchDirection = page->SearchSortDir();
+            Profile->LastSearchBaseId = page->LibraryId();
+            Profile->SearchFolder = page->Folder();
+        });
+        auto saveColumns = [page] {
+            if (Profile)
+                SaveTreeColumns(TTreeViewColumns(*page->FLV), *Profile->Col_FindResult);
+        };
+        QObject::connect(page->FLV->header(), &QHeaderView::sectionMoved, page, saveColumns);
+        QObject::connect(page->FLV->header(), &QHeaderView::sectionResized, page, saveColumns);
+    }
+    if (Profile) {
+        const int windowText = QFontMetrics(orvanta::toQFont(*Profile->WindowFont)).height();
+        TSearchFr::SetItemHeight(
+            orvanta::look::RowHeights(windowText, windowText, 0, 0, Profile->SearchItemSpacing, AForm.LookPPI()).Search);
+        TTreeViewColumns columns(*page->FLV);
+        LoadTreeColumns(columns, *Profile->Col_FindResult);
+        page->SetFieldIdx(Profile->LastSearchIndex);
+        page->SetSearchSortDir(Profile->LastSearchDirection);
+        if (Profile->LastSearchBaseId != -1)
+            page->SetLibraryId(Profile->LastSearchBaseId);
+        if (!Profile->SearchFolder.isEmpty())
+            page->SetFolder(Profile->SearchFolder);
+    }
+    return page;
+}

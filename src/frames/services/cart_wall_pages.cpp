@@ -1,0 +1,32 @@
+#include "frames/services/cart_wall_pages.h"
+
+namespace orvanta {
+
+namespace {
+TCartWallServices services;
+} // namespace
+
+void SetCartWallServices(TCartWallServices AServices)
+{
+    services = std::move(AServices);
+}
+
+void BuildCartWallPage(QWidget *APage, int AIndex)
+{
+    if (services.BuildPage)
+        services.BuildPage(APage, AIndex);
+}
+
+void DispatchCartHotKey(int &AKey, Qt::KeyboardModifiers AShift)
+{
+    if (services.DispatchHotKey)
+        services.DispatchHotKey(AKey, AShift);
+}
+
+void ChangeCartWallGridSize(QWidget *APage)
+{
+    if (services.ChangeGridSize)
+        services.ChangeGridSize(APage);
+}
+
+} // namespace orvanta

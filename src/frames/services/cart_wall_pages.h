@@ -1,0 +1,32 @@
+#pragma once
+
+// What the main window reaches of the cart walls, declared below it and installed by the program: the
+// builder of a cart-wall page, the walls' hot keys and the grid-size question. Main thread only.
+
+#include <QtCore/qnamespace.h>
+
+#include <functional>
+
+class QWidget;
+
+namespace orvanta {
+
+struct TCartWallServices
+{
+    // Builds the cart wall of page AIndex filling APage.
+    std::function<void(QWidget *APage, int AIndex)> BuildPage;
+    // Offers a pressed key (a stored virtual-key code) with the modifiers held; AKey becomes 0 when a wall
+    // took it.
+    std::function<void(int &AKey, Qt::KeyboardModifiers AShift)> DispatchHotKey;
+    // Asks for a new grid size of the wall on APage and resizes it.
+    std::function<void(QWidget *APage)> ChangeGridSize;
+};
+
+// An empty record removes them.
+void SetCartWallServices(TCartWallServices AServices);
+// Each does nothing while none are installed (a page then stays empty).
+void BuildCartWallPage(QWidget *APage, int AIndex);
+void DispatchCartHotKey(int &AKey, Qt::KeyboardModifiers AShift);
+void ChangeCartWallGridSize(QWidget *APage);
+
+} // namespace orvanta

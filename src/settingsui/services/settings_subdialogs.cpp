@@ -1,0 +1,3 @@
+#include "settingsui/services/settings_subdialogs.h"
+
+ISettingsSubDialogs::~ISettingsSubDialogs() = default;

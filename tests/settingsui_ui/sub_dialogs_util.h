@@ -1,0 +1,71 @@
+#pragma once
+
+// The settings world of the small dialogs' tests: settings objects of their own in a scratch data folder,
+// the dialogs' seam installed as the program installs it, and message boxes answered and recorded at
+// their seam.
+
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "settingsui/ui/settings_child_dialogs.h"
+#include "test_env.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace sdtest {
+
+class TBoxes : public orvanta::IMessageBoxUi
+{
+public:
+    TBoxes() { orvanta::SetMessageBoxUi(this); }
+    ~TBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
+    {
+        Texts << AText;
+        Captions << ACaption;
+        Flags << AFlags;
+        return Answer;
+    }
+    QStringList Texts;
+    QStringList Captions;
+    QList<int> Flags;
+    int Answer = orvanta::IDYES;
+};
+
+class SubDialogFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FOldData = DataFolder;
+        DataFolder = orvanta::test::makeScratchDir(QStringLiteral("data")) + QLatin1Char('/');
+        SystemIni = &Sys;
+        PlayerIni = &Player;
+        Profile = &Prof;
+    }
+    void TearDown() override
+    {
+        Profile = nullptr;
+        PlayerIni = nullptr;
+        SystemIni = nullptr;
+        DataFolder = FOldData;
+    }
+
+    TSystemIni Sys;
+    TPlayerIni Player;
+    TProfileStd Prof;
+    TBoxes Boxes;
+    TSettingsChildDialogs Dialogs;
+
+private:
+    QString FOldData;
+};
+
+} // namespace sdtest
