@@ -17,6 +17,7 @@
 #include "library/library_storage.h"
 #include "library/ui/fr_fileinfo.h"
 #include "library/ui/frm_coverview.h"
+#include "library/ui/mz_tags_list.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -124,7 +125,7 @@ TEST_F(FileInfoPanel, ShowsTheFocusedItemsTagsTechnicalLineAndCover)
     ASSERT_TRUE(focus(0));
     EXPECT_EQ(child<QLineEdit>("artist")->text(), QStringLiteral("Ann Artist"));
     EXPECT_EQ(child<QLineEdit>("title")->text(), QStringLiteral("First title"));
-    EXPECT_EQ(child<QLineEdit>("TagsList1")->text(), QStringLiteral("rock, night"));
+    EXPECT_EQ(child<TTagsList>("TagsList1")->Tags(), (QStringList{QStringLiteral("rock"), QStringLiteral("night")}));
     EXPECT_EQ(child<QLineEdit>("lbTagFileName")->toolTip(), First);
     const QString info = child<QLabel>("mpinfo")->text();
     EXPECT_TRUE(info.startsWith(QStringLiteral("MP3 "))) << info.toStdString();
@@ -142,7 +143,7 @@ TEST_F(FileInfoPanel, ShowsTheFocusedItemsTagsTechnicalLineAndCover)
 
     ASSERT_TRUE(focus(1));
     EXPECT_EQ(child<QLineEdit>("artist")->text(), QStringLiteral("Bob Band"));
-    EXPECT_EQ(child<QLineEdit>("TagsList1")->text(), QStringLiteral("jazz"));
+    EXPECT_EQ(child<TTagsList>("TagsList1")->Tags(), QStringList{QStringLiteral("jazz")});
     ASSERT_TRUE(orvanta::test::settleUntil(
         [&] { return !Panel->CoverBitmap().isNull() && qBlue(Panel->CoverBitmap().pixel(10, 10)) > 200; }, 10000));
     EXPECT_EQ(Panel->CoverBitmap().size() / Panel->CoverBitmap().devicePixelRatio(), QSize(41, 83));
@@ -169,7 +170,7 @@ TEST_F(FileInfoPanel, EditsAreSavedAndReadBack)
     World->Page->SelectOnly(1);
     EXPECT_EQ(artist->text(), QStringLiteral("New Artist"));
     child<QLineEdit>("title")->clear();
-    child<QLineEdit>("TagsList1")->setText(QStringLiteral("rock, night, morning"));
+    child<TTagsList>("TagsList1")->SetTagsString(QStringLiteral("rock\tnight\tmorning"));
     QTest::keyClick(artist, Qt::Key_Return);
     EXPECT_FALSE(Panel->Editing());
     EXPECT_FALSE(child<QToolButton>("btSaveTag2")->isVisible());

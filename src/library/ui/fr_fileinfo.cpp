@@ -20,6 +20,7 @@
 #include "library/info/id3v1.h"
 #include "library/info/tag_manager.h"
 #include "library/ui/frm_coverview.h"
+#include "library/ui/mz_tags_list.h"
 #include "player/control/ov_mainplayer.h"
 
 #include <QApplication>
@@ -64,21 +65,6 @@ QLabel *caption(const QString &AText, QWidget *ABuddy, QWidget *AParent)
     l->setBuddy(ABuddy);
     l->setMinimumWidth(l->sizeHint().width());
     return l;
-}
-
-// The tags are shown as text until the chip control is part of the panel: names joined by ", ".
-QString tagsAsText(const QString &ATagsList)
-{
-    return ATagsList.split(QLatin1Char('\t'), Qt::SkipEmptyParts).join(QStringLiteral(", "));
-}
-
-QString tagsFromText(const QString &AText)
-{
-    QStringList out;
-    for (const QString &t : AText.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (!t.trimmed().isEmpty() && !out.contains(t.trimmed()))
-            out << t.trimmed();
-    return out.join(QLatin1Char('\t'));
 }
 
 constexpr int CoverBox = 83;
@@ -130,8 +116,11 @@ void TFileInfoFr::BuildControls()
     ComboBox1->setMinimumContentsLength(3);
     album = field(GP, "album");
     comm = field(GP, "comm");
-    TagsList1 = field(GP, "TagsList1");
-    TagsList1->setToolTip(tr("Tags, separated by commas"));
+    TagsList1 = named(new TTagsList(GP), "TagsList1");
+    TagsList1->SetHideDelButton(true);
+    TagsList1->SetAddButtonCaption(QStringLiteral("..."));
+    TagsList1->SetReplaceOnSelect(true);
+    connect(TagsList1, &TTagsList::TagsChanged, this, [this] { FieldChanged(); });
     lbTagFileName = field(GP, "lbTagFileName");
     lbTagFileName->setReadOnly(true);
     const struct
@@ -172,7 +161,7 @@ void TFileInfoFr::BuildControls()
     right->addLayout(buttons);
     row->addLayout(right);
 
-    for (QLineEdit *e : {artist, title, album, year, comm, TagsList1})
+    for (QLineEdit *e : {artist, title, album, year, comm})
         connect(e, &QLineEdit::textChanged, this, [this] { FieldChanged(); });
     connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { FieldChanged(); });
     connect(btSaveTag2, &QToolButton::clicked, this, [this] { SaveClick(); });
@@ -196,6 +185,12 @@ void TFileInfoFr::BuildControls()
 
 void TFileInfoFr::Initialize()
 {
+    try {
+        TagsList1->SetTagsFN(GetTagsListFileName());
+    } catch (const std::exception &) {
+        // No data folder yet: the chips keep the area's colour.
+    }
+    TagsList1->ShowButtons(false);
     if (Profile) {
         QFont f = toQFont(*Profile->WindowFont);
         for (QWidget *w : GP->findChildren<QWidget *>())
@@ -304,7 +299,8 @@ void TFileInfoFr::ShowEntry(const TPlaylistEntry &T, const QString &AFileInfo)
     comm->setText(T.Comment.trimmed());
     comm->setToolTip(comm->text());
     ComboBox1->setCurrentText(T.Genre.trimmed());
-    TagsList1->setText(tagsAsText(T.TagsList));
+    TagsList1->SetTagsString(T.TagsList);
+    TagsList1->ShowButtons(false);
     if (AFileInfo.isNull()) {
         mpinfo->clear();
         mpinfo->setToolTip(QString());
@@ -404,7 +400,7 @@ void TFileInfoFr::SaveClick()
     t.Comment = orBlank(comm->text());
     QString error;
     if (read & trAdd) {
-        t.TagsList = tagsFromText(TagsList1->text());
+        t.TagsList = TagsList1->TagsString();
         WriteTrackInfo(fn, t, wfAddInfo | wfShowErrors, &error);
     } else {
         WriteTrackInfo(fn, t, wfShowErrors, &error);

@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 class TPlaybackControl;
+class TTagsList;
 struct TPlaylistEntry;
 
 namespace orvanta::library {
@@ -102,7 +103,7 @@ private:
     QLineEdit *year;
     QComboBox *ComboBox1;
     QLineEdit *comm;
-    QLineEdit *TagsList1;
+    TTagsList *TagsList1;
     QLineEdit *lbTagFileName;
     QMenu *PopupMenu1;
 };
