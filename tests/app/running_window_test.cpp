@@ -1,7 +1,8 @@
 // The main window as the program runs it, in this process: the program's own modules in their order (the
 // broadcasting side with its played history, the player data module, the window and its stages), the
 // shipped English language file beside the program, a ":decode" main output, and a playlist handed over on
-// the command line. What an operator reads on the console is checked on this running window.
+// the command line. What an operator reads on the console, and the library's pages beside the playlist, are
+// checked on this running window.
 
 #include "app/startup/tag_edit_init.h"
 #include "app/ui/broadcast_install.h"
@@ -12,13 +13,18 @@
 #include "controls/now_playing_bar.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
+#include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
 #include "no_sound_cards.h"
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/util/shutdown_flag.h"
 #include "core/util/startup_log.h"
+#include "library/ui/explorer_actions.h"
+#include "library/ui/fr_fileexplorer.h"
+#include "library/ui/fr_fileinfo.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/control/ov_mainplayer.h"
@@ -35,7 +41,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QUuid>
@@ -106,6 +116,8 @@ protected:
         }
         writeFile(Music + QStringLiteral("list.m3u"), m3u);
 
+        // A fresh program: an earlier test's window went through its close handler.
+        MainWindowDeinitialised = false;
         // The start routine's order.
         LangFileName = QStringLiteral("lang.ini");
         orvanta::SetMessageBoxUi(&Boxes);
@@ -306,3 +318,54 @@ TEST_F(RunningWindow, AnEnglishDesktopSeesNoCyrillicText)
 }
 
 } // namespace
+
+TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
+{
+    using namespace orvanta::library;
+    auto *info = Form->pnFileInfo->findChild<TFileInfoFr *>();
+    auto *explorer = Form->TabSheet1->findChild<TFileExplorerFr *>();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(explorer, nullptr);
+    ASSERT_TRUE(info->isVisible());
+
+    // The strip takes the field colour of the window's look.
+    Form->pnFileInfo->setProperty("FieldColor", quint32(0x0000FF));
+    EXPECT_EQ(info->findChild<QLineEdit *>(QStringLiteral("artist"))->palette().color(QPalette::Text), QColor(Qt::red));
+
+    // The strip follows the focused item of the displayed page.
+    QSignalSpy handled(info, &TFileInfoFr::ResultHandled);
+    Form->PlaylistPage()->SelectOnly(1);
+    ASSERT_TRUE(settleUntil([&] { return !handled.isEmpty(); }, 10000));
+    EXPECT_EQ(info->InfoFileName(), Music + QStringLiteral("Beta.wav"));
+    EXPECT_TRUE(handled.last().at(1).toBool());
+    EXPECT_TRUE(info->findChild<QLabel *>(QStringLiteral("mpinfo"))->text().startsWith(QStringLiteral("WAV ")));
+
+    // The explorer adds a file after the page's selection.
+    Form->PageControl1->setCurrentWidget(Form->TabSheet1);
+    explorer->SetFolder(Music);
+    QAbstractItemModel *m = explorer->List()->model();
+    QModelIndex gamma;
+    ASSERT_TRUE(settleUntil([&] {
+        for (int r = 0; r < m->rowCount(explorer->List()->rootIndex()); ++r)
+            if (m->index(r, 0, explorer->List()->rootIndex()).data().toString() == QLatin1String("Gamma.wav"))
+                gamma = m->index(r, 0, explorer->List()->rootIndex());
+        return gamma.isValid();
+    }, 5000));
+    explorer->List()->setCurrentIndex(gamma);
+    QTest::keyClick(explorer->List(), Qt::Key_Insert);
+    ASSERT_EQ(playlist()->Count(), 4);
+    EXPECT_EQ(playlist()->GetPlaylistItem(2)->FN, Music + QStringLiteral("Gamma.wav"));
+    EXPECT_EQ(Profile->ExplorerPath, Music.chopped(1));
+
+    // "Cue Bench..." starts the track-editing tool of the program folder with the file (a stand-in here).
+    const QString tool = Prog + QStringLiteral("CueBench");
+    writeFile(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\nexit 1\n");
+    QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    explorer->List()->setCurrentIndex(gamma);
+    explorer->Actions().CueBench1->trigger();
+    ASSERT_TRUE(settleUntil([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 10000));
+    QFile args(tool + QStringLiteral(".args"));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(args.readLine()).trimmed(), Music + QStringLiteral("Gamma.wav"));
+    orvanta::test::saveScreenshots(*Form->pnLeft, QStringLiteral("library_pages_left_panel"));
+}

@@ -7,6 +7,7 @@
 #include "app/startup/ov_init.h"
 #include "app/startup/startup_devices.h"
 #include "app/ui/broadcast_startup.h"
+#include "app/ui/library_pages.h"
 #include "app/ui/remote_startup.h"
 #include "app/ui/scheduler_startup.h"
 #include "app/events/scheduler_reactions.h"
@@ -376,6 +377,7 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->OnResize = [this] { FForm->FormResize(); };
     FForm->UpdateTabHeights();
     WriteStartupLog(QStringLiteral("Shell objects init"));
+    orvanta::InstallLibraryPages(*FForm);
     FForm->lvReport->scrollToBottom();
     FForm->tmrProfileSaver->stop();
     orvanta::UsersAfterProfileLoad();

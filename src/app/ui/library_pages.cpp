@@ -1,0 +1,118 @@
+#include "app/ui/library_pages.h"
+
+#include "controls/color_ref.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "library/info/tagger.h"
+#include "library/ui/explorer_actions.h"
+#include "library/ui/fr_fileexplorer.h"
+#include "library/ui/fr_fileexplorertree.h"
+#include "library/ui/fr_fileinfo.h"
+#include "mainwindow/ui/plmain.h"
+#include "player/core/player_globals.h"
+
+#include <QDynamicPropertyChangeEvent>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace orvanta {
+
+namespace {
+
+QVBoxLayout *pageLayout(QWidget *APage)
+{
+    if (!APage->layout()) {
+        auto *l = new QVBoxLayout(APage);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    return static_cast<QVBoxLayout *>(APage->layout());
+}
+
+// The window's look sets the strip's field colour as a property of the strip's host.
+class TFieldColorFollower : public QObject
+{
+public:
+    TFieldColorFollower(QWidget *AHost, orvanta::library::TFileInfoFr *AInfo) : QObject(AInfo), FInfo(AInfo)
+    {
+        AHost->installEventFilter(this);
+        Apply(AHost);
+    }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent *>(AEvent)->propertyName() == "FieldColor")
+            Apply(AWatched);
+        return false;
+    }
+
+private:
+    void Apply(QObject *AHost)
+    {
+        const QVariant color = AHost->property("FieldColor");
+        if (color.isValid())
+            FInfo->SetFieldColor(toQColor(ColorRef(color.toUInt())));
+    }
+    orvanta::library::TFileInfoFr *FInfo;
+};
+
+template <class TFrame> void applyProfile(TFrame &AFrame)
+{
+    AFrame.Init();
+    if (Profile)
+        AFrame.SetFolder(Profile->ExplorerPath);
+}
+
+} // namespace
+
+void InstallLibraryPages(TForm1 &AForm)
+{
+    using namespace orvanta::library;
+    auto *info = AForm.pnFileInfo->findChild<TFileInfoFr *>();
+    if (!info) {
+        info = new TFileInfoFr(TagHelperProgram(), AForm.pnFileInfo);
+        pageLayout(AForm.pnFileInfo)->addWidget(info);
+        info->show(); // the strip may already be showing
+        new TFieldColorFollower(AForm.pnFileInfo, info);
+        // The window restarts the timer on every selection change of the displayed page.
+        QObject::connect(AForm.tmrUpdateTagInfo, &QTimer::timeout, info, [info] { info->UpdateTagEdit(false, -1); });
+    }
+    info->SetPlaybackControl(PlaybackControl);
+    info->Initialize();
+
+    auto *list = AForm.TabSheet1->findChild<TFileExplorerFr *>();
+    auto *tree = AForm.TabSheet1->findChild<TFileExplorerTreeFr *>();
+    if (!list && !tree) {
+        auto cueBench = [&AForm](const QString &AFile) { AForm.LaunchCueBench(AFile); };
+        // The profile's explorer folder follows the page.
+        if (PlayerIni && PlayerIni->UseExplorerTree) {
+            tree = new TFileExplorerTreeFr(AForm.TabSheet1);
+            tree->Actions().OnCueBench = cueBench;
+            QObject::connect(tree->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, tree, [tree] {
+                if (Profile)
+                    Profile->ExplorerPath = tree->Folder();
+            });
+            pageLayout(AForm.TabSheet1)->addWidget(tree);
+            tree->show();
+        } else {
+            list = new TFileExplorerFr(AForm.TabSheet1);
+            list->Actions().OnCueBench = cueBench;
+            QObject::connect(list, &TFileExplorerFr::FolderChanged, list, [](const QString &AFolder) {
+                if (Profile)
+                    Profile->ExplorerPath = AFolder;
+            });
+            pageLayout(AForm.TabSheet1)->addWidget(list);
+            list->show();
+        }
+    }
+    if (tree)
+        applyProfile(*tree);
+    if (list)
+        applyProfile(*list);
+}
+
+} // namespace orvanta

@@ -1,0 +1,11 @@
+#pragma once
+
+class TForm1;
+
+namespace orvanta {
+
+// Puts the library's pages into the main window once (the track information strip under the left panel's
+// tabs, the file explorer on its "Explorer" tab) and applies the profile to them on every profile load.
+void InstallLibraryPages(TForm1 &AForm);
+
+} // namespace orvanta
