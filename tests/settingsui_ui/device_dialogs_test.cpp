@@ -8,6 +8,7 @@
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "settingsui/devices/device_choices.h"
+#include "settingsui/devices/sound_properties.h"
 #include "settingsui/devices/virtual_cards.h"
 #include "settingsui/ui/frm_devices.h"
 #include "settingsui/ui/frm_inputdevices.h"
@@ -426,4 +427,29 @@ TEST_F(VirtualCards, AddListsANewSinkAndRemoveDropsIt)
     orvanta::SettingsSubDialogs()->ShowVirtualCards(&owner);
     EXPECT_EQ(added, before + QStringList{QStringLiteral("orvanta_virtual_1")});
     EXPECT_EQ(sinkNames(), before);
+}
+
+TEST(DeviceValues, SoundPropertiesIsFoundOnThePathAndStartedWithoutAShell)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("bin"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", dir.toLocal8Bit());
+    QString error;
+    EXPECT_TRUE(SoundPropertiesProgram().isEmpty());
+    EXPECT_FALSE(StartSoundProperties(&error));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString marker = dir + QStringLiteral("/started");
+    QFile script(dir + QStringLiteral("/pavucontrol"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\n").arg(marker).toLocal8Bit());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(SoundPropertiesProgram(), dir + QStringLiteral("/pavucontrol"));
+    EXPECT_TRUE(StartSoundProperties(&error)) << error.toStdString();
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return QFile::exists(marker); }, 5000));
+    qputenv("PATH", oldPath);
+    QFile started(marker);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll().trimmed(), QByteArray("0")); // no arguments
 }
