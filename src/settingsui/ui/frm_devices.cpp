@@ -1,15 +1,14 @@
 #include "settingsui/ui/frm_devices.h"
 
 #include "core/ui/com_translate.h"
+#include "settingsui/ui/device_dialog_parts.h"
 #include "settingsui/ui/frm_vac.h"
 #include "settingsui/ui/sub_dialog_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -144,9 +143,7 @@ void TDevicesFrm::showEvent(QShowEvent *AEvent)
 
 bool TDevicesFrm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == cbAsioChan1 && AEvent->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Delete)
-        cbAsioChan1->setCurrentIndex(-1);
+    ClearOnDeleteRelease(cbAsioChan1, AWatched, AEvent);
     return QDialog::eventFilter(AWatched, AEvent);
 }
 
@@ -167,13 +164,7 @@ void TDevicesFrm::DriverChosen(int AMethod)
 {
     const TOutputDevType type = FD ? FD->DevType : TSoundDevice::odMixer;
     FChoices = OutputDeviceChoices(AMethod, type, CurrentSoundDevices());
-    cbDevice->setPlaceholderText(QString());
-    {
-        const QSignalBlocker block(cbDevice);
-        cbDevice->clear();
-        cbDevice->addItems(FChoices.Names);
-        cbDevice->setCurrentIndex(-1);
-    }
+    FillDeviceList(cbDevice, FChoices);
     const bool mixerShared = AMethod == kMethodShared && type == TSoundDevice::odMixer;
     chEventDriven->setVisible(mixerShared);
     chExclusive->setVisible(mixerShared);
@@ -213,26 +204,9 @@ void TDevicesFrm::LoadOutputDeviceControls()
     if (!FD)
         return;
     const TOutputDevice &d = *FD;
-    QRadioButton *button = d.Method == kMethodNone       ? cbNoDevice
-                           : d.Method == kMethodPlain    ? cbDirectSound
-                           : d.Method == kMethodShared   ? cbWasapi
-                           : d.Method == kMethodLowLatency ? cbAsio
-                                                           : nullptr;
-    if (button) {
-        if (button->isChecked())
-            DriverChosen(d.Method);
-        else
-            button->setChecked(true);
-    }
+    CheckDriver(d.Method, {cbNoDevice, cbDirectSound, cbWasapi, cbAsio}, [this, &d] { DriverChosen(d.Method); });
     FLoadedMethod = CheckedMethod();
-    const int idx = d.ResolveDeviceIdx(CurrentSoundDevices());
-    {
-        const QSignalBlocker block(cbDevice);
-        cbDevice->setCurrentIndex(FChoices.IndexOfNumber(idx));
-    }
-    FGone = d.Method >= 0 && cbDevice->currentIndex() < 0 && !d.DeviceID.isEmpty();
-    if (FGone)
-        cbDevice->setPlaceholderText(QStringLiteral("Error!"));
+    FGone = SelectStoredDevice(cbDevice, FChoices.IndexOfNumber(d.ResolveDeviceIdx(CurrentSoundDevices())), d);
     DeviceChanged();
     cbFreq->setEditText(QString::number(d.SampleFreq));
     if (d.Method == kMethodPlain || d.Method == kMethodShared) {
@@ -243,8 +217,7 @@ void TDevicesFrm::LoadOutputDeviceControls()
             chExclusive->setChecked(d.Exclusive);
         }
     } else if (d.Method == kMethodLowLatency) {
-        cbAsioChan0->setCurrentIndex(d.Chan1 < cbAsioChan0->count() ? d.Chan1 : -1);
-        cbAsioChan1->setCurrentIndex(d.Chan2 < cbAsioChan1->count() ? d.Chan2 : -1);
+        SelectStoredChannels(cbAsioChan0, cbAsioChan1, d.Chan1, d.Chan2);
     }
 }
 
@@ -254,14 +227,7 @@ void TDevicesFrm::SaveOutputDeviceControls()
         return;
     TOutputDevice &d = *FD;
     d.SampleFreq = SampleFreqFromText(cbFreq->currentText());
-    const int at = cbDevice->currentIndex();
-    // A device that has gone may come back: untouched, it stays stored.
-    const bool keep = FGone && at < 0 && CheckedMethod() == FLoadedMethod;
-    if (!keep) {
-        d.DeviceID = at >= 0 && at < FChoices.Ids.size() ? FChoices.Ids.at(at) : QString();
-        d.DisplayName = cbDevice->currentText();
-        d.DeviceName2 = d.DisplayName;
-    }
+    SaveDeviceIdentity(d, cbDevice, FChoices, FGone && CheckedMethod() == FLoadedMethod);
     if (cbDirectSound->isChecked() || cbWasapi->isChecked()) {
         d.Method = cbWasapi->isChecked() ? kMethodShared : kMethodPlain;
         d.Speakers = 0;
@@ -274,11 +240,7 @@ void TDevicesFrm::SaveOutputDeviceControls()
             d.Exclusive = chExclusive->isChecked();
         }
     } else if (cbAsio->isChecked()) {
-        d.Method = kMethodLowLatency;
-        d.Chan1 = cbAsioChan0->currentIndex();
-        d.Chan2 = cbAsioChan1->currentIndex();
-        d.Chan1Name = cbAsioChan0->currentText();
-        d.Chan2Name = cbAsioChan1->currentText();
+        SaveChannels(d, cbAsioChan0, cbAsioChan1);
     } else if (cbNoDevice->isChecked()) {
         d.Method = kMethodNone;
         d.DeviceID.clear();

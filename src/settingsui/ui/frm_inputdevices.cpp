@@ -1,14 +1,13 @@
 #include "settingsui/ui/frm_inputdevices.h"
 
 #include "core/ui/com_translate.h"
+#include "settingsui/ui/device_dialog_parts.h"
 #include "settingsui/ui/sub_dialog_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -96,9 +95,7 @@ void TInputDevicesFrm::showEvent(QShowEvent *AEvent)
 
 bool TInputDevicesFrm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == cbLineAsio1 && AEvent->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent *>(AEvent)->key() == Qt::Key_Delete)
-        cbLineAsio1->setCurrentIndex(-1);
+    ClearOnDeleteRelease(cbLineAsio1, AWatched, AEvent);
     return QDialog::eventFilter(AWatched, AEvent);
 }
 
@@ -109,13 +106,7 @@ void TInputDevicesFrm::DriverChosen()
           : cbAsio->isChecked()      ? kMethodLowLatency
                                      : kMethodNone;
     FChoices = InputDeviceChoices(API, CurrentSoundDevices());
-    cbDevice->setPlaceholderText(QString());
-    {
-        const QSignalBlocker block(cbDevice);
-        cbDevice->clear();
-        cbDevice->addItems(FChoices.Names);
-        cbDevice->setCurrentIndex(-1);
-    }
+    FillDeviceList(cbDevice, FChoices);
     switch (API) {
     case kMethodPlain:
     case kMethodShared:
@@ -156,29 +147,12 @@ void TInputDevicesFrm::LoadInputDeviceControls()
     if (!D)
         return;
     const TInputDevice &d = *D;
-    QRadioButton *button = d.Method == kMethodNone       ? cbNoDevice
-                           : d.Method == kMethodPlain    ? cbDirectSound
-                           : d.Method == kMethodShared   ? cbWasapi
-                           : d.Method == kMethodLowLatency ? cbAsio
-                                                           : nullptr;
-    if (button) {
-        if (button->isChecked())
-            DriverChosen();
-        else
-            button->setChecked(true);
-    }
+    CheckDriver(d.Method, {cbNoDevice, cbDirectSound, cbWasapi, cbAsio}, [this] { DriverChosen(); });
     FLoadedApi = API;
-    {
-        const QSignalBlocker block(cbDevice);
-        cbDevice->setCurrentIndex(FChoices.IndexOfId(d.DeviceID));
-    }
-    FGone = d.Method >= 0 && cbDevice->currentIndex() < 0 && !d.DeviceID.isEmpty();
-    if (FGone)
-        cbDevice->setPlaceholderText(QStringLiteral("Error!"));
+    FGone = SelectStoredDevice(cbDevice, FChoices.IndexOfId(d.DeviceID), d);
     DeviceChanged();
     if (d.Method == kMethodLowLatency) {
-        cbLineAsio0->setCurrentIndex(d.Chan1 < cbLineAsio0->count() ? d.Chan1 : -1);
-        cbLineAsio1->setCurrentIndex(d.Chan2 < cbLineAsio1->count() ? d.Chan2 : -1);
+        SelectStoredChannels(cbLineAsio0, cbLineAsio1, d.Chan1, d.Chan2);
     }
     chMicStereo->setChecked(d.Stereo);
     chEventDriven->setChecked(d.EventDriven);
@@ -190,23 +164,13 @@ void TInputDevicesFrm::SaveInputDeviceControls()
     if (!D)
         return;
     TInputDevice &d = *D;
-    const int at = cbDevice->currentIndex();
-    // A device that has gone may come back: untouched, it stays stored.
-    if (!(FGone && at < 0 && API == FLoadedApi)) {
-        d.DeviceID = at >= 0 && at < FChoices.Ids.size() ? FChoices.Ids.at(at) : QString();
-        d.DisplayName = cbDevice->currentText();
-        d.DeviceName2 = d.DisplayName;
-    }
+    SaveDeviceIdentity(d, cbDevice, FChoices, FGone && API == FLoadedApi);
     if (cbWasapi->isChecked()) {
         d.Method = kMethodShared;
     } else if (cbDirectSound->isChecked()) {
         d.Method = kMethodPlain;
     } else if (cbAsio->isChecked()) {
-        d.Method = kMethodLowLatency;
-        d.Chan1 = cbLineAsio0->currentIndex();
-        d.Chan2 = cbLineAsio1->currentIndex();
-        d.Chan1Name = cbLineAsio0->currentText();
-        d.Chan2Name = cbLineAsio1->currentText();
+        SaveChannels(d, cbLineAsio0, cbLineAsio1);
     } else if (cbNoDevice->isChecked()) {
         d.Method = kMethodNone;
         d.DeviceID.clear();
