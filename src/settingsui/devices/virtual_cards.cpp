@@ -83,11 +83,16 @@ bool TVirtualCards::Run(const QStringList &AArgs, int ATimeoutMs, QString *AOutp
     return true;
 }
 
+bool TVirtualCards::ListModules(QString *AOutput, QString *AError) const
+{
+    return Run({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, kQueryTimeoutMs,
+               AOutput, AError);
+}
+
 int TVirtualCards::Count(QString *AError) const
 {
     QString out;
-    if (!Run({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, kQueryTimeoutMs, &out,
-             AError))
+    if (!ListModules(&out, AError))
         return 0;
     return int(VirtualCardModules(out).size());
 }
@@ -95,8 +100,7 @@ int TVirtualCards::Count(QString *AError) const
 bool TVirtualCards::Add(QString *AError) const
 {
     QString out;
-    if (!Run({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, kQueryTimeoutMs, &out,
-             AError))
+    if (!ListModules(&out, AError))
         return false;
     const QString name = NextVirtualCardName(out);
     return Run({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
@@ -107,8 +111,7 @@ bool TVirtualCards::Add(QString *AError) const
 bool TVirtualCards::Remove(QString *AError) const
 {
     QString out;
-    if (!Run({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, kQueryTimeoutMs, &out,
-             AError))
+    if (!ListModules(&out, AError))
         return false;
     const QStringList ids = VirtualCardModules(out);
     if (ids.isEmpty()) {

@@ -27,6 +27,7 @@ public:
 
 private:
     bool Run(const QStringList &AArgs, int ATimeoutMs, QString *AOutput, QString *AError) const;
+    bool ListModules(QString *AOutput, QString *AError) const;
 };
 
 } // namespace orvanta::settingsui
