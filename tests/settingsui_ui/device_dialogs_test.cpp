@@ -79,7 +79,11 @@ QString serialised(const TSoundDevice &ADevice)
                                               mo->property(i).read(&ADevice).toString());
     lines << QStringLiteral("DisplayName=") + ADevice.DisplayName;
     if (const auto *o = qobject_cast<const TOutputDevice *>(&ADevice))
-        lines << QStringLiteral("Prv=%1,%2,%3,%4").arg(o->PrvMethod).arg(o->PrvDeviceIdx).arg(o->PrvChan1).arg(o->PrvChan2);
+        lines << QStringLiteral("Prv=%1,%2,%3,%4")
+                     .arg(o->PrvMethod)
+                     .arg(o->PrvDeviceIdx)
+                     .arg(o->PrvChan1)
+                     .arg(o->PrvChan2);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -126,10 +130,17 @@ TEST(DeviceValues, ListsConversionsAndNames)
     EXPECT_EQ(InputDeviceChoices(0, all).IndexOfId(QStringLiteral(":default")), 0);
     EXPECT_EQ(InputDeviceChoices(0, all).IndexOfId(QStringLiteral("HW:1,0C")), 1);
 
-    const struct { const char *text; int hz; } rates[] = {{"44100", 44100}, {" 96000 ", 96000}, {"fast", 48000}, {"", 48000}, {"4.5", 48000}};
+    const struct {
+        const char *text;
+        int hz;
+    } rates[] = {{"44100", 44100}, {" 96000 ", 96000}, {"fast", 48000}, {"", 48000}, {"4.5", 48000}};
     for (const auto &r : rates)
         EXPECT_EQ(SampleFreqFromText(QString::fromLatin1(r.text)), r.hz) << r.text;
-    const struct { qint64 speakers; int button; } speakers[] = {{0, 0}, {0x1000000, 1}, {0x2000000, 2}, {0x4000000, 3}, {0x3000000, 4}, {0x1234, 0}, {-1, 0}};
+    const struct {
+        qint64 speakers;
+        int button;
+    } speakers[] = {{0, 0},         {0x1000000, 1}, {0x2000000, 2}, {0x4000000, 3},
+                    {0x3000000, 4}, {0x1234, 0},    {-1, 0}};
     for (const auto &s : speakers) {
         EXPECT_EQ(SpeakerButton(s.speakers), s.button) << s.speakers;
         EXPECT_EQ(SpeakerFlag(SpeakerButton(s.speakers)), s.button ? s.speakers : 0) << s.speakers;
@@ -384,7 +395,8 @@ QStringList sinkNames()
     p.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")});
     p.waitForFinished(5000);
     QStringList names;
-    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << line.section(QLatin1Char('\t'), 1, 1);
     return names;
 }
@@ -420,7 +432,8 @@ TEST_F(VirtualCards, AddListsANewSinkAndRemoveDropsIt)
         EXPECT_EQ(f.Label1->text(), QStringLiteral("Virtual sound cards installed: 0"));
         // Nothing left to remove: said, and the count stays.
         QTest::mouseClick(f.btRemove, Qt::LeftButton);
-        EXPECT_TRUE(f.Label1->text().startsWith(QStringLiteral("Virtual sound cards installed: 0\n"))) << f.Label1->text().toStdString();
+        EXPECT_TRUE(f.Label1->text().startsWith(QStringLiteral("Virtual sound cards installed: 0\n")))
+            << f.Label1->text().toStdString();
         f.btClose->click();
     });
     QDialog owner;

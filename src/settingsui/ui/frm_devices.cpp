@@ -123,7 +123,10 @@ TDevicesFrm::TDevicesFrm(QWidget *AParent) : QDialog(AParent)
     setFixedSize(sizeHint());
 
     const std::pair<QRadioButton *, int> drivers[] = {
-        {cbNoDevice, kMethodNone}, {cbDirectSound, kMethodPlain}, {cbWasapi, kMethodShared}, {cbAsio, kMethodLowLatency}};
+        {cbNoDevice, kMethodNone},
+        {cbDirectSound, kMethodPlain},
+        {cbWasapi, kMethodShared},
+        {cbAsio, kMethodLowLatency}};
     for (const auto &[button, method] : drivers)
         connect(button, &QRadioButton::toggled, this, [this, m = method](bool AOn) {
             if (AOn)
