@@ -10,6 +10,8 @@
 #include <QStringList>
 
 class QObject;
+class TInputDevice;
+class TOutputDevice;
 class TPlFileType;
 
 class ISettingsSubDialogs
@@ -40,6 +42,18 @@ public:
     virtual void ShowDefaultArtwork(QObject *AOwner) = 0;
     // The microphone's DSP window, made at start-up.
     virtual void ShowMicDSP() = 0;
+
+    // An output slot's device dialog: AAllowNone enables "No Device", AAllowLowLatency leaves JACK
+    // selectable. True after OK, with ADevice written (the caller re-opens the slot); Cancel leaves it.
+    virtual bool ShowOutputDevice(TOutputDevice & /*ADevice*/, bool /*AAllowNone*/, bool /*AAllowLowLatency*/,
+                                  QObject * /*AOwner*/)
+    {
+        return false;
+    }
+    // An input's device dialog ("Not used" enabled); true after OK, with ADevice written.
+    virtual bool ShowInputDevice(TInputDevice & /*ADevice*/, QObject * /*AOwner*/) { return false; }
+    // The virtual sound cards (PulseAudio null sinks).
+    virtual void ShowVirtualCards(QObject * /*AOwner*/) {}
 };
 
 namespace orvanta {

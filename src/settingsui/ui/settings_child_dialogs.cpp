@@ -4,11 +4,14 @@
 #include "settingsui/ui/frm_autoexec.h"
 #include "settingsui/ui/frm_database.h"
 #include "settingsui/ui/frm_defaultartwork.h"
+#include "settingsui/ui/frm_devices.h"
 #include "settingsui/ui/frm_ft_bed.h"
 #include "settingsui/ui/frm_ftselect.h"
+#include "settingsui/ui/frm_inputdevices.h"
 #include "settingsui/ui/frm_micbed.h"
 #include "settingsui/ui/frm_sidechain.h"
 #include "settingsui/ui/frm_startupoptions.h"
+#include "settingsui/ui/frm_vac.h"
 #include "settingsui/ui/ov_styles.h"
 
 #include <QWidget>
@@ -79,3 +82,16 @@ bool TSettingsChildDialogs::ShowSQLite(QObject *AOwner) { return ::ShowSQLite(ow
 void TSettingsChildDialogs::ShowDefaultArtwork(QObject *AOwner) { ::ShowDefaultArtwork(ownerWidget(AOwner)); }
 
 void TSettingsChildDialogs::ShowMicDSP() { ::ShowMicDSP(); }
+
+bool TSettingsChildDialogs::ShowOutputDevice(TOutputDevice &ADevice, bool AAllowNone, bool AAllowLowLatency,
+                                             QObject *AOwner)
+{
+    return ::ShowOutputDevice(ADevice, AAllowNone, AAllowLowLatency, ownerWidget(AOwner));
+}
+
+bool TSettingsChildDialogs::ShowInputDevice(TInputDevice &ADevice, QObject *AOwner)
+{
+    return ::ShowInputDevice(ADevice, ownerWidget(AOwner));
+}
+
+void TSettingsChildDialogs::ShowVirtualCards(QObject *AOwner) { ::ShowVirtualCards(ownerWidget(AOwner)); }

@@ -25,4 +25,7 @@ public:
     bool ShowSQLite(QObject *AOwner) override;
     void ShowDefaultArtwork(QObject *AOwner) override;
     void ShowMicDSP() override;
+    bool ShowOutputDevice(TOutputDevice &ADevice, bool AAllowNone, bool AAllowLowLatency, QObject *AOwner) override;
+    bool ShowInputDevice(TInputDevice &ADevice, QObject *AOwner) override;
+    void ShowVirtualCards(QObject *AOwner) override;
 };
