@@ -6,7 +6,9 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
+#include "core/settings/com_filetypes.h"
 #include "settingsui/dialog/settings_bindings.h"
+#include "settingsui/dialog/settings_checks.h"
 #include "settingsui/dialog/settings_tree.h"
 #include "settingsui/dialog/startup_files.h"
 
@@ -227,4 +229,21 @@ TEST(SettingsDialogModel, AutostartEntryIsWrittenAndRemoved)
 
     EXPECT_EQ(RestartGuardArgs(42, program),
               (QStringList{QStringLiteral("--restart"), QStringLiteral("42"), program}));
+}
+
+TEST(SettingsDialogModel, BlankFileTypeIdsAndPriorities)
+{
+    TFileTypesArray types;
+    AppendDefaultFileTypes(types, 0, 1);
+    types.Items(0)->Id.clear(); // the built-in rows are not checked
+    EXPECT_EQ(FirstBlankFileTypeId(types), -1);
+    AppendDefaultFileTypes(types, 2, 9);
+    EXPECT_EQ(FirstBlankFileTypeId(types), -1);
+    types.Items(6)->Id = QStringLiteral(" \t");
+    types.Items(8)->Id.clear();
+    EXPECT_EQ(FirstBlankFileTypeId(types), 6);
+    EXPECT_GT(NiceForPriority(0), NiceForPriority(1));
+    EXPECT_EQ(NiceForPriority(1), 0);
+    EXPECT_LT(NiceForPriority(2), 0);
+    EXPECT_EQ(NiceForPriority(5), NiceForPriority(2));
 }

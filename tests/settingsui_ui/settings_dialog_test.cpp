@@ -3,11 +3,14 @@
 // entry; opened through the main window's Settings menu. Grabs of each page.
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_filetypes.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_settingsglobals.h"
 #include "main_window_fixture.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
+#include "settingsui/dialog/settings_checks.h"
 #include "settingsui/dialog/startup_files.h"
 #include "settingsui/ui/frm_settings.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
@@ -68,6 +71,7 @@ protected:
         qunsetenv("XDG_CONFIG_HOME");
         SubDialogFixture::TearDown();
     }
+    int FirstBlankFileTypeIdOf() { return FirstBlankFileTypeId(*Prof.FileTypes); }
     QString FConfig;
 };
 
@@ -166,6 +170,31 @@ TEST_F(SettingsDialogTest, CancelWritesNothing)
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
     EXPECT_EQ(Prof.StopFadeDuration, 1000);
     EXPECT_FALSE(QFile::exists(QDir(DataFolder).filePath(QStringLiteral("autoexec.ini"))));
+}
+
+TEST_F(SettingsDialogTest, ABlankFileTypeIdBlocksOkBeforeAnyWrite)
+{
+    if (Prof.FileTypes->Count() == 0)
+        AppendDefaultFileTypes(*Prof.FileTypes, 0, 9);
+    ASSERT_EQ(FirstBlankFileTypeIdOf(), -1);
+    Prof.FileTypes->Items(4)->Id = QStringLiteral("   ");
+    Prof.StopFadeDuration = 1000;
+    TfrmSettings dlg;
+    dlg.ItemSel = 4;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    typeNumber(dlg.findChild<QDoubleSpinBox *>(QStringLiteral("uStopFadeOut")), QStringLiteral("3"));
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(Boxes.Texts, QStringList{LangStrings[48]});
+    EXPECT_EQ(dlg.CurrentPage(), 1);
+    EXPECT_EQ(Prof.StopFadeDuration, 1000);
+    EXPECT_FALSE(QFile::exists(QDir(DataFolder).filePath(QStringLiteral("autoexec.ini"))));
+
+    Prof.FileTypes->Items(4)->Id = QStringLiteral(":FType04");
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(Prof.StopFadeDuration, 3000);
 }
 
 namespace {

@@ -15,7 +15,9 @@
 #include "mainwindow/shell/shell_commands.h"
 #include "player/core/guard_process.h"
 #include "player/core/player_globals.h"
+#include "core/settings/com_filetypes.h"
 #include "settingsui/dialog/device_labels.h"
+#include "settingsui/dialog/settings_checks.h"
 #include "settingsui/dialog/settings_tree.h"
 #include "settingsui/dialog/startup_files.h"
 #include "settingsui/services/settings_subdialogs.h"
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -138,7 +141,7 @@ TfrmSettings::TfrmSettings(QWidget *AParent)
     BuildTree();
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *AItem) { TreeChanged(AItem); });
-    resize(780, 560);
+    resize(900, 600);
 }
 
 TfrmSettings::~TfrmSettings() = default;
@@ -310,6 +313,12 @@ QWidget *TfrmSettings::BuildInputs()
         grid->addRow(QString::fromUtf8(kInputs[input].Group) + QLatin1Char(':'), row);
         FInputLabels << label;
     }
+    auto *sound = new QPushButton(QStringLiteral("Sound properties"));
+    sound->setObjectName(QStringLiteral("Button18"));
+    const QString mixer = QStandardPaths::findExecutable(QStringLiteral("pavucontrol"));
+    connect(sound, &QPushButton::clicked, this, [mixer] { StartProgramThrd(mixer, {}); });
+    grid->addRow(QString(), sound);
+    sound->setVisible(!mixer.isEmpty());
     return box;
 }
 
@@ -502,6 +511,14 @@ void TfrmSettings::InputDeviceClick(int AInput)
 
 void TfrmSettings::OkClick()
 {
+    if (Profile) {
+        const int blank = FirstBlankFileTypeId(*Profile->FileTypes);
+        if (blank >= 0) {
+            MyMessageBox(LangStrings[48], QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONWARNING);
+            TreeView1->setCurrentItem(TreeView1->topLevelItem(1));
+            return;
+        }
+    }
     TAutoexecFlags flags{cbStartPlay->isChecked(), cbResumePlay->isChecked()};
     if (flags.StartPlaylist && flags.ResumePlaylist) {
         cbStartPlay->setChecked(false);
@@ -523,7 +540,14 @@ void TfrmSettings::OkClick()
     const TControlValues values = ControlValues();
     if (values.value(QStringLiteral("chWatchdog")) != FSession->Loaded().value(QStringLiteral("chWatchdog")))
         NeedRestart = true;
-    FSession->Write(values);
+    const QStringList written = FSession->Write(values);
+    if (written.contains(QStringLiteral("cbPriority")) && SystemIni && !ApplyProcessNice(NiceForPriority(SystemIni->GetPriority()))) {
+        // Reported once per run; the choice is kept for the next start.
+        static bool reported = false;
+        if (!reported)
+            ErrorBox(QStringLiteral("The system refused the process priority; it is kept for the next start."));
+        reported = true;
+    }
     if (SystemIni && !SystemIni->Save())
         ErrorBox(QStringLiteral("Unable to save system.ini"));
     if (PlayerIni) {
