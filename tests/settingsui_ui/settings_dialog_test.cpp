@@ -9,6 +9,7 @@
 #include "main_window_fixture.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
+#include "player/core/player_globals.h"
 #include "screenshots.h"
 #include "settingsui/dialog/settings_checks.h"
 #include "settingsui/dialog/startup_files.h"
@@ -195,6 +196,48 @@ TEST_F(SettingsDialogTest, ABlankFileTypeIdBlocksOkBeforeAnyWrite)
     QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(Prof.StopFadeDuration, 3000);
+}
+
+TEST_F(SettingsDialogTest, MainOutputBetweenRealAndNoneAsksForARestartThroughTheGuard)
+{
+    // A stand-in guard beside the program records its arguments.
+    const QString oldFolder = ProgramFolder;
+    const QString folder = orvanta::test::makeScratchDir(QStringLiteral("prog")) + QLatin1Char('/');
+    ProgramFolder = folder;
+    const QString record = folder + QStringLiteral("args.txt");
+    {
+        QFile guard(folder + QStringLiteral("orvanta_guard"));
+        ASSERT_TRUE(guard.open(QIODevice::WriteOnly));
+        guard.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record).toUtf8());
+        guard.close();
+        guard.setPermissions(guard.permissions() | QFileDevice::ExeOwner);
+    }
+    for (int slot : {0, 1})
+        Sys.OutputDevice->Items(slot)->Method = -1;
+    struct Case
+    {
+        int Answer;
+        bool Started;
+    };
+    for (const Case &c : {Case{orvanta::IDNO, false}, Case{orvanta::IDYES, true}}) {
+        QFile::remove(record);
+        Boxes.Texts.clear();
+        Boxes.Answer = c.Answer;
+        Sys.OutputDevice->Items(0)->Method = -1;
+        TfrmSettings dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        // What the output device dialog leaves in the device object: a real device.
+        Sys.OutputDevice->Items(0)->Method = 1;
+        QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+        EXPECT_EQ(Boxes.Texts, QStringList{LangStrings[33]});
+        EXPECT_EQ(orvanta::test::settleUntil([&] { return QFile::exists(record); }, c.Started ? 5000 : 300), c.Started);
+    }
+    EXPECT_EQ(ReadAll(record), QStringLiteral("--restart\n%1\n%2\n")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QCoreApplication::applicationFilePath()));
+    ProgramFolder = oldFolder;
+    ExitMode = 0;
 }
 
 namespace {

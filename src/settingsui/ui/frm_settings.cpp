@@ -584,8 +584,11 @@ void TfrmSettings::AskRestart()
         ErrorBox(QStringLiteral("Unable to restart Orvanta: ") + error);
         return;
     }
-    // The opener saves the profile first; the program then ends and the guard starts it again.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    // A close the program asked for: no minimising, no question. The opener saves the profile first; the
+    // guard starts the program again once it has ended.
+    ExitMode = 1;
+    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
+        QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TfrmSettings::HelpClick()
