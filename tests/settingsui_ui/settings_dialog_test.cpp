@@ -81,8 +81,8 @@ protected:
 TEST_F(SettingsDialogTest, OpenerCategoryAndTreeClicksShowTheirPages)
 {
     TfrmSettings dlg;
-    dlg.ItemSel = 2;
-    dlg.ItemSelSub = 1;
+    dlg.Run.ItemSel = 2;
+    dlg.Run.ItemSelSub = 1;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_EQ(dlg.CurrentPage(), 2);
@@ -120,7 +120,7 @@ TEST_F(SettingsDialogTest, OkWritesOnlyTouchedValuesAndTheStartupFiles)
     f.close();
 
     TfrmSettings dlg;
-    dlg.ItemSel = 4; // Playback, Fading
+    dlg.Run.ItemSel = 4; // Playback, Fading
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     EXPECT_DOUBLE_EQ(Player.Threshold, 0.0001);
@@ -163,7 +163,7 @@ TEST_F(SettingsDialogTest, CancelWritesNothing)
 {
     Prof.StopFadeDuration = 1000;
     TfrmSettings dlg;
-    dlg.ItemSel = 4;
+    dlg.Run.ItemSel = 4;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     typeNumber(dlg.findChild<QDoubleSpinBox *>(QStringLiteral("uStopFadeOut")), QStringLiteral("3"));
@@ -181,7 +181,7 @@ TEST_F(SettingsDialogTest, ABlankFileTypeIdBlocksOkBeforeAnyWrite)
     Prof.FileTypes->Items(4)->Id = QStringLiteral("   ");
     Prof.StopFadeDuration = 1000;
     TfrmSettings dlg;
-    dlg.ItemSel = 4;
+    dlg.Run.ItemSel = 4;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     typeNumber(dlg.findChild<QDoubleSpinBox *>(QStringLiteral("uStopFadeOut")), QStringLiteral("3"));

@@ -278,48 +278,37 @@ QWidget *TfrmSettings::BuildGeneralExtras()
     return box;
 }
 
-QWidget *TfrmSettings::BuildDevices()
+template <typename TRow>
+QWidget *TfrmSettings::BuildDeviceRows(const TRow &ARows, QList<QLabel *> &ALabels, void (TfrmSettings::*AClick)(int),
+                                       QPushButton *AExtra)
 {
     auto *box = new QWidget;
     auto *grid = new QFormLayout(box);
-    for (int slot = 0; slot < int(std::size(kOutputs)); ++slot) {
+    for (int i = 0; i < int(std::size(ARows)); ++i) {
         auto *label = new QLabel;
-        label->setObjectName(QString::fromLatin1(kOutputs[slot].Label));
+        label->setObjectName(QString::fromLatin1(ARows[i].Label));
         auto *button = new QPushButton(QStringLiteral("Change..."));
-        button->setObjectName(QString::fromLatin1(kOutputs[slot].Button));
-        connect(button, &QPushButton::clicked, this, [this, slot] { OutputDeviceClick(slot); });
+        button->setObjectName(QString::fromLatin1(ARows[i].Button));
+        connect(button, &QPushButton::clicked, this, [this, i, AClick] { (this->*AClick)(i); });
         auto *row = new QHBoxLayout;
         row->addWidget(label, 1);
         row->addWidget(button);
-        grid->addRow(QString::fromUtf8(kOutputs[slot].Group) + QLatin1Char(':'), row);
-        FOutputLabels << label;
+        grid->addRow(QString::fromUtf8(ARows[i].Group) + QLatin1Char(':'), row);
+        ALabels << label;
     }
+    if (AExtra)
+        grid->addRow(QString(), AExtra);
     return box;
 }
 
-QWidget *TfrmSettings::BuildInputs()
+static QPushButton *SoundPropertiesButton()
 {
-    auto *box = new QWidget;
-    auto *grid = new QFormLayout(box);
-    for (int input = 0; input < int(std::size(kInputs)); ++input) {
-        auto *label = new QLabel;
-        label->setObjectName(QString::fromLatin1(kInputs[input].Label));
-        auto *button = new QPushButton(QStringLiteral("Change..."));
-        button->setObjectName(QString::fromLatin1(kInputs[input].Button));
-        connect(button, &QPushButton::clicked, this, [this, input] { InputDeviceClick(input); });
-        auto *row = new QHBoxLayout;
-        row->addWidget(label, 1);
-        row->addWidget(button);
-        grid->addRow(QString::fromUtf8(kInputs[input].Group) + QLatin1Char(':'), row);
-        FInputLabels << label;
-    }
     auto *sound = new QPushButton(QStringLiteral("Sound properties"));
     sound->setObjectName(QStringLiteral("Button18"));
     const QString mixer = QStandardPaths::findExecutable(QStringLiteral("pavucontrol"));
-    connect(sound, &QPushButton::clicked, this, [mixer] { StartProgramThrd(mixer, {}); });
-    grid->addRow(QString(), sound);
-    sound->setVisible(!mixer.isEmpty());
-    return box;
+    QObject::connect(sound, &QPushButton::clicked, sound, [mixer] { StartProgramThrd(mixer, {}); });
+    sound->setProperty("available", !mixer.isEmpty());
+    return sound;
 }
 
 void TfrmSettings::BuildPages()
@@ -334,12 +323,17 @@ void TfrmSettings::BuildPages()
         case 2:
             inner = new QStackedWidget;
             inner->setObjectName(QStringLiteral("PageControl1"));
-            inner->addWidget(BuildBoundPage(2, 0, BuildDevices()));
+            inner->addWidget(BuildBoundPage(2, 0, BuildDeviceRows(kOutputs, FOutputLabels, &TfrmSettings::OutputDeviceClick)));
             inner->addWidget(BuildBoundPage(2, 1));
             inner->addWidget(BuildBoundPage(2, 2));
             break;
         case 4:
-            page = BuildBoundPage(4, 0, BuildInputs());
+        {
+            QPushButton *sound = SoundPropertiesButton();
+            page = BuildBoundPage(4, 0, BuildDeviceRows(kInputs, FInputLabels, &TfrmSettings::InputDeviceClick, sound));
+            // Without pavucontrol the button has nothing to start.
+            sound->setVisible(sound->property("available").toBool());
+        }
             break;
         case 5:
         case 7:
@@ -393,7 +387,7 @@ void TfrmSettings::showEvent(QShowEvent *AEvent)
 void TfrmSettings::LoadPages()
 {
     Prv_NoRealOutDevices = NoRealOutDevices();
-    if (const auto node = SelectSettingsNode(ItemSel, ItemSelSub)) {
+    if (const auto node = SelectSettingsNode(Run.ItemSel, Run.ItemSelSub)) {
         QTreeWidgetItemIterator it(TreeView1);
         for (int i = 0; *it && i < node->Node; ++i)
             ++it;
@@ -414,7 +408,7 @@ void TfrmSettings::LoadPages()
     UpdateEnabling();
     RefreshDeviceLabels();
     NeedRestart = false;
-    NeedReinitDtmf = false;
+    Run.NeedReinitDtmf = false;
 }
 
 void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
@@ -505,7 +499,7 @@ void TfrmSettings::InputDeviceClick(int AInput)
     if (!SystemIni || AInput < 0 || AInput >= SystemIni->Inputs->Count())
         throw std::invalid_argument("InputFRM Invalid input parameter");
     if (RunInputDeviceDialog(*SystemIni->Inputs->Items(AInput), AInput, this))
-        FInputChanged = true;
+        Run.FInputChanged = true;
     RefreshDeviceLabels();
 }
 
@@ -599,14 +593,9 @@ void TfrmSettings::HelpClick()
 bool ShowSettingsDialog(TSettingsDialogRun &ARun, QWidget *AParent)
 {
     TfrmSettings dlg(AParent);
-    dlg.ItemSel = ARun.ItemSel;
-    dlg.ItemSelSub = ARun.ItemSelSub;
+    dlg.Run = ARun;
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    ARun.NeedReinitDtmf = dlg.NeedReinitDtmf;
-    ARun.EncoderSrcChanged = dlg.EncoderSrcChanged;
-    ARun.FInputChanged = dlg.FInputChanged;
-    ARun.EncoderTitleFormatChanged = dlg.EncoderTitleFormatChanged;
-    ARun.PlaylistTitleFormatChanged = dlg.PlaylistTitleFormatChanged;
+    ARun = dlg.Run;
     return true;
 }

@@ -26,16 +26,8 @@ public:
     explicit TfrmSettings(QWidget *AParent = nullptr);
     ~TfrmSettings() override;
 
-    // Category to show: node counted over all nodes, and child (0: the node itself).
-    int ItemSel = 0;
-    int ItemSelSub = 0;
-
-    // Output to the opener.
-    bool NeedReinitDtmf = false;
-    bool EncoderSrcChanged = false;
-    bool FInputChanged = false;
-    bool EncoderTitleFormatChanged = false;
-    bool PlaylistTitleFormatChanged = false;
+    // The category to show (set by the opener) and, after OK, the change flags for the opener.
+    TSettingsDialogRun Run;
     bool NeedRestart = false;
     // Output slots changed through the device dialog, in order (duplicates kept).
     QList<int> RestartDevicesIdx;
@@ -60,8 +52,10 @@ private:
     void BuildPages();
     QWidget *BuildBoundPage(int APage, int AInner, QWidget *AExtra = nullptr);
     QWidget *BuildGeneralExtras();
-    QWidget *BuildDevices();
-    QWidget *BuildInputs();
+    // Device rows: a label and a "Change..." button each; AClick gets the row's number.
+    template <typename TRow>
+    QWidget *BuildDeviceRows(const TRow &ARows, QList<QLabel *> &ALabels, void (TfrmSettings::*AClick)(int),
+                             QPushButton *AExtra = nullptr);
     void TreeChanged(QTreeWidgetItem *AItem);
     void LoadPages();
     void SetControlValue(const TBinding &ARow, const QVariant &AValue);
