@@ -7,6 +7,7 @@
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
 #include "core/settings/com_filetypes.h"
+#include "settingsui/dialog/device_labels.h"
 #include "settingsui/dialog/settings_bindings.h"
 #include "settingsui/dialog/settings_checks.h"
 #include "settingsui/dialog/settings_tree.h"
@@ -246,4 +247,37 @@ TEST(SettingsDialogModel, BlankFileTypeIdsAndPriorities)
     EXPECT_EQ(NiceForPriority(1), 0);
     EXPECT_LT(NiceForPriority(2), 0);
     EXPECT_EQ(NiceForPriority(5), NiceForPriority(2));
+}
+
+TEST(SettingsDialogModel, DeviceLabels)
+{
+    TSoundDeviceList devices;
+    devices.append({1, 3, QStringLiteral("null_sink"), QStringLiteral("Null Output"), false, false, true, true});
+    devices.append({1, 4, QStringLiteral("mic_src"), QStringLiteral("Microphone"), true, false, true, true});
+    struct Case
+    {
+        int Method;
+        const char *Id, *Name;
+        bool Input;
+        const char *Label;
+    };
+    const Case cases[] = {
+        {-1, "null_sink", "", false, "No device"},
+        {0, ":decode", "", false, "No device"},
+        {0, ":default", "", false, "[ALSA] Default"},
+        {1, "null_sink", "", false, "[PulseAudio] Null Output"},
+        {1, "gone", "Null Output", false, "[PulseAudio] Null Output"},
+        {1, "gone", "gone too", false, "[PulseAudio] Error!"},
+        {1, "mic_src", "", true, "[PulseAudio] Microphone"},
+        {1, "mic_src", "", false, "[PulseAudio] Error!"},
+    };
+    for (const Case &c : cases) {
+        TOutputDevice out;
+        TInputDevice in;
+        TSoundDevice &dev = c.Input ? static_cast<TSoundDevice &>(in) : out;
+        dev.Method = c.Method;
+        dev.DeviceID = QString::fromLatin1(c.Id);
+        dev.DeviceName2 = QString::fromLatin1(c.Name);
+        EXPECT_EQ(DeviceLabelText(dev, devices), QString::fromLatin1(c.Label)) << c.Id;
+    }
 }

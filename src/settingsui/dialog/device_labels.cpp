@@ -18,11 +18,20 @@ QString DeviceLabelText(TSoundDevice &ADevice, const TSoundDeviceList &ADevices,
 {
     if (ADevice.Method < 0 || ADevice.DeviceID == QLatin1String(kDeviceDecode))
         return ANoDevice;
-    const int idx = ADevice.ResolveDeviceIdx(ADevices);
     QString name = QStringLiteral("Error!");
-    for (const TSoundDeviceInfo &d : ADevices)
-        if (idx >= 0 && d.Index == idx && d.Method == ADevice.Method && d.IsInput == ADevice.IsInputDevice())
-            name = d.Name;
+    if (ADevice.DeviceID == QLatin1String(kDeviceDefault)) {
+        name = QStringLiteral("Default");
+    } else {
+        // The stored identity first, else the stored name.
+        int best = 0;
+        for (const TSoundDeviceInfo &d : ADevices) {
+            const int match = d.IsInput == ADevice.IsInputDevice() ? ADevice.MatchDevice(d) : 0;
+            if ((match & 1) > (best & 1) || (best == 0 && match != 0)) {
+                best = match;
+                name = d.Name;
+            }
+        }
+    }
     ADevice.DisplayName = name;
     return QStringLiteral("[%1] %2").arg(DeviceMethodShortName(ADevice.Method), name);
 }

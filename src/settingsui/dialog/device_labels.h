@@ -6,6 +6,7 @@
 #include "core/settings/com_sounddevice.h"
 
 QString DeviceMethodShortName(int AMethod);
-// The no-sound device (":decode") counts as none. Stores the resolved name in ADevice.DisplayName.
+// The no-sound device (":decode") counts as none; a device matched neither by identity nor by name shows
+// "Error!". Stores the resolved name in ADevice.DisplayName.
 QString DeviceLabelText(TSoundDevice &ADevice, const TSoundDeviceList &ADevices,
                         const QString &ANoDevice = QStringLiteral("No device"));
