@@ -12,6 +12,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
 #include "audio/device/audio_device.h"
+#include "audio/device/mz_input.h"
 #include "mainwindow/shell/shell_commands.h"
 #include "player/core/guard_process.h"
 #include "player/core/player_globals.h"
@@ -139,6 +140,12 @@ TfrmSettings::TfrmSettings(QWidget *AParent)
 
     BuildPages();
     BuildTree();
+    // The microphone hears the amplifier while it moves; Cancel leaves that, the stored value stays.
+    if (auto *amp = findChild<QSpinBox *>(QStringLiteral("tbMicAmp2")))
+        connect(amp, &QSpinBox::valueChanged, this, [](int AValue) {
+            if (TMzInput *mic = Audio ? Audio->GetMic(0) : nullptr)
+                mic->SetAmp(AValue);
+        });
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *AItem) { TreeChanged(AItem); });
     resize(900, 600);
