@@ -27,6 +27,7 @@
 #include "settingsui/ui/mz_hot_key.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "sl_test_util.h"
+#include "sub_dialogs_util.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,23 +48,12 @@
 #include <cmath>
 #include <memory>
 
+using sdtest::clickIndicator;
+using sdtest::typeNumber;
+
 namespace {
 
 constexpr int kTrackMs = 6000;
-
-void clickIndicator(QCheckBox *ABox)
-{
-    QStyleOptionButton opt;
-    opt.initFrom(ABox);
-    QTest::mouseClick(ABox, Qt::LeftButton, {}, ABox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, ABox).center());
-}
-
-void typeNumber(QDoubleSpinBox *ABox, const QString &AText)
-{
-    ABox->setFocus();
-    ABox->selectAll();
-    QTest::keyClicks(ABox, AText);
-}
 
 // The frame at which the second of two constant tracks (0.25, then 0.5, no fades in) enters a mix rendered
 // with the profile's file types; -1 when it never does. APull: frames per pull.

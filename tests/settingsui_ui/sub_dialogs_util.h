@@ -13,13 +13,32 @@
 #include "settingsui/ui/settings_child_dialogs.h"
 #include "test_env.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QStringList>
+#include <QStyleOptionButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace sdtest {
+
+inline void clickIndicator(QCheckBox *ABox)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(ABox);
+    QTest::mouseClick(ABox, Qt::LeftButton, {},
+                      ABox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, ABox).center());
+}
+
+inline void typeNumber(QDoubleSpinBox *ABox, const QString &AText)
+{
+    ABox->setFocus();
+    ABox->selectAll();
+    QTest::keyClicks(ABox, AText);
+}
 
 class TBoxes : public orvanta::IMessageBoxUi
 {

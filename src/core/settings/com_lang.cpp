@@ -41,7 +41,7 @@ const char *const BuiltInLangStrings[LangStringCount] = {
     "Not found.",
     "Are you sure?",
     "Warning: expiration date is in the past. The event will not be removed. Proceed?",
-    "Настройки вступят в силу после перезапуска программы. Перезапустить сейчас?",
+    "The settings will take effect after the program is restarted. Restart now?",
     "S|M|T|W|T|F|S",
     "Unable to initialize playback device for preview (PFL). Please click the Help button for more "
     "information. ",

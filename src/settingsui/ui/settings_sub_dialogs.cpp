@@ -4,6 +4,7 @@
 #include "settingsui/ui/frm_autointro.h"
 #include "settingsui/ui/frm_crossfades.h"
 #include "settingsui/ui/frm_hotkey.h"
+#include "settingsui/ui/frm_settings.h"
 
 #include <QWidget>
 
@@ -19,12 +20,13 @@ TSettingsSubDialogs::~TSettingsSubDialogs()
         orvanta::SetSettingsWindows(nullptr);
 }
 
-// The settings dialog and the tool windows are not built yet: their commands do nothing, as without any
-// installed windows.
-bool TSettingsSubDialogs::ShowSettingsDialog(TSettingsDialogRun &, QObject *)
+bool TSettingsSubDialogs::ShowSettingsDialog(TSettingsDialogRun &ARun, QObject *AParent)
 {
-    return false;
+    return ::ShowSettingsDialog(ARun, qobject_cast<QWidget *>(AParent));
 }
+
+// The update check and the tool windows below are not built yet: their commands do nothing, as without
+// any installed windows.
 
 void TSettingsSubDialogs::ShowCheckForUpdates(QObject *) {}
 

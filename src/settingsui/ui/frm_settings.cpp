@@ -1,0 +1,608 @@
+#include "settingsui/ui/frm_settings.h"
+
+#include "core/items/ov_audiohelpers.h"
+#include "core/settings/broadcast_outputs.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "core/ui/mz_dialogs.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_utils_process.h"
+#include "audio/device/audio_device.h"
+#include "audio/device/mz_input.h"
+#include "mainwindow/shell/shell_commands.h"
+#include "player/core/guard_process.h"
+#include "player/core/player_globals.h"
+#include "core/settings/com_filetypes.h"
+#include "settingsui/dialog/device_labels.h"
+#include "settingsui/dialog/settings_checks.h"
+#include "settingsui/dialog/settings_tree.h"
+#include "settingsui/dialog/startup_files.h"
+#include "settingsui/services/settings_subdialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kPageCount = 15;
+
+struct TDeviceRow
+{
+    const char *Group, *Label, *Button;
+};
+const TDeviceRow kOutputs[] = {{"Main soundcard", "lbMixerDev", "Button16"},
+                               {"Monitor soundcard", "lbMonitorDev", "Button22"},
+                               {"Pre-listen", "lbPrelistenDev", "Button21"},
+                               {"Jingles output", "lbJingleDev", "btJinDev"},
+                               {"Cart wall output", "lbCartDev", "btCartDev"},
+                               {"AUX 1", "lbAUX1Dev", "btAUX1"},
+                               {"AUX 2", "lbAUX2Dev", "btAUX2"}};
+const TDeviceRow kInputs[] = {{"MIC button", "lbMicBtnDev", "btMicInput"},
+                              {"Input 1 (Line.In)", "lbInput1Dev", "btLine1Input"},
+                              {"Input 2 (Line2.In)", "lbInput2Dev", "btLine2Input"},
+                              {"Input 3 (Line3.In)", "lbInput3Dev", "btLine3Input"}};
+
+TSettingsTargets CurrentTargets()
+{
+    return {static_cast<QObject *>(PlayerIni), static_cast<QObject *>(SystemIni),
+            static_cast<QObject *>(Profile)};
+}
+
+// The device dialogs edit the device object in place and answer true after OK. They are not in this build
+// yet: the choice stays as it is.
+bool RunOutputDeviceDialog(TOutputDevice &, int, QWidget *)
+{
+    return false;
+}
+
+bool RunInputDeviceDialog(TInputDevice &, int, QWidget *)
+{
+    return false;
+}
+
+void ErrorBox(const QString &AText)
+{
+    MyMessageBox(AText, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
+}
+
+} // namespace
+
+TfrmSettings::TfrmSettings(QWidget *AParent)
+    : QDialog(AParent)
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    FSession = std::make_unique<TBindingSession>(CurrentTargets());
+
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setIndentation(19);
+    TreeView1->setFixedWidth(170);
+    GroupBox8 = new QLabel(this);
+    GroupBox8->setObjectName(QStringLiteral("GroupBox8"));
+    QFont f = GroupBox8->font();
+    f.setBold(true);
+    GroupBox8->setFont(f);
+    pcSettings = new QStackedWidget(this);
+    pcSettings->setObjectName(QStringLiteral("pcSettings"));
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Button1"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("Button3"));
+    auto *help = new QPushButton(QStringLiteral("?"), this);
+    help->setObjectName(QStringLiteral("Button9"));
+    connect(ok, &QPushButton::clicked, this, &TfrmSettings::OkClick);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, &TfrmSettings::HelpClick);
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(GroupBox8);
+    right->addWidget(pcSettings, 1);
+    auto *top = new QHBoxLayout;
+    top->addWidget(TreeView1);
+    top->addLayout(right, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(help);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(top, 1);
+    main->addLayout(buttons);
+
+    BuildPages();
+    BuildTree();
+    // The microphone hears the amplifier while it moves; Cancel leaves that, the stored value stays.
+    if (auto *amp = findChild<QSpinBox *>(QStringLiteral("tbMicAmp2")))
+        connect(amp, &QSpinBox::valueChanged, this, [](int AValue) {
+            if (TMzInput *mic = Audio ? Audio->GetMic(0) : nullptr)
+                mic->SetAmp(AValue);
+        });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *AItem) { TreeChanged(AItem); });
+    resize(900, 600);
+}
+
+TfrmSettings::~TfrmSettings() = default;
+
+void TfrmSettings::BuildTree()
+{
+    for (const TSettingsCategory &c : SettingsCategories()) {
+        auto *node = new QTreeWidgetItem(TreeView1, QStringList{c.Caption});
+        node->setData(0, Qt::UserRole, c.K);
+        for (int i = 0; i < c.Children.size(); ++i) {
+            auto *child = new QTreeWidgetItem(node, QStringList{c.Children[i]});
+            child->setData(0, Qt::UserRole, c.K);
+        }
+    }
+    // The children carry the captions of the inner pages they show.
+    QTreeWidgetItem *playback = TreeView1->topLevelItem(2);
+    playback->child(0)->setText(0, QStringLiteral("Miscellaneous"));
+    TreeView1->expandAll();
+}
+
+QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra)
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    if (AExtra)
+        v->addWidget(AExtra);
+    auto *form = new QFormLayout;
+    v->addLayout(form);
+    v->addStretch(1);
+    for (const TBinding &b : SettingsBindings()) {
+        if (b.Page != APage || b.InnerPage != AInner)
+            continue;
+        QWidget *w = nullptr;
+        const QString suffix = b.Unit.isEmpty() ? QString() : QLatin1Char(' ') + b.Unit;
+        switch (b.Kind) {
+        case TBindKind::Check:
+        case TBindKind::NotUsedSlot:
+        case TBindKind::DelayAfter:
+            w = new QCheckBox(b.Caption);
+            connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, &TfrmSettings::UpdateEnabling);
+            form->addRow(QString(), w);
+            break;
+        case TBindKind::Int:
+        case TBindKind::WholeSeconds: {
+            auto *s = new QSpinBox;
+            s->setRange(int(b.Min), int(b.Max));
+            s->setSuffix(suffix);
+            w = s;
+            break;
+        }
+        case TBindKind::MsAsSeconds:
+        case TBindKind::DbLinear: {
+            auto *s = new QDoubleSpinBox;
+            s->setDecimals(b.Kind == TBindKind::DbLinear ? 1 : 3);
+            s->setSingleStep(0.1);
+            s->setRange(b.Min, b.Max);
+            s->setSuffix(suffix);
+            w = s;
+            break;
+        }
+        case TBindKind::Index: {
+            auto *c = new QComboBox;
+            c->addItems(b.Items);
+            w = c;
+            break;
+        }
+        case TBindKind::Text:
+            w = new QLineEdit;
+            break;
+        }
+        w->setObjectName(b.Control);
+        if (!qobject_cast<QCheckBox *>(w))
+            form->addRow(b.Caption, w);
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+QWidget *TfrmSettings::BuildGeneralExtras()
+{
+    auto *box = new QGroupBox(QStringLiteral("On program start:"));
+    auto *v = new QVBoxLayout(box);
+    cbAutostart = new QCheckBox(QStringLiteral("Start with the desktop session"));
+    cbAutostart->setObjectName(QStringLiteral("cbAutostart"));
+    auto *options = new QPushButton(QStringLiteral("Startup options"));
+    options->setObjectName(QStringLiteral("lStartupOptions"));
+    cbStartPlay = new QCheckBox(QStringLiteral("Start playlist"));
+    cbStartPlay->setObjectName(QStringLiteral("cbStartPlay"));
+    cbResumePlay = new QCheckBox(QStringLiteral("Resume playback"));
+    cbResumePlay->setObjectName(QStringLiteral("cbResumePlay"));
+    auto *autoexec = new QPushButton(QStringLiteral("..."));
+    autoexec->setObjectName(QStringLiteral("btAutoexec"));
+    auto *advanced = new QPushButton(QStringLiteral("Advanced configuration..."));
+    advanced->setObjectName(QStringLiteral("btAdvancedSettings"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(cbAutostart);
+    row->addWidget(options);
+    row->addStretch(1);
+    v->addLayout(row);
+    v->addWidget(cbStartPlay);
+    v->addWidget(cbResumePlay);
+    auto *row2 = new QHBoxLayout;
+    row2->addWidget(new QLabel(QStringLiteral("Start-up commands")));
+    row2->addWidget(autoexec);
+    row2->addStretch(1);
+    row2->addWidget(advanced);
+    v->addLayout(row2);
+    // Starting and resuming the playlist exclude each other.
+    connect(cbStartPlay, &QCheckBox::clicked, this, [this](bool AOn) {
+        if (AOn)
+            cbResumePlay->setChecked(false);
+    });
+    connect(cbResumePlay, &QCheckBox::clicked, this, [this](bool AOn) {
+        if (AOn)
+            cbStartPlay->setChecked(false);
+    });
+    connect(options, &QPushButton::clicked, this, [this] {
+        if (ISettingsSubDialogs *d = orvanta::SettingsSubDialogs()) {
+            FStartupOptionsOpened = true;
+            d->ShowStartupOptions(this);
+        }
+    });
+    connect(autoexec, &QPushButton::clicked, this, [this] {
+        if (ISettingsSubDialogs *d = orvanta::SettingsSubDialogs())
+            d->ShowAutoexecCommands(this);
+    });
+    connect(advanced, &QPushButton::clicked, this, [this] {
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ShowAdvancedSettings(this);
+    });
+    return box;
+}
+
+template <typename TRow>
+QWidget *TfrmSettings::BuildDeviceRows(const TRow &ARows, QList<QLabel *> &ALabels, void (TfrmSettings::*AClick)(int),
+                                       QPushButton *AExtra)
+{
+    auto *box = new QWidget;
+    auto *grid = new QFormLayout(box);
+    for (int i = 0; i < int(std::size(ARows)); ++i) {
+        auto *label = new QLabel;
+        label->setObjectName(QString::fromLatin1(ARows[i].Label));
+        auto *button = new QPushButton(QStringLiteral("Change..."));
+        button->setObjectName(QString::fromLatin1(ARows[i].Button));
+        connect(button, &QPushButton::clicked, this, [this, i, AClick] { (this->*AClick)(i); });
+        auto *row = new QHBoxLayout;
+        row->addWidget(label, 1);
+        row->addWidget(button);
+        grid->addRow(QString::fromUtf8(ARows[i].Group) + QLatin1Char(':'), row);
+        ALabels << label;
+    }
+    if (AExtra)
+        grid->addRow(QString(), AExtra);
+    return box;
+}
+
+static QPushButton *SoundPropertiesButton()
+{
+    auto *sound = new QPushButton(QStringLiteral("Sound properties"));
+    sound->setObjectName(QStringLiteral("Button18"));
+    const QString mixer = QStandardPaths::findExecutable(QStringLiteral("pavucontrol"));
+    QObject::connect(sound, &QPushButton::clicked, sound, [mixer] { StartProgramThrd(mixer, {}); });
+    sound->setProperty("available", !mixer.isEmpty());
+    return sound;
+}
+
+void TfrmSettings::BuildPages()
+{
+    for (int k = 0; k < kPageCount; ++k) {
+        QWidget *page = nullptr;
+        QStackedWidget *inner = nullptr;
+        switch (k) {
+        case 0:
+            page = BuildBoundPage(0, 0, BuildGeneralExtras());
+            break;
+        case 2:
+            inner = new QStackedWidget;
+            inner->setObjectName(QStringLiteral("PageControl1"));
+            inner->addWidget(BuildBoundPage(2, 0, BuildDeviceRows(kOutputs, FOutputLabels, &TfrmSettings::OutputDeviceClick)));
+            inner->addWidget(BuildBoundPage(2, 1));
+            inner->addWidget(BuildBoundPage(2, 2));
+            break;
+        case 4:
+        {
+            QPushButton *sound = SoundPropertiesButton();
+            page = BuildBoundPage(4, 0, BuildDeviceRows(kInputs, FInputLabels, &TfrmSettings::InputDeviceClick, sound));
+            // Without pavucontrol the button has nothing to start.
+            sound->setVisible(sound->property("available").toBool());
+        }
+            break;
+        case 5:
+        case 7:
+            inner = new QStackedWidget;
+            inner->addWidget(new QWidget);
+            inner->addWidget(new QWidget);
+            break;
+        default:
+            page = new QWidget;
+            break;
+        }
+        FInner << inner;
+        pcSettings->addWidget(inner ? inner : page);
+    }
+}
+
+void TfrmSettings::TreeChanged(QTreeWidgetItem *AItem)
+{
+    if (!AItem)
+        return;
+    QTreeWidgetItem *category = AItem->parent() ? AItem->parent() : AItem;
+    const int k = category->data(0, Qt::UserRole).toInt();
+    QString title = category->text(0);
+    if (QStackedWidget *inner = FInner.value(k)) {
+        const int innerPage = AItem->parent() ? category->indexOfChild(AItem) + 1 : 0;
+        inner->setCurrentIndex(innerPage);
+    }
+    if (AItem->parent())
+        title += QStringLiteral(" - ") + AItem->text(0);
+    GroupBox8->setText(title);
+    pcSettings->setCurrentIndex(k);
+}
+
+int TfrmSettings::CurrentPage() const
+{
+    return pcSettings->currentIndex();
+}
+
+int TfrmSettings::CurrentInnerPage() const
+{
+    const QStackedWidget *inner = FInner.value(CurrentPage());
+    return inner ? inner->currentIndex() : 0;
+}
+
+void TfrmSettings::showEvent(QShowEvent *AEvent)
+{
+    QDialog::showEvent(AEvent);
+    LoadPages();
+}
+
+void TfrmSettings::LoadPages()
+{
+    Prv_NoRealOutDevices = NoRealOutDevices();
+    if (const auto node = SelectSettingsNode(Run.ItemSel, Run.ItemSelSub)) {
+        QTreeWidgetItemIterator it(TreeView1);
+        for (int i = 0; *it && i < node->Node; ++i)
+            ++it;
+        if (*it)
+            TreeView1->setCurrentItem(*it);
+    }
+    FAutostartLoaded = AutostartEnabled(AutostartFolder(), InstallationUID);
+    cbAutostart->setChecked(FAutostartLoaded);
+    const TAutoexecFlags flags = ReadAutoexecFlags(QDir(DataFolder).filePath(QStringLiteral("autoexec.ini")));
+    cbStartPlay->setChecked(flags.StartPlaylist);
+    cbResumePlay->setChecked(flags.ResumePlaylist);
+    FSession = std::make_unique<TBindingSession>(CurrentTargets());
+    const TControlValues values = FSession->Load();
+    for (const TBinding &b : SettingsBindings())
+        if (values.contains(b.Control))
+            SetControlValue(b, values.value(b.Control));
+    FSession->SetShown(ControlValues());
+    UpdateEnabling();
+    RefreshDeviceLabels();
+    NeedRestart = false;
+    Run.NeedReinitDtmf = false;
+}
+
+void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
+{
+    QWidget *w = findChild<QWidget *>(ARow.Control);
+    if (auto *c = qobject_cast<QCheckBox *>(w))
+        c->setChecked(AValue.toBool());
+    else if (auto *s = qobject_cast<QSpinBox *>(w))
+        s->setValue(AValue.toInt());
+    else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
+        d->setValue(AValue.toDouble());
+    else if (auto *cb = qobject_cast<QComboBox *>(w))
+        cb->setCurrentIndex(AValue.toInt());
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setText(AValue.toString());
+}
+
+TControlValues TfrmSettings::ControlValues() const
+{
+    TControlValues values;
+    for (const TBinding &b : SettingsBindings()) {
+        const QWidget *w = findChild<QWidget *>(b.Control);
+        if (auto *c = qobject_cast<const QCheckBox *>(w))
+            values.insert(b.Control, c->isChecked());
+        else if (auto *s = qobject_cast<const QSpinBox *>(w))
+            values.insert(b.Control, s->value());
+        else if (auto *d = qobject_cast<const QDoubleSpinBox *>(w))
+            values.insert(b.Control, d->value());
+        else if (auto *cb = qobject_cast<const QComboBox *>(w))
+            values.insert(b.Control, cb->currentIndex());
+        else if (auto *e = qobject_cast<const QLineEdit *>(w))
+            values.insert(b.Control, e->text());
+    }
+    return values;
+}
+
+void TfrmSettings::UpdateEnabling()
+{
+    for (const TBinding &b : SettingsBindings()) {
+        if (b.EnabledBy.isEmpty())
+            continue;
+        const auto *check = findChild<QCheckBox *>(b.EnabledBy);
+        if (QWidget *w = findChild<QWidget *>(b.Control))
+            w->setEnabled(check && check->isChecked());
+    }
+    // Jingles and cart through the main card have no device of their own.
+    const auto *jin = findChild<QCheckBox *>(QStringLiteral("chJinMixer"));
+    const auto *cart = findChild<QCheckBox *>(QStringLiteral("chCartMixer"));
+    for (const char *name : {"lbJingleDev", "btJinDev"})
+        if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            w->setEnabled(!(jin && jin->isChecked()));
+    for (const char *name : {"lbCartDev", "btCartDev"})
+        if (QWidget *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            w->setEnabled(!(cart && cart->isChecked()));
+}
+
+void TfrmSettings::RefreshDeviceLabels()
+{
+    if (!SystemIni)
+        return;
+    const TSoundDeviceList devices = CurrentSoundDevices();
+    for (int slot = 0; slot < FOutputLabels.size() && slot < SystemIni->OutputDevice->Count(); ++slot)
+        FOutputLabels[slot]->setText(DeviceLabelText(*SystemIni->OutputDevice->Items(slot), devices));
+    for (int input = 0; input < FInputLabels.size() && input < SystemIni->Inputs->Count(); ++input)
+        FInputLabels[input]->setText(DeviceLabelText(*SystemIni->Inputs->Items(input), devices));
+}
+
+void TfrmSettings::OutputDeviceClick(int ASlot)
+{
+    if (!SystemIni || ASlot < 0 || ASlot >= SystemIni->OutputDevice->Count())
+        throw std::invalid_argument("DeviceFRM Invalid input parameter");
+    TOutputDevice &dev = *SystemIni->OutputDevice->Items(ASlot);
+    // Pre-listen and the auxiliary outputs are always separate devices.
+    if (ASlot == 2 || ASlot == 5 || ASlot == 6)
+        dev.DevType = TSoundDevice::odRegular;
+    if (RunOutputDeviceDialog(dev, ASlot, this)) {
+        // Pre-listen opens on demand.
+        if (ASlot != 2)
+            RestartDevicesIdx << ASlot;
+        if (ASlot == 0)
+            SystemIni->MixerFreq = dev.SampleFreq;
+    }
+    RefreshDeviceLabels();
+}
+
+void TfrmSettings::InputDeviceClick(int AInput)
+{
+    if (!SystemIni || AInput < 0 || AInput >= SystemIni->Inputs->Count())
+        throw std::invalid_argument("InputFRM Invalid input parameter");
+    if (RunInputDeviceDialog(*SystemIni->Inputs->Items(AInput), AInput, this))
+        Run.FInputChanged = true;
+    RefreshDeviceLabels();
+}
+
+void TfrmSettings::OkClick()
+{
+    if (Profile) {
+        const int blank = FirstBlankFileTypeId(*Profile->FileTypes);
+        if (blank >= 0) {
+            MyMessageBox(LangStrings[48], QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONWARNING);
+            TreeView1->setCurrentItem(TreeView1->topLevelItem(1));
+            return;
+        }
+    }
+    TAutoexecFlags flags{cbStartPlay->isChecked(), cbResumePlay->isChecked()};
+    if (flags.StartPlaylist && flags.ResumePlaylist) {
+        cbStartPlay->setChecked(false);
+        flags.StartPlaylist = false;
+    }
+    const QString autoexecError = WriteAutoexecFile(QDir(DataFolder).filePath(QStringLiteral("autoexec.ini")), flags);
+    if (!autoexecError.isEmpty())
+        ErrorBox(QStringLiteral("Unable to save autoexec.ini: ") + autoexecError);
+    if (FStartupOptionsOpened)
+        if (ISettingsSubDialogs *d = orvanta::SettingsSubDialogs())
+            d->StoreOwnedSubDialogs(this);
+    if (cbAutostart->isChecked() || FAutostartLoaded) {
+        const QString error =
+            WriteAutostart(AutostartFolder(), InstallationUID, cbAutostart->isChecked(),
+                           QCoreApplication::applicationFilePath(), PlayerIni ? PlayerIni->StartupDelay : 0);
+        if (!error.isEmpty())
+            ErrorBox(QStringLiteral("Error setting the autostart entry: %1.").arg(error));
+    }
+    const TControlValues values = ControlValues();
+    if (values.value(QStringLiteral("chWatchdog")) != FSession->Loaded().value(QStringLiteral("chWatchdog")))
+        NeedRestart = true;
+    const QStringList written = FSession->Write(values);
+    if (written.contains(QStringLiteral("cbPriority")) && SystemIni && !ApplyProcessNice(NiceForPriority(SystemIni->GetPriority()))) {
+        // Reported once per run; the choice is kept for the next start.
+        static bool reported = false;
+        if (!reported)
+            ErrorBox(QStringLiteral("The system refused the process priority; it is kept for the next start."));
+        reported = true;
+    }
+    if (SystemIni && !SystemIni->Save())
+        ErrorBox(QStringLiteral("Unable to save system.ini"));
+    if (PlayerIni) {
+        const orvanta::BroadcastLocker lock;
+        if (!PlayerIni->Save())
+            ErrorBox(QStringLiteral("Unable to save player.ini"));
+    }
+    for (int slot : RestartDevicesIdx) {
+        try {
+            if (Audio)
+                Audio->InitMainOutputs(slot);
+        } catch (const std::exception &e) {
+            ErrorBox(QStringLiteral("Unable to reinit the output device: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (NoRealOutDevices() != Prv_NoRealOutDevices)
+        NeedRestart = true;
+    if (Audio)
+        Audio->UpdateMixerFlags();
+    accept();
+    if (NeedRestart)
+        AskRestart();
+}
+
+void TfrmSettings::AskRestart()
+{
+    if (MyMessageBox(LangStrings[33], QStringLiteral("Restart required"), orvanta::MB_YESNO | orvanta::MB_ICONWARNING) !=
+        orvanta::IDYES)
+        return;
+    TerminateGuardProcess();
+    const QString error =
+        StartProgram(GuardProgramFileName(), RestartGuardArgs(::getpid(), QCoreApplication::applicationFilePath()));
+    if (!error.isEmpty()) {
+        ErrorBox(QStringLiteral("Unable to restart Orvanta: ") + error);
+        return;
+    }
+    // A close the program asked for: no minimising, no question. The opener saves the profile first; the
+    // guard starts the program again once it has ended.
+    ExitMode = 1;
+    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
+        QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TfrmSettings::HelpClick()
+{
+    ShowHtmlHelp(orvanta::HelpTopicFile(GetHelpFileName(), SettingsHelpTopic(CurrentPage(), CurrentInnerPage())));
+}
+
+bool ShowSettingsDialog(TSettingsDialogRun &ARun, QWidget *AParent)
+{
+    TfrmSettings dlg(AParent);
+    dlg.Run = ARun;
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    ARun = dlg.Run;
+    return true;
+}
