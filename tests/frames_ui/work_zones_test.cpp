@@ -13,6 +13,7 @@
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "frames/edit/drop_names.h"
 #include "frames/services/zone_tab_kinds.h"
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/zones/zone_state.h"
@@ -24,7 +25,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDragMoveEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -337,6 +340,25 @@ TEST_F(WorkZones, AdditionalWindowPositionPerProfileAndRights)
     add(ttCartWall);
     add(ttNotepad);
     orvanta::test::saveScreenshots(*Frm, QStringLiteral("zone_additional_window"));
+
+    // A playlist track dragged over a tab shows that tab's page; other drags change nothing.
+    const auto dragOver = [this](QMimeData &AData, int ATab) {
+        const QPoint at = Frm->qvSmartTabs3->TabRect(ATab).center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &AData, Qt::LeftButton, {});
+        QApplication::sendEvent(Frm->qvSmartTabs3, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &AData, Qt::LeftButton, {});
+        QApplication::sendEvent(Frm->qvSmartTabs3, &move);
+        return move.isAccepted();
+    };
+    QMimeData plain;
+    plain.setText(QStringLiteral("text"));
+    dragOver(plain, 0);
+    EXPECT_EQ(Frm->pcZone2->ActivePageIndex(), 1);
+    const std::unique_ptr<QMimeData> rows = orvanta::MakePlaylistRowsMime({QStringLiteral("/a.mp3")}, this);
+    EXPECT_TRUE(dragOver(*rows, 0));
+    EXPECT_EQ(Frm->qvSmartTabs3->ActiveTab(), 0);
+    EXPECT_EQ(Frm->pcZone2->ActivePageIndex(), 0);
+    orvanta::test::saveScreenshots(*Frm, QStringLiteral("zone_additional_cart_wall"));
 
     Refused = {ucMoveUI};
     Frm->ChangeUIUserRights();

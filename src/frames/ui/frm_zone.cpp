@@ -3,12 +3,12 @@
 #include "controls/color_ref.h"
 #include "controls/mz_page_control.h"
 #include "controls/mz_pos_save.h"
-#include "controls/mz_virtual_trees.h"
 #include "controls/qv_smart_tabs.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/ini_file.h"
+#include "frames/edit/drop_names.h"
 #include "frames/ui/work_zones.h"
 #include "frames/ui/zone_view.h"
 #include "player/cart/cart_panel.h"
@@ -314,7 +314,9 @@ bool TZoneFrm::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AWatched == qvSmartTabs3 && (AEvent->type() == QEvent::DragEnter || AEvent->type() == QEvent::DragMove)) {
         auto *e = static_cast<QDragMoveEvent *>(AEvent);
-        if (!qobject_cast<TVirtualTreePlaylist *>(e->source()))
+        QStringList names;
+        const void *source = nullptr;
+        if (!e->mimeData() || !orvanta::ReadPlaylistRowsMime(*e->mimeData(), names, source))
             return false;
         e->acceptProposedAction();
         const QPoint p = e->position().toPoint();
