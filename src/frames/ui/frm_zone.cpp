@@ -278,6 +278,9 @@ void TZoneFrm::ZoneShow(bool AShow)
 
 void TZoneFrm::SavePos()
 {
+    // The profile may have been saved under another name since the window took its position.
+    if (PositionsFile)
+        FPosSave->setIniFileName(PositionsFile());
     FPosSave->SavePos();
 }
 
