@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -69,6 +70,7 @@ protected:
         Frm->Tag = 1;
         Frm.reset();
         orvanta::RegisterZoneTabKind(ttNotepad, {});
+        orvanta::RegisterZoneTabKind(ttStatistics, {});
         orvanta::RemoveCartWalls();
         orvanta::SetPermissionCheck(nullptr);
         CartFixture::TearDown();
@@ -225,9 +227,19 @@ protected:
 
 TEST_F(WorkZonesReload, EveryKindsStateComesBackFromTheProfile)
 {
+    // A stand-in statistics frame: its period is kept by the tabs of zones 2 and 3 only.
+    orvanta::RegisterZoneTabKind(
+        ttStatistics, {[](QWidget *APage, TPlaylistTab *, bool) { return new QSpinBox(APage); },
+                       [](QWidget *AFrame, TPlaylistTab *ATab) {
+                           ATab->StatPeriodIndex = static_cast<QSpinBox *>(AFrame)->value();
+                       },
+                       [](QWidget *AFrame, TPlaylistTab *ATab) {
+                           static_cast<QSpinBox *>(AFrame)->setValue(ATab->StatPeriodIndex);
+                       }});
     add(ttNotepad);
     add(ttCartWall);
     add(ttStatistics);
+    static_cast<QSpinBox *>(zone().Frame(2))->setValue(3);
     static_cast<QPlainTextEdit *>(zone().Frame(0))->setPlainText(QStringLiteral("call the studio"));
     TCartPanel *cp = zone().CartPanel(1);
     cp->SetSize(3, 2);
@@ -250,6 +262,8 @@ TEST_F(WorkZonesReload, EveryKindsStateComesBackFromTheProfile)
     EXPECT_EQ(cp->HotKeyBase(), 3);
     EXPECT_TRUE(cp->OneAtATime);
     EXPECT_EQ(Frm->pcZone2->ActivePageIndex(), 1) << "the saved page is shown";
+    EXPECT_EQ(static_cast<QSpinBox *>(zone().Frame(2))->value(), 0)
+        << "the Additional window's statistics tab does not keep its period";
 }
 
 TEST_F(WorkZonesReload, CartSetsLongerAndShorterThanTheWall)

@@ -7,7 +7,11 @@
 #include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/ui/plmain.h"
 
+#include "broadcast/install/broadcast_services_impl.h"
+#include "broadcast/ui/fr_stats.h"
+#include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_treecolumns.h"
 #include "core/ui/com_settings_ui.h"
 #include "frames/services/zone_tab_kinds.h"
@@ -71,6 +75,29 @@ void registerSongRequestTabs()
     orvanta::RegisterZoneTabKind(ttSongRequests, std::move(k));
 }
 
+// The statistics tab shows no OK button and keeps the period chosen in it.
+void registerStatisticsTabs()
+{
+    orvanta::TZoneTabFrameKind k;
+    k.Create = [](QWidget *APage, TPlaylistTab *, bool) {
+        TBroadcastServices *services = orvanta::InstalledBroadcastServices();
+        auto *fr = new TStatsFr(PlayerIni, services ? services->StatsDatabase() : nullptr, nullptr, APage);
+        fr->setContentsMargins(8, 8, 8, 8);
+        fr->SetOnButtonClick({});
+        fr->Init();
+        return static_cast<QWidget *>(fr);
+    };
+    k.Save = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        if (auto *fr = qobject_cast<TStatsFr *>(AFrame))
+            ATab->StatPeriodIndex = fr->StatPeriodIdx();
+    };
+    k.Load = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        if (auto *fr = qobject_cast<TStatsFr *>(AFrame))
+            fr->SetStatPeriodIdx(ATab->StatPeriodIndex);
+    };
+    orvanta::RegisterZoneTabKind(ttStatistics, std::move(k));
+}
+
 } // namespace
 
 TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
@@ -79,6 +106,7 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
     orvanta::SetZoneHandler(FHandler.get());
     registerSearchTabs();
     registerSongRequestTabs();
+    registerStatisticsTabs();
     FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
     FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     FWindow->ClosePrelisten = [] { ClosePrelisten(); };
@@ -111,6 +139,7 @@ TWorkZonesInstall::~TWorkZonesInstall()
     orvanta::SetZoneHandler(nullptr);
     orvanta::RegisterZoneTabKind(ttSearch, {});
     orvanta::RegisterZoneTabKind(ttSongRequests, {});
+    orvanta::RegisterZoneTabKind(ttStatistics, {});
     Close();
     FWindow.reset();
 }

@@ -72,6 +72,7 @@ void TZoneHandler::SetZone(int AZone, TqvSmartTabs *AStrip, TMzPageControl2 *APa
     FZones[std::size_t(AZone)] =
         std::make_unique<TZoneView>(AStrip, APages, [AZone] { return ZoneTabs(AZone); }, ADialogParent);
     FParents[std::size_t(AZone)] = ADialogParent;
+    FZones[std::size_t(AZone)]->KeepsStatsPeriod = AZone != 2;
 }
 
 void TZoneHandler::RemoveZone(int AZone)

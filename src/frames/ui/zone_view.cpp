@@ -57,16 +57,24 @@ TCartPanel *TZoneView::CartPanel(int AIndex) const
     return fr ? fr->CP() : nullptr;
 }
 
+const std::function<void(QWidget *, TPlaylistTab *)> *TZoneView::stateCopy(int AIndex, bool ASave) const
+{
+    const TPlaylistTab *tab = FModel.Tab(AIndex);
+    const orvanta::TZoneTabFrameKind *kind = tab ? orvanta::ZoneTabKind(tab->TabType) : nullptr;
+    if (!kind || (tab->TabType == ttStatistics && !KeepsStatsPeriod))
+        return nullptr;
+    const auto &copy = ASave ? kind->Save : kind->Load;
+    return copy ? &copy : nullptr;
+}
+
 void TZoneView::SaveState(TCartPanelSet *ASet)
 {
     TPlaylistTabs *tabs = FModel.Tabs();
     if (!tabs)
         return;
-    for (int i = 0; i < tabs->Count() && i < PageCount(); ++i) {
-        const orvanta::TZoneTabFrameKind *kind = orvanta::ZoneTabKind(tabs->Items(i)->TabType);
-        if (QWidget *frame = Frame(i); frame && kind && kind->Save)
-            kind->Save(frame, tabs->Items(i));
-    }
+    for (int i = 0; i < tabs->Count(); ++i)
+        if (auto *save = stateCopy(i, true); save && Frame(i))
+            (*save)(Frame(i), tabs->Items(i));
     if (ASet)
         orvanta::SaveCartTabsState(*tabs, [this](int i) { return CartPanel(i); }, *ASet);
 }
@@ -76,11 +84,9 @@ void TZoneView::LoadState(const TCartPanelSet *ASet)
     TPlaylistTabs *tabs = FModel.Tabs();
     if (!tabs)
         return;
-    for (int i = 0; i < tabs->Count() && i < PageCount(); ++i) {
-        const orvanta::TZoneTabFrameKind *kind = orvanta::ZoneTabKind(tabs->Items(i)->TabType);
-        if (QWidget *frame = Frame(i); frame && kind && kind->Load)
-            kind->Load(frame, tabs->Items(i));
-    }
+    for (int i = 0; i < tabs->Count(); ++i)
+        if (auto *load = stateCopy(i, false); load && Frame(i))
+            (*load)(Frame(i), tabs->Items(i));
     if (ASet)
         orvanta::LoadCartTabsState(*tabs, [this](int i) { return CartPanel(i); }, *ASet);
 }

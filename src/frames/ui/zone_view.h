@@ -32,6 +32,8 @@ public:
     QWidget *Frame(int AIndex) const;
     TCartPanel *CartPanel(int AIndex) const;
 
+    // The "Additional" window's statistics tabs start with the period their frame chooses.
+    bool KeepsStatsPeriod = true;
     // Every frame's view state into its tab record, the cart walls into ASet (may be nullptr).
     void SaveState(TCartPanelSet *ASet);
     void LoadState(const TCartPanelSet *ASet);
@@ -55,6 +57,9 @@ public:
     bool PickColor(TColor &AColor, QStringList &ACustomColors) override;
 
 private:
+    // The registered save or load of tab AIndex's kind, when its state is kept here.
+    const std::function<void(QWidget *, TPlaylistTab *)> *stateCopy(int AIndex, bool ASave) const;
+
     TqvSmartTabs *FStrip;
     TMzPageControl2 *FPages;
     QWidget *FDialogParent;
