@@ -6,6 +6,7 @@
 
 #include "app/ui/broadcast_startup.h"
 #include "app/ui/remote_startup.h"
+#include "app/ui/work_zones_install.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
@@ -106,6 +107,8 @@ void TMainFormStages::Shutdown()
     if (OverlayManager)
         OverlayManager->CloseAll();
     ClosePrelisten();
+    if (FWorkZones)
+        FWorkZones->Close();
     IBroadcastServices *broadcast = orvanta::BroadcastServices();
     if (broadcast && PlayerIni) {
         orvanta::BroadcastLocker lock;
@@ -164,6 +167,8 @@ void TMainFormStages::FormDestroy()
     orvanta::SetNotifyErrorWriter(nullptr);
     StopSiblingServices();
     orvanta::UsersAtExit();
+    // The zone frames go while the window and the profile they show still exist.
+    FWorkZones.reset();
     FForm->FreeProfile();
     if (OverlayManager == FOverlayManager.get())
         OverlayManager = nullptr;

@@ -1,5 +1,6 @@
 #include "app/ui/plmain_stages.h"
 #include "app/ui/search_page_install.h"
+#include "app/ui/work_zones_install.h"
 
 #include "app/bugreport/bugreport_file.h"
 #include "app/events/main_wndproc.h"
@@ -279,6 +280,7 @@ void TMainFormStages::FormShow()
     InstallMainDSPPanel(FForm->pnDSP, FMainDSP.get());
     orvanta::InstallCartWalls([this] { FForm->RequestProfileAutoSave(); },
                               [this](const QString &AFileName) { FForm->LaunchCueBench(AFileName); });
+    FWorkZones = std::make_unique<TWorkZonesInstall>(*FForm);
     FForm->FillProfileMenus();
 
     WriteStartupLog(QStringLiteral("Loading profile"));

@@ -17,6 +17,7 @@
 class TDSPManager;
 class TForm1;
 class TOverlayManager;
+class TWorkZonesInstall;
 
 namespace orvanta {
 class TApplicationEvents;
@@ -91,6 +92,7 @@ private:
     QStringList FArgs;
     std::unique_ptr<TOverlayManager> FOverlayManager;
     std::unique_ptr<TDSPManager> FMainDSP;
+    std::unique_ptr<TWorkZonesInstall> FWorkZones;
     std::unique_ptr<orvanta::TSchedulerSiblingTarget> FSiblingTarget;
     std::unique_ptr<orvanta::TSiblingMessages> FSiblingMessages;
     // The left panel's scheduler page (MainSchedulerFr), a child of its tab while the scheduler runs.

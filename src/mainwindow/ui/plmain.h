@@ -514,6 +514,11 @@ public:
     std::function<QString()> OpenLogoDialog;
     // Shows or hides the "Additional" window (the work-area frames set it).
     std::function<void(bool AShow)> OnShowAdditionalZone;
+    // The work zones: rebuilt and restored once a loaded profile is current, stored before a profile is written.
+    std::function<void()> OnZonesLoaded;
+    std::function<void()> OnZonesSaving;
+    // Another top-level window whose keys reach the hot keys as the window's own (the "Additional" window).
+    std::function<bool(QWidget *AWindow)> PreviewsKeysOf;
     // The scheduler's Manual box shown or hidden (the scheduler's start-up sets it).
     std::function<void(bool AVisible)> OnSchedulerManualVisible;
     // The tool bar's icon set: 0 the first, 1 the second, -1 none chosen.

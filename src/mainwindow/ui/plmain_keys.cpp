@@ -52,11 +52,12 @@ protected:
         if (t != QEvent::KeyPress && t != QEvent::KeyRelease)
             return false;
         auto *w = qobject_cast<QWidget *>(AWatched);
-        if (!w || w->window() != FForm)
+        QWidget *win = w ? w->window() : nullptr;
+        if (!win || (win != FForm && !(FForm->PreviewsKeysOf && FForm->PreviewsKeysOf(win))))
             return false;
         // A key goes to the focus widget first and then up its parents: only the first delivery counts.
         QWidget *focus = QApplication::focusWidget();
-        if (w != (focus && focus->window() == FForm ? focus : FForm))
+        if (w != (focus && focus->window() == win ? focus : win))
             return false;
         auto *ke = static_cast<QKeyEvent *>(AEvent);
         const Qt::KeyboardModifiers mods =

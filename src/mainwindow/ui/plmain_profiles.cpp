@@ -100,6 +100,8 @@ void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOption
     for (int i = 0; i < FPages->PageCount(); ++i)
         if (TPlaylistPageFrame *frame = FPages->Frame(i))
             frame->SavePlaylist(orvanta::ProfilePagePlaylistFile(fn, i));
+    if (OnZonesSaving)
+        OnZonesSaving();
     Profile->Save(fn, true);
     if (!ASkipMenuUpdate)
         orvanta::PostWndMessage(this, WM_UPDATE_PROFILE_MENUS);
@@ -216,6 +218,8 @@ bool TForm1::LoadProfile(const QString &FN, QString *AError)
     miSyncManualBreak->setChecked(Profile->SyncManualWithBreak);
     if (Profile->SyncManualWithBreak && ProfileScheduler)
         ProfileScheduler->State().SetManual(btBreak->Down());
+    if (OnZonesLoaded)
+        OnZonesLoaded();
     ApplyProfileLayout();
     orvanta::PostWndMessage(this, WM_AFTER_PROFILE_LOAD);
     LoadProfilePlaylists(FN);

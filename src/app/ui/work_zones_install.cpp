@@ -1,0 +1,153 @@
+#include "app/ui/work_zones_install.h"
+
+#include "audio/prelisten/prelisten.h"
+#include "core/settings/com_stationtime.h"
+#include "frames/ui/frm_zone.h"
+#include "frames/ui/work_zones.h"
+#include "mainwindow/profiles/profile_files.h"
+#include "mainwindow/ui/plmain.h"
+
+#include "broadcast/install/broadcast_services_impl.h"
+#include "broadcast/ui/fr_stats.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_treecolumns.h"
+#include "core/ui/com_settings_ui.h"
+#include "frames/services/zone_tab_kinds.h"
+#include "frames/zones/zone_state.h"
+#include "library/ui/fr_search.h"
+#include "library/ui/search_list_view.h"
+#include "remote/ui/fr_songrequest.h"
+
+#include <QAction>
+
+namespace {
+
+// The search tab: its field, sort direction, source and result columns live in its tab record.
+void registerSearchTabs()
+{
+    orvanta::TZoneTabFrameKind k;
+    k.Create = [](QWidget *APage, TPlaylistTab *, bool) {
+        auto *fr = new TSearchFr(APage);
+        fr->Init(false);
+        return static_cast<QWidget *>(fr);
+    };
+    k.Save = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        auto *fr = qobject_cast<TSearchFr *>(AFrame);
+        if (!fr)
+            return;
+        ATab->SearchIdx = fr->FieldIdx();
+        ATab->SearchSortDir = fr->SearchSortDir();
+        ATab->LibraryId = fr->LibraryId();
+        ATab->Folder = fr->Folder();
+        SaveTreeColumns(TTreeViewColumns(*fr->FLV), *ATab->Cols);
+    };
+    k.Load = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        auto *fr = qobject_cast<TSearchFr *>(AFrame);
+        if (!fr)
+            return;
+        fr->SetFieldIdx(ATab->SearchIdx);
+        fr->SetSearchSortDir(ATab->SearchSortDir);
+        int library = fr->LibraryId();
+        QString folder = fr->Folder();
+        orvanta::ApplyStoredSearchSource(*ATab, library, folder);
+        if (library != fr->LibraryId())
+            fr->SetLibraryId(library);
+        if (folder != fr->Folder())
+            fr->SetFolder(folder);
+        TTreeViewColumns columns(*fr->FLV);
+        LoadTreeColumns(columns, *ATab->Cols);
+    };
+    orvanta::RegisterZoneTabKind(ttSearch, std::move(k));
+}
+
+// The "REQ" tab shows the song requests, as the song-request window does.
+void registerSongRequestTabs()
+{
+    orvanta::TZoneTabFrameKind k;
+    k.Create = [](QWidget *APage, TPlaylistTab *, bool) {
+        auto *fr = new TSongRequestFr(APage);
+        fr->Init();
+        fr->UpdateList();
+        return static_cast<QWidget *>(fr);
+    };
+    orvanta::RegisterZoneTabKind(ttSongRequests, std::move(k));
+}
+
+// The statistics tab shows no OK button and keeps the period chosen in it.
+void registerStatisticsTabs()
+{
+    orvanta::TZoneTabFrameKind k;
+    k.Create = [](QWidget *APage, TPlaylistTab *, bool) {
+        TBroadcastServices *services = orvanta::InstalledBroadcastServices();
+        auto *fr = new TStatsFr(PlayerIni, services ? services->StatsDatabase() : nullptr, nullptr, APage);
+        fr->setContentsMargins(8, 8, 8, 8);
+        fr->SetOnButtonClick({});
+        fr->Init();
+        return static_cast<QWidget *>(fr);
+    };
+    k.Save = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        if (auto *fr = qobject_cast<TStatsFr *>(AFrame))
+            ATab->StatPeriodIndex = fr->StatPeriodIdx();
+    };
+    k.Load = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        if (auto *fr = qobject_cast<TStatsFr *>(AFrame))
+            fr->SetStatPeriodIdx(ATab->StatPeriodIndex);
+    };
+    orvanta::RegisterZoneTabKind(ttStatistics, std::move(k));
+}
+
+} // namespace
+
+TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
+    : FForm(AForm), FHandler(std::make_unique<TZoneHandler>()), FWindow(std::make_unique<TZoneFrm>(*FHandler))
+{
+    orvanta::SetZoneHandler(FHandler.get());
+    registerSearchTabs();
+    registerSongRequestTabs();
+    registerStatisticsTabs();
+    FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
+    FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
+    FWindow->ClosePrelisten = [] { ClosePrelisten(); };
+    FWindow->OnClosed = [this] {
+        FForm.DZone->setChecked(false);
+        FForm.UpdateAdditionalWZState();
+    };
+    FHandler->OnTabAdded = [this] { FForm.UpdateInterfaceFromProfile(true); };
+    FForm.OnShowAdditionalZone = [this](bool AShow) { FWindow->ZoneShow(AShow); };
+    FForm.PreviewsKeysOf = [this](QWidget *AWindow) { return AWindow == FWindow.get(); };
+    FForm.OnZonesLoaded = [this] {
+        FHandler->RebuildZones();
+        FHandler->LoadZonesState();
+        FWindow->ChangeUIUserRights();
+        if (FWindow->isVisible())
+            FWindow->Init();
+    };
+    FForm.OnZonesSaving = [this] {
+        FHandler->SaveZonesState();
+        FWindow->SavePos();
+    };
+}
+
+TWorkZonesInstall::~TWorkZonesInstall()
+{
+    FForm.OnZonesSaving = nullptr;
+    FForm.PreviewsKeysOf = nullptr;
+    FForm.OnZonesLoaded = nullptr;
+    FForm.OnShowAdditionalZone = nullptr;
+    orvanta::SetZoneHandler(nullptr);
+    orvanta::RegisterZoneTabKind(ttSearch, {});
+    orvanta::RegisterZoneTabKind(ttSongRequests, {});
+    orvanta::RegisterZoneTabKind(ttStatistics, {});
+    Close();
+    FWindow.reset();
+}
+
+void TWorkZonesInstall::Close()
+{
+    if (!FWindow)
+        return;
+    FWindow->Tag = 1;
+    FWindow->close();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The "Additional" window and the work-zone tab handler in the running program: the main window's zone
+// menus reach the handler, its View menu shows the window, and every profile load and save rebuilds,
+// restores and stores the zones' tabs and the window's position. Main thread only.
+
+#include <memory>
+
+class TForm1;
+class TZoneFrm;
+class TZoneHandler;
+
+class TWorkZonesInstall
+{
+public:
+    explicit TWorkZonesInstall(TForm1 &AForm);
+    ~TWorkZonesInstall();
+    TWorkZonesInstall(const TWorkZonesInstall &) = delete;
+    TWorkZonesInstall &operator=(const TWorkZonesInstall &) = delete;
+
+    // At program exit: the window closes whatever the user's rights.
+    void Close();
+    TZoneFrm *Window() const { return FWindow.get(); }
+
+private:
+    TForm1 &FForm;
+    std::unique_ptr<TZoneHandler> FHandler;
+    std::unique_ptr<TZoneFrm> FWindow;
+};

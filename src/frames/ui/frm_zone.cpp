@@ -1,0 +1,332 @@
+#include "frames/ui/frm_zone.h"
+
+#include "controls/color_ref.h"
+#include "controls/mz_page_control.h"
+#include "controls/mz_pos_save.h"
+#include "controls/qv_smart_tabs.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/util/ini_file.h"
+#include "frames/edit/drop_names.h"
+#include "frames/ui/work_zones.h"
+#include "frames/ui/zone_view.h"
+#include "player/cart/cart_panel.h"
+#include "remote/services/uac.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDragMoveEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kZone = 2;
+
+bool canMove()
+{
+    return UACHasPerm(ucMoveUI, false);
+}
+
+} // namespace
+
+TZoneFrm::TZoneFrm(TZoneHandler &AHandler, QWidget *AParent)
+    : QWidget(AParent, Qt::Window), FHandler(AHandler), FPosSave(new TMzPosSave(this))
+{
+    setObjectName(QStringLiteral("ZoneFrm"));
+    setWindowTitle(QStringLiteral("Orvanta"));
+    resize(539, 352);
+    FPosSave->setKey(QStringLiteral("OV.ZoneD"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 2, 6, 6);
+    column->setSpacing(0);
+    qvSmartTabs3 = new TqvSmartTabs(this);
+    qvSmartTabs3->setObjectName(QStringLiteral("qvSmartTabs3"));
+    qvSmartTabs3->setFixedHeight(27);
+    qvSmartTabs3->SetAllowTabDrag(true);
+    qvSmartTabs3->SetMaxWidth(120);
+    qvSmartTabs3->SetShowClose(false);
+    qvSmartTabs3->SetActiveTab2(-1);
+    qvSmartTabs3->setAcceptDrops(true);
+    qvSmartTabs3->installEventFilter(this);
+    pcZone2 = new TMzPageControl2(this);
+    pcZone2->setObjectName(QStringLiteral("pcZone2"));
+    column->addWidget(qvSmartTabs3);
+    column->addWidget(pcZone2, 1);
+
+    buildMenus();
+    qvSmartTabs3->SetTabPopupMenu(pmZone);
+
+    FHandler.SetZone(kZone, qvSmartTabs3, pcZone2, this);
+    connect(qvSmartTabs3, &TqvSmartTabs::OnTabChange, this,
+            [this] { pcZone2->SetPageIndex(qvSmartTabs3->ActiveTab()); });
+    connect(qvSmartTabs3, &TqvSmartTabs::OnTabMove, this, [this](int AFrom, int ATo) {
+        FHandler.MoveTab(kZone, AFrom, ATo);
+        if (RequestProfileAutoSave)
+            RequestProfileAutoSave();
+    });
+    connect(qvSmartTabs3, &TqvSmartTabs::OnAddClick, this, [this] {
+        if (UACHasPerm(ucAddDelTabs, true))
+            pmAddPlaylist2->popup(qvSmartTabs3->AddBtnPos());
+    });
+    qvSmartTabs3->OnGetTabBgColor = [this](TqvSmartTabs *, int AIndex, orvanta::ColorRef &AColor) {
+        const TColor c = FHandler.Zone(kZone)->Model().TabBgColor(AIndex);
+        if (c != clNone)
+            AColor = orvanta::ColorRef(c);
+    };
+    qvSmartTabs3->OnGetTabFont = [this](TqvSmartTabs *, int AIndex, QFont &, orvanta::ColorRef &AColor) {
+        const TColor c = FHandler.Zone(kZone)->Model().TabFontColor(AIndex);
+        if (c != clNone)
+            AColor = orvanta::ColorRef(c);
+    };
+    applyWindowFlags();
+}
+
+TZoneFrm::~TZoneFrm()
+{
+    FHandler.RemoveZone(kZone);
+}
+
+void TZoneFrm::buildMenus()
+{
+    pmZone = new QMenu(this);
+    pmZone->setObjectName(QStringLiteral("pmZone"));
+    const auto item = [](QMenu *AMenu, const char *ACaption, const char *AName) {
+        QAction *a = AMenu->addAction(QLatin1String(ACaption));
+        a->setObjectName(QLatin1String(AName));
+        return a;
+    };
+    const auto command = [this](void (TZoneHandler::*ACmd)(), bool ASave, bool APrelisten) {
+        return [this, ACmd, ASave, APrelisten] {
+            FHandler.UpdateTabVars(kZone);
+            if (APrelisten && ClosePrelisten)
+                ClosePrelisten();
+            (FHandler.*ACmd)();
+            if (ASave && RequestProfileAutoSave)
+                RequestProfileAutoSave();
+        };
+    };
+    MenuItem1 = item(pmZone, "Rename...", "MenuItem1");
+    connect(MenuItem1, &QAction::triggered, this, command(&TZoneHandler::CmdRename, true, false));
+    MenuItem2 = item(pmZone, "Delete", "MenuItem2");
+    connect(MenuItem2, &QAction::triggered, this, command(&TZoneHandler::CmdDelete, true, true));
+    Color1 = pmZone->addMenu(QStringLiteral("Color"));
+    Color1->setObjectName(QStringLiteral("Color1"));
+    QMenu *bg = Color1->addMenu(QStringLiteral("Background Color"));
+    bg->setObjectName(QStringLiteral("BackgroundColor1"));
+    connect(item(bg, "Default", "Default1"), &QAction::triggered, this,
+            command(&TZoneHandler::CmdResetBgColor, false, false));
+    connect(item(bg, "Custom...", "Custom1"), &QAction::triggered, this,
+            command(&TZoneHandler::CmdSetBgColor, false, false));
+    QMenu *fg = Color1->addMenu(QStringLiteral("Font Color"));
+    fg->setObjectName(QStringLiteral("FontColor1"));
+    connect(item(fg, "Default", "Default2"), &QAction::triggered, this,
+            command(&TZoneHandler::CmdResetFontColor, false, false));
+    connect(item(fg, "Custom...", "Custom2"), &QAction::triggered, this,
+            command(&TZoneHandler::CmdSetFontColor, false, false));
+    pmZone->addSeparator();
+    Load3 = item(pmZone, "Load...", "Load3");
+    connect(Load3, &QAction::triggered, this, command(&TZoneHandler::CmdLoad, false, false));
+    Save3 = item(pmZone, "Save...", "Save3");
+    connect(Save3, &QAction::triggered, this, command(&TZoneHandler::CmdSave, false, false));
+    Changegridsize1 = item(pmZone, "Change grid size...", "Changegridsize1");
+    connect(Changegridsize1, &QAction::triggered, this, command(&TZoneHandler::CmdGridResize, true, false));
+    Hotkeymodifier2 = pmZone->addMenu(QStringLiteral("Hot key modifier"));
+    Hotkeymodifier2->setObjectName(QStringLiteral("Hotkeymodifier2"));
+    auto *radio = new QActionGroup(this);
+    const auto modifier = [&](const char *ACaption, const char *AName, int ATag) {
+        QAction *a = item(Hotkeymodifier2, ACaption, AName);
+        a->setCheckable(true);
+        a->setData(ATag);
+        radio->addAction(a);
+        connect(a, &QAction::triggered, this, [this, ATag] {
+            FHandler.UpdateTabVars(kZone);
+            FHandler.CmdHotKeyModifier(ATag);
+        });
+        return a;
+    };
+    Turnoff2 = modifier("Turn off", "Turnoff2", 0);
+    Turnoff2->setChecked(true);
+    Hotkeymodifier2->addSeparator();
+    Ctrl2 = modifier("Ctrl", "Ctrl2", 1);
+    Shift2 = modifier("Shift", "Shift2", 3);
+    Playonlyonecartatatime1 = item(pmZone, "Play only one cart at a time", "Playonlyonecartatatime1");
+    Playonlyonecartatatime1->setCheckable(true);
+    connect(Playonlyonecartatatime1, &QAction::triggered, this, [this](bool AOn) {
+        FHandler.UpdateTabVars(kZone);
+        FHandler.CmdOneCartAtTime(AOn);
+    });
+    connect(pmZone, &QMenu::aboutToShow, this, [this] { pmZonePopup(); });
+
+    pmAddPlaylist2 = new QMenu(this);
+    pmAddPlaylist2->setObjectName(QStringLiteral("pmAddPlaylist2"));
+    struct Kind
+    {
+        const char *Caption;
+        const char *Name;
+        int Tag;
+    };
+    static const Kind kinds[] = {{"AUX Playlist", "AUXPlayer1", ttAuxPlayer},
+                                 {"Cart machine", "Cartmachine2", ttCartWall},
+                                 {"Search", "assSearch2", ttSearch},
+                                 {"Scheduler", "addScheduler1", ttScheduler},
+                                 {"File Explorer", "Fileexplorer2", ttFileExplorer},
+                                 {"Notepad", "Notepad1", ttNotepad},
+                                 {"Statistics", "Statistics1", ttStatistics},
+                                 {"Song Requests", "SongRequests1", ttSongRequests},
+                                 {"Playback Queue", "PlaybackQueue1", ttPlaybackQueue},
+                                 {nullptr, nullptr, -1},
+                                 {"Web browser", "Webbrowser2", ttWebBrowser}};
+    for (const Kind &k : kinds) {
+        if (!k.Caption) {
+            pmAddPlaylist2->addSeparator();
+            continue;
+        }
+        QAction *a = item(pmAddPlaylist2, k.Caption, k.Name);
+        a->setData(k.Tag);
+        const int tag = k.Tag;
+        connect(a, &QAction::triggered, this, [this, tag] { AddTabClick(tag); });
+    }
+}
+
+void TZoneFrm::AddTabClick(int AKind)
+{
+    FHandler.UpdateTabVars(kZone);
+    FHandler.CmdAddTab(AKind);
+}
+
+void TZoneFrm::pmZonePopup()
+{
+    const bool cartRight = UACHasPerm(ucCartWall, false);
+    FHandler.UpdateTabVars(kZone);
+    TCartPanel *cp = FHandler.ActedCartPanel();
+    for (QAction *a : {Load3, Save3, Changegridsize1, Hotkeymodifier2->menuAction(), Playonlyonecartatatime1}) {
+        a->setVisible(cp != nullptr);
+        a->setEnabled(cartRight);
+    }
+    if (!cp)
+        return;
+    for (QAction *a : {Turnoff2, Ctrl2, Shift2})
+        if (a->data().toInt() == cp->HotKeyBase())
+            a->setChecked(true);
+    Playonlyonecartatatime1->setChecked(cp->OneAtATime);
+}
+
+void TZoneFrm::applyWindowFlags()
+{
+    const bool wasVisible = isVisible();
+    Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (FMoveAllowed)
+        f |= Qt::WindowMinMaxButtonsHint;
+    else
+        f |= Qt::MSWindowsFixedSizeDialogHint;
+    // Without its own taskbar entry the window is a tool window of the main window.
+    if (PlayerIni && !PlayerIni->AdditionalZoneOnTaskbar)
+        f = (f & ~Qt::Window) | Qt::Tool;
+    setWindowFlags(f);
+    if (FMoveAllowed) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(size());
+    }
+    if (wasVisible)
+        show();
+}
+
+void TZoneFrm::ChangeUIUserRights()
+{
+    FMoveAllowed = canMove();
+    applyWindowFlags();
+}
+
+void TZoneFrm::Init()
+{
+    FEnablePosHandler = false;
+    const QString file = PositionsFile ? PositionsFile() : QString();
+    FPosSave->setIniFileName(file);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    FPosSave->RestorePos();
+    // A stored width or height of 0 would leave an unusable window.
+    orvanta::IniFile ini;
+    if (!file.isEmpty() && ini.load(file)) {
+        const QString key = FPosSave->Key();
+        const bool zeroW = ini.readString(key, QStringLiteral("W")).trimmed() == QLatin1String("0");
+        const bool zeroH = ini.readString(key, QStringLiteral("H")).trimmed() == QLatin1String("0");
+        if (zeroW || zeroH)
+            resize(zeroW ? 200 : width(), zeroH ? 200 : height());
+    }
+    if (!FMoveAllowed)
+        setFixedSize(size());
+    FLastPos = pos();
+    FEnablePosHandler = true;
+}
+
+void TZoneFrm::ZoneShow(bool AShow)
+{
+    if (AShow) {
+        Init();
+        show();
+    } else {
+        hide();
+    }
+}
+
+void TZoneFrm::SavePos()
+{
+    // The profile may have been saved under another name since the window took its position.
+    if (PositionsFile)
+        FPosSave->setIniFileName(PositionsFile());
+    FPosSave->SavePos();
+}
+
+void TZoneFrm::closeEvent(QCloseEvent *AEvent)
+{
+    if (Tag != 1 && !UACHasPerm(ucMoveUI, true)) {
+        AEvent->ignore();
+        return;
+    }
+    AEvent->accept();
+    SavePos();
+    if (OnClosed && Tag != 1)
+        OnClosed();
+}
+
+void TZoneFrm::moveEvent(QMoveEvent *AEvent)
+{
+    QWidget::moveEvent(AEvent);
+    // Wayland compositors place windows themselves; elsewhere a move without the right is put back.
+    if (!FEnablePosHandler || FPuttingBack || QGuiApplication::platformName() == QLatin1String("wayland"))
+        return;
+    if (canMove()) {
+        FLastPos = pos();
+        return;
+    }
+    if (pos() != FLastPos) {
+        FPuttingBack = true;
+        move(FLastPos);
+        FPuttingBack = false;
+    }
+}
+
+bool TZoneFrm::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == qvSmartTabs3 && (AEvent->type() == QEvent::DragEnter || AEvent->type() == QEvent::DragMove)) {
+        auto *e = static_cast<QDragMoveEvent *>(AEvent);
+        QStringList names;
+        const void *source = nullptr;
+        if (!e->mimeData() || !orvanta::ReadPlaylistRowsMime(*e->mimeData(), names, source))
+            return false;
+        e->acceptProposedAction();
+        const QPoint p = e->position().toPoint();
+        const int tab = qvSmartTabs3->GetTabAtXY(p.x(), p.y());
+        if (tab >= 0 && tab != qvSmartTabs3->ActiveTab())
+            qvSmartTabs3->SetActiveTab(tab);
+        return true;
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}
