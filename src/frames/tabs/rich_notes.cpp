@@ -133,10 +133,9 @@ private:
             case u'\'': {
                 bool ok = false;
                 const int v = S.mid(P, 2).toInt(&ok, 16);
-                if (ok && P + 2 <= S.size()) {
-                    P += 2;
+                if (ok && P + 2 <= S.size())
                     AddChar(FromCodePage(v));
-                }
+                P = qMin(P + 2, S.size()); // a damaged byte is dropped
                 break;
             }
             case u'*':
@@ -160,10 +159,17 @@ private:
         const qsizetype numStart = P;
         if (P < S.size() && S.at(P) == u'-')
             ++P;
-        while (P < S.size() && S.at(P).isDigit() && S.at(P).unicode() < 0x80 && P - numStart < 11)
+        while (P < S.size() && S.at(P).unicode() >= u'0' && S.at(P).unicode() <= u'9')
             ++P;
         if (P > numStart && !(P == numStart + 1 && S.at(numStart) == u'-')) {
-            num = S.mid(numStart, P - numStart).toLongLong(&hasNum);
+            // A parameter too long for a number counts as the largest one.
+            const bool negative = S.at(numStart) == u'-';
+            if (P - numStart > 11) {
+                num = negative ? -2147483647LL : 2147483647LL;
+                hasNum = true;
+            } else {
+                num = S.mid(numStart, P - numStart).toLongLong(&hasNum);
+            }
         } else {
             P = numStart;
         }
@@ -257,7 +263,8 @@ private:
         } else if (W == QLatin1String("uc") && HasNum) {
             g.UnicodeSkip = qBound(0, N, 8);
         } else if (W == QLatin1String("u") && HasNum) {
-            AddChar(QChar(char16_t(quint16(N))));
+            if (N >= -32768 && N <= 65535)
+                AddChar(QChar(char16_t(quint16(N))));
             SkipFallback(g.UnicodeSkip);
         }
     }
