@@ -180,7 +180,8 @@ TNotepadFr::TNotepadFr(QWidget *AParent) : QFrame(AParent)
     connect(SpeedButton9, &QToolButton::clicked, this, [this] { SetAlignment(Qt::AlignHCenter); });
     connect(SpeedButton7, &QToolButton::clicked, this, [this] { SetAlignment(Qt::AlignRight); });
     connect(cbFont, &QFontComboBox::currentFontChanged, this, &TNotepadFr::cbFontChange);
-    connect(cbFontSize, &QComboBox::textActivated, this, &TNotepadFr::cbFontSizeChange);
+    connect(cbFontSize, &QComboBox::activated, this, &TNotepadFr::cbFontSizeChange);
+    connect(cbFontSize->lineEdit(), &QLineEdit::returnPressed, this, &TNotepadFr::cbFontSizeChange);
     connect(RichEdit1, &QTextEdit::customContextMenuRequested, this, &TNotepadFr::PopupMenu1Popup);
     connect(ReplaceDialog1->btFind, &QPushButton::clicked, this,
             [this] { FindNext(ReplaceDialog1->edFind->text(), ReplaceDialog1->Options()); });

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -156,8 +157,21 @@ TWebBrowserFr::TWebBrowserFr(QWidget *AParent) : QFrame(AParent)
     connect(btBack, &QToolButton::clicked, this, &TWebBrowserFr::btBackClick);
     connect(btForward, &QToolButton::clicked, this, &TWebBrowserFr::btForwardClick);
     connect(btReset, &QToolButton::clicked, this, &TWebBrowserFr::btResetClick);
-    connect(cbURL->lineEdit(), &QLineEdit::returnPressed, this, &TWebBrowserFr::cbURLEnter);
+    // Taken as the key goes down, once: the combo box would pass a Return on to its edit a second time.
+    cbURL->lineEdit()->installEventFilter(this);
     connect(btDesktop, &QPushButton::clicked, this, &TWebBrowserFr::OpenInDesktop);
+}
+
+bool TWebBrowserFr::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == cbURL->lineEdit() && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(AEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cbURLEnter();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(AWatched, AEvent);
 }
 
 void TWebBrowserFr::Init()

@@ -67,6 +67,9 @@ public:
     // Enter in the address box.
     void cbURLEnter();
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
     void CreateBrowser();
     void FreeBrowser();
