@@ -1,18 +1,12 @@
 #include "frames/tabs/notes_file.h"
 
+#include "core/util/ini_file.h"
+
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 bool WriteNotesFile(const QString &AName, const QString &AText, QString &AError)
 {
-    QSaveFile f(AName);
-    const QByteArray data = AText.toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        AError = f.errorString();
-        return false;
-    }
-    return true;
+    return orvanta::saveFileAtomically(AName, AText.toUtf8(), &AError);
 }
 
 bool ReadNotesFile(const QString &AName, QString &AText, QString &AError)
@@ -27,8 +21,6 @@ bool ReadNotesFile(const QString &AName, QString &AText, QString &AError)
         AError = f.errorString();
         return false;
     }
-    const auto encoding = QStringConverter::encodingForData(data);
-    QStringDecoder decode(encoding.value_or(QStringConverter::Utf8));
-    AText = decode(data);
+    AText = orvanta::decodeTextFile(data);
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The notepad's files: written through a temporary file and a rename, so a failed save leaves the old file
-// whole; read with the encoding the byte-order mark gives (UTF-8 without one).
+// whole; read with the encoding the byte-order mark gives (else UTF-8 when valid, else Latin-1).
 
 #include <QString>
 
