@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -301,6 +303,30 @@ TEST_F(WebTab, RefusedAddressesAndTheFirstEngineHint)
     EXPECT_FALSE(edge->mBrowserHint->isVisible());
     QTest::keyClick(edge->cbURL->lineEdit(), Qt::Key_Return);
     EXPECT_NE(edge->TextView(), nullptr);
+}
+
+TEST_F(WebTab, HttpPagesComeThroughTheTextBrowser)
+{
+    PlayerIni->UseEdgeBrowser = false;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket *sock = server.nextPendingConnection();
+        QObject::connect(sock, &QTcpSocket::readyRead, sock, [sock] {
+            sock->readAll();
+            sock->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body><p>Served page</p></body></html>");
+            sock->disconnectFromHost();
+        });
+    });
+    TWebBrowserFr *fr = CreateWebBrowserTabFrame(&Page);
+    Page.show();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/page").arg(server.serverPort());
+    fr->cbURL->setEditText(url);
+    QTest::keyClick(fr->cbURL->lineEdit(), Qt::Key_Return);
+    ASSERT_NE(fr->TextView(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fr->TextView()->toPlainText().contains(q("Served page")); }, 5000));
+    EXPECT_EQ(fr->LastNavAddress(), url);
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
 }
 
 using NotepadTab = TabFrames;

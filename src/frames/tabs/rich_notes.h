@@ -1,6 +1,6 @@
 #pragma once
 
-// The notes of a notepad tab as rich text: the small part of RTF that the notepad's toolbar makes (bold,
+// The notes of a notepad tab as rich text: the little of RTF that the notepad's toolbar makes (bold,
 // italic, underline, bullets, alignment, font, size), read and written without a window. Other groups are
 // skipped, other control words ignored; a damaged text gives what could be read.
 
