@@ -35,6 +35,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextList>
 #include <QToolButton>
@@ -327,6 +329,37 @@ TEST_F(WebTab, HttpPagesComeThroughTheTextBrowser)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fr->TextView()->toPlainText().contains(q("Served page")); }, 5000));
     EXPECT_EQ(fr->LastNavAddress(), url);
     EXPECT_TRUE(Boxes.Texts.isEmpty());
+}
+
+TEST_F(WebTab, LinksBackAndForwardStayWithinTheAllowedAddresses)
+{
+    PlayerIni->UseEdgeBrowser = false;
+    const QString b = pageFile("b.html", "<p>Second page</p>");
+    const QString a = pageFile("a.html", "<p><a href=\"b.html\">next</a></p><p><a href=\"javascript:alert(1)\">bad</a></p>");
+    TWebBrowserFr *fr = CreateWebBrowserTabFrame(&Page);
+    Page.show();
+    fr->cbURL->setEditText(a);
+    QTest::keyClick(fr->cbURL->lineEdit(), Qt::Key_Return);
+    TTextWebView *view = fr->TextView();
+    ASSERT_NE(view, nullptr);
+    const auto clickText = [view](const QString &AText) {
+        QTextCursor c = view->document()->find(AText);
+        ASSERT_FALSE(c.isNull());
+        c.setPosition(c.selectionStart() + 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cursorRect(c).center());
+    };
+    clickText(q("bad"));
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_TRUE(Boxes.Texts[0].startsWith(q("Only http, https and file")));
+    EXPECT_EQ(fr->LastNavAddress(), a);
+    clickText(q("next"));
+    EXPECT_TRUE(view->toPlainText().contains(q("Second page")));
+    EXPECT_EQ(fr->LastNavAddress(), b);
+    EXPECT_EQ(fr->cbURL->currentText(), b);
+    QTest::mouseClick(fr->btBack, Qt::LeftButton);
+    EXPECT_EQ(fr->LastNavAddress(), a);
+    QTest::mouseClick(fr->btForward, Qt::LeftButton);
+    EXPECT_EQ(fr->LastNavAddress(), b);
 }
 
 using NotepadTab = TabFrames;
