@@ -26,6 +26,7 @@ const QList<Target> &targets()
         {"stats_replies", runStatsReplies, seedsStatsReplies},
         {"weather_replies", runWeatherReplies, seedsWeatherReplies},
         {"remote_requests", runRemoteRequests, seedsRemoteRequests},
+        {"rich_notes", runRichNotes, seedsRichNotes},
     };
     return list;
 }

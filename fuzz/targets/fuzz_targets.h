@@ -55,5 +55,7 @@ void runWeatherReplies(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsWeatherReplies();
 void runRemoteRequests(const std::uint8_t *Data, std::size_t Size);
 QList<QByteArray> seedsRemoteRequests();
+void runRichNotes(const std::uint8_t *Data, std::size_t Size);
+QList<QByteArray> seedsRichNotes();
 
 } // namespace orvanta::fuzz
