@@ -15,6 +15,9 @@
 #include "core/settings/com_treecolumns.h"
 #include "core/ui/com_settings_ui.h"
 #include "frames/services/zone_tab_kinds.h"
+#include "frames/ui/fr_notepad.h"
+#include "frames/ui/fr_playbackqueue.h"
+#include "frames/ui/fr_webbrowser.h"
 #include "frames/zones/zone_state.h"
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
@@ -98,6 +101,32 @@ void registerStatisticsTabs()
     orvanta::RegisterZoneTabKind(ttStatistics, std::move(k));
 }
 
+// The queue, web and notes tabs; their frames keep their state in the tab record.
+void registerFrameTabs()
+{
+    orvanta::TZoneTabFrameKind queue;
+    queue.Create = [](QWidget *APage, TPlaylistTab *ATab, bool) {
+        return static_cast<QWidget *>(CreateQueueTabFrame(APage, ATab));
+    };
+    orvanta::RegisterZoneTabKind(ttPlaybackQueue, std::move(queue));
+
+    orvanta::TZoneTabFrameKind web;
+    web.Create = [](QWidget *APage, TPlaylistTab *, bool) {
+        return static_cast<QWidget *>(CreateWebBrowserTabFrame(APage));
+    };
+    web.Save = [](QWidget *AFrame, TPlaylistTab *ATab) { SaveWebTabState(AFrame->parentWidget(), *ATab); };
+    web.Load = [](QWidget *AFrame, TPlaylistTab *ATab) { LoadWebTabState(AFrame->parentWidget(), *ATab); };
+    orvanta::RegisterZoneTabKind(ttWebBrowser, std::move(web));
+
+    orvanta::TZoneTabFrameKind notes;
+    notes.Create = [](QWidget *APage, TPlaylistTab *ATab, bool) {
+        return static_cast<QWidget *>(CreateNotepadTabFrame(APage, ATab));
+    };
+    notes.Save = [](QWidget *AFrame, TPlaylistTab *ATab) { SaveNotepadTabState(AFrame->parentWidget(), *ATab); };
+    notes.Load = [](QWidget *AFrame, TPlaylistTab *ATab) { LoadNotepadTabState(AFrame->parentWidget(), *ATab); };
+    orvanta::RegisterZoneTabKind(ttNotepad, std::move(notes));
+}
+
 } // namespace
 
 TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
@@ -107,6 +136,7 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
     registerSearchTabs();
     registerSongRequestTabs();
     registerStatisticsTabs();
+    registerFrameTabs();
     FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
     FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     FWindow->ClosePrelisten = [] { ClosePrelisten(); };
@@ -140,6 +170,8 @@ TWorkZonesInstall::~TWorkZonesInstall()
     orvanta::RegisterZoneTabKind(ttSearch, {});
     orvanta::RegisterZoneTabKind(ttSongRequests, {});
     orvanta::RegisterZoneTabKind(ttStatistics, {});
+    for (int kind : {ttPlaybackQueue, ttWebBrowser, ttNotepad})
+        orvanta::RegisterZoneTabKind(kind, {});
     Close();
     FWindow.reset();
 }

@@ -73,14 +73,17 @@ TSettingsTargets CurrentTargets()
 
 // The device dialogs edit the device object in place and answer true after OK. They are not in this build
 // yet: the choice stays as it is.
-bool RunOutputDeviceDialog(TOutputDevice &, int, QWidget *)
+// Main and monitor may choose no device; the low-latency driver is offered to main and monitor only.
+bool RunOutputDeviceDialog(TOutputDevice &ADevice, int ASlot, QWidget *AOwner)
 {
-    return false;
+    ISettingsSubDialogs *dialogs = orvanta::SettingsSubDialogs();
+    return dialogs && dialogs->ShowOutputDevice(ADevice, ASlot <= 1, ASlot <= 1, AOwner);
 }
 
-bool RunInputDeviceDialog(TInputDevice &, int, QWidget *)
+bool RunInputDeviceDialog(TInputDevice &ADevice, int, QWidget *AOwner)
 {
-    return false;
+    ISettingsSubDialogs *dialogs = orvanta::SettingsSubDialogs();
+    return dialogs && dialogs->ShowInputDevice(ADevice, AOwner);
 }
 
 void ErrorBox(const QString &AText)
