@@ -440,7 +440,8 @@ void TAuxPlayerFr::btNextClick()
 
 void TAuxPlayerFr::RepeatClick(TMzButton *AClicked)
 {
-    if (!AClicked->Down())
+    // The click comes before the button latches: a button still up is going down.
+    if (AClicked->Down())
         return;
     TMzButton *other = AClicked == btRepeat ? btBreak : btRepeat;
     other->SetDown(false);
