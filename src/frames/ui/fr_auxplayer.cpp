@@ -43,6 +43,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -59,7 +60,7 @@ TMzButton *transportButton(QWidget *AParent, const char *AName, const char *AHin
     b->setHint(QLatin1String(AHint));
     b->SetCaption(QLatin1String(AHint));
     b->setCheckButton(ACheck);
-    b->setMinimumSize(40, 32);
+    b->setMinimumSize(b->fontMetrics().horizontalAdvance(b->Caption()) + 16, 32);
     return b;
 }
 
@@ -84,25 +85,26 @@ TAuxPlayerFr::TAuxPlayerFr(QWidget *AParent)
     row1->setContentsMargins(0, 0, 0, 0);
     ToolBar1 = new QToolBar(panel1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    const auto tool = [this](const char *AName, const char *AHint) {
-        QAction *a = ToolBar1->addAction(QLatin1String(AHint));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const auto tool = [this](const char *AName, const char *AHint, QStyle::StandardPixmap AIcon) {
+        QAction *a = ToolBar1->addAction(style()->standardIcon(AIcon), QLatin1String(AHint));
         a->setObjectName(QLatin1String(AName));
         a->setToolTip(QLatin1String(AHint));
         return a;
     };
-    ToolButton3 = tool("ToolButton3", "New playlist");
-    ToolButton4 = tool("ToolButton4", "Open playlist");
+    ToolButton3 = tool("ToolButton3", "New playlist", QStyle::SP_FileIcon);
+    ToolButton4 = tool("ToolButton4", "Open playlist", QStyle::SP_DialogOpenButton);
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     ToolButton4->setMenu(PopupMenu2);
     if (auto *b = qobject_cast<QToolButton *>(ToolBar1->widgetForAction(ToolButton4)))
         b->setPopupMode(QToolButton::MenuButtonPopup);
-    ToolButton6 = tool("ToolButton6", "Save playlist");
+    ToolButton6 = tool("ToolButton6", "Save playlist", QStyle::SP_DialogSaveButton);
     ToolBar1->addSeparator();
-    ToolButton1 = tool("ToolButton1", "Add track");
-    ToolButton2 = tool("ToolButton2", "Add folder");
+    ToolButton1 = tool("ToolButton1", "Add track", QStyle::SP_FileLinkIcon);
+    ToolButton2 = tool("ToolButton2", "Add folder", QStyle::SP_DirIcon);
     ToolBar1->addSeparator();
-    ToolButton7 = tool("ToolButton7", "Settings");
+    ToolButton7 = tool("ToolButton7", "Settings", QStyle::SP_FileDialogDetailedView);
     row1->addWidget(ToolBar1);
     NowPlayingBar1 = new TNowPlayingBar(panel1);
     NowPlayingBar1->setObjectName(QStringLiteral("NowPlayingBar1"));
