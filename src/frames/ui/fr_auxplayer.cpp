@@ -25,6 +25,7 @@
 #include "frames/auxplayer/aux_player.h"
 #include "frames/edit/playlist_editing.h"
 #include "frames/ui/fr_playlist.h"
+#include "frames/ui/page_fill.h"
 #include "frames/ui/frm_auxsettings.h"
 #include "frames/ui/frm_progress.h"
 #include "frames/ui/playlist_item_model.h"
@@ -648,14 +649,7 @@ TAuxPlayerFr *CreateAuxTabFrame(QWidget *APage, TPlaylistTab *ATab)
     auto *fr = new TAuxPlayerFr(APage);
     fr->Tab = ATab;
     fr->Init();
-    if (APage) {
-        auto *layout = qobject_cast<QVBoxLayout *>(APage->layout());
-        if (!layout) {
-            layout = new QVBoxLayout(APage);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        layout->addWidget(fr);
-    }
+    FillPage(APage, fr);
     return fr;
 }
 
