@@ -64,127 +64,17 @@ QVector<M3UWriteItem> writeItems(const TPlaylist &AList)
 
 } // namespace
 
-TAuxPlaylistFrame::TAuxPlaylistFrame() : FPlaylist(std::make_unique<TPlaylist>())
-{
-    FPlaylist->OnPlaylistChange = [this] { ViewChanged(); };
-}
-
-TAuxPlaylistFrame::~TAuxPlaylistFrame()
-{
-    FPlaylist->OnPlaylistChange = nullptr;
-}
-
-void TAuxPlaylistFrame::ViewChanged()
-{
-    if (OnViewChange)
-        OnViewChange();
-}
-
-int TAuxPlaylistFrame::FocusedRow() const
-{
-    return FFocused < FPlaylist->Count() ? FFocused : -1;
-}
-
-QVector<int> TAuxPlaylistFrame::SelectedRows() const
-{
-    QVector<int> rows;
-    for (int r : FSelected)
-        if (r >= 0 && r < FPlaylist->Count())
-            rows.append(r);
-    return rows;
-}
-
-void TAuxPlaylistFrame::SetSelection(const QVector<int> &ARows, int AFocused)
-{
-    if (ARows == FSelected && AFocused == FFocused)
-        return;
-    FSelected = ARows;
-    FFocused = AFocused;
-    ViewChanged();
-    if (OnSelectionChange)
-        OnSelectionChange(this);
-}
-
-void TAuxPlaylistFrame::SelectOnly(int ARow)
-{
-    SetSelection(ARow >= 0 ? QVector<int>{ARow} : QVector<int>{}, ARow);
-}
-
-void TAuxPlaylistFrame::AddToSelection(int ARow)
-{
-    if (ARow < 0)
-        return;
-    QVector<int> rows = FSelected;
-    if (!rows.contains(ARow))
-        rows.append(ARow);
-    SetSelection(rows, ARow);
-}
-
-void TAuxPlaylistFrame::SelectRows(const QVector<int> &ARows, int AFocused)
-{
-    SetSelection(ARows, AFocused >= 0 ? AFocused : ARows.isEmpty() ? -1 : ARows.last());
-}
-
-void TAuxPlaylistFrame::ScrollIntoView(int ARow)
-{
-    if (OnScrollRequest)
-        OnScrollRequest(ARow);
-}
-
-void TAuxPlaylistFrame::SetCurrentTrack()
-{
-    const int row = FocusedRow();
-    if (row >= 0)
-        FPlaylist->SetCurrentTrack(FPlaylist->GetPlaylistItem(row));
-    ViewChanged();
-}
-
-void TAuxPlaylistFrame::RepaintTree()
-{
-    ViewChanged();
-}
-
 bool TAuxPlaylistFrame::SavePlaylist(const QString &AFileName)
 {
     QString error;
-    return saveM3UFile(AFileName, writeItems(*FPlaylist), true,
+    return saveM3UFile(AFileName, writeItems(*Playlist()), true,
                        QFileInfo(AFileName).suffix().compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0,
                        error);
 }
 
-namespace {
-
-int fill(TPlaylist &AList, const TPlaylistEntryArr &AEntries)
-{
-    AList.BeginUpdate();
-    AList.ClearPlaylist(cfAll);
-    for (const TPlaylistEntry &e : AEntries) {
-        auto it = std::make_unique<TPlaylistItem>();
-        it->FN = e.Filename;
-        it->T = e;
-        it->TrackTitle = GetTrackDisplayTitle(e, QString(), false);
-        AList.AddItem(std::move(it));
-    }
-    AList.EndUpdate(false);
-    return AList.Count();
-}
-
-} // namespace
-
-int TAuxPlaylistFrame::LoadFromPlaylist(const QString &AFileName, bool)
-{
-    TPlaylistEntryArr entries;
-    if (LoadM3UPlaylist(AFileName, entries) != M3U_OK)
-        return -1;
-    const int n = fill(*FPlaylist, entries);
-    FPlaylist->SetLoadedFileName(AFileName);
-    SelectOnly(-1);
-    return n;
-}
-
 QString TAuxPlaylistFrame::SaveText() const
 {
-    return buildM3UText(writeItems(*FPlaylist), QString(), false);
+    return buildM3UText(writeItems(*Playlist()), QString(), false);
 }
 
 int TAuxPlaylistFrame::LoadText(const QString &AText)
@@ -192,8 +82,8 @@ int TAuxPlaylistFrame::LoadText(const QString &AText)
     TPlaylistEntryArr entries;
     if (!AText.isEmpty() && ParseM3UPlaylist(AText, entries, true) != M3U_OK)
         return -1;
-    const int n = fill(*FPlaylist, entries);
-    SelectOnly(-1);
+    const int n = Fill(entries);
+    ClearSelection();
     return n;
 }
 

@@ -4,12 +4,10 @@
 // history of opened playlist files, the playlist it shows with that playlist's selection, and the
 // programme's attenuation while it plays. The window binds it (frames/ui). Main thread only.
 
-#include "frames/services/playlist_frame.h"
+#include "frames/services/selection_playlist_frame.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 class TOverlayItem;
 class TPlaylistTab;
@@ -33,43 +31,17 @@ inline constexpr int kAuxHistoryMax = 10;
 // beyond kAuxHistoryMax go.
 void RecordAuxHistory(QStringList &AHistory, const QString &AFile);
 
-// The aux player's playlist with its selection in the order it was made and its focused row.
-class TAuxPlaylistFrame : public IPlaylistFrame
+// The aux player's playlist with its selection, kept as M3U text in the tab record.
+class TAuxPlaylistFrame : public TSelectionPlaylistFrame
 {
 public:
-    TAuxPlaylistFrame();
-    ~TAuxPlaylistFrame() override;
-    TAuxPlaylistFrame(const TAuxPlaylistFrame &) = delete;
-    TAuxPlaylistFrame &operator=(const TAuxPlaylistFrame &) = delete;
-
-    TPlaylist *Playlist() const override { return FPlaylist.get(); }
-    int FocusedRow() const override;
-    QVector<int> SelectedRows() const override;
-    void SelectOnly(int ARow) override;
-    void AddToSelection(int ARow) override;
-    void SelectRows(const QVector<int> &ARows, int AFocused) override;
-    void ScrollIntoView(int ARow) override;
-    void SetCurrentTrack() override;
     void RunMenuCommand(const QString &) override {}
-    void RepaintTree() override;
+    // UTF-8 for ".m3u8", with paths relative to the file's folder where they lie below it.
     bool SavePlaylist(const QString &AFileName) override;
-    int LoadFromPlaylist(const QString &AFileName, bool AShuffle) override;
 
-    // The playlist as M3U text (the tab record keeps it) and back; LoadText answers the item count.
+    // The playlist as M3U text and back; LoadText answers the item count, -1 for text that does not parse.
     QString SaveText() const;
     int LoadText(const QString &AText);
-
-    // The view's hooks: the playlist or the selection changed; a row wants to be seen.
-    std::function<void()> OnViewChange;
-    std::function<void(int ARow)> OnScrollRequest;
-
-private:
-    void SetSelection(const QVector<int> &ARows, int AFocused);
-    void ViewChanged();
-
-    std::unique_ptr<TPlaylist> FPlaylist;
-    QVector<int> FSelected;
-    int FFocused = -1;
 };
 
 // The programme's attenuation by one aux player: an entry at the profile's CPPlaylistVol while the player
