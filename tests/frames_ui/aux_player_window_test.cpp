@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -265,4 +266,33 @@ TEST_F(AuxPlayerTab, SettingsDialog)
     EXPECT_TRUE(Tab.AuxAttMainPlaylist);
     EXPECT_TRUE(fr.tmrPlaylistAtt->isActive());
     EXPECT_FALSE(fr.Panel3->isVisible());
+}
+
+// Opening records the file in the profile's history (ten at most, newest first) and its drop-down; a
+// history item opens its file without touching the history; opening never moves the save dialog's start.
+TEST_F(AuxPlayerTab, OpenedPlaylistsFillTheHistoryMenu)
+{
+    TAuxPlayerFr &fr = build(Tab);
+    QStringList files;
+    for (int i = 0; i < 11; ++i) {
+        addTone(fr, 1000 + i);
+        const QString f = FEnv.Dir + QStringLiteral("list%1.m3u8").arg(i);
+        ASSERT_TRUE(fr.ListFrame().SavePlaylist(f));
+        files << f;
+    }
+    for (const QString &f : files)
+        fr.OpenAuxPlaylist(f, true);
+    ASSERT_EQ(Profile->AuxPlaylistHistory.size(), 10);
+    EXPECT_EQ(Profile->AuxPlaylistHistory.first(), files.last());
+    EXPECT_FALSE(Profile->AuxPlaylistHistory.contains(files.first()));
+    EXPECT_EQ(fr.PopupMenu2->actions().size(), 10);
+    EXPECT_EQ(fr.ListFrame().Playlist()->Count(), 11);
+
+    const QStringList before = Profile->AuxPlaylistHistory;
+    fr.PopupMenu2->actions().at(9)->trigger();
+    EXPECT_EQ(fr.ListFrame().Playlist()->Count(), 2) << "the oldest entry kept: the second file saved";
+    EXPECT_EQ(Profile->AuxPlaylistHistory, before);
+    fr.mLoadHistoryListClick(10);
+    EXPECT_EQ(fr.ListFrame().Playlist()->Count(), 2);
+    EXPECT_TRUE(fr.FCurPlaylist.isEmpty());
 }
