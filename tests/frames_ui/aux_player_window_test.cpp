@@ -171,7 +171,7 @@ TEST_F(AuxPlayerTab, LoopAndStopAfterAreExclusiveAndSurviveAReload)
     reloaded.AuxBreak = Tab.AuxBreak;
     reloaded.PlaylistContents = Tab.PlaylistContents;
     TAuxPlayerFr &again = build(reloaded);
-    LoadAuxTabState(Page.get(), &reloaded);
+    LoadAuxTabState(&again, &reloaded);
     EXPECT_TRUE(again.btRepeat->Down());
     EXPECT_FALSE(again.btBreak->Down());
     EXPECT_TRUE(again.Playback()->Options().RepeatTrack());

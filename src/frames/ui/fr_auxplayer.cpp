@@ -653,17 +653,28 @@ TAuxPlayerFr *CreateAuxTabFrame(QWidget *APage, TPlaylistTab *ATab)
     return fr;
 }
 
-void SaveAuxTabState(QWidget *APage, TPlaylistTab *ATab)
+namespace {
+
+TAuxPlayerFr *auxFrameOf(QWidget *AFrameOrPage)
 {
-    if (auto *fr = APage ? APage->findChild<TAuxPlayerFr *>() : nullptr) {
+    if (auto *fr = qobject_cast<TAuxPlayerFr *>(AFrameOrPage))
+        return fr;
+    return AFrameOrPage ? AFrameOrPage->findChild<TAuxPlayerFr *>() : nullptr;
+}
+
+} // namespace
+
+void SaveAuxTabState(QWidget *AFrameOrPage, TPlaylistTab *ATab)
+{
+    if (TAuxPlayerFr *fr = auxFrameOf(AFrameOrPage)) {
         fr->Tab = ATab;
         fr->SaveSettings();
     }
 }
 
-void LoadAuxTabState(QWidget *APage, TPlaylistTab *ATab)
+void LoadAuxTabState(QWidget *AFrameOrPage, TPlaylistTab *ATab)
 {
-    if (auto *fr = APage ? APage->findChild<TAuxPlayerFr *>() : nullptr) {
+    if (TAuxPlayerFr *fr = auxFrameOf(AFrameOrPage)) {
         fr->Tab = ATab;
         fr->LoadSettings();
     }

@@ -109,8 +109,8 @@ private:
 };
 
 // The work zones' seam: the frame of an aux tab filling APage (its Tab := ATab, then Init), and the tab's
-// state into and out of its record (the frame of APage bound to ATab again). Save and load do nothing when
-// APage holds no aux frame.
+// state into and out of its record (the frame, given itself or its page, bound to ATab again). Save and load
+// do nothing without an aux frame.
 TAuxPlayerFr *CreateAuxTabFrame(QWidget *APage, TPlaylistTab *ATab);
-void SaveAuxTabState(QWidget *APage, TPlaylistTab *ATab);
-void LoadAuxTabState(QWidget *APage, TPlaylistTab *ATab);
+void SaveAuxTabState(QWidget *AFrameOrPage, TPlaylistTab *ATab);
+void LoadAuxTabState(QWidget *AFrameOrPage, TPlaylistTab *ATab);
