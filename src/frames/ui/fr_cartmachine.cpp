@@ -8,6 +8,7 @@
 #include "frames/services/cart_wall_pages.h"
 #include "frames/ui/frm_editcart.h"
 #include "frames/ui/frm_resizecart.h"
+#include "frames/ui/page_fill.h"
 #include "player/cart/cart_panel.h"
 #include "player/ui/cart/cart_panel_view.h"
 
@@ -95,14 +96,7 @@ TCartMachineFr *CreateCartTabFrame(QWidget *APage, int AIndex)
     fr->setObjectName(QStringLiteral("CM%1").arg(AIndex));
     if (Profile)
         fr->CP()->ChangeFont(*Profile->CartWallFont);
-    if (APage) {
-        auto *layout = qobject_cast<QVBoxLayout *>(APage->layout());
-        if (!layout) {
-            layout = new QVBoxLayout(APage);
-            layout->setContentsMargins(0, 0, 0, 0);
-        }
-        layout->addWidget(fr);
-    }
+    FillPage(APage, fr);
     return fr;
 }
 

@@ -1,0 +1,15 @@
+#include "frames/ui/page_fill.h"
+
+#include <QVBoxLayout>
+
+void FillPage(QWidget *APage, QWidget *AFrame)
+{
+    if (!APage)
+        return;
+    auto *layout = qobject_cast<QVBoxLayout *>(APage->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(APage);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(AFrame);
+}
