@@ -13,11 +13,13 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/playlist/playlist_print.h"
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/files/command_line.h"
 #include "mainwindow/files/page_files.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
+#include "scheduler/ui/frm_print.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -33,6 +35,23 @@ const QString SaveFilter = QStringLiteral("M3U Playlist (UTF-8)|*.m3u8|M3U Playl
 IPlaylistFrame *pageFrame()
 {
     return PlaybackControl ? PlaybackControl->PlaylistFr() : nullptr;
+}
+
+// The page's playlist through the print template, shown in the print window; a failure in its error box.
+void printPagePlaylist()
+{
+    using namespace orvanta::playlistview;
+    IPlaylistFrame *f = pageFrame();
+    if (!f)
+        return;
+    QString error;
+    const QString out = PlaylistPrintOutputFileName();
+    if (!WritePlaylistPage(PlaylistPrintTemplateFileName(), out, PlaylistPrintRows(*f->Playlist()),
+                           Profile && Profile->ForceClock24h, error)) {
+        MyMessageBox(error, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
+        return;
+    }
+    orvanta::scheduler::ShowPrintForm(out, PlaylistPrintTemplateFileName());
 }
 
 void showLoadFailed()
@@ -59,6 +78,8 @@ void TForm1::BuildPlaylistFileMenu()
     connect(aOpen, &QAction::triggered, this, [this] { aOpenExecute(); });
     connect(aSave, &QAction::triggered, this, [this] { SavePagePlaylist(); });
     connect(aSaveAs, &QAction::triggered, this, [this] { SavePagePlaylistAs(); });
+    connect(item("aPrintPlaylist", QStringLiteral("Print playlist..."), QKeySequence()), &QAction::triggered, this,
+            [] { printPagePlaylist(); });
     mnFile->addSeparator();
     for (int i = 0; i < orvanta::RecentPlaylistsMax; ++i) {
         RecentItems[i] = item(QStringLiteral("h%1").arg(i + 1).toLatin1().constData(), QString::number(i + 1), QKeySequence());
