@@ -124,6 +124,12 @@ public:
     QAction *mDelete;
     QAction *DeleteAll1;
     QAction *Calculatestarttime1;
+    QAction *Expandplaylist1;
+    QAction *RemoveCustomCrossfade1;
+    QMenu *miTools1;
+    QAction *Opencontainingfolder1;
+    QAction *Addtoplaybackqueue1;
+    QAction *Removefromplaybackqueue1;
     QMenu *pmPlaylistHeader;
     QAction *Columns1;
     QTimer *tmrStartTime;
@@ -148,6 +154,9 @@ protected:
 private:
     void BuildSearchPane();
     void BuildMenus();
+    void BuildItemCommands();
+    // The item commands' availability, when the menu opens.
+    void UpdateItemMenu();
     void TranslateView();
     void SelectionNotice();
     void PushSelection();
