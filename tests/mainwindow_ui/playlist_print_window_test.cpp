@@ -1,5 +1,6 @@
 // "Print playlist..." of the File menu: the page's items through the data folder's template into the print
-// window, and the error box when the template is missing.
+// window, and the error box when the template is missing. "Cue Bench..." of a page's item menu starts the
+// track-editing tool on the selected file.
 
 #include "main_window_fixture.h"
 #include "player_env.h"
@@ -9,6 +10,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "frames/services/playlist_frame.h"
+#include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
@@ -18,6 +20,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTextBrowser>
 
@@ -65,4 +69,28 @@ TEST_F(PrintWindow, PrintShowsThePageOrNamesTheMissingTemplate)
     EXPECT_TRUE(shown.contains(QStringLiteral("1 T<a.mp3>"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("3 T<c.mp3>"))) << shown.toStdString();
     EXPECT_TRUE(readAll(DataFolder + QStringLiteral("Temp/Playlist.htm")).contains("<li>2 T&lt;b.mp3&gt;</li>"));
+}
+
+TEST_F(PrintWindow, CueBenchStartsTheToolOnTheSelectedFile)
+{
+    const QString saved = ProgramFolder;
+    ProgramFolder = QDir(FEnv.Dir).filePath(QStringLiteral("bin")) + QLatin1Char('/');
+    const QString args = ProgramFolder + QStringLiteral("CueBench.args");
+    writeFile(ProgramFolder + QStringLiteral("CueBench"),
+              QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.tmp\"\nmv \"%1.tmp\" \"%1\"\n")
+                  .arg(args)
+                  .toUtf8());
+    QFile::setPermissions(ProgramFolder + QStringLiteral("CueBench"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PlaybackControl->PlaylistFr()->SelectOnly(1);
+    TPlaylistPageView *view = Form->findChild<TPlaylistPageView *>();
+    ASSERT_NE(view, nullptr);
+    Q_EMIT view->PlaylistMenu->aboutToShow();
+    ASSERT_TRUE(view->CueBench1->isEnabled());
+    view->CueBench1->trigger();
+    ASSERT_TRUE(windowWaitFor([&] { return QFileInfo::exists(args); }));
+    const QStringList got = QString::fromUtf8(readAll(args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got.first(), QDir(FEnv.Dir).filePath(QStringLiteral("b.mp3")));
+    ProgramFolder = saved;
 }

@@ -294,6 +294,25 @@ void TPlaylistFr::BuildItemCommands()
         connect(a, &QAction::triggered, this, std::move(ARun));
         return a;
     };
+    CueBench1 = add(PlaylistMenu, "CueBench1", QStringLiteral("Cue Bench..."), [this] {
+        const QVector<int> rows = FFrame.SelectedRows();
+        if (!OnCueBench || rows.isEmpty() || !UACHasPerm(ucEditPlaylist, true))
+            return;
+        TPlaylist *pl = Playlist();
+        const TPlaylistItem *item = pl->GetPlaylistItem(rows.first());
+        QString name = item->FN;
+        if (IsTrackListItem(name)) {
+            TPlaylistPlayer *p = pl->Playback();
+            if (p && p->CurrentPlaylist() == pl && pl->CurrentTrack() == item)
+                name = item->T.Filename;
+            else if (p && p->TrackList())
+                name = p->TrackList()->GetNextTrack(name, false, false);
+        }
+        if (!name.isEmpty())
+            OnCueBench(name);
+    });
+    CueBench1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
+    CueBench1->setStatusTip(QStringLiteral("Opens the track in the track-editing tool when it is installed"));
     RemoveCustomCrossfade1 = add(PlaylistMenu, "RemoveCustomCrossfade1", QStringLiteral("Remove Custom Crossfade"), [this] {
         if (!UACHasPerm(ucEditPlaylist, true))
             return;
@@ -366,6 +385,7 @@ void TPlaylistFr::UpdateItemMenu()
     Calculatestarttime1->setEnabled(s.StartTimeEnabled);
     Expandplaylist1->setVisible(s.ExpandVisible);
     mPrelisten->setEnabled(s.PrelistenEnabled);
+    CueBench1->setEnabled(s.CueBenchEnabled && OnCueBench);
     RemoveCustomCrossfade1->setVisible(s.RemoveCrossfadeVisible);
     Addtoplaybackqueue1->setEnabled(s.QueueAddEnabled);
     Removefromplaybackqueue1->setVisible(s.QueueRemoveVisible);

@@ -124,6 +124,7 @@ public:
     QAction *mDelete;
     QAction *DeleteAll1;
     QAction *Calculatestarttime1;
+    QAction *CueBench1;
     QAction *Expandplaylist1;
     QAction *RemoveCustomCrossfade1;
     QMenu *miTools1;
@@ -143,6 +144,8 @@ public:
     std::function<void(const QVector<int> &ARows, int AFocused)> OnSelectionPush;
     // Just before the item menu shows.
     TFrEvent OnPrepareMenu;
+    // Opens the track-editing tool on a file; "Cue Bench..." stays greyed without it.
+    std::function<void(const QString &AFileName)> OnCueBench;
 
 public Q_SLOTS:
     void ShowSearchPane();
