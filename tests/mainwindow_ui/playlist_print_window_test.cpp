@@ -7,6 +7,7 @@
 
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "frames/services/playlist_frame.h"
@@ -93,4 +94,40 @@ TEST_F(PrintWindow, CueBenchStartsTheToolOnTheSelectedFile)
     ASSERT_FALSE(got.isEmpty());
     EXPECT_EQ(got.first(), QDir(FEnv.Dir).filePath(QStringLiteral("b.mp3")));
     ProgramFolder = saved;
+}
+
+TEST_F(PrintWindow, CodePageSaveNamesLossesAndOffersUtf8)
+{
+    TPlaylist &pl = *PlaybackControl->PlaylistFr()->Playlist();
+    const QString greek = QDir(FEnv.Dir).filePath(QStringLiteral("\u03A9mega.mp3"));
+    pl.AddTrack(greek, TPlaylistAddParams());
+    TPlaylistTab *tab = Profile->PlaylistTabs->Items(0);
+    const QString m3u = QDir(FEnv.Dir).filePath(QStringLiteral("lists/show.m3u"));
+    QDir().mkpath(QFileInfo(m3u).absolutePath());
+    tab->FileName = m3u;
+
+    // Cancel writes nothing.
+    Boxes.Answers = {orvanta::IDCANCEL};
+    EXPECT_FALSE(Form->SavePagePlaylist());
+    ASSERT_FALSE(Boxes.Texts.isEmpty());
+    EXPECT_TRUE(Boxes.Texts.last().contains(greek)) << Boxes.Texts.last().toStdString();
+    EXPECT_FALSE(Boxes.Texts.last().contains(QStringLiteral("/a.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(m3u));
+    EXPECT_FALSE(QFileInfo::exists(m3u + QLatin1Char('8')));
+
+    // Yes writes UTF-8 beside it and the page follows the new name.
+    Boxes.Answers = {orvanta::IDYES};
+    EXPECT_TRUE(Form->SavePagePlaylist());
+    EXPECT_EQ(tab->FileName, m3u + QLatin1Char('8'));
+    EXPECT_FALSE(QFileInfo::exists(m3u));
+    EXPECT_TRUE(readAll(m3u + QLatin1Char('8')).contains(greek.toUtf8()));
+
+    // A list the code page holds is saved as ".m3u" without a question.
+    pl.ClearPlaylist(cfAll);
+    pl.AddTrack(QDir(FEnv.Dir).filePath(QStringLiteral("caf\u00E9.mp3")), TPlaylistAddParams());
+    tab->FileName = m3u;
+    const qsizetype asked = Boxes.Texts.size();
+    EXPECT_TRUE(Form->SavePagePlaylist());
+    EXPECT_EQ(Boxes.Texts.size(), asked);
+    EXPECT_TRUE(readAll(m3u).contains("caf\xE9.mp3"));
 }

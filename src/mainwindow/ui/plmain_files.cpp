@@ -13,6 +13,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/playlist/code_page_check.h"
 #include "frames/playlist/playlist_print.h"
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/files/command_line.h"
@@ -52,6 +53,23 @@ void printPagePlaylist()
         return;
     }
     orvanta::scheduler::ShowPrintForm(out, PlaylistPrintTemplateFileName());
+}
+
+// Before an ".m3u" save that would lose characters: Yes saves as ".m3u8" (AFileName changes), No as asked,
+// Cancel not at all.
+bool confirmCodePage(const TPlaylist &APlaylist, QString &AFileName)
+{
+    using namespace orvanta::playlistview;
+    if (!SavesInCodePage(AFileName))
+        return true;
+    const QStringList losses = CodePageLosses(APlaylist);
+    if (losses.isEmpty())
+        return true;
+    const int answer = MyMessageBox(CodePageQuestion(losses), QStringLiteral("Save"),
+                                    orvanta::MB_YESNOCANCEL | orvanta::MB_ICONWARNING);
+    if (answer == orvanta::IDYES)
+        AFileName += QLatin1Char('8');
+    return answer == orvanta::IDYES || answer == orvanta::IDNO;
 }
 
 void showLoadFailed()
@@ -159,9 +177,11 @@ bool TForm1::SavePagePlaylist()
         return false;
     bool result;
     if (!tab->FileName.isEmpty()) {
-        QString error;
-        result = orvanta::SavePagePlaylistFile(*f->Playlist(), tab->FileName, error);
-        if (!result)
+        QString error, fn = tab->FileName;
+        result = confirmCodePage(*f->Playlist(), fn) && orvanta::SavePagePlaylistFile(*f->Playlist(), fn, error);
+        if (result)
+            tab->FileName = fn;
+        else if (!error.isEmpty())
             ShowErrorBox(error);
     } else {
         result = SavePagePlaylistAs();
@@ -178,10 +198,10 @@ bool TForm1::SavePagePlaylistAs()
         return false;
     const bool named = !tab->FileName.isEmpty();
     const QString folder = named ? QFileInfo(tab->FileName).absolutePath() : Profile->PlaylistSavePath;
-    const QString fn = orvanta::SaveAsFileName(
+    QString fn = orvanta::SaveAsFileName(
         PlaylistDialogs.SaveFile(SaveFilter, folder, named ? QFileInfo(tab->FileName).fileName() : QString()));
     bool result = false;
-    if (!fn.isEmpty() &&
+    if (!fn.isEmpty() && confirmCodePage(*f->Playlist(), fn) &&
         (!QFileInfo::exists(fn) ||
          MyMessageBox(QStringLiteral("The file %1 already exists. Replace it?").arg(fn), QStringLiteral("Save as"),
                       orvanta::MB_YESNO | orvanta::MB_ICONQUESTION) == orvanta::IDYES)) {
