@@ -4,12 +4,8 @@
 #include "audio/playlist/trim_blanks.h"
 #include "core/items/ov_macros.h"
 #include "core/settings/com_datafolder.h"
-#include "core/util/ini_file.h"
 #include "core/util/mz_datetime.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "core/util/template_page.h"
 
 #include <array>
 
@@ -123,27 +119,12 @@ bool BuildPlaylistPage(const QString &ATemplate, const QVector<TPrintRow> &ARows
 bool WritePlaylistPage(const QString &ATemplateFile, const QString &AOutputFile, const QVector<TPrintRow> &ARows,
                        bool AClock24h, QString &AError)
 {
-    if (!QFileInfo::exists(ATemplateFile)) {
-        AError = QStringLiteral("Template file not found!");
-        return false;
-    }
-    QString why;
-    QFile f(ATemplateFile);
-    QString page;
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = f.errorString();
-    } else {
-        const QString tmpl = decodeTextFile(f.readAll());
-        if (BuildPlaylistPage(tmpl, ARows, AClock24h, page, why)) {
-            const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + page.toUtf8();
-            if (!QDir().mkpath(QFileInfo(AOutputFile).absolutePath()))
-                why = QStringLiteral("cannot create the folder of %1").arg(AOutputFile);
-            else if (saveFileAtomically(AOutputFile, bytes, &why))
-                return true;
-        }
-    }
-    AError = QStringLiteral("Failed to create HTML file for playlist. Error: ") + why;
-    return false;
+    return WriteTemplatePage(
+        ATemplateFile, AOutputFile,
+        [&](const QString &ATemplate, QString &APage, QString &AWhy) {
+            return BuildPlaylistPage(ATemplate, ARows, AClock24h, APage, AWhy);
+        },
+        QStringLiteral("Failed to create HTML file for playlist. Error: "), AError);
 }
 
 } // namespace orvanta::playlistview
