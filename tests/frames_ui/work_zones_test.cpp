@@ -22,6 +22,7 @@
 #include "remote/services/uac.h"
 #include "screenshots.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>

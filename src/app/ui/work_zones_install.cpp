@@ -15,6 +15,7 @@
 #include "core/settings/com_treecolumns.h"
 #include "core/ui/com_settings_ui.h"
 #include "frames/services/zone_tab_kinds.h"
+#include "frames/ui/fr_auxplayer.h"
 #include "frames/ui/fr_notepad.h"
 #include "frames/ui/fr_playbackqueue.h"
 #include "frames/ui/fr_webbrowser.h"
@@ -125,6 +126,14 @@ void registerFrameTabs()
     notes.Save = [](QWidget *AFrame, TPlaylistTab *ATab) { SaveNotepadTabState(AFrame->parentWidget(), *ATab); };
     notes.Load = [](QWidget *AFrame, TPlaylistTab *ATab) { LoadNotepadTabState(AFrame->parentWidget(), *ATab); };
     orvanta::RegisterZoneTabKind(ttNotepad, std::move(notes));
+
+    orvanta::TZoneTabFrameKind aux;
+    aux.Create = [](QWidget *APage, TPlaylistTab *ATab, bool) {
+        return static_cast<QWidget *>(CreateAuxTabFrame(APage, ATab));
+    };
+    aux.Save = SaveAuxTabState;
+    aux.Load = LoadAuxTabState;
+    orvanta::RegisterZoneTabKind(ttAuxPlayer, std::move(aux));
 }
 
 } // namespace
@@ -170,7 +179,7 @@ TWorkZonesInstall::~TWorkZonesInstall()
     orvanta::RegisterZoneTabKind(ttSearch, {});
     orvanta::RegisterZoneTabKind(ttSongRequests, {});
     orvanta::RegisterZoneTabKind(ttStatistics, {});
-    for (int kind : {ttPlaybackQueue, ttWebBrowser, ttNotepad})
+    for (int kind : {ttPlaybackQueue, ttWebBrowser, ttNotepad, ttAuxPlayer})
         orvanta::RegisterZoneTabKind(kind, {});
     Close();
     FWindow.reset();

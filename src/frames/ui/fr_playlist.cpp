@@ -1,6 +1,7 @@
 #include "frames/ui/fr_playlist.h"
 
 #include "audio/playback/audio_playback.h"
+#include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
 #include "audio/prelisten/prelisten.h"
 #include "controls/color_ref.h"
@@ -13,7 +14,11 @@
 #include "core/settings/com_treecolumns.h"
 #include "core/ui/com_settings_ui.h"
 #include "core/ui/com_translate.h"
+#include "core/items/ov_specialitems.h"
+#include "core/util/mz_system.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/playlist/item_commands.h"
+#include "frames/playlist/item_menu_state.h"
 #include "frames/playlist/playlist_columns.h"
 #include "frames/playlist/playlist_marks.h"
 #include "frames/playlist/playlist_search.h"
@@ -259,6 +264,7 @@ void TPlaylistFr::BuildMenus()
     connect(Calculatestarttime1, &QAction::triggered, this, [this] { CalculateStartTime(); });
     for (QAction *a : {Cut1, Copy1, Paste1, mDelete, DeleteAll1})
         a->setEnabled(FEditor != nullptr);
+    BuildItemCommands();
 
     pmPlaylistHeader = new QMenu(this);
     pmPlaylistHeader->setObjectName(QStringLiteral("pmPlaylistHeader"));
@@ -276,6 +282,115 @@ void TPlaylistFr::BuildMenus()
                 OnColumnsChange(this);
         }
     });
+}
+
+void TPlaylistFr::BuildItemCommands()
+{
+    using namespace orvanta::playlistview;
+    mPrelisten->setShortcut(QKeySequence(Qt::ALT | Qt::Key_R));
+    auto add = [this](QMenu *AMenu, const char *AName, const QString &AText, std::function<void()> ARun) {
+        QAction *a = AMenu->addAction(AText);
+        a->setObjectName(QString::fromLatin1(AName));
+        connect(a, &QAction::triggered, this, std::move(ARun));
+        return a;
+    };
+    CueBench1 = add(PlaylistMenu, "CueBench1", QStringLiteral("Cue Bench..."), [this] {
+        const QVector<int> rows = FFrame.SelectedRows();
+        if (!OnCueBench || rows.isEmpty() || !UACHasPerm(ucEditPlaylist, true))
+            return;
+        TPlaylist *pl = Playlist();
+        const TPlaylistItem *item = pl->GetPlaylistItem(rows.first());
+        QString name = item->FN;
+        if (IsTrackListItem(name)) {
+            TPlaylistPlayer *p = pl->Playback();
+            if (p && p->CurrentPlaylist() == pl && pl->CurrentTrack() == item)
+                name = item->T.Filename;
+            else if (p && p->TrackList())
+                name = p->TrackList()->GetNextTrack(name, false, false);
+        }
+        if (!name.isEmpty())
+            OnCueBench(name);
+    });
+    CueBench1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
+    CueBench1->setStatusTip(QStringLiteral("Opens the track in the track-editing tool when it is installed"));
+    RemoveCustomCrossfade1 = add(PlaylistMenu, "RemoveCustomCrossfade1", QStringLiteral("Remove Custom Crossfade"), [this] {
+        if (!UACHasPerm(ucEditPlaylist, true))
+            return;
+        RemoveCustomCrossfade(*Playlist(), FFrame.SelectedRows());
+        FLV->viewport()->update();
+    });
+    Expandplaylist1 = add(PlaylistMenu, "Expandplaylist1", QStringLiteral("Expand playlist"), [this] {
+        const QVector<int> rows = FFrame.SelectedRows();
+        if (rows.isEmpty())
+            return;
+        ExpandPlaylistItem(*Playlist(), rows.first());
+        RefreshView(true);
+    });
+    miTools1 = PlaylistMenu->addMenu(QStringLiteral("Tools"));
+    miTools1->setObjectName(QStringLiteral("miTools1"));
+    Opencontainingfolder1 = add(miTools1, "Opencontainingfolder1", QStringLiteral("Open File Location"), [this] {
+        const QVector<int> rows = FFrame.SelectedRows();
+        if (rows.isEmpty())
+            return;
+        QString name = Playlist()->GetPlaylistItem(rows.first())->FN;
+        if (TPlaylistPlayer *p = Playlist()->Playback(); p && p->TrackList())
+            name = p->TrackList()->PeekNextTrack(name);
+        QString error;
+        if (!ShowFileInExplorer(name, &error))
+            MyMessageBox(error, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
+    });
+    PlaylistMenu->addSeparator();
+    Addtoplaybackqueue1 = add(PlaylistMenu, "Addtoplaybackqueue1", QStringLiteral("Add to playback queue"), [this] {
+        TPlaylistPlayer *p = Playlist()->Playback();
+        const int row = FFrame.FocusedRow();
+        if (!p || !p->PlaybackQueue() || row < 0 || row >= Playlist()->Count()
+            || !Playlist()->GetPlaylistItem(row)->Playable())
+            return;
+        p->PlaybackQueue()->Add(Playlist(), Playlist()->GetPlaylistItem(row));
+        FLV->viewport()->update();
+    });
+    Addtoplaybackqueue1->setShortcut(QKeySequence(Qt::Key_Q));
+    Removefromplaybackqueue1 = add(PlaylistMenu, "Removefromplaybackqueue1", QStringLiteral("Remove from playback queue"), [this] {
+        TPlaylistPlayer *p = Playlist()->Playback();
+        const int row = FFrame.FocusedRow();
+        if (!p || !p->PlaybackQueue() || row < 0 || row >= Playlist()->Count())
+            return;
+        p->PlaybackQueue()->Delete(Playlist(), Playlist()->GetPlaylistItem(row));
+        FLV->viewport()->update();
+    });
+    Removefromplaybackqueue1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Q));
+    for (QAction *a : {Expandplaylist1, RemoveCustomCrossfade1, Removefromplaybackqueue1})
+        a->setVisible(false);
+    connect(PlaylistMenu, &QMenu::aboutToShow, this, [this] { UpdateItemMenu(); });
+}
+
+void TPlaylistFr::UpdateItemMenu()
+{
+    using namespace orvanta::playlistview;
+    TPlaylist *pl = Playlist();
+    const int focused = FFrame.FocusedRow();
+    TItemMenuFacts facts = ItemMenuFacts(*pl, focused, int(FFrame.SelectedRows().size()));
+    if (TPlaylistPlayer *p = pl->Playback()) {
+        facts.PlayerOnThisList = p->CurrentPlaylist() == pl && pl->CurrentTrack() != nullptr;
+        if (facts.Focused && p->TrackList() && IsTrackListItem(facts.FN))
+            facts.TrackListSelected = p->TrackList()->TrackSelected(facts.FN);
+        if (facts.Focused && p->PlaybackQueue())
+            facts.InQueue = p->PlaybackQueue()->Queued(pl, pl->GetPlaylistItem(focused));
+    }
+    TItemMenuState before;
+    before.ExpandVisible = Expandplaylist1->isVisible();
+    before.QueueRemoveVisible = Removefromplaybackqueue1->isVisible();
+    const TItemMenuState s = ItemMenuState(facts, before);
+    Calculatestarttime1->setVisible(s.StartTimeVisible);
+    Calculatestarttime1->setEnabled(s.StartTimeEnabled);
+    Expandplaylist1->setVisible(s.ExpandVisible);
+    mPrelisten->setEnabled(s.PrelistenEnabled);
+    CueBench1->setEnabled(s.CueBenchEnabled && OnCueBench);
+    RemoveCustomCrossfade1->setVisible(s.RemoveCrossfadeVisible);
+    Addtoplaybackqueue1->setEnabled(s.QueueAddEnabled);
+    Removefromplaybackqueue1->setVisible(s.QueueRemoveVisible);
+    Removefromplaybackqueue1->setEnabled(s.QueueRemoveEnabled);
+    Opencontainingfolder1->setEnabled(s.OpenLocationEnabled);
 }
 
 void TPlaylistFr::Init(TPlayback *APlayback)

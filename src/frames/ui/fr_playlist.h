@@ -124,6 +124,13 @@ public:
     QAction *mDelete;
     QAction *DeleteAll1;
     QAction *Calculatestarttime1;
+    QAction *CueBench1;
+    QAction *Expandplaylist1;
+    QAction *RemoveCustomCrossfade1;
+    QMenu *miTools1;
+    QAction *Opencontainingfolder1;
+    QAction *Addtoplaybackqueue1;
+    QAction *Removefromplaybackqueue1;
     QMenu *pmPlaylistHeader;
     QAction *Columns1;
     QTimer *tmrStartTime;
@@ -137,6 +144,8 @@ public:
     std::function<void(const QVector<int> &ARows, int AFocused)> OnSelectionPush;
     // Just before the item menu shows.
     TFrEvent OnPrepareMenu;
+    // Opens the track-editing tool on a file; "Cue Bench..." stays greyed without it.
+    std::function<void(const QString &AFileName)> OnCueBench;
 
 public Q_SLOTS:
     void ShowSearchPane();
@@ -148,6 +157,9 @@ protected:
 private:
     void BuildSearchPane();
     void BuildMenus();
+    void BuildItemCommands();
+    // The item commands' availability, when the menu opens.
+    void UpdateItemMenu();
     void TranslateView();
     void SelectionNotice();
     void PushSelection();

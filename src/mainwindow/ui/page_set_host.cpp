@@ -37,6 +37,7 @@ void TPageSetHost::AddPageView(const QString &ACaption, int ATabType, TPlaylistP
     if (AFrame) {
         auto *view = new TPlaylistPageView(page, AFrame);
         view->OnPrepareMenu = [this](TPlaylistPageView *AView) { FForm.PreparePageMenu(AView); };
+        view->OnCueBench = [this](const QString &AFileName) { FForm.LaunchCueBench(AFileName); };
         view->OnLayoutChange = [this](TPlaylistPageView *AView) { SyncColumns(AView->PageFrame()); };
         if (Profile)
             view->LoadColumns(*Profile->Col_Master);

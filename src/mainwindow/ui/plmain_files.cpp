@@ -13,11 +13,14 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/playlist/code_page_check.h"
+#include "frames/playlist/playlist_print.h"
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/files/command_line.h"
 #include "mainwindow/files/page_files.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
+#include "scheduler/ui/frm_print.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -33,6 +36,40 @@ const QString SaveFilter = QStringLiteral("M3U Playlist (UTF-8)|*.m3u8|M3U Playl
 IPlaylistFrame *pageFrame()
 {
     return PlaybackControl ? PlaybackControl->PlaylistFr() : nullptr;
+}
+
+// The page's playlist through the print template, shown in the print window; a failure in its error box.
+void printPagePlaylist()
+{
+    using namespace orvanta::playlistview;
+    IPlaylistFrame *f = pageFrame();
+    if (!f)
+        return;
+    QString error;
+    const QString out = PlaylistPrintOutputFileName();
+    if (!WritePlaylistPage(PlaylistPrintTemplateFileName(), out, PlaylistPrintRows(*f->Playlist()),
+                           Profile && Profile->ForceClock24h, error)) {
+        MyMessageBox(error, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
+        return;
+    }
+    orvanta::scheduler::ShowPrintForm(out, PlaylistPrintTemplateFileName());
+}
+
+// Before an ".m3u" save that would lose characters: Yes saves as ".m3u8" (AFileName changes), No as asked,
+// Cancel not at all.
+bool confirmCodePage(const TPlaylist &APlaylist, QString &AFileName)
+{
+    using namespace orvanta::playlistview;
+    if (!SavesInCodePage(AFileName))
+        return true;
+    const QStringList losses = CodePageLosses(APlaylist);
+    if (losses.isEmpty())
+        return true;
+    const int answer = MyMessageBox(CodePageQuestion(losses), QStringLiteral("Save"),
+                                    orvanta::MB_YESNOCANCEL | orvanta::MB_ICONWARNING);
+    if (answer == orvanta::IDYES)
+        AFileName += QLatin1Char('8');
+    return answer == orvanta::IDYES || answer == orvanta::IDNO;
 }
 
 void showLoadFailed()
@@ -59,6 +96,8 @@ void TForm1::BuildPlaylistFileMenu()
     connect(aOpen, &QAction::triggered, this, [this] { aOpenExecute(); });
     connect(aSave, &QAction::triggered, this, [this] { SavePagePlaylist(); });
     connect(aSaveAs, &QAction::triggered, this, [this] { SavePagePlaylistAs(); });
+    connect(item("aPrintPlaylist", QStringLiteral("Print playlist..."), QKeySequence()), &QAction::triggered, this,
+            [] { printPagePlaylist(); });
     mnFile->addSeparator();
     for (int i = 0; i < orvanta::RecentPlaylistsMax; ++i) {
         RecentItems[i] = item(QStringLiteral("h%1").arg(i + 1).toLatin1().constData(), QString::number(i + 1), QKeySequence());
@@ -138,9 +177,11 @@ bool TForm1::SavePagePlaylist()
         return false;
     bool result;
     if (!tab->FileName.isEmpty()) {
-        QString error;
-        result = orvanta::SavePagePlaylistFile(*f->Playlist(), tab->FileName, error);
-        if (!result)
+        QString error, fn = tab->FileName;
+        result = confirmCodePage(*f->Playlist(), fn) && orvanta::SavePagePlaylistFile(*f->Playlist(), fn, error);
+        if (result)
+            tab->FileName = fn;
+        else if (!error.isEmpty())
             ShowErrorBox(error);
     } else {
         result = SavePagePlaylistAs();
@@ -157,10 +198,10 @@ bool TForm1::SavePagePlaylistAs()
         return false;
     const bool named = !tab->FileName.isEmpty();
     const QString folder = named ? QFileInfo(tab->FileName).absolutePath() : Profile->PlaylistSavePath;
-    const QString fn = orvanta::SaveAsFileName(
+    QString fn = orvanta::SaveAsFileName(
         PlaylistDialogs.SaveFile(SaveFilter, folder, named ? QFileInfo(tab->FileName).fileName() : QString()));
     bool result = false;
-    if (!fn.isEmpty() &&
+    if (!fn.isEmpty() && confirmCodePage(*f->Playlist(), fn) &&
         (!QFileInfo::exists(fn) ||
          MyMessageBox(QStringLiteral("The file %1 already exists. Replace it?").arg(fn), QStringLiteral("Save as"),
                       orvanta::MB_YESNO | orvanta::MB_ICONQUESTION) == orvanta::IDYES)) {

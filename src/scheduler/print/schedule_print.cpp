@@ -2,13 +2,10 @@
 
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
-#include "core/util/ini_file.h"
+#include "core/util/template_page.h"
 #include "scheduler/events/schedule_list.h"
 #include "scheduler/page/event_columns.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <array>
 
@@ -146,27 +143,12 @@ bool BuildSchedulePage(const QString &ATemplate, const TScheduleList &AList, con
 bool WriteSchedulePage(const QString &ATemplateFile, const QString &AOutputFile, const TScheduleList &AList,
                        const TPrintFormat &AFormat, QString &AError)
 {
-    if (!QFileInfo::exists(ATemplateFile)) {
-        AError = QStringLiteral("Template file not found!");
-        return false;
-    }
-    QString why;
-    QFile f(ATemplateFile);
-    QString page;
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = f.errorString();
-    } else {
-        const QString tmpl = decodeTextFile(f.readAll());
-        if (BuildSchedulePage(tmpl, AList, AFormat, page, why)) {
-            QByteArray bytes("\xEF\xBB\xBF");
-            bytes += page.toUtf8();
-            QDir().mkpath(QFileInfo(AOutputFile).absolutePath());
-            if (saveFileAtomically(AOutputFile, bytes, &why))
-                return true;
-        }
-    }
-    AError = QStringLiteral("Failed to create HTML file for scheduler. Error: ") + why;
-    return false;
+    return WriteTemplatePage(
+        ATemplateFile, AOutputFile,
+        [&](const QString &ATemplate, QString &APage, QString &AWhy) {
+            return BuildSchedulePage(ATemplate, AList, AFormat, APage, AWhy);
+        },
+        QStringLiteral("Failed to create HTML file for scheduler. Error: "), AError);
 }
 
 } // namespace orvanta::scheduler

@@ -1,0 +1,133 @@
+// "Print playlist..." of the File menu: the page's items through the data folder's template into the print
+// window, and the error box when the template is missing. "Cue Bench..." of a page's item menu starts the
+// track-editing tool on the selected file.
+
+#include "main_window_fixture.h"
+#include "player_env.h"
+
+#include "audio/playlist/playlist.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_playlisttab.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "frames/services/playlist_frame.h"
+#include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/plmain.h"
+#include "modal_dialogs.h"
+#include "player/core/player_globals.h"
+#include "scheduler/ui/frm_print.h"
+#include "screenshots.h"
+#include "test_files.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTextBrowser>
+
+#include <gtest/gtest.h>
+
+using namespace playertest;
+
+namespace {
+
+class PrintWindow : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        OpenWindow(1000, 520);
+        TPlaylist &pl = *PlaybackControl->PlaylistFr()->Playlist();
+        for (const char *n : {"a.mp3", "b.mp3", "c.mp3"}) {
+            pl.AddTrack(QDir(FEnv.Dir).filePath(QString::fromLatin1(n)), TPlaylistAddParams());
+            pl.GetPlaylistItem(pl.Count() - 1)->TrackTitle = QStringLiteral("T<%1>").arg(QLatin1String(n));
+        }
+    }
+    QAction *printAction() { return Form->findChild<QAction *>(QStringLiteral("aPrintPlaylist")); }
+};
+
+} // namespace
+
+TEST_F(PrintWindow, PrintShowsThePageOrNamesTheMissingTemplate)
+{
+    ASSERT_NE(printAction(), nullptr);
+    EXPECT_EQ(printAction()->text(), QStringLiteral("Print playlist..."));
+    printAction()->trigger();
+    ASSERT_FALSE(Boxes.Texts.isEmpty());
+    EXPECT_TRUE(Boxes.Texts.last().endsWith(QStringLiteral("Template file not found!"))) << Boxes.Texts.last().toStdString();
+
+    writeFile(DataFolder + QStringLiteral("Templates/PrintPlaylist.htm"),
+              "<html><body><ol><!--PLAYLISTITEMSTART--><li>%index %tracktitle</li><!--PLAYLISTITEMEND--></ol></body></html>");
+    QString shown;
+    orvanta::test::whenModal<orvanta::scheduler::TPrintFrm>([&shown](orvanta::scheduler::TPrintFrm &AWindow) {
+        shown = AWindow.WB->toPlainText();
+        orvanta::test::saveScreenshots(AWindow, QStringLiteral("playlist_print_window"));
+        AWindow.reject();
+    });
+    printAction()->trigger();
+    EXPECT_TRUE(shown.contains(QStringLiteral("1 T<a.mp3>"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("3 T<c.mp3>"))) << shown.toStdString();
+    EXPECT_TRUE(readAll(DataFolder + QStringLiteral("Temp/Playlist.htm")).contains("<li>2 T&lt;b.mp3&gt;</li>"));
+}
+
+TEST_F(PrintWindow, CueBenchStartsTheToolOnTheSelectedFile)
+{
+    const QString saved = ProgramFolder;
+    ProgramFolder = QDir(FEnv.Dir).filePath(QStringLiteral("bin")) + QLatin1Char('/');
+    const QString args = ProgramFolder + QStringLiteral("CueBench.args");
+    writeFile(ProgramFolder + QStringLiteral("CueBench"),
+              QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.tmp\"\nmv \"%1.tmp\" \"%1\"\n")
+                  .arg(args)
+                  .toUtf8());
+    QFile::setPermissions(ProgramFolder + QStringLiteral("CueBench"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    PlaybackControl->PlaylistFr()->SelectOnly(1);
+    TPlaylistPageView *view = Form->findChild<TPlaylistPageView *>();
+    ASSERT_NE(view, nullptr);
+    Q_EMIT view->PlaylistMenu->aboutToShow();
+    ASSERT_TRUE(view->CueBench1->isEnabled());
+    view->CueBench1->trigger();
+    ASSERT_TRUE(windowWaitFor([&] { return QFileInfo::exists(args); }));
+    const QStringList got = QString::fromUtf8(readAll(args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got.first(), QDir(FEnv.Dir).filePath(QStringLiteral("b.mp3")));
+    ProgramFolder = saved;
+}
+
+TEST_F(PrintWindow, CodePageSaveNamesLossesAndOffersUtf8)
+{
+    TPlaylist &pl = *PlaybackControl->PlaylistFr()->Playlist();
+    const QString greek = QDir(FEnv.Dir).filePath(QStringLiteral("\u03A9mega.mp3"));
+    pl.AddTrack(greek, TPlaylistAddParams());
+    TPlaylistTab *tab = Profile->PlaylistTabs->Items(0);
+    const QString m3u = QDir(FEnv.Dir).filePath(QStringLiteral("lists/show.m3u"));
+    QDir().mkpath(QFileInfo(m3u).absolutePath());
+    tab->FileName = m3u;
+
+    // Cancel writes nothing.
+    Boxes.Answers = {orvanta::IDCANCEL};
+    EXPECT_FALSE(Form->SavePagePlaylist());
+    ASSERT_FALSE(Boxes.Texts.isEmpty());
+    EXPECT_TRUE(Boxes.Texts.last().contains(greek)) << Boxes.Texts.last().toStdString();
+    EXPECT_FALSE(Boxes.Texts.last().contains(QStringLiteral("/a.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(m3u));
+    EXPECT_FALSE(QFileInfo::exists(m3u + QLatin1Char('8')));
+
+    // Yes writes UTF-8 beside it and the page follows the new name.
+    Boxes.Answers = {orvanta::IDYES};
+    EXPECT_TRUE(Form->SavePagePlaylist());
+    EXPECT_EQ(tab->FileName, m3u + QLatin1Char('8'));
+    EXPECT_FALSE(QFileInfo::exists(m3u));
+    EXPECT_TRUE(readAll(m3u + QLatin1Char('8')).contains(greek.toUtf8()));
+
+    // A list the code page holds is saved as ".m3u" without a question.
+    pl.ClearPlaylist(cfAll);
+    pl.AddTrack(QDir(FEnv.Dir).filePath(QStringLiteral("caf\u00E9.mp3")), TPlaylistAddParams());
+    tab->FileName = m3u;
+    const qsizetype asked = Boxes.Texts.size();
+    EXPECT_TRUE(Form->SavePagePlaylist());
+    EXPECT_EQ(Boxes.Texts.size(), asked);
+    EXPECT_TRUE(readAll(m3u).contains("caf\xE9.mp3"));
+}
