@@ -1,6 +1,7 @@
 // The playlist view's item menu: availability as the menu opens on the view, expanding a playlist file in
 // place (a broken one only removes the item), removing crossfade overrides, and a grab of the menu.
 
+#include "edit_test_frame.h"
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
@@ -23,28 +24,7 @@
 
 namespace {
 
-class ItemMenuFrame : public IPlaylistFrame
-{
-public:
-    TPlaylist *Playlist() const override { return &Pl; }
-    int FocusedRow() const override { return Focused; }
-    QVector<int> SelectedRows() const override { return Selected; }
-    void SelectOnly(int ARow) override
-    {
-        Selected = {ARow};
-        Focused = ARow;
-    }
-    void ScrollIntoView(int) override {}
-    void SetCurrentTrack() override {}
-    void RunMenuCommand(const QString &) override {}
-    void RepaintTree() override {}
-    bool SavePlaylist(const QString &) override { return false; }
-    int LoadFromPlaylist(const QString &, bool) override { return -1; }
-
-    mutable TPlaylist Pl;
-    QVector<int> Selected;
-    int Focused = -1;
-};
+using ItemMenuFrame = TEditTestFrame;
 
 struct ItemMenuFixture
 {
@@ -62,9 +42,9 @@ struct ItemMenuFixture
         Profile = &prof;
         orvanta::resetLangStrings();
         for (const QString &n : AItems)
-            frame.Pl.AddTrack(path(n), TPlaylistAddParams());
+            frame.List.AddTrack(path(n), TPlaylistAddParams());
         view = std::make_unique<TPlaylistFr>(nullptr, frame);
-        frame.Pl.OnPlaylistChange = [this] { view->RefreshView(false); };
+        frame.List.OnPlaylistChange = [this] { view->RefreshView(false); };
         view->OnSelectionPush = [this](const QVector<int> &ARows, int AFocused) {
             frame.Selected = ARows;
             frame.Focused = AFocused;
@@ -77,7 +57,7 @@ struct ItemMenuFixture
     ~ItemMenuFixture()
     {
         view.reset();
-        frame.Pl.OnPlaylistChange = nullptr;
+        frame.List.OnPlaylistChange = nullptr;
         Profile = nullptr;
         PlayerIni = nullptr;
         SystemIni = nullptr;
@@ -102,8 +82,8 @@ struct ItemMenuFixture
     QStringList names() const
     {
         QStringList out;
-        for (int i = 0; i < frame.Pl.Count(); ++i)
-            out << QFileInfo(frame.Pl.GetPlaylistItem(i)->FN).fileName();
+        for (int i = 0; i < frame.List.Count(); ++i)
+            out << QFileInfo(frame.List.GetPlaylistItem(i)->FN).fileName();
         return out;
     }
     void writeList(const QString &AName, const QByteArray &ABytes)
@@ -160,33 +140,33 @@ TEST(PlaylistItemMenu, ExpandAndRemoveCrossfade)
     ItemMenuFixture f({"a.mp3", "list.m3u8", "broken.m3u8", "b.mp3"});
     f.writeList("list.m3u8", "#EXTM3U\r\nx1.mp3\r\nx2.mp3\r\n");
     f.writeList("broken.m3u8", "\xEF\xBB\xBF#EXTM3U\r\n\xFF\xFE\xFF\r\n");
-    f.frame.Pl.GetPlaylistItem(1)->BroadcastTitle = QStringLiteral("Block");
+    f.frame.List.GetPlaylistItem(1)->BroadcastTitle = QStringLiteral("Block");
 
     f.select({1});
     f.action("Expandplaylist1")->trigger();
     EXPECT_EQ(f.names(), (QStringList{"a.mp3", "x1.mp3", "x2.mp3", "broken.m3u8", "b.mp3"}));
-    EXPECT_EQ(f.frame.Pl.GetPlaylistItem(1)->BroadcastTitle, QStringLiteral("Block"));
+    EXPECT_EQ(f.frame.List.GetPlaylistItem(1)->BroadcastTitle, QStringLiteral("Block"));
 
     f.select({3});
     f.action("Expandplaylist1")->trigger();
     EXPECT_EQ(f.names(), (QStringList{"a.mp3", "x1.mp3", "x2.mp3", "b.mp3"}));
 
     for (int row : {0, 3}) {
-        TPlaylistItem &it = *f.frame.Pl.GetPlaylistItem(row);
+        TPlaylistItem &it = *f.frame.List.GetPlaylistItem(row);
         it.CueIn = 100;
         it.FadeOut = 200;
         it.Mix = 300;
         it.Level = -4;
     }
-    f.frame.Pl.GetPlaylistItem(1)->CueIn = 50;
+    f.frame.List.GetPlaylistItem(1)->CueIn = 50;
     f.select({0, 3});
     f.action("RemoveCustomCrossfade1")->trigger();
     for (int row : {0, 3}) {
-        const TPlaylistItem &it = *f.frame.Pl.GetPlaylistItem(row);
+        const TPlaylistItem &it = *f.frame.List.GetPlaylistItem(row);
         EXPECT_EQ(it.CueIn, -1);
         EXPECT_EQ(it.FadeOut, -1);
         EXPECT_EQ(it.Mix, -1);
         EXPECT_EQ(it.Level, 0);
     }
-    EXPECT_EQ(f.frame.Pl.GetPlaylistItem(1)->CueIn, 50);
+    EXPECT_EQ(f.frame.List.GetPlaylistItem(1)->CueIn, 50);
 }
