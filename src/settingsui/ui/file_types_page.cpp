@@ -10,7 +10,6 @@
 #include "settingsui/services/settings_subdialogs.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -330,26 +329,11 @@ void TFileTypesPage::StoreEditor()
 
 void TFileTypesPage::PickSampleColor(bool AFont)
 {
-    // Custom colours are kept as "ColorA=BBGGRR" lines, one per slot of the dialog.
-    QStringList &custom = Profile->CustomColors;
-    for (int i = 0; i < custom.size() && i < QColorDialog::customCount(); ++i) {
-        bool ok = false;
-        const uint value = custom[i].section(QLatin1Char('='), 1).toUInt(&ok, 16);
-        if (ok)
-            QColorDialog::setCustomColor(i, orvanta::toQColor(value));
-    }
     TColor &target = AFont ? FSampleFont : FSampleBackground;
-    const QColor chosen = QColorDialog::getColor(ToQ(target), this, QString(), QColorDialog::DontUseNativeDialog);
-    if (chosen.isValid()) {
-        target = TColor(orvanta::fromQColor(chosen));
+    QColor color = ToQ(target);
+    if (orvanta::PickColorWithCustoms(color, Profile->CustomColors, this)) {
+        target = TColor(orvanta::fromQColor(color));
         ShowSample();
-        custom.clear();
-        for (int i = 0; i < QColorDialog::customCount(); ++i)
-            custom << QStringLiteral("Color%1=%2")
-                          .arg(QChar(char16_t(u'A' + i)))
-                          .arg(QString::number(orvanta::fromQColor(QColorDialog::customColor(i)), 16)
-                                   .toUpper()
-                                   .rightJustified(6, QLatin1Char('0')));
     }
     ed_Name->setFocus();
     StoreEditor();
