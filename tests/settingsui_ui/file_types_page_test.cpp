@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 
 namespace {
@@ -47,6 +48,7 @@ protected:
         while (Prof.FileTypes->Count() > 0)
             Prof.FileTypes->Delete(0);
         AppendDefaultFileTypes(*Prof.FileTypes, 0, 6);
+        Prof.FileTypes->Items(2)->Amp = 5;
         Prof.MainFont->Color = kFont;
         Prof.PlaylistBg = kBack;
         Dlg.show();
@@ -86,6 +88,7 @@ TEST_F(FileTypesPageTest, LoadingAddingColoursTitleAndDelete)
     ASSERT_EQ(List->count(), 5);
     EXPECT_EQ(List->currentRow(), 0);
     EXPECT_EQ(child<QLineEdit>("ed_Name")->text(), Prof.FileTypes->Items(2)->Name);
+    EXPECT_EQ(child<QSpinBox>("tb_adamp")->text(), QStringLiteral("+5 dB"));
     // Walking the rows only loads them.
     const QString before = serialised(*Prof.FileTypes);
     for (int row = 1; row < List->count(); ++row)

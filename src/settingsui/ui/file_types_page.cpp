@@ -46,6 +46,19 @@ protected:
     }
 };
 
+// Whole decibels with their sign, as the level bars show them.
+class TSignedDbBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int AValue) const override
+    {
+        return AValue > 0 ? QStringLiteral("+%1").arg(AValue) : QString::number(AValue);
+    }
+};
+
 QPushButton *ImageButton(QStyle::StandardPixmap AIcon, const char *AName, const char *AHint, QWidget *AParent)
 {
     auto *b = new QPushButton(AParent->style()->standardIcon(AIcon), QString(), AParent);
@@ -96,10 +109,9 @@ TFileTypesPage::TFileTypesPage(QWidget *AParent)
     colours->addWidget(Panel1);
     colours->addWidget(reset);
     colours->addStretch(1);
-    tb_adamp = named(new QSpinBox, "tb_adamp");
+    tb_adamp = named(new TSignedDbBox, "tb_adamp");
     tb_adamp->setRange(-20, 20);
     tb_adamp->setSuffix(QStringLiteral(" dB"));
-    tb_adamp->setPrefix(QString());
     cbFTTitle = named(new QComboBox, "cbFTTitle");
     cbFTTitle->addItems({QStringLiteral("Use track title"), QStringLiteral("Use custom title"),
                          QStringLiteral("Do not send title")});
