@@ -1,5 +1,6 @@
 #include "controls/color_ref.h"
 
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -87,6 +88,28 @@ ColorRef fromQColor(const QColor &c)
     if (!c.isValid() || c.alpha() == 0)
         return kNoColor;
     return rgbToColorRef(c.red(), c.green(), c.blue());
+}
+
+bool PickColorWithCustoms(QColor &AColor, QStringList &ACustomColors, QWidget *AParent)
+{
+    for (int i = 0; i < ACustomColors.size() && i < QColorDialog::customCount(); ++i) {
+        bool ok = false;
+        const uint value = ACustomColors[i].section(QLatin1Char('='), 1).toUInt(&ok, 16);
+        if (ok)
+            QColorDialog::setCustomColor(i, toQColor(value));
+    }
+    const QColor chosen = QColorDialog::getColor(AColor, AParent);
+    if (!chosen.isValid())
+        return false;
+    AColor = chosen;
+    ACustomColors.clear();
+    for (int i = 0; i < QColorDialog::customCount(); ++i)
+        ACustomColors << QStringLiteral("Color%1=%2")
+                             .arg(QChar(char16_t(u'A' + i)))
+                             .arg(QString::number(fromQColor(QColorDialog::customColor(i)), 16)
+                                      .toUpper()
+                                      .rightJustified(6, QLatin1Char('0')));
+    return true;
 }
 
 } // namespace orvanta

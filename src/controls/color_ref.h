@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QtGlobal>
 
 class QPalette;
+class QWidget;
 
 namespace orvanta {
 
@@ -27,5 +29,9 @@ ColorRef fromQColor(const QColor &c);
 QColor readableOn(const QColor &face);
 // The colour `c` when the host set one, else the one that reads best on `face`.
 QColor colorOrReadable(ColorRef c, const QColor &face, const QPalette *palette = nullptr);
+
+// The colour dialog at AColor with the custom colours kept as "ColorA=BBGGRR" lines, one per slot. On a
+// choice AColor and ACustomColors take the dialog's; false when it was cancelled.
+bool PickColorWithCustoms(QColor &AColor, QStringList &ACustomColors, QWidget *AParent);
 
 } // namespace orvanta

@@ -12,6 +12,7 @@
 #include "settingsui/devices/virtual_cards.h"
 #include "settingsui/ui/frm_devices.h"
 #include "settingsui/ui/frm_inputdevices.h"
+#include "settingsui/ui/frm_settings.h"
 #include "settingsui/ui/frm_vac.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace sdtest;
 using namespace orvanta::settingsui;
@@ -293,6 +295,66 @@ TEST_F(DeviceDialogs, CancelAfterEveryChangeLeavesTheDeviceIdentical)
         QTest::keyClick(&f, Qt::Key_Escape);
     }));
     EXPECT_EQ(serialised(in), inBefore);
+}
+
+TEST_F(DeviceDialogs, FromTheSettingsDialogOkQueuesTheSlotEachTimeAndCancelKeepsTheDevice)
+{
+    while (Sys.OutputDevice->Count() < 7)
+        Sys.OutputDevice->Add();
+    while (Sys.Inputs->Count() < 4)
+        Sys.Inputs->Add();
+    TOutputDevice &monitor = *Sys.OutputDevice->Items(1);
+    monitor.Method = 1;
+    monitor.DevType = TSoundDevice::odMixer;
+    monitor.DeviceID = QStringLiteral("sink_a");
+    monitor.DeviceName2 = QStringLiteral("Studio sink");
+    TfrmSettings dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto *tree = dlg.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    const auto clickNode = [tree](QTreeWidgetItem *AItem) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(AItem).center());
+    };
+    clickNode(tree->topLevelItem(2));
+    auto *change = dlg.findChild<QPushButton *>(QStringLiteral("Button22"));
+    for (int i = 0; i < 2; ++i) {
+        bool seen = false;
+        whenModal<TDevicesFrm>([&](TDevicesFrm &f) {
+            seen = true;
+            // The monitor may have no device and the low-latency driver.
+            EXPECT_TRUE(f.cbNoDevice->isEnabled());
+            EXPECT_TRUE(f.cbAsio->isEnabled());
+            f.btOK->click();
+        });
+        QTest::mouseClick(change, Qt::LeftButton);
+        EXPECT_TRUE(seen);
+    }
+    EXPECT_EQ(dlg.RestartDevicesIdx, QList<int>({1, 1}));
+    EXPECT_TRUE(dlg.findChild<QLabel *>(QStringLiteral("lbMonitorDev"))->text().contains(QStringLiteral("Studio sink")));
+
+    const QString before = serialised(monitor);
+    whenModal<TDevicesFrm>([](TDevicesFrm &f) {
+        f.rbSpeakers[2]->click();
+        f.uBuffer->setValue(900);
+        f.cbDirectSound->click();
+        f.btCancel->click();
+    });
+    QTest::mouseClick(change, Qt::LeftButton);
+    EXPECT_EQ(serialised(monitor), before);
+    EXPECT_EQ(dlg.RestartDevicesIdx, QList<int>({1, 1}));
+
+    // The pre-listen output is opened on demand: OK queues nothing.
+    whenModal<TDevicesFrm>([](TDevicesFrm &f) {
+        EXPECT_FALSE(f.cbAsio->isEnabled());
+        f.btOK->click();
+    });
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("Button21")), Qt::LeftButton);
+    EXPECT_EQ(dlg.RestartDevicesIdx, QList<int>({1, 1}));
+
+    clickNode(tree->topLevelItem(3));
+    whenModal<TInputDevicesFrm>([](TInputDevicesFrm &f) { f.btOK->click(); });
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("btMicInput")), Qt::LeftButton);
+    EXPECT_TRUE(dlg.Run.FInputChanged);
 }
 
 TEST_F(DeviceDialogs, InputChannelPairingDefaultDeviceAndDeletedRightChannel)

@@ -14,7 +14,6 @@
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 
-#include <QColorDialog>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -111,25 +110,10 @@ int TPageSetHost::MessageBox(const QString &AText, const QString &ACaption, int 
 
 bool TPageSetHost::PickColor(TColor &AColor, QStringList &ACustomColors)
 {
-    // Custom colours are kept as "ColorA=BBGGRR" lines, one per slot of the dialog.
-    for (int i = 0; i < ACustomColors.size() && i < QColorDialog::customCount(); ++i) {
-        bool ok = false;
-        const uint value = ACustomColors[i].section(QLatin1Char('='), 1).toUInt(&ok, 16);
-        if (ok)
-            QColorDialog::setCustomColor(i, orvanta::toQColor(value));
-    }
-    const QColor start = AColor == clNone ? QColor(Qt::white) : orvanta::toQColor(orvanta::ColorRef(AColor));
-    const QColor chosen = QColorDialog::getColor(start, &FForm);
-    if (!chosen.isValid())
+    QColor color = AColor == clNone ? QColor(Qt::white) : orvanta::toQColor(orvanta::ColorRef(AColor));
+    if (!orvanta::PickColorWithCustoms(color, ACustomColors, &FForm))
         return false;
-    AColor = TColor(orvanta::fromQColor(chosen));
-    ACustomColors.clear();
-    for (int i = 0; i < QColorDialog::customCount(); ++i)
-        ACustomColors << QStringLiteral("Color%1=%2")
-                             .arg(QChar(char16_t(u'A' + i)))
-                             .arg(QString::number(orvanta::fromQColor(QColorDialog::customColor(i)), 16)
-                                      .toUpper()
-                                      .rightJustified(6, QLatin1Char('0')));
+    AColor = TColor(orvanta::fromQColor(color));
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "settingsui/dialog/settings_tree.h"
 #include "settingsui/dialog/startup_files.h"
 #include "settingsui/services/settings_subdialogs.h"
+#include "settingsui/ui/file_types_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -330,6 +331,9 @@ void TfrmSettings::BuildPages()
         case 0:
             page = BuildBoundPage(0, 0, BuildGeneralExtras());
             break;
+        case 1:
+            page = FFileTypes = new TFileTypesPage;
+            break;
         case 2:
             inner = new QStackedWidget;
             inner->setObjectName(QStringLiteral("PageControl1"));
@@ -409,6 +413,7 @@ void TfrmSettings::LoadPages()
     const TAutoexecFlags flags = ReadAutoexecFlags(QDir(DataFolder).filePath(QStringLiteral("autoexec.ini")));
     cbStartPlay->setChecked(flags.StartPlaylist);
     cbResumePlay->setChecked(flags.ResumePlaylist);
+    FFileTypes->LoadList(true);
     FSession = std::make_unique<TBindingSession>(CurrentTargets());
     const TControlValues values = FSession->Load();
     for (const TBinding &b : SettingsBindings())
@@ -520,6 +525,7 @@ void TfrmSettings::OkClick()
         if (blank >= 0) {
             MyMessageBox(LangStrings[48], QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONWARNING);
             TreeView1->setCurrentItem(TreeView1->topLevelItem(1));
+            FFileTypes->SelectFileType(blank);
             return;
         }
     }

@@ -17,6 +17,7 @@ class QLabel;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFileTypesPage;
 class QPushButton;
 
 class TfrmSettings : public QDialog
@@ -71,6 +72,7 @@ private:
     QCheckBox *cbAutostart = nullptr;
     QCheckBox *cbStartPlay = nullptr;
     QCheckBox *cbResumePlay = nullptr;
+    TFileTypesPage *FFileTypes = nullptr;
     QList<QLabel *> FOutputLabels;
     QList<QLabel *> FInputLabels;
     bool FStartupOptionsOpened = false;
