@@ -1,6 +1,7 @@
 #include "settingsui/dialog/settings_bindings.h"
 
 #include "core/settings/com_sounddevice.h"
+#include "settingsui/dialog/control_rows.h"
 
 #include <QObject>
 
@@ -195,7 +196,7 @@ const QList<TBinding> &SettingsBindings()
 {
     static const QList<TBinding> rows = [] {
         QList<TBinding> r = GeneralRows();
-        r << PlaybackRows() << RecordingRows();
+        r << PlaybackRows() << RecordingRows() << ControlPagesRows();
         return r;
     }();
     return rows;
@@ -243,6 +244,10 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
     }
     case K::Text:
         return v.toString();
+    case K::Real:
+        return std::clamp(v.toDouble(), ARow.Min, ARow.Max);
+    case K::Radio:
+        return v.toInt() >= 0 && v.toInt() < ARow.Items.size() ? v.toInt() : -1;
     case K::NotUsedSlot:
         break;
     }
@@ -281,6 +286,14 @@ void WriteBinding(const TBinding &ARow, const QVariant &AValue, const TControlVa
         break;
     case K::Text:
         out = AValue.toString();
+        break;
+    case K::Real:
+        out = AValue.toDouble();
+        break;
+    case K::Radio:
+        if (AValue.toInt() < 0)
+            return;
+        out = AValue.toInt();
         break;
     case K::DelayAfter: {
         int ms = 0;

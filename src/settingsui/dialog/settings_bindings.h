@@ -25,6 +25,8 @@ enum class TBindKind {
     Text,        // text as stored
     NotUsedSlot, // check box: the output slot's device type is "not used" (mixed into the main card)
     DelayAfter,  // check box: stores the ms value of the row named by Source when checked, else 0
+    Real,        // number with one decimal, as stored
+    Radio,       // radio buttons, one per item; a stored value outside them checks none (shown as -1)
 };
 
 struct TBinding

@@ -1,0 +1,285 @@
+// The Controls, DTMF, API, Scheduler and Relay pages of the settings dialog offscreen: what OK stores for
+// what the operator typed or clicked (and nothing for what he left), the DTMF delay line resized without a
+// DTMF restart, the remote password generated, masked and required. Grabs of each page.
+
+#include "screenshots.h"
+#include "scheduler/commands/sched_commands.h"
+#include "scheduler/dtmf/dtmf_detect.h"
+#include "scheduler/engine/scheduler.h"
+#include "settingsui/ui/frm_settings.h"
+#include "sub_dialogs_util.h"
+#include "test_env.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include <functional>
+
+using sdtest::clickIndicator;
+using sdtest::typeNumber;
+
+namespace {
+
+class ControlPagesTest : public sdtest::SubDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        SubDialogFixture::SetUp();
+        qputenv("XDG_CONFIG_HOME", orvanta::test::makeScratchDir(QStringLiteral("xdg")).toUtf8());
+        while (Sys.OutputDevice->Count() < 7)
+            Sys.OutputDevice->Add();
+        while (Sys.Inputs->Count() < 4)
+            Sys.Inputs->Add();
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        SubDialogFixture::TearDown();
+    }
+
+    // Clicks the category of page APage in the tree.
+    static void showPage(TfrmSettings &ADlg, int APage)
+    {
+        auto *tree = ADlg.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = tree->topLevelItem(i);
+            if (item->data(0, Qt::UserRole).toInt() != APage)
+                continue;
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        }
+        ASSERT_EQ(ADlg.CurrentPage(), APage);
+    }
+    static void ok(TfrmSettings &ADlg)
+    {
+        QTest::mouseClick(ADlg.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    }
+    template <typename T>
+    static T *child(TfrmSettings &ADlg, const char *AName)
+    {
+        T *w = ADlg.findChild<T *>(QString::fromLatin1(AName));
+        EXPECT_NE(w, nullptr) << AName;
+        return w;
+    }
+};
+
+bool isPassword(const QString &AText)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{10}$"));
+    return re.match(AText).hasMatch();
+}
+
+} // namespace
+
+TEST_F(ControlPagesTest, OkStoresWhatTheOperatorChangedOnEachPage)
+{
+    orvanta::scheduler::TScheduler sched;
+    orvanta::scheduler::TSchedulerCommands cmds(sched);
+    struct Case
+    {
+        const char *Name;
+        int Page;
+        std::function<void()> Stored;
+        std::function<void(TfrmSettings &)> Operator;
+        std::function<void(const TfrmSettings &)> Expect;
+        bool ReinitDtmf;
+    };
+    const Case cases[] = {
+        {"volume control off stores full volume", 10,
+         [&] {
+             Prof.ctrVolume = true;
+             Prof.Volume = 400;
+         },
+         [&](TfrmSettings &d) { clickIndicator(child<QCheckBox>(d, "cbcvolume")); },
+         [&](const TfrmSettings &) {
+             EXPECT_FALSE(Prof.ctrVolume);
+             EXPECT_EQ(Prof.Volume, 1000);
+         },
+         false},
+        {"a DTMF source outside the choices checks none and stays", 11, [&] { Player.DTMFSource = 7; },
+         [&](TfrmSettings &d) {
+             for (QRadioButton *r : child<QGroupBox>(d, "lbDTMFSrc")->findChildren<QRadioButton *>())
+                 EXPECT_FALSE(r->isChecked()) << r->text().toStdString();
+         },
+         [&](const TfrmSettings &) { EXPECT_EQ(Player.DTMFSource, 7); }, false},
+        {"clicking the URL source stores 1", 11, [&] { Player.DTMFSource = 0; },
+         [&](TfrmSettings &d) {
+             QRadioButton *url = child<QRadioButton>(d, "lbDTMFSrc1");
+             QStyleOptionButton opt;
+             opt.initFrom(url);
+             QTest::mouseClick(url, Qt::LeftButton, {},
+                               url->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, url).center());
+         },
+         [&](const TfrmSettings &) { EXPECT_EQ(Player.DTMFSource, 1); }, true},
+        {"a DTMF delay of 3 s resizes the delay line", 11,
+         [&] {
+             Player.DTMFDelay = 2;
+             cmds.Dtmf().Start(0, QString());
+         },
+         [&](TfrmSettings &d) { typeNumber(child<QDoubleSpinBox>(d, "flDTMFDelay"), QStringLiteral("3")); },
+         [&](const TfrmSettings &) {
+             EXPECT_DOUBLE_EQ(Player.DTMFDelay, 3.0);
+             EXPECT_EQ(cmds.Dtmf().DelayLine().Length(), std::size_t(3 * orvanta::dtmf::kRate));
+             cmds.Dtmf().Stop();
+         },
+         false},
+        {"a new channel mode restarts DTMF detection", 11, [&] { Player.DTMFChannelMode = 0; },
+         [&](TfrmSettings &d) {
+             auto *c = child<QComboBox>(d, "cbDTMFChannelMode");
+             c->setFocus();
+             QTest::keyClick(c, Qt::Key_Down);
+         },
+         [&](const TfrmSettings &) { EXPECT_EQ(Player.DTMFChannelMode, 1); }, true},
+        {"the API port", 12, [&] { Player.RemotePort = 9000; },
+         [&](TfrmSettings &d) {
+             auto *s = child<QSpinBox>(d, "uRemotePort");
+             s->setFocus();
+             s->selectAll();
+             QTest::keyClicks(s, QStringLiteral("9123"));
+         },
+         [&](const TfrmSettings &) { EXPECT_EQ(Player.RemotePort, 9123); }, false},
+        {"an overlay fade of 0.25 s is 250 ms", 13, [&] { Prof.OverlayFadeIn = 1000; },
+         [&](TfrmSettings &d) { typeNumber(child<QDoubleSpinBox>(d, "uOverlayFadeIn"), QStringLiteral("0.25")); },
+         [&](const TfrmSettings &) { EXPECT_EQ(Prof.OverlayFadeIn, 250); }, false},
+        {"a sweeper deviation of 1500 ms shows 1 s and stays when untouched", 13,
+         [&] {
+             Player.SweeperDelta = 1500;
+             Player.GenerationTimeout = 60;
+         },
+         [&](TfrmSettings &d) {
+             EXPECT_EQ(child<QSpinBox>(d, "uSweeperDelta")->value(), 1);
+             auto *s = child<QSpinBox>(d, "uGenerateTimeout");
+             s->setFocus();
+             s->selectAll();
+             QTest::keyClicks(s, QStringLiteral("90"));
+         },
+         [&](const TfrmSettings &) {
+             EXPECT_EQ(Player.SweeperDelta, 1500);
+             EXPECT_EQ(Player.GenerationTimeout, 90);
+         },
+         false},
+        {"relay fade and silence threshold", 14,
+         [&] {
+             Player.RelayFadeIn = 0;
+             Player.RelaySilenceThreshold = -50;
+         },
+         [&](TfrmSettings &d) {
+             typeNumber(child<QDoubleSpinBox>(d, "uRelayFadeIn"), QStringLiteral("1.5"));
+             typeNumber(child<QDoubleSpinBox>(d, "uRelaySilenceThreshold"), QStringLiteral("-42.5"));
+         },
+         [&](const TfrmSettings &) {
+             EXPECT_EQ(Player.RelayFadeIn, 1500);
+             EXPECT_DOUBLE_EQ(Player.RelaySilenceThreshold, -42.5);
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Stored();
+        TfrmSettings dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        showPage(dlg, c.Page);
+        c.Operator(dlg);
+        ok(dlg);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        c.Expect(dlg);
+        EXPECT_EQ(dlg.Run.NeedReinitDtmf, c.ReinitDtmf);
+    }
+}
+
+TEST_F(ControlPagesTest, GenerateGivesTenOfTheSixtyTwoAndThePasswordStaysMasked)
+{
+    Player.RemotePassword = QStringLiteral("secret");
+    TfrmSettings dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    showPage(dlg, 12);
+    auto *edit = child<QLineEdit>(dlg, "edRemotePassword");
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(edit->text(), QStringLiteral("secret"));
+    QSet<QString> seen;
+    for (int i = 0; i < 20; ++i) {
+        QTest::mouseClick(child<QPushButton>(dlg, "btRemoteGenerate"), Qt::LeftButton);
+        EXPECT_TRUE(isPassword(edit->text())) << edit->text().toStdString();
+        seen.insert(edit->text());
+    }
+    EXPECT_GT(seen.size(), 1);
+    EXPECT_EQ(Player.RemotePassword, QStringLiteral("secret"));
+    auto *show = child<QCheckBox>(dlg, "chRemoteShowPass");
+    clickIndicator(show);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+    clickIndicator(show);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    const QString generated = edit->text();
+    ok(dlg);
+    EXPECT_EQ(Player.RemotePassword, generated);
+}
+
+TEST_F(ControlPagesTest, EnablingTheInterfaceWithoutAPasswordIsRefusedAndOffersOne)
+{
+    Player.RemoteEnable = false;
+    Player.RemotePassword.clear();
+    TfrmSettings dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    showPage(dlg, 12);
+    clickIndicator(child<QCheckBox>(dlg, "chAPIEnable"));
+
+    // Declined: nothing stored, the dialog stays on the API page.
+    Boxes.Answer = orvanta::IDNO;
+    ok(dlg);
+    ASSERT_EQ(Boxes.Texts.size(), 1);
+    EXPECT_TRUE(Boxes.Texts[0].contains(QStringLiteral("Generate"))) << Boxes.Texts[0].toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.CurrentPage(), 12);
+    EXPECT_FALSE(Player.RemoteEnable);
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edRemotePassword")->text().isEmpty());
+
+    // Accepted: a password is put in and shown; the next OK stores both.
+    Boxes.Answer = orvanta::IDYES;
+    ok(dlg);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(Player.RemoteEnable);
+    auto *edit = child<QLineEdit>(dlg, "edRemotePassword");
+    EXPECT_TRUE(isPassword(edit->text()));
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Normal);
+    ok(dlg);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(Player.RemoteEnable);
+    EXPECT_EQ(Player.RemotePassword, edit->text());
+}
+
+TEST_F(ControlPagesTest, WeatherKeysShowOnSettingsAndEachPageIsGrabbed)
+{
+    Player.RemotePassword = QStringLiteral("abc");
+    TfrmSettings dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const struct
+    {
+        int Page;
+        const char *Name;
+    } shots[] = {{10, "settings_controls"}, {11, "settings_dtmf"}, {12, "settings_api"}, {14, "settings_relay"}};
+    for (const auto &s : shots) {
+        showPage(dlg, s.Page);
+        orvanta::test::saveScreenshots(dlg, QString::fromLatin1(s.Name));
+    }
+    showPage(dlg, 13);
+    auto *key = child<QLineEdit>(dlg, "edOwmApiKey");
+    EXPECT_FALSE(key->isVisible());
+    orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_scheduler"));
+    QTest::mouseClick(child<QPushButton>(dlg, "btWeatherSettings"), Qt::LeftButton);
+    EXPECT_TRUE(key->isVisible());
+    EXPECT_TRUE(child<QLineEdit>(dlg, "edAccuKey")->isVisible());
+    orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_scheduler_weather_keys"));
+    QTest::mouseClick(child<QPushButton>(dlg, "btWeatherSettings"), Qt::LeftButton);
+    EXPECT_FALSE(key->isVisible());
+}
