@@ -2,6 +2,7 @@
 
 #include "core/settings/com_sounddevice.h"
 #include "settingsui/dialog/control_rows.h"
+#include "settingsui/dialog/view_rows.h"
 
 #include <QObject>
 
@@ -196,7 +197,7 @@ const QList<TBinding> &SettingsBindings()
 {
     static const QList<TBinding> rows = [] {
         QList<TBinding> r = GeneralRows();
-        r << PlaybackRows() << RecordingRows() << ControlPagesRows();
+        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << ControlPagesRows();
         return r;
     }();
     return rows;
@@ -248,6 +249,12 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
         return std::clamp(v.toDouble(), ARow.Min, ARow.Max);
     case K::Radio:
         return v.toInt() >= 0 && v.toInt() < ARow.Items.size() ? v.toInt() : -1;
+    case K::OneOrZero:
+        if (v.toInt() != 1 && v.toInt() != 0)
+            obj->setProperty(name.constData(), 0);
+        return v.toInt() == 1;
+    case K::Choice:
+        return v.toString();
     case K::NotUsedSlot:
         break;
     }
@@ -294,6 +301,12 @@ void WriteBinding(const TBinding &ARow, const QVariant &AValue, const TControlVa
         if (AValue.toInt() < 0)
             return;
         out = AValue.toInt();
+        break;
+    case K::OneOrZero:
+        out = AValue.toBool() ? 1 : 0;
+        break;
+    case K::Choice:
+        out = AValue.toString();
         break;
     case K::DelayAfter: {
         int ms = 0;

@@ -27,6 +27,8 @@ enum class TBindKind {
     DelayAfter,  // check box: stores the ms value of the row named by Source when checked, else 0
     Real,        // number with one decimal, as stored
     Radio,       // radio buttons, one per item; a stored value outside them checks none (shown as -1)
+    OneOrZero,   // check box for a number that is 1 when checked; loading mends any other number to 0
+    Choice,      // item text as stored; a stored text outside the items is shown as an entry of its own
 };
 
 struct TBinding

@@ -195,6 +195,7 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QW
         case TBindKind::Check:
         case TBindKind::NotUsedSlot:
         case TBindKind::DelayAfter:
+        case TBindKind::OneOrZero:
             w = new QCheckBox(b.Caption);
             connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, &TfrmSettings::UpdateEnabling);
             form->addRow(QString(), w);
@@ -218,7 +219,8 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QW
             w = s;
             break;
         }
-        case TBindKind::Index: {
+        case TBindKind::Index:
+        case TBindKind::Choice: {
             auto *c = new QComboBox;
             c->addItems(b.Items);
             w = c;
@@ -370,6 +372,11 @@ void TfrmSettings::BuildPages()
             page = BuildBoundPage(k, 0, nullptr, ControlPageFooter(k, this));
             break;
         case 5:
+            inner = new QStackedWidget;
+            inner->setObjectName(QStringLiteral("MzPageControl1"));
+            inner->addWidget(BuildBoundPage(5, 0));
+            inner->addWidget(new QWidget);
+            break;
         case 7:
             inner = new QStackedWidget;
             inner->addWidget(new QWidget);
@@ -454,7 +461,12 @@ void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
         s->setValue(AValue.toInt());
     else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
         d->setValue(AValue.toDouble());
-    else if (auto *cb = qobject_cast<QComboBox *>(w))
+    else if (auto *cb = qobject_cast<QComboBox *>(w); cb && ARow.Kind == TBindKind::Choice) {
+        // A stored text outside the list stays what it is: shown as its own entry, kept at OK.
+        if (cb->findText(AValue.toString()) < 0)
+            cb->addItem(AValue.toString());
+        cb->setCurrentIndex(cb->findText(AValue.toString()));
+    } else if (auto *cb = qobject_cast<QComboBox *>(w))
         cb->setCurrentIndex(AValue.toInt());
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(AValue.toString());
@@ -480,7 +492,7 @@ TControlValues TfrmSettings::ControlValues() const
         else if (auto *d = qobject_cast<const QDoubleSpinBox *>(w))
             values.insert(b.Control, d->value());
         else if (auto *cb = qobject_cast<const QComboBox *>(w))
-            values.insert(b.Control, cb->currentIndex());
+            values.insert(b.Control, b.Kind == TBindKind::Choice ? QVariant(cb->currentText()) : QVariant(cb->currentIndex()));
         else if (auto *e = qobject_cast<const QLineEdit *>(w))
             values.insert(b.Control, e->text());
         else if (auto *g = qobject_cast<const QGroupBox *>(w)) {
@@ -591,6 +603,10 @@ void TfrmSettings::OkClick()
         NeedRestart = true;
     const QStringList written = FSession->Write(values);
     ApplyControlPages(written, values, Run);
+    if (written.contains(QStringLiteral("chFileExplorerTree")))
+        NeedRestart = true;
+    if (written.contains(QStringLiteral("edPlaylistTitleFormat")))
+        Run.PlaylistTitleFormatChanged = true;
     if (written.contains(QStringLiteral("cbPriority")) && SystemIni && !ApplyProcessNice(NiceForPriority(SystemIni->GetPriority()))) {
         // Reported once per run; the choice is kept for the next start.
         static bool reported = false;

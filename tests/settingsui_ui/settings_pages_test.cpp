@@ -1,4 +1,4 @@
-// The Controls, DTMF, API, Scheduler and Relay pages of the settings dialog offscreen: what OK stores for
+// The View, Controls, DTMF, API, Scheduler and Relay pages of the settings dialog offscreen: what OK stores for
 // what the operator typed or clicked (and nothing for what he left), the DTMF delay line resized without a
 // DTMF restart, the remote password generated, masked and required. Grabs of each page.
 
@@ -26,7 +26,7 @@ using sdtest::typeNumber;
 
 namespace {
 
-class ControlPagesTest : public sdtest::SubDialogFixture
+class SettingsPagesTest : public sdtest::SubDialogFixture
 {
 protected:
     void SetUp() override
@@ -78,7 +78,7 @@ bool isPassword(const QString &AText)
 
 } // namespace
 
-TEST_F(ControlPagesTest, OkStoresWhatTheOperatorChangedOnEachPage)
+TEST_F(SettingsPagesTest, OkStoresWhatTheOperatorChangedOnEachPage)
 {
     orvanta::scheduler::TScheduler sched;
     orvanta::scheduler::TSchedulerCommands cmds(sched);
@@ -195,7 +195,7 @@ TEST_F(ControlPagesTest, OkStoresWhatTheOperatorChangedOnEachPage)
     }
 }
 
-TEST_F(ControlPagesTest, GenerateGivesTenOfTheSixtyTwoAndThePasswordStaysMasked)
+TEST_F(SettingsPagesTest, GenerateGivesTenOfTheSixtyTwoAndThePasswordStaysMasked)
 {
     Player.RemotePassword = QStringLiteral("secret");
     TfrmSettings dlg;
@@ -223,7 +223,7 @@ TEST_F(ControlPagesTest, GenerateGivesTenOfTheSixtyTwoAndThePasswordStaysMasked)
     EXPECT_EQ(Player.RemotePassword, generated);
 }
 
-TEST_F(ControlPagesTest, EnablingTheInterfaceWithoutAPasswordIsRefusedAndOffersOne)
+TEST_F(SettingsPagesTest, EnablingTheInterfaceWithoutAPasswordIsRefusedAndOffersOne)
 {
     Player.RemoteEnable = false;
     Player.RemotePassword.clear();
@@ -257,7 +257,7 @@ TEST_F(ControlPagesTest, EnablingTheInterfaceWithoutAPasswordIsRefusedAndOffersO
     EXPECT_EQ(Player.RemotePassword, edit->text());
 }
 
-TEST_F(ControlPagesTest, WeatherKeysShowOnSettingsAndEachPageIsGrabbed)
+TEST_F(SettingsPagesTest, WeatherKeysShowOnSettingsAndEachPageIsGrabbed)
 {
     Player.RemotePassword = QStringLiteral("abc");
     TfrmSettings dlg;
@@ -282,4 +282,79 @@ TEST_F(ControlPagesTest, WeatherKeysShowOnSettingsAndEachPageIsGrabbed)
     orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_scheduler_weather_keys"));
     QTest::mouseClick(child<QPushButton>(dlg, "btWeatherSettings"), Qt::LeftButton);
     EXPECT_FALSE(key->isVisible());
+}
+
+TEST_F(SettingsPagesTest, ViewSettingsKeepOddStoredValuesOrMendThem)
+{
+    Boxes.Answer = orvanta::IDNO; // the restart question
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Stored;
+        std::function<void(TfrmSettings &)> Operator;
+        std::function<void(const TfrmSettings &)> Expect;
+    };
+    const Case cases[] = {
+        {"weather info 2 shows unchecked and becomes 0", [&] { Prof.MainWindowInfo = 2; },
+         [&](TfrmSettings &d) { EXPECT_FALSE(child<QCheckBox>(d, "chShowWeather")->isChecked()); },
+         [&](const TfrmSettings &) { EXPECT_EQ(Prof.MainWindowInfo, 0); }},
+        {"a time zone outside the list is its own entry and stays", [&] { Player.TimeZoneS = QStringLiteral("+12:45"); },
+         [&](TfrmSettings &d) { EXPECT_EQ(child<QComboBox>(d, "cbTimeZone")->currentText(), QStringLiteral("+12:45")); },
+         [&](const TfrmSettings &) { EXPECT_EQ(Player.TimeZoneS, QStringLiteral("+12:45")); }},
+        {"a time zone chosen by keyboard is stored as its text", [&] { Player.TimeZoneS = QStringLiteral("+5:30"); },
+         [&](TfrmSettings &d) {
+             auto *c = child<QComboBox>(d, "cbTimeZone");
+             c->setFocus();
+             QTest::keyClick(c, Qt::Key_Down);
+         },
+         [&](const TfrmSettings &) { EXPECT_EQ(Player.TimeZoneS, QStringLiteral("+5:45")); }},
+        {"horizontal grid lines only with grid lines; the title format flags a reload",
+         [&] {
+             Prof.PlaylistGrid = false;
+             Prof.PlaylistGridHorz = false;
+             Prof.TitleFormat = QStringLiteral("%artist - %title");
+         },
+         [&](TfrmSettings &d) {
+             auto *horz = child<QCheckBox>(d, "chPlaylistGridHorizontal");
+             EXPECT_FALSE(horz->isEnabled());
+             clickIndicator(child<QCheckBox>(d, "chPlaylistGrid"));
+             ASSERT_TRUE(horz->isEnabled());
+             clickIndicator(horz);
+             auto *e = child<QLineEdit>(d, "edPlaylistTitleFormat");
+             e->setFocus();
+             e->selectAll();
+             QTest::keyClicks(e, QStringLiteral("%title"));
+         },
+         [&](const TfrmSettings &d) {
+             EXPECT_TRUE(Prof.PlaylistGrid);
+             EXPECT_TRUE(Prof.PlaylistGridHorz);
+             EXPECT_EQ(Prof.TitleFormat, QStringLiteral("%title"));
+             EXPECT_TRUE(d.Run.PlaylistTitleFormatChanged);
+             EXPECT_FALSE(d.NeedRestart);
+         }},
+        {"the explorer tree needs a restart", [&] { Player.UseExplorerTree = false; },
+         [&](TfrmSettings &d) { clickIndicator(child<QCheckBox>(d, "chFileExplorerTree")); },
+         [&](const TfrmSettings &d) {
+             EXPECT_TRUE(Player.UseExplorerTree);
+             EXPECT_TRUE(d.NeedRestart);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Stored();
+        TfrmSettings dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        showPage(dlg, 5);
+        c.Operator(dlg);
+        ok(dlg);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        c.Expect(dlg);
+    }
+    TfrmSettings dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    showPage(dlg, 5);
+    EXPECT_EQ(dlg.CurrentInnerPage(), 0);
+    orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_view"));
 }
