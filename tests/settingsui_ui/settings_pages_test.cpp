@@ -6,6 +6,7 @@
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/dtmf/dtmf_detect.h"
 #include "scheduler/engine/scheduler.h"
+#include "settingsui/style/window_styles.h"
 #include "settingsui/ui/frm_settings.h"
 #include "sub_dialogs_util.h"
 #include "test_env.h"
@@ -357,4 +358,81 @@ TEST_F(SettingsPagesTest, ViewSettingsKeepOddStoredValuesOrMendThem)
     showPage(dlg, 5);
     EXPECT_EQ(dlg.CurrentInnerPage(), 0);
     orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_view"));
+}
+
+TEST_F(SettingsPagesTest, StylePageShowsKnownChoicesForOddStoredValues)
+{
+    Boxes.Answer = orvanta::IDNO; // the restart question
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Stored;
+        std::function<void(TfrmSettings &)> Operator;
+        std::function<void(const TfrmSettings &)> Expect;
+    };
+    const Case cases[] = {
+        {"an unknown theme shows the system style and stays when untouched",
+         [&] { Prof.WindowStyle = QStringLiteral("Nonexistent"); },
+         [&](TfrmSettings &d) {
+             EXPECT_EQ(child<QComboBox>(d, "cbControlsStyle")->currentText(), QStringLiteral("Windows"));
+         },
+         [&](const TfrmSettings &d) {
+             EXPECT_EQ(Prof.WindowStyle, QStringLiteral("Nonexistent"));
+             EXPECT_FALSE(d.NeedRestart);
+         }},
+        {"another theme needs a restart", [&] { Prof.WindowStyle = QStringLiteral("Windows"); },
+         [&](TfrmSettings &d) {
+             auto *c = child<QComboBox>(d, "cbControlsStyle");
+             c->setFocus();
+             QTest::keyClick(c, Qt::Key_Down);
+         },
+         [&](const TfrmSettings &d) {
+             EXPECT_EQ(Prof.WindowStyle, UIStyleNames().value(1));
+             EXPECT_TRUE(d.NeedRestart);
+         }},
+        {"133 % selects 100 %; 125 % chosen is stored as 125", [&] { Prof.IconScalePercent = 133; },
+         [&](TfrmSettings &d) {
+             auto *c = child<QComboBox>(d, "cbIconSize");
+             EXPECT_EQ(c->currentText(), QStringLiteral("100%"));
+             c->setFocus();
+             QTest::keyClick(c, Qt::Key_Down);
+             QTest::keyClick(c, Qt::Key_Down);
+         },
+         [&](const TfrmSettings &) { EXPECT_EQ(Prof.IconScalePercent, 125); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Stored();
+        TfrmSettings dlg;
+        dlg.Run.ItemSel = 5;
+        dlg.Run.ItemSelSub = 1;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        auto *tree = dlg.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        QTreeWidgetItem *style = tree->topLevelItem(4)->child(0);
+        tree->scrollToItem(style);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(style).center());
+        ASSERT_EQ(dlg.CurrentPage(), 5);
+        ASSERT_EQ(dlg.CurrentInnerPage(), 1);
+        c.Operator(dlg);
+        orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_view_style"));
+        ok(dlg);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        c.Expect(dlg);
+    }
+}
+
+TEST_F(SettingsPagesTest, OnAirVisualizationIsStoredAsItsMode)
+{
+    Player.NowPlayingVis = visNone;
+    TfrmSettings dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    showPage(dlg, 5);
+    auto *c = child<QComboBox>(dlg, "cbNPVis");
+    c->setFocus();
+    QTest::keyClick(c, Qt::Key_Down);
+    QTest::keyClick(c, Qt::Key_Down);
+    ok(dlg);
+    EXPECT_EQ(Player.NowPlayingVis, visSpectrum);
 }

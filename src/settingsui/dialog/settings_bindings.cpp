@@ -197,7 +197,7 @@ const QList<TBinding> &SettingsBindings()
 {
     static const QList<TBinding> rows = [] {
         QList<TBinding> r = GeneralRows();
-        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << ControlPagesRows();
+        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << StyleRows() << ControlPagesRows();
         return r;
     }();
     return rows;
@@ -255,6 +255,13 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
         return v.toInt() == 1;
     case K::Choice:
         return v.toString();
+    case K::KnownChoice: {
+        const QString shown = v.toString() + ARow.Unit;
+        for (const QString &item : ARow.Items)
+            if (item.compare(shown, Qt::CaseInsensitive) == 0)
+                return item;
+        return ARow.Items.value(0);
+    }
     case K::NotUsedSlot:
         break;
     }
@@ -307,6 +314,15 @@ void WriteBinding(const TBinding &ARow, const QVariant &AValue, const TControlVa
         break;
     case K::Choice:
         out = AValue.toString();
+        break;
+    case K::KnownChoice:
+        if (ARow.Unit.isEmpty()) {
+            out = AValue.toString();
+        } else {
+            bool ok = false;
+            const int n = AValue.toString().chopped(ARow.Unit.size()).toInt(&ok);
+            out = ok ? n : 100;
+        }
         break;
     case K::DelayAfter: {
         int ms = 0;

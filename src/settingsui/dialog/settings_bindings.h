@@ -29,6 +29,7 @@ enum class TBindKind {
     Radio,       // radio buttons, one per item; a stored value outside them checks none (shown as -1)
     OneOrZero,   // check box for a number that is 1 when checked; loading mends any other number to 0
     Choice,      // item text as stored; a stored text outside the items is shown as an entry of its own
+    KnownChoice, // item text (the stored value followed by Unit); a stored value outside the items shows the first
 };
 
 struct TBinding

@@ -1,5 +1,7 @@
 #include "settingsui/dialog/view_rows.h"
 
+#include "settingsui/style/window_styles.h"
+
 namespace {
 
 using K = TBindKind;
@@ -27,6 +29,8 @@ TBinding ViewRow(const char *AControl, T ATarget, const char *AProperty, K AKind
 QList<TBinding> ViewSettingsRows()
 {
     QList<TBinding> r{
+        ViewRow("cbNPVis", T::Player, "NowPlayingVis", K::Index, "\"On Air\" visualization:",
+                {"None", "Track Waveform", "Spectrum (bars)"}),
         ViewRow("chIncludeStreamName", T::Profile, "IncludeStreamNameInTitle", K::Check, "Include stream name in title"),
         ViewRow("edPlaylistTitleFormat", T::Profile, "TitleFormat", K::Text, "Title format:"),
         ViewRow("chChangeStreamUrlDisplay", T::Profile, "HideStreamURL", K::Check,
@@ -51,7 +55,19 @@ QList<TBinding> ViewSettingsRows()
         ViewRow("cbNPBarTrackTitle", T::Profile, "NowPlayingBarTrackTitle", K::Index, "Nowplaying bar track title",
                 {"Playlist title", "Broadcast title"}),
     };
-    r[3].EnabledBy = QStringLiteral("chChangeStreamUrlDisplay");
-    r[10].EnabledBy = QStringLiteral("chPlaylistGrid");
+    r[4].EnabledBy = QStringLiteral("chChangeStreamUrlDisplay");
+    r[11].EnabledBy = QStringLiteral("chPlaylistGrid");
     return r;
+}
+
+QList<TBinding> StyleRows()
+{
+    TBinding theme = ViewRow("cbControlsStyle", T::Profile, "WindowStyle", K::KnownChoice, "UI Theme:");
+    theme.Items = UIStyleNames();
+    TBinding icons = ViewRow("cbIconSize", T::Profile, "IconScalePercent", K::KnownChoice, "Icon size",
+                             {"100%", "110%", "125%", "150%", "175%", "200%", "225%"});
+    icons.Unit = QStringLiteral("%");
+    for (TBinding *b : {&theme, &icons})
+        b->InnerPage = 1;
+    return {theme, icons};
 }

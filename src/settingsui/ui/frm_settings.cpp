@@ -220,7 +220,8 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QW
             break;
         }
         case TBindKind::Index:
-        case TBindKind::Choice: {
+        case TBindKind::Choice:
+        case TBindKind::KnownChoice: {
             auto *c = new QComboBox;
             c->addItems(b.Items);
             w = c;
@@ -375,7 +376,7 @@ void TfrmSettings::BuildPages()
             inner = new QStackedWidget;
             inner->setObjectName(QStringLiteral("MzPageControl1"));
             inner->addWidget(BuildBoundPage(5, 0));
-            inner->addWidget(new QWidget);
+            inner->addWidget(BuildBoundPage(5, 1));
             break;
         case 7:
             inner = new QStackedWidget;
@@ -461,7 +462,7 @@ void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
         s->setValue(AValue.toInt());
     else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
         d->setValue(AValue.toDouble());
-    else if (auto *cb = qobject_cast<QComboBox *>(w); cb && ARow.Kind == TBindKind::Choice) {
+    else if (auto *cb = qobject_cast<QComboBox *>(w); cb && ARow.Kind != TBindKind::Index) {
         // A stored text outside the list stays what it is: shown as its own entry, kept at OK.
         if (cb->findText(AValue.toString()) < 0)
             cb->addItem(AValue.toString());
@@ -492,7 +493,7 @@ TControlValues TfrmSettings::ControlValues() const
         else if (auto *d = qobject_cast<const QDoubleSpinBox *>(w))
             values.insert(b.Control, d->value());
         else if (auto *cb = qobject_cast<const QComboBox *>(w))
-            values.insert(b.Control, b.Kind == TBindKind::Choice ? QVariant(cb->currentText()) : QVariant(cb->currentIndex()));
+            values.insert(b.Control, b.Kind != TBindKind::Index ? QVariant(cb->currentText()) : QVariant(cb->currentIndex()));
         else if (auto *e = qobject_cast<const QLineEdit *>(w))
             values.insert(b.Control, e->text());
         else if (auto *g = qobject_cast<const QGroupBox *>(w)) {
@@ -603,7 +604,7 @@ void TfrmSettings::OkClick()
         NeedRestart = true;
     const QStringList written = FSession->Write(values);
     ApplyControlPages(written, values, Run);
-    if (written.contains(QStringLiteral("chFileExplorerTree")))
+    if (written.contains(QStringLiteral("chFileExplorerTree")) || written.contains(QStringLiteral("cbControlsStyle")))
         NeedRestart = true;
     if (written.contains(QStringLiteral("edPlaylistTitleFormat")))
         Run.PlaylistTitleFormatChanged = true;
