@@ -2,6 +2,9 @@
 // what the operator typed or clicked (and nothing for what he left), the DTMF delay line resized without a
 // DTMF restart, the remote password generated, masked and required. Grabs of each page.
 
+#include "controls/frm_myinputquery.h"
+#include "core/settings/com_ovstyle.h"
+#include "modal_dialogs.h"
 #include "screenshots.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/dtmf/dtmf_detect.h"
@@ -435,4 +438,67 @@ TEST_F(SettingsPagesTest, OnAirVisualizationIsStoredAsItsMode)
     QTest::keyClick(c, Qt::Key_Down);
     ok(dlg);
     EXPECT_EQ(Player.NowPlayingVis, visSpectrum);
+}
+
+TEST_F(SettingsPagesTest, NamedStylesAreSavedAndDeletedInsideTheStyleFolderOnly)
+{
+    Prof.PlaylistBg = 0x123456;
+    Prof.PlayingBg = 0x123456;
+    Prof.PlayedBg = 0x00FF00;
+    Prof.TabSize = 33;
+    Prof.WindowStyle = QStringLiteral("Windows");
+    const QString folder = DataFolder + QStringLiteral("Style/");
+    TfrmSettings dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto *list = child<QComboBox>(dlg, "cbStyle");
+    EXPECT_EQ(list->count(), 0); // no Style folder yet
+    const auto save = [&](const QString &AName) {
+        orvanta::test::whenModal<TRenameFrm>([AName](TRenameFrm &AInput) {
+            AInput.findChild<QLineEdit *>(QStringLiteral("edString"))->setText(AName);
+            QTest::mouseClick(AInput.btOK(), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(dlg, "btSaveOVStyle"), Qt::LeftButton);
+    };
+    const struct
+    {
+        const char *Name;
+        bool Saved;
+    } saves[] = {{"dark", false}, {"BLACK", false}, {"../outside", false}, {".hidden", false}, {"Evening", true}};
+    for (const auto &s : saves) {
+        SCOPED_TRACE(s.Name);
+        const int boxes = Boxes.Texts.size();
+        save(QString::fromLatin1(s.Name));
+        EXPECT_EQ(Boxes.Texts.size(), boxes + (s.Saved ? 0 : 1));
+        EXPECT_EQ(QFile::exists(folder + QString::fromLatin1(s.Name) + QStringLiteral(".ovstyle")), s.Saved);
+    }
+    EXPECT_TRUE(Boxes.Texts.first().contains(QStringLiteral("reserved")));
+    EXPECT_FALSE(QFile::exists(DataFolder + QStringLiteral("outside.ovstyle")));
+    EXPECT_EQ(list->currentText(), QStringLiteral("Evening"));
+
+    // Loads back equal; a playing background equal to the playlist's is stored as none.
+    TOVStyle back(DataFolder);
+    ASSERT_TRUE(back.Read(QStringLiteral("Evening")));
+    EXPECT_EQ(back.PlaylistBg, TColor(0x123456));
+    EXPECT_EQ(back.PlayingBackground, TColor(clNone));
+    EXPECT_EQ(back.PlayedBackground, TColor(0x00FF00));
+    EXPECT_EQ(back.TabSize, 33);
+    EXPECT_EQ(back.WindowStyle, QStringLiteral("Windows"));
+    orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_view_style_files"));
+
+    // A reserved file found in the folder is not deleted, in any letter case.
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("Evening.ovstyle"), folder + QStringLiteral("light.ovstyle")));
+    TfrmSettings again;
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    auto *list2 = child<QComboBox>(again, "cbStyle");
+    EXPECT_EQ(list2->count(), 2);
+    list2->setCurrentIndex(list2->findText(QStringLiteral("light")));
+    QTest::mouseClick(child<QPushButton>(again, "BitBtn10"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("light.ovstyle")));
+    EXPECT_TRUE(Boxes.Texts.last().contains(QStringLiteral("reserved")));
+    list2->setCurrentIndex(list2->findText(QStringLiteral("Evening")));
+    QTest::mouseClick(child<QPushButton>(again, "BitBtn10"), Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Evening.ovstyle")));
+    EXPECT_EQ(list2->count(), 1);
 }

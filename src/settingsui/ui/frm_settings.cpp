@@ -23,6 +23,7 @@
 #include "settingsui/dialog/startup_files.h"
 #include "settingsui/services/settings_subdialogs.h"
 #include "settingsui/ui/control_pages.h"
+#include "settingsui/ui/style_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -376,7 +377,7 @@ void TfrmSettings::BuildPages()
             inner = new QStackedWidget;
             inner->setObjectName(QStringLiteral("MzPageControl1"));
             inner->addWidget(BuildBoundPage(5, 0));
-            inner->addWidget(BuildBoundPage(5, 1));
+            inner->addWidget(BuildBoundPage(5, 1, StyleFilesRow(this)));
             break;
         case 7:
             inner = new QStackedWidget;
