@@ -30,23 +30,18 @@ using sdtest::typeNumber;
 
 namespace {
 
-class SettingsPagesTest : public sdtest::SubDialogFixture
+// A page's case: the stored values, what the operator does, what OK left.
+struct TPageCase
+{
+    const char *Name;
+    std::function<void()> Stored;
+    std::function<void(TfrmSettings &)> Operator;
+    std::function<void(const TfrmSettings &)> Expect;
+};
+
+class SettingsPagesTest : public sdtest::SettingsDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        SubDialogFixture::SetUp();
-        qputenv("XDG_CONFIG_HOME", orvanta::test::makeScratchDir(QStringLiteral("xdg")).toUtf8());
-        while (Sys.OutputDevice->Count() < 7)
-            Sys.OutputDevice->Add();
-        while (Sys.Inputs->Count() < 4)
-            Sys.Inputs->Add();
-    }
-    void TearDown() override
-    {
-        qunsetenv("XDG_CONFIG_HOME");
-        SubDialogFixture::TearDown();
-    }
 
     // Clicks the category of page APage in the tree.
     static void showPage(TfrmSettings &ADlg, int APage)
@@ -291,13 +286,7 @@ TEST_F(SettingsPagesTest, WeatherKeysShowOnSettingsAndEachPageIsGrabbed)
 TEST_F(SettingsPagesTest, ViewSettingsKeepOddStoredValuesOrMendThem)
 {
     Boxes.Answer = orvanta::IDNO; // the restart question
-    struct Case
-    {
-        const char *Name;
-        std::function<void()> Stored;
-        std::function<void(TfrmSettings &)> Operator;
-        std::function<void(const TfrmSettings &)> Expect;
-    };
+    using Case = TPageCase;
     const Case cases[] = {
         {"weather info 2 shows unchecked and becomes 0", [&] { Prof.MainWindowInfo = 2; },
          [&](TfrmSettings &d) { EXPECT_FALSE(child<QCheckBox>(d, "chShowWeather")->isChecked()); },
@@ -366,13 +355,7 @@ TEST_F(SettingsPagesTest, ViewSettingsKeepOddStoredValuesOrMendThem)
 TEST_F(SettingsPagesTest, StylePageShowsKnownChoicesForOddStoredValues)
 {
     Boxes.Answer = orvanta::IDNO; // the restart question
-    struct Case
-    {
-        const char *Name;
-        std::function<void()> Stored;
-        std::function<void(TfrmSettings &)> Operator;
-        std::function<void(const TfrmSettings &)> Expect;
-    };
+    using Case = TPageCase;
     const Case cases[] = {
         {"an unknown theme shows the system style and stays when untouched",
          [&] { Prof.WindowStyle = QStringLiteral("Nonexistent"); },
