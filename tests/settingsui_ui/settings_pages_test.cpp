@@ -5,7 +5,11 @@
 #include "controls/frm_myinputquery.h"
 #include "core/settings/com_ovstyle.h"
 #include "modal_dialogs.h"
+#include "main_window_fixture.h"
+#include "mainwindow/ui/plmain.h"
+#include "remote/server/ov_remote.h"
 #include "screenshots.h"
+#include "settingsui/ui/settings_sub_dialogs.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/dtmf/dtmf_detect.h"
 #include "scheduler/engine/scheduler.h"
@@ -14,7 +18,11 @@
 #include "sub_dialogs_util.h"
 #include "test_env.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -484,4 +492,76 @@ TEST_F(SettingsPagesTest, NamedStylesAreSavedAndDeletedInsideTheStyleFolderOnly)
     QTest::mouseClick(child<QPushButton>(again, "BitBtn10"), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Evening.ovstyle")));
     EXPECT_EQ(list2->count(), 1);
+}
+
+namespace {
+
+class SettingsApiThroughMainWindow : public MainWindowFixture
+{
+protected:
+    void TearDown() override
+    {
+        StopRemoteServer();
+        orvanta::remote::SetRemoteBindOverride(QString(), -1);
+        MainWindowFixture::TearDown();
+    }
+};
+
+int freePort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+}
+
+// The body of GET http://127.0.0.1:APort/?AQuery; empty when nothing answers.
+QByteArray httpGet(int APort, const QString &AQuery)
+{
+    QNetworkAccessManager net;
+    QNetworkReply *reply = net.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/?%2").arg(APort).arg(AQuery))));
+    orvanta::test::settleUntil([reply] { return reply->isFinished(); }, 10000);
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+} // namespace
+
+TEST_F(SettingsApiThroughMainWindow, NewPortAndPasswordReachTheRunningServerAtOk)
+{
+    openShownWindow({1000, 560});
+    TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
+    const int oldPort = freePort();
+    const int newPort = freePort();
+    ASSERT_TRUE(oldPort > 0 && newPort > 0 && oldPort != newPort);
+    orvanta::remote::SetRemoteBindOverride(QStringLiteral("127.0.0.1"), -1);
+    PlayerIni->RemoteEnable = true;
+    PlayerIni->RemotePort = oldPort;
+    PlayerIni->RemotePassword = QStringLiteral("oldpass123");
+    StartRemoteServer();
+    const QByteArray wrong("E001: Wrong password");
+    ASSERT_FALSE(httpGet(oldPort, QStringLiteral("pass=oldpass123&action=echo&v=x")).isEmpty());
+
+    orvanta::test::whenModal<TfrmSettings>([&](TfrmSettings &d) {
+        auto *tree = d.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            if (tree->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 12)
+                tree->setCurrentItem(tree->topLevelItem(i));
+        auto *port = d.findChild<QSpinBox *>(QStringLiteral("uRemotePort"));
+        port->setFocus();
+        port->selectAll();
+        QTest::keyClicks(port, QString::number(newPort));
+        auto *pass = d.findChild<QLineEdit *>(QStringLiteral("edRemotePassword"));
+        pass->setFocus();
+        pass->selectAll();
+        QTest::keyClicks(pass, QStringLiteral("newpass456"));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    Form->aSettings->trigger();
+    EXPECT_EQ(PlayerIni->RemotePort, newPort);
+
+    const QByteArray answer = httpGet(newPort, QStringLiteral("pass=newpass456&action=echo&v=x"));
+    EXPECT_FALSE(answer.isEmpty());
+    EXPECT_NE(answer, wrong);
+    EXPECT_EQ(httpGet(newPort, QStringLiteral("pass=oldpass123&action=echo&v=x")), wrong);
+    EXPECT_TRUE(httpGet(oldPort, QStringLiteral("pass=newpass456&action=echo&v=x")).isEmpty());
 }
