@@ -64,6 +64,22 @@ protected:
         }
         ASSERT_EQ(ADlg.CurrentPage(), APage);
     }
+    // Opens the dialog on the stored values of ACase, shows APage, lets the operator act and presses OK.
+    static void runCase(const TPageCase &ACase, int APage, const std::function<void(const TfrmSettings &)> &AAlso = {})
+    {
+        SCOPED_TRACE(ACase.Name);
+        ACase.Stored();
+        TfrmSettings dlg;
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        showPage(dlg, APage);
+        ACase.Operator(dlg);
+        ok(dlg);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        ACase.Expect(dlg);
+        if (AAlso)
+            AAlso(dlg);
+    }
     static void ok(TfrmSettings &ADlg)
     {
         QTest::mouseClick(ADlg.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
@@ -187,19 +203,9 @@ TEST_F(SettingsPagesTest, OkStoresWhatTheOperatorChangedOnEachPage)
          },
          false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Name);
-        c.Stored();
-        TfrmSettings dlg;
-        dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        showPage(dlg, c.Page);
-        c.Operator(dlg);
-        ok(dlg);
-        EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        c.Expect(dlg);
-        EXPECT_EQ(dlg.Run.NeedReinitDtmf, c.ReinitDtmf);
-    }
+    for (const Case &c : cases)
+        runCase({c.Name, c.Stored, c.Operator, c.Expect}, c.Page,
+                [&c](const TfrmSettings &d) { EXPECT_EQ(d.Run.NeedReinitDtmf, c.ReinitDtmf); });
 }
 
 TEST_F(SettingsPagesTest, GenerateGivesTenOfTheSixtyTwoAndThePasswordStaysMasked)
@@ -340,18 +346,8 @@ TEST_F(SettingsPagesTest, ViewSettingsKeepOddStoredValuesOrMendThem)
              EXPECT_TRUE(d.NeedRestart);
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Name);
-        c.Stored();
-        TfrmSettings dlg;
-        dlg.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        showPage(dlg, 5);
-        c.Operator(dlg);
-        ok(dlg);
-        EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        c.Expect(dlg);
-    }
+    for (const Case &c : cases)
+        runCase(c, 5);
     TfrmSettings dlg;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
