@@ -5,7 +5,7 @@ namespace {
 using K = TBindKind;
 using T = TBindTarget;
 
-struct TRowSpec
+struct TRowDef
 {
     const char *Control;
     int Page;
@@ -20,7 +20,7 @@ struct TRowSpec
 };
 
 // Pages: 10 Controls, 11 DTMF, 12 API, 13 Scheduler, 14 Relay.
-const TRowSpec kRows[] = {
+const TRowDef kRows[] = {
     {"cbcbreak", 10, T::Profile, "btnBreak", K::Check, "\"Stop after track\" button"},
     {"cbcrnd", 10, T::Profile, "btnShuffle", K::Check, "\"RND\" button"},
     {"cbcvolume", 10, T::Profile, "ctrVolume", K::Check, "Volume control"},
@@ -91,7 +91,7 @@ const TRowSpec kRows[] = {
 QList<TBinding> ControlPagesRows()
 {
     QList<TBinding> rows;
-    for (const TRowSpec &s : kRows) {
+    for (const TRowDef &s : kRows) {
         TBinding b;
         b.Control = QString::fromLatin1(s.Control);
         b.Page = s.Page;
@@ -112,7 +112,7 @@ QList<TBinding> ControlPagesRows()
 
 bool NeedsDtmfRestart(const QStringList &AWrittenRows)
 {
-    for (const TRowSpec &s : kRows)
+    for (const TRowDef &s : kRows)
         if (s.Page == 11 && qstrcmp(s.Control, "flDTMFDelay") != 0 &&
             AWrittenRows.contains(QString::fromLatin1(s.Control)))
             return true;
