@@ -64,6 +64,16 @@ protected:
         }
         ASSERT_EQ(ADlg.CurrentPage(), APage);
     }
+    // Clicks View's "Style" child.
+    static void showStylePage(TfrmSettings &ADlg)
+    {
+        auto *tree = ADlg.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+        QTreeWidgetItem *style = tree->topLevelItem(4)->child(0);
+        tree->scrollToItem(style);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(style).center());
+        ASSERT_EQ(ADlg.CurrentPage(), 5);
+        ASSERT_EQ(ADlg.CurrentInnerPage(), 1);
+    }
     // Opens the dialog on the stored values of ACase, shows APage, lets the operator act and presses OK.
     static void runCase(const TPageCase &ACase, int APage, const std::function<void(const TfrmSettings &)> &AAlso = {})
     {
@@ -398,12 +408,7 @@ TEST_F(SettingsPagesTest, StylePageShowsKnownChoicesForOddStoredValues)
         dlg.Run.ItemSelSub = 1;
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-        auto *tree = dlg.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
-        QTreeWidgetItem *style = tree->topLevelItem(4)->child(0);
-        tree->scrollToItem(style);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(style).center());
-        ASSERT_EQ(dlg.CurrentPage(), 5);
-        ASSERT_EQ(dlg.CurrentInnerPage(), 1);
+        showStylePage(dlg);
         c.Operator(dlg);
         orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_view_style"));
         ok(dlg);
@@ -438,6 +443,7 @@ TEST_F(SettingsPagesTest, NamedStylesAreSavedAndDeletedInsideTheStyleFolderOnly)
     TfrmSettings dlg;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    showStylePage(dlg);
     auto *list = child<QComboBox>(dlg, "cbStyle");
     EXPECT_EQ(list->count(), 0); // no Style folder yet
     const auto save = [&](const QString &AName) {
