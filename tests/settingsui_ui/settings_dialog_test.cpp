@@ -54,26 +54,10 @@ using namespace settingsdlgtest;
 
 namespace {
 
-class SettingsDialogTest : public sdtest::SubDialogFixture
+class SettingsDialogTest : public sdtest::SettingsDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        SubDialogFixture::SetUp();
-        FConfig = orvanta::test::makeScratchDir(QStringLiteral("xdg"));
-        qputenv("XDG_CONFIG_HOME", FConfig.toUtf8());
-        while (Sys.OutputDevice->Count() < 7)
-            Sys.OutputDevice->Add();
-        while (Sys.Inputs->Count() < 4)
-            Sys.Inputs->Add();
-    }
-    void TearDown() override
-    {
-        qunsetenv("XDG_CONFIG_HOME");
-        SubDialogFixture::TearDown();
-    }
     int FirstBlankFileTypeIdOf() { return FirstBlankFileTypeId(*Prof.FileTypes); }
-    QString FConfig;
 };
 
 } // namespace

@@ -87,4 +87,26 @@ private:
     QString FOldData;
 };
 
+// The whole settings dialog's world: an autostart folder of its own, seven output slots and four inputs.
+class SettingsDialogFixture : public SubDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        SubDialogFixture::SetUp();
+        FConfig = orvanta::test::makeScratchDir(QStringLiteral("xdg"));
+        qputenv("XDG_CONFIG_HOME", FConfig.toUtf8());
+        while (Sys.OutputDevice->Count() < 7)
+            Sys.OutputDevice->Add();
+        while (Sys.Inputs->Count() < 4)
+            Sys.Inputs->Add();
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        SubDialogFixture::TearDown();
+    }
+    QString FConfig;
+};
+
 } // namespace sdtest

@@ -1,6 +1,8 @@
 #include "settingsui/dialog/settings_bindings.h"
 
 #include "core/settings/com_sounddevice.h"
+#include "settingsui/dialog/control_rows.h"
+#include "settingsui/dialog/view_rows.h"
 
 #include <QObject>
 
@@ -195,7 +197,7 @@ const QList<TBinding> &SettingsBindings()
 {
     static const QList<TBinding> rows = [] {
         QList<TBinding> r = GeneralRows();
-        r << PlaybackRows() << RecordingRows();
+        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << StyleRows() << ControlPagesRows();
         return r;
     }();
     return rows;
@@ -243,6 +245,23 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
     }
     case K::Text:
         return v.toString();
+    case K::Real:
+        return std::clamp(v.toDouble(), ARow.Min, ARow.Max);
+    case K::Radio:
+        return v.toInt() >= 0 && v.toInt() < ARow.Items.size() ? v.toInt() : -1;
+    case K::OneOrZero:
+        if (v.toInt() != 1 && v.toInt() != 0)
+            obj->setProperty(name.constData(), 0);
+        return v.toInt() == 1;
+    case K::Choice:
+        return v.toString();
+    case K::KnownChoice: {
+        const QString shown = v.toString() + ARow.Unit;
+        for (const QString &item : ARow.Items)
+            if (item.compare(shown, Qt::CaseInsensitive) == 0)
+                return item;
+        return ARow.Items.value(0);
+    }
     case K::NotUsedSlot:
         break;
     }
@@ -281,6 +300,29 @@ void WriteBinding(const TBinding &ARow, const QVariant &AValue, const TControlVa
         break;
     case K::Text:
         out = AValue.toString();
+        break;
+    case K::Real:
+        out = AValue.toDouble();
+        break;
+    case K::Radio:
+        if (AValue.toInt() < 0)
+            return;
+        out = AValue.toInt();
+        break;
+    case K::OneOrZero:
+        out = AValue.toBool() ? 1 : 0;
+        break;
+    case K::Choice:
+        out = AValue.toString();
+        break;
+    case K::KnownChoice:
+        if (ARow.Unit.isEmpty()) {
+            out = AValue.toString();
+        } else {
+            bool ok = false;
+            const int n = AValue.toString().chopped(ARow.Unit.size()).toInt(&ok);
+            out = ok ? n : 100;
+        }
         break;
     case K::DelayAfter: {
         int ms = 0;

@@ -25,6 +25,11 @@ enum class TBindKind {
     Text,        // text as stored
     NotUsedSlot, // check box: the output slot's device type is "not used" (mixed into the main card)
     DelayAfter,  // check box: stores the ms value of the row named by Source when checked, else 0
+    Real,        // number with one decimal, as stored
+    Radio,       // radio buttons, one per item; a stored value outside them checks none (shown as -1)
+    OneOrZero,   // check box for a number that is 1 when checked; loading mends any other number to 0
+    Choice,      // item text as stored; a stored text outside the items is shown as an entry of its own
+    KnownChoice, // item text (the stored value followed by Unit); a stored value outside the items shows the first
 };
 
 struct TBinding

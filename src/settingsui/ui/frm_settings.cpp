@@ -22,6 +22,8 @@
 #include "settingsui/dialog/settings_tree.h"
 #include "settingsui/dialog/startup_files.h"
 #include "settingsui/services/settings_subdialogs.h"
+#include "settingsui/ui/control_pages.h"
+#include "settingsui/ui/style_page.h"
 #include "settingsui/ui/file_types_page.h"
 
 #include <QCheckBox>
@@ -35,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -144,6 +147,7 @@ TfrmSettings::TfrmSettings(QWidget *AParent)
 
     BuildPages();
     BuildTree();
+    PrepareControlPages(this);
     // The microphone hears the amplifier while it moves; Cancel leaves that, the stored value stays.
     if (auto *amp = findChild<QSpinBox *>(QStringLiteral("tbMicAmp2")))
         connect(amp, &QSpinBox::valueChanged, this, [](int AValue) {
@@ -173,7 +177,7 @@ void TfrmSettings::BuildTree()
     TreeView1->expandAll();
 }
 
-QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra)
+QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QWidget *AFooter)
 {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
@@ -181,6 +185,8 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra)
         v->addWidget(AExtra);
     auto *form = new QFormLayout;
     v->addLayout(form);
+    if (AFooter)
+        v->addWidget(AFooter);
     v->addStretch(1);
     for (const TBinding &b : SettingsBindings()) {
         if (b.Page != APage || b.InnerPage != AInner)
@@ -191,6 +197,7 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra)
         case TBindKind::Check:
         case TBindKind::NotUsedSlot:
         case TBindKind::DelayAfter:
+        case TBindKind::OneOrZero:
             w = new QCheckBox(b.Caption);
             connect(static_cast<QCheckBox *>(w), &QCheckBox::toggled, this, &TfrmSettings::UpdateEnabling);
             form->addRow(QString(), w);
@@ -204,16 +211,19 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra)
             break;
         }
         case TBindKind::MsAsSeconds:
-        case TBindKind::DbLinear: {
+        case TBindKind::DbLinear:
+        case TBindKind::Real: {
             auto *s = new QDoubleSpinBox;
-            s->setDecimals(b.Kind == TBindKind::DbLinear ? 1 : 3);
+            s->setDecimals(b.Kind == TBindKind::MsAsSeconds ? 3 : 1);
             s->setSingleStep(0.1);
             s->setRange(b.Min, b.Max);
             s->setSuffix(suffix);
             w = s;
             break;
         }
-        case TBindKind::Index: {
+        case TBindKind::Index:
+        case TBindKind::Choice:
+        case TBindKind::KnownChoice: {
             auto *c = new QComboBox;
             c->addItems(b.Items);
             w = c;
@@ -222,6 +232,17 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra)
         case TBindKind::Text:
             w = new QLineEdit;
             break;
+        case TBindKind::Radio: {
+            auto *box = new QGroupBox;
+            auto *radios = new QVBoxLayout(box);
+            for (int i = 0; i < b.Items.size(); ++i) {
+                auto *r = new QRadioButton(b.Items[i]);
+                r->setObjectName(b.Control + QString::number(i));
+                radios->addWidget(r);
+            }
+            w = box;
+            break;
+        }
         }
         w->setObjectName(b.Control);
         if (!qobject_cast<QCheckBox *>(w))
@@ -349,7 +370,19 @@ void TfrmSettings::BuildPages()
             sound->setVisible(sound->property("available").toBool());
         }
             break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            page = BuildBoundPage(k, 0, nullptr, ControlPageFooter(k, this));
+            break;
         case 5:
+            inner = new QStackedWidget;
+            inner->setObjectName(QStringLiteral("MzPageControl1"));
+            inner->addWidget(BuildBoundPage(5, 0));
+            inner->addWidget(BuildBoundPage(5, 1, StyleFilesRow(this)));
+            break;
         case 7:
             inner = new QStackedWidget;
             inner->addWidget(new QWidget);
@@ -435,10 +468,23 @@ void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
         s->setValue(AValue.toInt());
     else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
         d->setValue(AValue.toDouble());
-    else if (auto *cb = qobject_cast<QComboBox *>(w))
+    else if (auto *cb = qobject_cast<QComboBox *>(w); cb && ARow.Kind != TBindKind::Index) {
+        // A stored text outside the list stays what it is: shown as its own entry, kept at OK.
+        if (cb->findText(AValue.toString()) < 0)
+            cb->addItem(AValue.toString());
+        cb->setCurrentIndex(cb->findText(AValue.toString()));
+    } else if (auto *cb = qobject_cast<QComboBox *>(w))
         cb->setCurrentIndex(AValue.toInt());
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(AValue.toString());
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        for (QRadioButton *r : g->findChildren<QRadioButton *>()) {
+            // Unchecking needs the group's exclusivity off for a moment: a stored value outside the items
+            // checks none.
+            r->setAutoExclusive(false);
+            r->setChecked(r->objectName() == ARow.Control + QString::number(AValue.toInt()));
+            r->setAutoExclusive(true);
+        }
 }
 
 TControlValues TfrmSettings::ControlValues() const
@@ -453,9 +499,16 @@ TControlValues TfrmSettings::ControlValues() const
         else if (auto *d = qobject_cast<const QDoubleSpinBox *>(w))
             values.insert(b.Control, d->value());
         else if (auto *cb = qobject_cast<const QComboBox *>(w))
-            values.insert(b.Control, cb->currentIndex());
+            values.insert(b.Control, b.Kind != TBindKind::Index ? QVariant(cb->currentText()) : QVariant(cb->currentIndex()));
         else if (auto *e = qobject_cast<const QLineEdit *>(w))
             values.insert(b.Control, e->text());
+        else if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+            int checked = -1;
+            for (int i = 0; i < b.Items.size(); ++i)
+                if (auto *r = g->findChild<QRadioButton *>(b.Control + QString::number(i)); r && r->isChecked())
+                    checked = i;
+            values.insert(b.Control, checked);
+        }
     }
     return values;
 }
@@ -520,6 +573,12 @@ void TfrmSettings::InputDeviceClick(int AInput)
 
 void TfrmSettings::OkClick()
 {
+    if (!CheckControlPages(this)) {
+        for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
+            if (TreeView1->topLevelItem(i)->data(0, Qt::UserRole).toInt() == 12)
+                TreeView1->setCurrentItem(TreeView1->topLevelItem(i));
+        return;
+    }
     if (Profile) {
         const int blank = FirstBlankFileTypeId(*Profile->FileTypes);
         if (blank >= 0) {
@@ -551,6 +610,11 @@ void TfrmSettings::OkClick()
     if (values.value(QStringLiteral("chWatchdog")) != FSession->Loaded().value(QStringLiteral("chWatchdog")))
         NeedRestart = true;
     const QStringList written = FSession->Write(values);
+    ApplyControlPages(written, values, Run);
+    if (written.contains(QStringLiteral("chFileExplorerTree")) || written.contains(QStringLiteral("cbControlsStyle")))
+        NeedRestart = true;
+    if (written.contains(QStringLiteral("edPlaylistTitleFormat")))
+        Run.PlaylistTitleFormatChanged = true;
     if (written.contains(QStringLiteral("cbPriority")) && SystemIni && !ApplyProcessNice(NiceForPriority(SystemIni->GetPriority()))) {
         // Reported once per run; the choice is kept for the next start.
         static bool reported = false;

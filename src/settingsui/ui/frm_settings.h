@@ -51,7 +51,7 @@ protected:
 private:
     void BuildTree();
     void BuildPages();
-    QWidget *BuildBoundPage(int APage, int AInner, QWidget *AExtra = nullptr);
+    QWidget *BuildBoundPage(int APage, int AInner, QWidget *AExtra = nullptr, QWidget *AFooter = nullptr);
     QWidget *BuildGeneralExtras();
     // Device rows: a label and a "Change..." button each; AClick gets the row's number.
     template <typename TRow>
