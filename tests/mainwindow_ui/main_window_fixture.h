@@ -6,6 +6,7 @@
 #include "player_env.h"
 
 #include "core/util/mz_utils_msgbox.h"
+#include "player/core/dm_player.h"
 
 #include <QList>
 #include <QSize>
@@ -16,7 +17,6 @@
 #include <memory>
 
 class TForm1;
-class TdmPlayer;
 class TProfileStd;
 
 // Message boxes answered from Answers, then Default; their texts are kept as "caption: text".
