@@ -3,6 +3,7 @@
 // autostart entry.
 
 #include "core/settings/com_playerini.h"
+#include "player/core/guard_process.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"

@@ -146,10 +146,7 @@ void RestoreSettingsWith7za(const QString &AFileName, const TRestoreOptions &AOp
 
 void RestartThroughGuard()
 {
-    TerminateGuardProcess();
-    const QString error = StartProgram(GuardProgramFileName(),
-                                       {QStringLiteral("--restart"), QString::number(::getpid()),
-                                        QCoreApplication::applicationFilePath()});
+    const QString error = StartRestartGuard();
     if (!error.isEmpty())
         throw std::runtime_error(QStringLiteral("Cannot start %1: %2").arg(GuardProgramFileName(), error).toStdString());
     std::_Exit(0);

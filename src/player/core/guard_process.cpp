@@ -1,12 +1,15 @@
 #include "player/core/guard_process.h"
 
 #include "core/settings/com_datafolder.h"
+#include "core/util/mz_utils_process.h"
 #include "player/core/player_globals.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 QString GuardProgramFileName()
 {
@@ -23,4 +26,15 @@ void TerminateGuardProcess()
     if (exe.isEmpty() || guard.isEmpty() || QFileInfo(exe).canonicalFilePath() != guard)
         return;
     ::kill(pid_t(GuardProcessId), SIGTERM);
+}
+
+QStringList RestartGuardArgs(qint64 APid, const QString &AProgram)
+{
+    return {QStringLiteral("--restart"), QString::number(APid), AProgram};
+}
+
+QString StartRestartGuard()
+{
+    TerminateGuardProcess();
+    return StartProgram(GuardProgramFileName(), RestartGuardArgs(::getpid(), QCoreApplication::applicationFilePath()));
 }

@@ -129,8 +129,3 @@ QString WriteAutostart(const QString &AFolder, const QString &AInstallationId, b
         return QStringLiteral("Cannot create %1").arg(AFolder);
     return SaveText(own, AutostartFileText(AProgram, ADelaySeconds));
 }
-
-QStringList RestartGuardArgs(qint64 APid, const QString &AProgram)
-{
-    return {QStringLiteral("--restart"), QString::number(APid), AProgram};
-}

@@ -31,6 +31,3 @@ bool AutostartEnabled(const QString &AFolder, const QString &AInstallationId);
 // forms) are removed. An error text, empty on success.
 QString WriteAutostart(const QString &AFolder, const QString &AInstallationId, bool AOn, const QString &AProgram,
                        int ADelaySeconds);
-
-// The guard program's arguments for a restart of process APid running AProgram.
-QStringList RestartGuardArgs(qint64 APid, const QString &AProgram);

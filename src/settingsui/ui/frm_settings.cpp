@@ -651,9 +651,7 @@ void TfrmSettings::AskRestart()
     if (MyMessageBox(LangStrings[33], QStringLiteral("Restart required"), orvanta::MB_YESNO | orvanta::MB_ICONWARNING) !=
         orvanta::IDYES)
         return;
-    TerminateGuardProcess();
-    const QString error =
-        StartProgram(GuardProgramFileName(), RestartGuardArgs(::getpid(), QCoreApplication::applicationFilePath()));
+    const QString error = StartRestartGuard();
     if (!error.isEmpty()) {
         ErrorBox(QStringLiteral("Unable to restart Orvanta: ") + error);
         return;
