@@ -1,6 +1,7 @@
 #include "settingsui/dialog/settings_bindings.h"
 
 #include "core/settings/com_sounddevice.h"
+#include "settingsui/dialog/broadcast_rows.h"
 #include "settingsui/dialog/control_rows.h"
 #include "settingsui/dialog/view_rows.h"
 
@@ -197,7 +198,7 @@ const QList<TBinding> &SettingsBindings()
 {
     static const QList<TBinding> rows = [] {
         QList<TBinding> r = GeneralRows();
-        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << StyleRows() << ControlPagesRows();
+        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << StyleRows() << ControlPagesRows() << BroadcastPagesRows();
         return r;
     }();
     return rows;
@@ -228,6 +229,7 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
     case K::DelayAfter:
         return v.toInt() > 0;
     case K::Int:
+    case K::Bar:
         return std::clamp(v.toInt(), int(ARow.Min), int(ARow.Max));
     case K::Index:
         return std::clamp(v.toInt(), 0, int(ARow.Items.size()) - 1);
@@ -286,6 +288,7 @@ void WriteBinding(const TBinding &ARow, const QVariant &AValue, const TControlVa
         out = AValue.toBool();
         break;
     case K::Int:
+    case K::Bar:
     case K::Index:
         out = AValue.toInt();
         break;

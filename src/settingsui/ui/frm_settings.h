@@ -17,6 +17,7 @@ class QLabel;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TBroadcastPages;
 class TFileTypesPage;
 class QPushButton;
 
@@ -73,6 +74,7 @@ private:
     QCheckBox *cbStartPlay = nullptr;
     QCheckBox *cbResumePlay = nullptr;
     TFileTypesPage *FFileTypes = nullptr;
+    TBroadcastPages *FBroadcast = nullptr;
     QList<QLabel *> FOutputLabels;
     QList<QLabel *> FInputLabels;
     bool FStartupOptionsOpened = false;
