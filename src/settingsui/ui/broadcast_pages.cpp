@@ -218,7 +218,8 @@ void TBroadcastPages::BuildBroadcast()
     lvEncoders->setColumnWidth(1, 320);
     lvEncoders->setMinimumHeight(140);
     lvEncoders->setDragDropMode(QAbstractItemView::InternalMove);
-    lvEncoders->viewport()->installEventFilter(this);
+    FEncoderViewport = lvEncoders->viewport();
+    FEncoderViewport->installEventFilter(this);
     auto *buttons = new QHBoxLayout;
     QPushButton *add = Button("BitBtn1", QStringLiteral("Add"), QStringLiteral("Add"));
     QPushButton *edit = Button("BitBtn2", QStringLiteral("Edit"), QStringLiteral("Edit"));
@@ -438,7 +439,7 @@ bool TBroadcastPages::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     if (AWatched == FDialog && AEvent->type() == QEvent::Hide)
         tmrStatusChecker->stop();
-    if (lvEncoders && AWatched == lvEncoders->viewport() && AEvent->type() == QEvent::Drop) {
+    if (AEvent->type() == QEvent::Drop && AWatched == FEncoderViewport) {
         auto *drop = static_cast<QDropEvent *>(AEvent);
         QTreeWidgetItem *target = lvEncoders->itemAt(drop->position().toPoint());
         QTreeWidgetItem *selected = lvEncoders->currentItem();

@@ -62,6 +62,7 @@ private:
     void LoadVideo();
 
     QDialog *FDialog;
+    QObject *FEncoderViewport = nullptr; // compared only: it may be going when its events arrive
     bool bInUpdateList = false;
     bool FUpdatingHTTP = false;
     QLabel *Label5 = nullptr;
