@@ -399,7 +399,6 @@ void TBroadcastPages::Load()
     UpdateExportEnabling();
     UpdateTitlePeriod();
     LoadVideo();
-    RefreshStatus();
     tmrStatusChecker->start();
 }
 
