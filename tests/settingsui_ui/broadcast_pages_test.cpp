@@ -286,6 +286,12 @@ TEST_F(BroadcastPagesTest, OutputRowsAndTheirStatusOnTheTimer)
     EXPECT_TRUE(custom->isVisible());
     EXPECT_TRUE(child<QLineEdit>(dlg, "edBroadcastProxy")->isVisible());
     orvanta::test::saveScreenshots(dlg, QStringLiteral("settings_broadcast_advanced"));
+
+    // A drop moves the output and renumbers the rows.
+    dlg.findChild<TBroadcastPages *>(QStringLiteral("BroadcastPages"))->MoveOutput(2, 0);
+    EXPECT_EQ(Player.BOutputs->Items(0)->iFormat, 4);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("1. FLAC  (radio.example:8000/flac)"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("2. Main stream"));
     cancel(dlg);
 }
 

@@ -134,6 +134,24 @@ void DeleteListenerStats(const QString &AEncoderID)
     db.Stop();
 }
 
+// A list's "Add", "Edit" and "Delete" buttons in a row, room after them.
+struct TListButtons
+{
+    QPushButton *Add, *Edit, *Delete;
+    QHBoxLayout *Row;
+};
+
+TListButtons ListButtons(const char *AAdd, const char *AEdit, const char *ADelete)
+{
+    TListButtons b{Button(AAdd, QStringLiteral("Add"), QStringLiteral("Add")),
+                   Button(AEdit, QStringLiteral("Edit"), QStringLiteral("Edit")),
+                   Button(ADelete, QStringLiteral("Delete"), QStringLiteral("Delete")), new QHBoxLayout};
+    for (QPushButton *button : {b.Add, b.Edit, b.Delete})
+        b.Row->addWidget(button);
+    b.Row->addStretch(1);
+    return b;
+}
+
 bool Ask(const QString &AText)
 {
     return MyMessageBox(AText, QStringLiteral("Delete"), orvanta::MB_YESNO | orvanta::MB_ICONWARNING) == orvanta::IDYES;
@@ -159,9 +177,9 @@ TBroadcastPages::TBroadcastPages(QDialog *ADialog)
 
 void TBroadcastPages::BuildSilence()
 {
-    auto *bar = FDialog->findChild<QSlider *>(QStringLiteral("tbTime"));
-    auto *threshold = FDialog->findChild<QWidget *>(QStringLiteral("uQThreshold"));
-    auto *list = FDialog->findChild<QLineEdit *>(QStringLiteral("edList"));
+    auto *bar = Find<QSlider>("tbTime");
+    auto *threshold = Find<QWidget>("uQThreshold");
+    auto *list = Find<QLineEdit>("edList");
     if (!bar || !threshold || !list)
         return;
     Label5 = new QLabel;
@@ -184,24 +202,29 @@ void TBroadcastPages::BuildSilence()
     }
     InsertRowAfter(threshold, QString(), group);
 
-    QPushButton *browse = Button("Button4", QStringLiteral("..."));
-    AppendToField(list, browse);
-    connect(browse, &QPushButton::clicked, this, [this, list] {
-        const QString file = QFileDialog::getOpenFileName(FDialog, QString(), QFileInfo(list->text()).path(),
-                                                          QStringLiteral("M3U Playlist (*.m3u *.m3u8)"));
+    AttachOpenPicker(list, "Button4", QStringLiteral("M3U Playlist (*.m3u *.m3u8)"));
+}
+
+void TBroadcastPages::AttachOpenPicker(QLineEdit *AEdit, const char *AButton, const QString &AFilter)
+{
+    QPushButton *browse = Button(AButton, QStringLiteral("..."));
+    AppendToField(AEdit, browse);
+    // A cancelled picker leaves the edit as it was.
+    connect(browse, &QPushButton::clicked, this, [this, AEdit, AFilter] {
+        const QString file = QFileDialog::getOpenFileName(FDialog, QString(), QFileInfo(AEdit->text()).path(), AFilter);
         if (!file.isEmpty())
-            list->setText(file);
+            AEdit->setText(file);
     });
 }
 
 void TBroadcastPages::BuildBroadcast()
 {
-    auto *enable = FDialog->findChild<QCheckBox *>(QStringLiteral("cbBroadcast"));
-    auto *intro = FDialog->findChild<QLineEdit *>(QStringLiteral("edBroadcastIntro"));
-    auto *onAir = FDialog->findChild<QCheckBox *>(QStringLiteral("chShowOnAir"));
-    auto *proxy = FDialog->findChild<QLineEdit *>(QStringLiteral("edBroadcastProxy"));
-    auto *logo = FDialog->findChild<QLineEdit *>(QStringLiteral("edStationLogo"));
-    auto *period = FDialog->findChild<QComboBox *>(QStringLiteral("cbTitleUpdatePeriod"));
+    auto *enable = Find<QCheckBox>("cbBroadcast");
+    auto *intro = Find<QLineEdit>("edBroadcastIntro");
+    auto *onAir = Find<QCheckBox>("chShowOnAir");
+    auto *proxy = Find<QLineEdit>("edBroadcastProxy");
+    auto *logo = Find<QLineEdit>("edStationLogo");
+    auto *period = Find<QComboBox>("cbTitleUpdatePeriod");
     if (!enable || !intro || !onAir || !proxy || !logo || !period)
         return;
 
@@ -220,31 +243,18 @@ void TBroadcastPages::BuildBroadcast()
     lvEncoders->setDragDropMode(QAbstractItemView::InternalMove);
     FEncoderViewport = lvEncoders->viewport();
     FEncoderViewport->installEventFilter(this);
-    auto *buttons = new QHBoxLayout;
-    QPushButton *add = Button("BitBtn1", QStringLiteral("Add"), QStringLiteral("Add"));
-    QPushButton *edit = Button("BitBtn2", QStringLiteral("Edit"), QStringLiteral("Edit"));
-    QPushButton *remove = Button("BitBtn3", QStringLiteral("Delete"), QStringLiteral("Delete"));
-    for (QPushButton *b : {add, edit, remove})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
+    const TListButtons buttons = ListButtons("BitBtn1", "BitBtn2", "BitBtn3");
     v->addWidget(caption);
     v->addWidget(lvEncoders);
-    v->addLayout(buttons);
+    v->addLayout(buttons.Row);
     InsertRowAfter(enable, QString(), box);
-    connect(add, &QPushButton::clicked, this, [this] { AddOrEditOutput(false); });
-    connect(edit, &QPushButton::clicked, this, [this] { AddOrEditOutput(true); });
+    connect(buttons.Add, &QPushButton::clicked, this, [this] { AddOrEditOutput(false); });
+    connect(buttons.Edit, &QPushButton::clicked, this, [this] { AddOrEditOutput(true); });
     connect(lvEncoders, &QTreeWidget::itemDoubleClicked, this, [this] { AddOrEditOutput(true); });
-    connect(remove, &QPushButton::clicked, this, &TBroadcastPages::DeleteOutput);
+    connect(buttons.Delete, &QPushButton::clicked, this, &TBroadcastPages::DeleteOutput);
     connect(lvEncoders, &QTreeWidget::itemChanged, this, &TBroadcastPages::OutputChanged);
 
-    QPushButton *selectIntro = Button("btSelectIntro", QStringLiteral("..."));
-    AppendToField(intro, selectIntro);
-    connect(selectIntro, &QPushButton::clicked, this, [this, intro] {
-        const QString file = QFileDialog::getOpenFileName(FDialog, QString(), QFileInfo(intro->text()).path(),
-                                                          DialogFilter(BuildPlayableFileFilter()));
-        if (!file.isEmpty())
-            intro->setText(file);
-    });
+    AttachOpenPicker(intro, "btSelectIntro", DialogFilter(BuildPlayableFileFilter()));
 
     // The advanced panel: the proxy and the custom encoders, hidden until asked for.
     QPushButton *advanced = Button("btBrAdvanced", QStringLiteral("Advanced"));
@@ -267,25 +277,18 @@ void TBroadcastPages::BuildBroadcast()
         RebuildOutputs();
     });
 
-    QPushButton *selectLogo = Button("btStationLogo", QStringLiteral("..."));
-    AppendToField(logo, selectLogo);
-    connect(selectLogo, &QPushButton::clicked, this, [this, logo] {
-        const QString file = QFileDialog::getOpenFileName(FDialog, QString(), QFileInfo(logo->text()).path(),
-                                                          QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)"));
-        if (!file.isEmpty())
-            logo->setText(file);
-    });
+    AttachOpenPicker(logo, "btStationLogo", QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp)"));
     connect(period, &QComboBox::currentIndexChanged, this, &TBroadcastPages::UpdateTitlePeriod);
 }
 
 void TBroadcastPages::BuildLogFiles()
 {
-    auto *folder = FDialog->findChild<QLineEdit *>(QStringLiteral("edSaveLogTo"));
-    auto *useHttp = FDialog->findChild<QCheckBox *>(QStringLiteral("cbUseHttp"));
-    auto *exportFile = FDialog->findChild<QLineEdit *>(QStringLiteral("edExportFile"));
-    auto *artworkFile = FDialog->findChild<QLineEdit *>(QStringLiteral("edArtworkFN"));
-    auto *ftp = FDialog->findChild<QCheckBox *>(QStringLiteral("cbFTPOn"));
-    auto *exportTitle = FDialog->findChild<QCheckBox *>(QStringLiteral("chExportTitle"));
+    auto *folder = Find<QLineEdit>("edSaveLogTo");
+    auto *useHttp = Find<QCheckBox>("cbUseHttp");
+    auto *exportFile = Find<QLineEdit>("edExportFile");
+    auto *artworkFile = Find<QLineEdit>("edArtworkFN");
+    auto *ftp = Find<QCheckBox>("cbFTPOn");
+    auto *exportTitle = Find<QCheckBox>("chExportTitle");
     if (!folder || !useHttp || !exportFile || !artworkFile || !ftp || !exportTitle)
         return;
 
@@ -304,22 +307,16 @@ void TBroadcastPages::BuildLogFiles()
     lvHTTPRequests = new QListWidget;
     lvHTTPRequests->setObjectName(QStringLiteral("lvHTTPRequests"));
     lvHTTPRequests->setMinimumHeight(80);
-    auto *buttons = new QHBoxLayout;
-    QPushButton *add = Button("BitBtn4", QStringLiteral("Add"), QStringLiteral("Add"));
-    QPushButton *edit = Button("BitBtn5", QStringLiteral("Edit"), QStringLiteral("Edit"));
-    QPushButton *remove = Button("BitBtn6", QStringLiteral("Delete"), QStringLiteral("Delete"));
+    const TListButtons buttons = ListButtons("BitBtn4", "BitBtn5", "BitBtn6");
     QPushButton *email = Button("btnEmailSettings", QStringLiteral("E-mail settings..."));
-    for (QPushButton *b : {add, edit, remove})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    buttons->addWidget(email);
+    buttons.Row->addWidget(email);
     v->addWidget(lvHTTPRequests);
-    v->addLayout(buttons);
+    v->addLayout(buttons.Row);
     InsertRowAfter(useHttp, QString(), box);
-    connect(add, &QPushButton::clicked, this, [this] { AddOrEditTarget(false); });
-    connect(edit, &QPushButton::clicked, this, [this] { AddOrEditTarget(true); });
+    connect(buttons.Add, &QPushButton::clicked, this, [this] { AddOrEditTarget(false); });
+    connect(buttons.Edit, &QPushButton::clicked, this, [this] { AddOrEditTarget(true); });
     connect(lvHTTPRequests, &QListWidget::itemDoubleClicked, this, [this] { AddOrEditTarget(true); });
-    connect(remove, &QPushButton::clicked, this, &TBroadcastPages::DeleteTarget);
+    connect(buttons.Delete, &QPushButton::clicked, this, &TBroadcastPages::DeleteTarget);
     connect(lvHTTPRequests, &QListWidget::itemChanged, this, &TBroadcastPages::TargetChanged);
     connect(email, &QPushButton::clicked, this, [this] { ShowEmailSettings(FDialog); });
 
@@ -354,8 +351,8 @@ void TBroadcastPages::BuildLogFiles()
 
 void TBroadcastPages::BuildVideo()
 {
-    auto *fullscreen = FDialog->findChild<QCheckBox *>(QStringLiteral("chVideoFullscreen"));
-    auto *enable = FDialog->findChild<QCheckBox *>(QStringLiteral("chEnableVideo"));
+    auto *fullscreen = Find<QCheckBox>("chVideoFullscreen");
+    auto *enable = Find<QCheckBox>("chEnableVideo");
     if (!fullscreen || !enable)
         return;
     cbVideoMonitors = new QComboBox;
@@ -389,7 +386,7 @@ void TBroadcastPages::Load()
 {
     RebuildOutputs();
     RebuildTargets();
-    if (auto *bar = FDialog->findChild<QSlider *>(QStringLiteral("tbTime")); bar && Label5)
+    if (auto *bar = Find<QSlider>("tbTime"); bar && Label5)
         Label5->setText(SilenceIntervalText(bar->value()));
     if (FAction) {
         const int action = Profile ? Profile->QAction : 1;
@@ -502,7 +499,7 @@ void TBroadcastPages::OutputChanged(QTreeWidgetItem *AItem, int AColumn)
         return;
     const int i = lvEncoders->indexOfTopLevelItem(AItem);
     const bool on = AItem->checkState(0) == Qt::Checked;
-    const auto *broadcast = FDialog->findChild<QCheckBox *>(QStringLiteral("cbBroadcast"));
+    const auto *broadcast = Find<QCheckBox>("cbBroadcast");
     IBroadcastServices *services = orvanta::BroadcastServices();
     orvanta::BroadcastLocker lock;
     if (i < 0 || i >= PlayerIni->BOutputs->Count())
@@ -631,16 +628,16 @@ void TBroadcastPages::DeleteTarget()
 
 void TBroadcastPages::UpdateExportEnabling()
 {
-    const auto *exportTitle = FDialog->findChild<QCheckBox *>(QStringLiteral("chExportTitle"));
+    const auto *exportTitle = Find<QCheckBox>("chExportTitle");
     const bool on = exportTitle && exportTitle->isChecked();
     for (const char *name : {"Button11", "btExportArtworkSelect", "btFTPSettings"})
-        if (auto *w = FDialog->findChild<QWidget *>(QString::fromLatin1(name)))
+        if (auto *w = Find<QWidget>(name))
             w->setEnabled(on);
 }
 
 void TBroadcastPages::UpdateTitlePeriod()
 {
-    const auto *period = FDialog->findChild<QComboBox *>(QStringLiteral("cbTitleUpdatePeriod"));
-    if (auto *box = FDialog->findChild<QWidget *>(QStringLiteral("nbMetaUpdatePeriod")); box && period)
+    const auto *period = Find<QComboBox>("cbTitleUpdatePeriod");
+    if (auto *box = Find<QWidget>("nbMetaUpdatePeriod"); box && period)
         SetRowVisible(box, period->currentIndex() == 1);
 }

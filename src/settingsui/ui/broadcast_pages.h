@@ -7,13 +7,14 @@
 
 #include "settingsui/services/settings_windows.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QStringList>
 
 class QButtonGroup;
 class QComboBox;
-class QDialog;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QTimer;
@@ -47,6 +48,13 @@ protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
+    template <typename T>
+    T *Find(const char *AName) const
+    {
+        return FDialog->findChild<T *>(QString::fromLatin1(AName));
+    }
+    // A "..." button beside AEdit opening a file for it.
+    void AttachOpenPicker(QLineEdit *AEdit, const char *AButton, const QString &AFilter);
     void BuildSilence();
     void BuildBroadcast();
     void BuildLogFiles();
