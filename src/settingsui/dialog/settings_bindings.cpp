@@ -191,6 +191,7 @@ TOutputDevice *SlotOf(const TBinding &ARow, const TSettingsTargets &A)
 }
 
 constexpr double kMinLinear = 0.0001; // -80 dB: a zero threshold has no decibel value
+constexpr double kMaxLinear = 1000;   // +60 dB
 
 } // namespace
 
@@ -238,11 +239,9 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
     case K::WholeSeconds:
         return std::clamp(v.toInt() / 1000, int(ARow.Min), int(ARow.Max));
     case K::DbLinear: {
-        double lin = v.toDouble();
-        if (lin <= 0) {
-            lin = kMinLinear;
+        const double lin = std::clamp(v.toDouble(), kMinLinear, kMaxLinear);
+        if (lin != v.toDouble())
             obj->setProperty(name.constData(), lin);
-        }
         return std::clamp(20.0 * std::log10(lin), ARow.Min, ARow.Max);
     }
     case K::Text:
