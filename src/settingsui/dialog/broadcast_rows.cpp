@@ -3,7 +3,7 @@
 #include "core/items/ov_serverforms.h"
 #include "core/settings/broadcast_outputs.h"
 #include "core/settings/com_lang.h"
-#include "settingsui/dialog/row_specs.h"
+#include "settingsui/dialog/row_table.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using T = TBindTarget;
 constexpr int kFlacFormat = 4;
 
 // Pages: 6 Silence Detector, 7 Broadcast (inner 0 outputs, 1 metadata), 8 Log Files, 9 Video.
-const TRowSpec kBroadcastRows[] = {
+const TRowDef kBroadcastRows[] = {
     {"cbQuiet", 6, T::Profile, "QOn", K::Check, "Вкл"},
     {"tbTime", 6, T::Profile, "QInterval", K::Bar, "Интервал", 1, 600},
     {"uQThreshold", 6, T::Profile, "QThreshold", K::DbLinear, "Silence Threshold:", -90, 100, "dB"},
@@ -80,7 +80,7 @@ const TRowSpec kBroadcastRows[] = {
 
 QList<TBinding> BroadcastPagesRows()
 {
-    return BindingsFromSpecs(kBroadcastRows);
+    return BindingsFromTable(kBroadcastRows);
 }
 
 QString OutputRowText(const TBroadcastOutput &AOutput, int AIndex)

@@ -1,6 +1,6 @@
 #include "settingsui/dialog/control_rows.h"
 
-#include "settingsui/dialog/row_specs.h"
+#include "settingsui/dialog/row_table.h"
 
 namespace {
 
@@ -8,7 +8,7 @@ using K = TBindKind;
 using T = TBindTarget;
 
 // Pages: 10 Controls, 11 DTMF, 12 API, 13 Scheduler, 14 Relay.
-const TRowSpec kRows[] = {
+const TRowDef kRows[] = {
     {"cbcbreak", 10, T::Profile, "btnBreak", K::Check, "\"Stop after track\" button"},
     {"cbcrnd", 10, T::Profile, "btnShuffle", K::Check, "\"RND\" button"},
     {"cbcvolume", 10, T::Profile, "ctrVolume", K::Check, "Volume control"},
@@ -78,12 +78,12 @@ const TRowSpec kRows[] = {
 
 QList<TBinding> ControlPagesRows()
 {
-    return BindingsFromSpecs(kRows);
+    return BindingsFromTable(kRows);
 }
 
 bool NeedsDtmfRestart(const QStringList &AWrittenRows)
 {
-    for (const TRowSpec &s : kRows)
+    for (const TRowDef &s : kRows)
         if (s.Page == 11 && qstrcmp(s.Control, "flDTMFDelay") != 0 &&
             AWrittenRows.contains(QString::fromLatin1(s.Control)))
             return true;

@@ -1,9 +1,9 @@
-#include "settingsui/dialog/row_specs.h"
+#include "settingsui/dialog/row_table.h"
 
-QList<TBinding> BindingsFromSpecs(std::span<const TRowSpec> ASpecs)
+QList<TBinding> BindingsFromTable(std::span<const TRowDef> ARows)
 {
     QList<TBinding> rows;
-    for (const TRowSpec &s : ASpecs) {
+    for (const TRowDef &s : ARows) {
         TBinding b;
         b.Control = QString::fromLatin1(s.Control);
         b.Page = s.Page;

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <span>
 
-struct TRowSpec
+struct TRowDef
 {
     const char *Control;
     int Page;
@@ -23,4 +23,4 @@ struct TRowSpec
     int InnerPage = 0;
 };
 
-QList<TBinding> BindingsFromSpecs(std::span<const TRowSpec> ASpecs);
+QList<TBinding> BindingsFromTable(std::span<const TRowDef> ARows);
