@@ -41,7 +41,7 @@ int fileTypeCount()
 } // namespace
 
 TPlaylistItemTools::TPlaylistItemTools(TPlaylistFr &AView, QMenu &AMenu, QMenu &ATools, QAction *AToolsBefore)
-    : QObject(&AView), FView(AView)
+    : QObject(&AView), FView(AView), FTree(AView.FLV)
 {
     setObjectName(QStringLiteral("PlaylistItemTools"));
     mRenameFile = new QAction(QStringLiteral("Rename file..."), &ATools);
@@ -171,7 +171,7 @@ void TPlaylistItemTools::InsertStop()
 
 bool TPlaylistItemTools::eventFilter(QObject *AObject, QEvent *AEvent)
 {
-    if (AObject == FView.FLV && AEvent->type() == QEvent::KeyPress) {
+    if (AObject == FTree && AEvent->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(AEvent);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         // Shift turns the digits into their symbols on most layouts: the key's place is what counts.

@@ -40,4 +40,6 @@ private:
     void InsertStop();
 
     TPlaylistFr &FView;
+    // The list whose keys are watched; compared only, as it may be going away.
+    QObject *FTree;
 };
