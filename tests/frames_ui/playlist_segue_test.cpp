@@ -16,12 +16,14 @@
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/playlist_segue.h"
 #include "frames/ui/playlist_tree.h"
+#include "core/util/mz_wndmsg.h"
 #include "modal_dialogs.h"
 #include "platform/wndmsg/wnd_server.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,18 @@ QByteArray readFile(const QString &AFile)
     QFile f(AFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+struct SegueWindowMessages : QObject
+{
+    QStringList Seen;
+    bool eventFilter(QObject *, QEvent *AEvent) override
+    {
+        if (int(AEvent->type()) == orvanta::playlistview::SeguePrelistenMsg)
+            if (auto *m = dynamic_cast<orvanta::TWndMessage *>(AEvent))
+                Seen << QStringLiteral("%1/%2").arg(m->WParam).arg(m->LParam);
+        return false;
+    }
+};
 
 class PlaylistSegue : public ::testing::Test
 {
@@ -208,6 +222,17 @@ TEST_F(PlaylistSegue, TheEditorsRecordChangesEveryRunAndTheTrackOnAir)
     EXPECT_TRUE(expected.contains(QStringLiteral("-fn0=") + A));
     EXPECT_TRUE(Boxes.Texts.isEmpty()) << Boxes.Texts.join(QLatin1Char('|')).toStdString();
     player.Stop(0);
+
+    // The editor's pre-listen message reaches the view's window unchanged.
+    SegueWindowMessages seen;
+    View->window()->installEventFilter(&seen);
+    QLocalSocket editorSide;
+    editorSide.connectToServer(server->Path());
+    ASSERT_TRUE(editorSide.waitForConnected(2000));
+    editorSide.write(orvanta::EncodeWndRecord(orvanta::TWndRecord{quint32(orvanta::playlistview::SeguePrelistenMsg), 1, 5, {}}));
+    editorSide.flush();
+    EXPECT_TRUE(orvanta::test::settleUntil([&seen] { return !seen.Seen.isEmpty(); }, 5000));
+    EXPECT_EQ(seen.Seen, QStringList{QStringLiteral("1/5")});
 }
 
 TEST_F(PlaylistSegue, GreyedWithAHintUntilInstalledAndAFailedStartIsReported)
