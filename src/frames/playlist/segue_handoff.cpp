@@ -39,17 +39,14 @@ QString trimmedName(const QString &AName)
     return AName.mid(from, to - from);
 }
 
-void putInts(QByteArray &AOut, int AOffset, const int (&AValues)[3])
+// The record's times: where each field's three values lie.
+struct TTimeField
 {
-    for (int k = 0; k < 3; ++k)
-        qToLittleEndian<qint32>(AValues[k], AOut.data() + AOffset + 4 * k);
-}
-
-void getInts(const QByteArray &AIn, int AOffset, int (&AValues)[3])
-{
-    for (int k = 0; k < 3; ++k)
-        AValues[k] = qFromLittleEndian<qint32>(AIn.constData() + AOffset + 4 * k);
-}
+    int Offset;
+    int (TSegueRecord::*Values)[3];
+};
+constexpr TTimeField kTimes[] = {{4, &TSegueRecord::CueIn},   {16, &TSegueRecord::FadeIn}, {28, &TSegueRecord::FadeOut},
+                                 {40, &TSegueRecord::CueOut}, {52, &TSegueRecord::Mix}};
 
 } // namespace
 
@@ -107,11 +104,9 @@ std::optional<TSegueRecord> ParseSegueRecord(const QByteArray &AData, QString *A
     r.Count = qFromLittleEndian<qint32>(AData.constData());
     if (r.Count != 2 && r.Count != 3)
         return fail(QStringLiteral("A segue record names %1 files, not 2 or 3.").arg(r.Count));
-    getInts(AData, 4, r.CueIn);
-    getInts(AData, 16, r.FadeIn);
-    getInts(AData, 28, r.FadeOut);
-    getInts(AData, 40, r.CueOut);
-    getInts(AData, 52, r.Mix);
+    for (const TTimeField &f : kTimes)
+        for (int k = 0; k < 3; ++k)
+            (r.*f.Values)[k] = qFromLittleEndian<qint32>(AData.constData() + f.Offset + 4 * k);
     for (int k = 0; k < 3; ++k) {
         r.Level[k] = qFromLittleEndian<float>(AData.constData() + 64 + 4 * k);
         const char *at = AData.constData() + kNamesOffset + 2 * SegueNameChars * k;
@@ -131,11 +126,9 @@ QByteArray EncodeSegueRecord(const TSegueRecord &ARecord)
 {
     QByteArray out(SegueRecordSize, '\0');
     qToLittleEndian<qint32>(ARecord.Count, out.data());
-    putInts(out, 4, ARecord.CueIn);
-    putInts(out, 16, ARecord.FadeIn);
-    putInts(out, 28, ARecord.FadeOut);
-    putInts(out, 40, ARecord.CueOut);
-    putInts(out, 52, ARecord.Mix);
+    for (const TTimeField &f : kTimes)
+        for (int k = 0; k < 3; ++k)
+            qToLittleEndian<qint32>((ARecord.*f.Values)[k], out.data() + f.Offset + 4 * k);
     for (int k = 0; k < 3; ++k) {
         qToLittleEndian<float>(ARecord.Level[k], out.data() + 64 + 4 * k);
         const QString name = ARecord.Names[k].left(SegueNameChars - 1);
