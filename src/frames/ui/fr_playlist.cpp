@@ -397,7 +397,7 @@ void TPlaylistFr::UpdateItemMenu()
     const QString cueBenchHint =
         cueBenchInstalled ? QString()
                           : QStringLiteral("Cue Bench is a separate program: install it as CueBench in %1").arg(ProgramFolder);
-    CueBench1->setToolTip(cueBenchHint.isEmpty() ? CueBench1->text() : cueBenchHint);
+    CueBench1->setToolTip(cueBenchHint);
     CueBench1->setStatusTip(cueBenchHint);
     Segue->UpdateActions(s.SegueEnabled, s.Segue3Enabled);
     ItemTools->UpdateActions(s);

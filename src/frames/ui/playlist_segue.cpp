@@ -62,7 +62,7 @@ void TPlaylistSegue::UpdateActions(bool ASegue, bool ASegue3)
                                    : QStringLiteral("Blend Desk is a separate program: install it as %1 in %2")
                                          .arg(SegueEditorProgram(), ProgramFolder);
     for (QAction *a : {Segueeditor1, SegueEditor31}) {
-        a->setToolTip(hint.isEmpty() ? a->text() : hint);
+        a->setToolTip(hint);
         a->setStatusTip(hint);
     }
     Segueeditor1->setEnabled(installed && ASegue);
