@@ -4,6 +4,7 @@
 
 #include "edit_test_frame.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/trackinfoloader.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
@@ -271,6 +272,32 @@ TEST(PlaylistItemMenu, StopCommandRatingKeysAndTheToolsMenu)
     QTest::keyClick(f.view->FLV, Qt::Key_0, both);
     QTest::keyClick(f.view->FLV, Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(fired, (QStringList{"3", "3", "10"}));
+
+    // The Tools submenu marks the single selected track's stored rating, none for several rows.
+    orvanta::setTrackInfoReaders(
+        [](const QString &AFile, TPlaylistEntry &AEntry) {
+            AEntry.Rating = AFile.endsWith(QStringLiteral("a.mp3")) ? 4 : 12;
+            return int(trAdd);
+        },
+        {});
+    auto checkedRatings = [&f] {
+        QStringList out;
+        for (QAction *a : f.view->ItemTools->miRating)
+            if (a->isChecked())
+                out << a->objectName();
+        return out;
+    };
+    const struct
+    {
+        QVector<int> Rows;
+        QStringList Checked;
+    } marks[] = {{{0}, {"miRating4"}}, {{2}, {"miRating10"}}, {{0, 2}, {}}};
+    for (const auto &m : marks) {
+        f.select(m.Rows);
+        Q_EMIT f.view->miTools1->aboutToShow();
+        EXPECT_EQ(checkedRatings(), m.Checked);
+    }
+    orvanta::setTrackInfoReaders({}, {});
 
     // The Tools submenu with the rating and file-type lists of the profile.
     f.select({0});
