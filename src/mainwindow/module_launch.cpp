@@ -72,8 +72,9 @@ QString LaunchModule(TModule AModule, const QString &AProgramFolder, const QStri
 QStringList CueBenchCommand(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
                             const QString &AProfile)
 {
+    // Without a window the tool is told 0, as it expects for "nobody to notify".
     return {AProgramFolder + QStringLiteral("CueBench"), AFileName, QStringLiteral("--profile=") + AProfile,
-            QStringLiteral("--handle=") + AWindowName};
+            QStringLiteral("--handle=") + (AWindowName.isEmpty() ? QStringLiteral("0") : AWindowName)};
 }
 
 void LaunchCueBench(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,

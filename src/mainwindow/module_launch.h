@@ -47,7 +47,8 @@ QString LaunchModule(TModule AModule, const QString &AProgramFolder, const QStri
 // (both on the main thread; nothing when AWindow is gone). Any other exit code changes nothing.
 void LaunchCueBench(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
                     const QString &AProfile, QObject *AWindow);
-// The track editor's command: the program, the file, "--profile=<profile>", "--handle=<window name>".
+// The track editor's command: the program, the file, "--profile=<profile>", "--handle=<window name>" ("0"
+// without a window).
 QStringList CueBenchCommand(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
                             const QString &AProfile);
 

@@ -1,15 +1,21 @@
 // The playlist view's item menu: availability as the menu opens on the view, expanding a playlist file in
-// place (a broken one only removes the item), removing crossfade overrides, and a grab of the menu.
+// place (a broken one only removes the item), removing crossfade overrides, renaming that never replaces a
+// file, the "stop" command, the rating keys, and grabs of the menu and its Tools submenu.
 
 #include "edit_test_frame.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/trackinfoloader.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "frames/services/playlist_frame.h"
+#include "controls/frm_myinputquery.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "frames/ui/fr_playlist.h"
+#include "frames/ui/playlist_item_model.h"
+#include "frames/ui/playlist_item_tools.h"
 #include "frames/ui/playlist_tree.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
@@ -18,7 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -169,4 +178,142 @@ TEST(PlaylistItemMenu, ExpandAndRemoveCrossfade)
         EXPECT_EQ(it.Level, 0);
     }
     EXPECT_EQ(f.frame.List.GetPlaylistItem(1)->CueIn, 50);
+}
+
+namespace {
+
+struct RenameBoxes : orvanta::IMessageBoxUi
+{
+    QStringList Texts;
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
+    {
+        Texts << ACaption + QStringLiteral(": ") + AText;
+        return orvanta::IDOK;
+    }
+};
+
+QByteArray renameTestBytes(const QString &AFile)
+{
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+} // namespace
+
+TEST(PlaylistItemMenu, RenameNeverReplacesAFile)
+{
+    ItemMenuFixture f({"a.mp3", "b.mp3", "gone.mp3"});
+    f.writeList("a.mp3", "A");
+    f.writeList("b.mp3", "B");
+    f.frame.List.GetPlaylistItem(2)->BroadcastTitle = QStringLiteral("Old title");
+    RenameBoxes boxes;
+    orvanta::SetMessageBoxUi(&boxes);
+    struct Case
+    {
+        const char *Why;
+        int Row;
+        const char *Answer;
+        QStringList Names;
+        QStringList Boxes;
+    } cases[] = {
+        {"renamed on disk", 0, "a2.mp3", {"a2.mp3", "b.mp3", "gone.mp3"}, {}},
+        {"onto an existing file", 1, "a2.mp3", {"a2.mp3", "b.mp3", "gone.mp3"}, {"Error: Unable to rename file."}},
+        {"the same name", 1, "b.mp3", {"a2.mp3", "b.mp3", "gone.mp3"}, {}},
+        {"a file that is not there", 2, "other.mp3", {"a2.mp3", "b.mp3", "other.mp3"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Why);
+        boxes.Texts.clear();
+        f.select({c.Row});
+        f.openMenu();
+        f.view->PlaylistMenu->hide();
+        QAction *rename = f.action("mRenameFile");
+        ASSERT_TRUE(rename->isEnabled());
+        const QString answer = f.path(QString::fromLatin1(c.Answer));
+        orvanta::test::whenModal<TRenameFrm>([&answer](TRenameFrm &ADialog) {
+            ADialog.edString()->setText(answer);
+            ADialog.btOK()->click();
+        });
+        rename->trigger();
+        EXPECT_EQ(f.names(), c.Names);
+        EXPECT_EQ(boxes.Texts, c.Boxes);
+    }
+    // The files kept their contents; nothing was created for the missing one.
+    EXPECT_EQ(renameTestBytes(f.path("a2.mp3")), QByteArray("A"));
+    EXPECT_EQ(renameTestBytes(f.path("b.mp3")), QByteArray("B"));
+    EXPECT_FALSE(QFileInfo::exists(f.path("a.mp3")));
+    EXPECT_FALSE(QFileInfo::exists(f.path("other.mp3")));
+    const TPlaylistItem &moved = *f.frame.List.GetPlaylistItem(2);
+    EXPECT_EQ(moved.TrackTitle, f.path("other.mp3"));
+    EXPECT_TRUE(moved.BroadcastTitle.isEmpty());
+    orvanta::SetMessageBoxUi(nullptr);
+}
+
+TEST(PlaylistItemMenu, StopCommandRatingKeysAndTheToolsMenu)
+{
+    ItemMenuFixture f({"a.mp3", "b.mp3"});
+    // From the menu and from a click on the "stop" column: each after the first selected row.
+    f.select({0});
+    f.action("InsertStop1")->trigger();
+    EXPECT_EQ(f.names(), (QStringList{"a.mp3", "stop.command", "b.mp3"}));
+    f.select({2});
+    Q_EMIT f.view->FLV->clicked(f.view->Model()->index(2, 18));
+    EXPECT_EQ(f.names(), (QStringList{"a.mp3", "stop.command", "b.mp3", "stop.command"}));
+
+    // Ctrl+Shift with a digit, as the key or as its shifted symbol, sets that rating; 0 is 10.
+    QStringList fired;
+    for (int r = 0; r <= 10; ++r)
+        QObject::connect(f.view->ItemTools->miRating[r], &QAction::triggered, f.view.get(),
+                         [&fired, r] { fired << QString::number(r); });
+    const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+    f.view->FLV->setFocus();
+    QTest::keyClick(f.view->FLV, Qt::Key_3, both);
+    QTest::keyClick(f.view->FLV, Qt::Key_NumberSign, both);
+    QTest::keyClick(f.view->FLV, Qt::Key_0, both);
+    QTest::keyClick(f.view->FLV, Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(fired, (QStringList{"3", "3", "10"}));
+
+    // The Tools submenu marks the single selected track's stored rating, none for several rows.
+    orvanta::setTrackInfoReaders(
+        [](const QString &AFile, TPlaylistEntry &AEntry) {
+            AEntry.Rating = AFile.endsWith(QStringLiteral("a.mp3")) ? 4 : 12;
+            return int(trAdd);
+        },
+        {});
+    auto checkedRatings = [&f] {
+        QStringList out;
+        for (QAction *a : f.view->ItemTools->miRating)
+            if (a->isChecked())
+                out << a->objectName();
+        return out;
+    };
+    const struct
+    {
+        QVector<int> Rows;
+        QStringList Checked;
+    } marks[] = {{{0}, {"miRating4"}}, {{2}, {"miRating10"}}, {{0, 2}, {}}};
+    for (const auto &m : marks) {
+        f.select(m.Rows);
+        Q_EMIT f.view->miTools1->aboutToShow();
+        EXPECT_EQ(checkedRatings(), m.Checked);
+    }
+    orvanta::setTrackInfoReaders({}, {});
+
+    // The Tools submenu with the rating and file-type lists of the profile.
+    f.select({0});
+    f.openMenu();
+    f.view->miTools1->popup(f.view->mapToGlobal(QPoint(200, 20)));
+    ASSERT_TRUE(orvanta::test::settleUntil([&f] { return f.view->miTools1->isVisible(); }, 2000));
+    QMenu *types = f.view->ItemTools->SetFileType1;
+    ASSERT_GE(types->actions().size(), 3);
+    EXPECT_EQ(types->actions().first()->text(), QStringLiteral("Music"));
+    EXPECT_TRUE(types->actions().at(1)->isSeparator());
+    EXPECT_EQ(types->actions().size(), f.prof.FileTypes->Count() - 2 + 2);
+    EXPECT_TRUE(f.action("mRenameFile")->isEnabled());
+    EXPECT_TRUE(f.view->ItemTools->Rating1->isEnabled());
+    const QList<QImage> shots = orvanta::test::saveScreenshots(*f.view->miTools1, QStringLiteral("playlist_item_tools_menu"));
+    ASSERT_EQ(shots.size(), 2);
+    EXPECT_FALSE(shots[0].isNull());
+    f.view->miTools1->hide();
+    f.view->PlaylistMenu->hide();
 }

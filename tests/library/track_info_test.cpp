@@ -11,6 +11,8 @@
 #include "library/info/tagger.h"
 #include "library/library_storage.h"
 #include "core/settings/com_datafolder.h"
+#include "audio/playlist/playlist.h"
+#include "frames/playlist/item_commands.h"
 
 #include <QDir>
 #include <QFile>
@@ -388,4 +390,42 @@ TEST_F(TrackInfo, CoverPictures)
     pic.clear();
     ReadTrackInfo(fn, t, 0, &pic);
     EXPECT_EQ(pic, QByteArray("none"));
+}
+
+// The playlist's "Set Rating" and "Set File Type" commands write only the stored information of each
+// selected file, in both storage kinds, and a second reader sees it.
+TEST_F(TrackInfo, RatingAndFileTypeFromThePlaylistReachTheStoredInformation)
+{
+    for (const TAddInfoStorageType storage : {aiSQLite, aiAPE}) {
+        SCOPED_TRACE(int(storage));
+        Use(storage, storage == aiAPE ? QStringLiteral("rate-ape.db") : QStringLiteral("rate-sql.db"));
+        InstallTrackInfoReaders();
+        TPlaylist pl;
+        QStringList files;
+        for (const char *f : {"mp3", "flac", "ogg"}) {
+            files << Copy(f, QStringLiteral("rated.") + QLatin1String(f));
+            pl.AddTrack(files.last(), TPlaylistAddParams());
+        }
+        TPlaylistEntry typed;
+        ReadTrackInfo(files[1], typed, rfAddInfoOnly);
+        typed.Identifier = QStringLiteral("JNG");
+        ASSERT_TRUE(WriteTrackInfo(files[1], typed, wfAddInfoOnly) & trAdd);
+
+        EXPECT_EQ(orvanta::playlistview::SetItemsRating(pl, {0, 1, 2}, 7), 3);
+        EXPECT_EQ(orvanta::playlistview::SetItemsIdentifier(pl, {1}, QString()), 1);
+        for (const QString &f : files) {
+            TPlaylistEntry back;
+            ReadTrackInfo(f, back, rfAddInfoOnly);
+            EXPECT_EQ(back.Rating, 7) << f.toStdString();
+            EXPECT_EQ(back.Identifier, QString()) << f.toStdString();
+            // The file's own tags were not rewritten.
+            TPlaylistEntry tags;
+            ReadTrackInfo(f, tags, 0);
+            EXPECT_EQ(tags.Title, QStringLiteral("Old title"));
+        }
+        EXPECT_EQ(orvanta::playlistview::SetItemsRating(pl, {2}, 11), 1);
+        TPlaylistEntry clamped;
+        ReadTrackInfo(files[2], clamped, rfAddInfoOnly);
+        EXPECT_EQ(clamped.Rating, 10);
+    }
 }

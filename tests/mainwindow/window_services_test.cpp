@@ -335,4 +335,29 @@ TEST(ModuleLaunchers, TrackEditorExitCodeOneRereadsItsFile)
     SetMessageBoxUi(nullptr);
 }
 
+TEST(ModuleLaunchers, TrackEditorTwiceGivesTwoNoticesAndTheListOnce)
+{
+    const QString prog = test::makeScratchDir(QStringLiteral("cuebench_twice")) + QLatin1Char('/');
+    const QString args = prog + QStringLiteral("CueBench.args");
+    writeFakeProgram(prog, QStringLiteral("CueBench"), 1);
+    TLaunchWindow window;
+    const QString track = QStringLiteral("/music/Same Song.mp3");
+    TakeCueBenchEditedFiles();
+
+    LaunchCueBench(track, prog, QStringLiteral("/run/user/1/orvanta/w.wnd"), QStringLiteral("/p.prf"), &window);
+    LaunchCueBench(track, prog, QStringLiteral("/run/user/1/orvanta/w.wnd"), QStringLiteral("/p.prf"), &window);
+    ASSERT_TRUE(spinUntil([&] { return window.Done == 2; }));
+    EXPECT_EQ(TakeCueBenchEditedFiles(), (QStringList{track, track}));
+    EXPECT_EQ(TakeCueBenchEditedFiles(), QStringList());
+
+    // Without a window the tool hears 0, and its exit code 1 records and tells nothing.
+    QFile::remove(args);
+    LaunchCueBench(track, prog, QString(), QStringLiteral("/p.prf"), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(args); }));
+    spinUntil([] { return false; }, 500);
+    EXPECT_EQ(readArgs(args), (QStringList{track, QStringLiteral("--profile=/p.prf"), QStringLiteral("--handle=0")}));
+    EXPECT_EQ(TakeCueBenchEditedFiles(), QStringList());
+    EXPECT_EQ(window.Done, 2);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // "Print playlist..." of the File menu: the page's items through the data folder's template into the print
 // window, and the error box when the template is missing. "Cue Bench..." of a page's item menu starts the
-// track-editing tool on the selected file.
+// track-editing tool on the selected file; "Blend Desk" starts the segue editor, whose record changes the
+// page's list.
 
 #include "main_window_fixture.h"
 #include "player_env.h"
@@ -11,6 +12,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "frames/services/playlist_frame.h"
+#include "frames/ui/playlist_segue.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
@@ -93,6 +95,39 @@ TEST_F(PrintWindow, CueBenchStartsTheToolOnTheSelectedFile)
     const QStringList got = QString::fromUtf8(readAll(args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(got.isEmpty());
     EXPECT_EQ(got.first(), QDir(FEnv.Dir).filePath(QStringLiteral("b.mp3")));
+    ProgramFolder = saved;
+}
+
+TEST_F(PrintWindow, BlendDeskRecordChangesThePagesList)
+{
+    const QString saved = ProgramFolder;
+    ProgramFolder = QDir(FEnv.Dir).filePath(QStringLiteral("bin")) + QLatin1Char('/');
+    // Sends cue-ins of 1234 and 2345 ms for its two files to the socket it was given.
+    writeFile(ProgramFolder + QStringLiteral("xfedit"),
+              "#!/usr/bin/python3\n"
+              "import socket, struct, sys\n"
+              "a = dict(x[1:].split('=', 1) for x in sys.argv[1:] if '=' in x)\n"
+              "r = struct.pack('<i3i', 2, 1234, 2345, 0) + struct.pack('<12i', *([-1] * 12)) + struct.pack('<3f', 0, 0, 0)\n"
+              "for n in (a['fn0'], a['fn1'], ''):\n"
+              "    b = n.encode('utf-16-le')\n"
+              "    r += b + bytes(602 - len(b))\n"
+              "r += bytes(2)\n"
+              "s = socket.socket(socket.AF_UNIX)\n"
+              "s.connect(a['handle'])\n"
+              "s.sendall(b'OVWM' + struct.pack('<IqqI', 0x4A, 0, 32903, len(r)) + r)\n"
+              "s.recv(8)\n");
+    QFile::setPermissions(ProgramFolder + QStringLiteral("xfedit"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    TPlaylist &pl = *PlaybackControl->PlaylistFr()->Playlist();
+    PlaybackControl->PlaylistFr()->SelectOnly(1);
+    TPlaylistPageView *view = Form->findChild<TPlaylistPageView *>();
+    ASSERT_NE(view, nullptr);
+    Q_EMIT view->PlaylistMenu->aboutToShow();
+    ASSERT_TRUE(view->Segue->Segueeditor1->isEnabled());
+    view->Segue->Segueeditor1->trigger();
+    EXPECT_TRUE(windowWaitFor([&] { return pl.GetPlaylistItem(2)->CueIn == 2345; }));
+    EXPECT_EQ(pl.GetPlaylistItem(0)->CueIn, -1);
+    EXPECT_EQ(pl.GetPlaylistItem(1)->CueIn, 1234);
     ProgramFolder = saved;
 }
 

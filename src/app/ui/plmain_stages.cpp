@@ -127,6 +127,8 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         FWndProc->SetHandler(orvanta::WM_LEFT_PANEL_RESIZED,
                              [this](qint64, qint64) { ApplicationEvents1->LeftPanelResized(); });
         FWndProc->SetHandler(orvanta::WM_UPDATE_NPBAR_MARKERS, [this](qint64, qint64) { FForm->UpdateNPBarMarkers(); });
+        // A playlist item's file was renamed: the track-information panel shows it again.
+        FWndProc->SetHandler(orvanta::WM_UPDATE_TAG_INFO, [this](qint64, qint64) { FForm->tmrUpdateTagInfo->start(); });
         // A sibling tool's playlist: the message names one of two fixed files, which is only read.
         FWndProc->SetHandler(orvanta::WM_ADD_TOOL_PLAYLIST,
                              [this](qint64 AWParam, qint64 ALParam) { FForm->WMAddFiles(AWParam, ALParam); }, true);

@@ -27,11 +27,14 @@
 #include "frames/ui/frm_playlistcolumns.h"
 #include "frames/ui/frm_setstarttime.h"
 #include "frames/ui/playlist_item_model.h"
+#include "frames/ui/playlist_item_tools.h"
 #include "frames/ui/playlist_row_delegate.h"
+#include "frames/ui/playlist_segue.h"
 #include "frames/ui/playlist_tree.h"
 #include "remote/services/uac.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -243,6 +246,8 @@ void TPlaylistFr::BuildMenus()
 {
     PlaylistMenu = new QMenu(this);
     PlaylistMenu->setObjectName(QStringLiteral("PlaylistMenu"));
+    // The hints say why a command of a separate program is greyed.
+    PlaylistMenu->setToolTipsVisible(true);
     mPrelisten = PlaylistMenu->addAction(QStringLiteral("Prelisten"));
     mPrelisten->setObjectName(QStringLiteral("mPrelisten"));
     connect(mPrelisten, &QAction::triggered, this, [this] { Prelisten(); });
@@ -312,7 +317,7 @@ void TPlaylistFr::BuildItemCommands()
             OnCueBench(name);
     });
     CueBench1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_1));
-    CueBench1->setStatusTip(QStringLiteral("Opens the track in the track-editing tool when it is installed"));
+    Segue = new TPlaylistSegue(*this, *PlaylistMenu);
     RemoveCustomCrossfade1 = add(PlaylistMenu, "RemoveCustomCrossfade1", QStringLiteral("Remove Custom Crossfade"), [this] {
         if (!UACHasPerm(ucEditPlaylist, true))
             return;
@@ -339,6 +344,7 @@ void TPlaylistFr::BuildItemCommands()
         if (!ShowFileInExplorer(name, &error))
             MyMessageBox(error, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
     });
+    ItemTools = new TPlaylistItemTools(*this, *PlaylistMenu, *miTools1, Opencontainingfolder1);
     PlaylistMenu->addSeparator();
     Addtoplaybackqueue1 = add(PlaylistMenu, "Addtoplaybackqueue1", QStringLiteral("Add to playback queue"), [this] {
         TPlaylistPlayer *p = Playlist()->Playback();
@@ -385,7 +391,16 @@ void TPlaylistFr::UpdateItemMenu()
     Calculatestarttime1->setEnabled(s.StartTimeEnabled);
     Expandplaylist1->setVisible(s.ExpandVisible);
     mPrelisten->setEnabled(s.PrelistenEnabled);
-    CueBench1->setEnabled(s.CueBenchEnabled && OnCueBench);
+    const QFileInfo cueBench(ProgramFolder + QStringLiteral("CueBench"));
+    const bool cueBenchInstalled = cueBench.isFile() && cueBench.isExecutable();
+    CueBench1->setEnabled(s.CueBenchEnabled && OnCueBench && cueBenchInstalled);
+    const QString cueBenchHint =
+        cueBenchInstalled ? QString()
+                          : QStringLiteral("Cue Bench is a separate program: install it as CueBench in %1").arg(ProgramFolder);
+    CueBench1->setToolTip(cueBenchHint);
+    CueBench1->setStatusTip(cueBenchHint);
+    Segue->UpdateActions(s.SegueEnabled, s.Segue3Enabled);
+    ItemTools->UpdateActions(s);
     RemoveCustomCrossfade1->setVisible(s.RemoveCrossfadeVisible);
     Addtoplaybackqueue1->setEnabled(s.QueueAddEnabled);
     Removefromplaybackqueue1->setVisible(s.QueueRemoveVisible);
@@ -681,7 +696,9 @@ bool TPlaylistFr::LoadColumns(const TMyColumns &AColumns)
 void TPlaylistFr::ColumnClicked(int AColumn)
 {
     FLastClickedColumn = AColumn;
-    if (AColumn == colPrelisten)
+    if (AColumn == colInsertStop)
+        ItemTools->InsertStop1->trigger();
+    else if (AColumn == colPrelisten)
         mPrelisten->trigger();
     else if (AColumn == colDelete)
         mDelete->trigger();

@@ -24,7 +24,9 @@ class TMyColumns;
 class TPlayback;
 class TPlaylist;
 class TPlaylistItemModel;
+class TPlaylistItemTools;
 class TPlaylistRowDelegate;
+class TPlaylistSegue;
 class TPlaylistTree;
 
 namespace orvanta::playlistview {
@@ -131,6 +133,8 @@ public:
     QAction *Opencontainingfolder1;
     QAction *Addtoplaybackqueue1;
     QAction *Removefromplaybackqueue1;
+    TPlaylistSegue *Segue;
+    TPlaylistItemTools *ItemTools;
     QMenu *pmPlaylistHeader;
     QAction *Columns1;
     QTimer *tmrStartTime;

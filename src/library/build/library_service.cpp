@@ -50,6 +50,12 @@ public:
         if (dmSQLite)
             dmSQLite->CopyTrack(AFile, ACopy);
     }
+
+    void RenameTrack(const QString &AFile, const QString &ANewName) override
+    {
+        if (dmSQLite)
+            dmSQLite->RenameTrack(AFile, ANewName);
+    }
 };
 
 } // namespace

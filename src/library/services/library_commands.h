@@ -30,6 +30,12 @@ public:
         Q_UNUSED(AFile);
         Q_UNUSED(ACopy);
     }
+    // AFile was renamed to ANewName: its stored track data moves with it (none: nothing).
+    virtual void RenameTrack(const QString &AFile, const QString &ANewName)
+    {
+        Q_UNUSED(AFile);
+        Q_UNUSED(ANewName);
+    }
 };
 
 namespace orvanta {

@@ -23,7 +23,7 @@ qint64 PeerUid(qintptr ADescriptor, qint64 *APid)
 }
 
 TWndServer::TWndServer(TWndRecordHandler AHandler, QObject *AParent)
-    : QObject(AParent), FHandler(std::move(AHandler)), FServer(new QLocalServer(this))
+    : QObject(AParent), FHandler(std::move(AHandler)), FServer(new QLocalServer(this)), FPeerUid(qint64(getuid()))
 {
     FServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(FServer, &QLocalServer::newConnection, this, &TWndServer::Accept);
@@ -72,7 +72,7 @@ void TWndServer::Accept()
 {
     while (QLocalSocket *s = FServer->nextPendingConnection()) {
         s->setParent(this);
-        if (PeerUid(s->socketDescriptor()) != qint64(getuid())) {
+        if (PeerUid(s->socketDescriptor()) != FPeerUid) {
             s->abort();
             s->deleteLater();
             continue;

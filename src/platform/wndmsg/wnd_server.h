@@ -29,6 +29,9 @@ public:
     bool Listen(const QString &AKey, QString *AError = nullptr);
     void Close();
     QString Path() const;
+    // The user whose processes may deliver records: this process's user unless set (a test sets another
+    // to see its own connections refused as a stranger's would be).
+    void SetPeerUid(qint64 AUid) { FPeerUid = AUid; }
 
 private:
     void Accept();
@@ -36,6 +39,7 @@ private:
 
     TWndRecordHandler FHandler;
     QLocalServer *FServer;
+    qint64 FPeerUid;
 };
 
 // The user id of a local socket's peer; -1 when the system cannot tell. APid gets its process id.
