@@ -18,6 +18,7 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFileTypesPage;
+class TStylePage;
 class QPushButton;
 
 class TfrmSettings : public QDialog
@@ -73,6 +74,7 @@ private:
     QCheckBox *cbStartPlay = nullptr;
     QCheckBox *cbResumePlay = nullptr;
     TFileTypesPage *FFileTypes = nullptr;
+    TStylePage *FStyle = nullptr;
     QList<QLabel *> FOutputLabels;
     QList<QLabel *> FInputLabels;
     bool FStartupOptionsOpened = false;
