@@ -17,7 +17,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -93,22 +93,18 @@ TStylePage::TStylePage(QWidget *ADialog)
     connect(save, &QPushButton::clicked, this, &TStylePage::SaveClick);
     connect(remove, &QPushButton::clicked, this, &TStylePage::DeleteClick);
 
-    auto *grid = new QGridLayout;
-    int row = 0;
-    int column = 0;
-    const auto add = [&](const QString &ACaption, QWidget *AField, QWidget *AExtra = nullptr) {
+    // Colours on the left, fonts, samples and choices on the right.
+    auto *colors = new QFormLayout;
+    auto *looks = new QFormLayout;
+    const auto add = [](QFormLayout *AForm, const QString &ACaption, QWidget *AField, QWidget *AExtra = nullptr) {
         auto *label = new QLabel(ACaption);
         label->setBuddy(AField);
-        grid->addWidget(label, row, column);
-        grid->addWidget(AField, row, column + 1);
+        auto *row = new QHBoxLayout;
+        row->addWidget(AField);
         if (AExtra)
-            grid->addWidget(AExtra, row, column + 2);
-        if (column == 0) {
-            column = 3;
-        } else {
-            column = 0;
-            ++row;
-        }
+            row->addWidget(AExtra);
+        row->addStretch(1);
+        AForm->addRow(label, row);
         return label;
     };
     const auto reset = [this](const char *AName, const std::function<void()> &AOnClick) {
@@ -121,49 +117,57 @@ TStylePage::TStylePage(QWidget *ADialog)
         return b;
     };
 
-    add(QStringLiteral("Playlist background:"),
+    add(colors, QStringLiteral("Playlist background:"),
         ColorPanel("Panel3", &s.PlaylistBg, [this](int AColor) { FModel->SetPlaylistBg(AColor); }));
-    add(QStringLiteral("Playlist font:"), FontSample("Panel2", s.MainFont, &s.PlaylistBg));
-    add(QStringLiteral("Window color:"), ColorPanel("Panel4", &s.WindowColor));
-    add(QStringLiteral("Window font:"), FontSample("Panel5", s.WindowFont, &s.WindowColor));
-    add(QStringLiteral("Countdown clock font:"), FontSample("Panel6", s.CountersFont, &s.WindowColor));
-    add(QStringLiteral("Resize splitter color:"), ColorPanel("pnSplitterColor", &s.SplitterColor));
-    add(QStringLiteral("Secondary windows font:"), FontSample("Panel7", s.AuxFont, &s.WindowColor));
-    cbBtnStyle = Choice("cbBtnStyle", {});
-    add(QStringLiteral("Playback control buttons style:"), cbBtnStyle);
-    add(QStringLiteral("Tabs color:"), ColorPanel("Panel8", &s.TabsColor, [this](int AColor) { FModel->SetTabsColor(AColor); }));
-    add(QStringLiteral("Controls background:"), ColorPanel("Panel9", &s.ListsColor));
-    add(QStringLiteral("Frame color:"), ColorPanel("Panel12", &s.FrameColor));
-    add(QStringLiteral("Cart wall font"), FontSample("Panel15", s.CartWallFont, &s.WindowColor, false));
-    add(QStringLiteral("Playing track emphasizing"),
-        RowSample("pnTrackPreview", "PopupMenu1", s.PlayingFont, &s.PlayingBackground));
-    add(QStringLiteral("Played track emphasizing"), RowSample("pnPlayedTrack", "PopupMenu2", s.PlayedFont, &s.PlayedBackground),
-        reset("btResetPlayed", [this] { FModel->ResetPlayedFont(); }));
-    add(QStringLiteral("Previous track"), ColorPanel("Panel11", &s.PrevTrackColor));
-    add(QStringLiteral("Current track"), ColorPanel("Panel13", &s.CurTrackColor));
-    add(QStringLiteral("Next track"), ColorPanel("Panel14", &s.NextTrackColor));
-    auto *tabSize = new QSpinBox;
-    tabSize->setObjectName(QStringLiteral("uTabSize"));
-    tabSize->setRange(0, 100);
-    add(QStringLiteral("Tab size"), tabSize);
-    QLabel *selection = add(QStringLiteral("Selection color"), ColorPanel("pnPlaylistSelectionColor", &s.PlaylistSelectionColor));
+    add(colors, QStringLiteral("Window color:"), ColorPanel("Panel4", &s.WindowColor));
+    add(colors, QStringLiteral("Resize splitter color:"), ColorPanel("pnSplitterColor", &s.SplitterColor));
+    add(colors, QStringLiteral("Tabs color:"),
+        ColorPanel("Panel8", &s.TabsColor, [this](int AColor) { FModel->SetTabsColor(AColor); }));
+    add(colors, QStringLiteral("Active playlist tab"), ColorPanel("pnActivePlaylistTabColor", &s.TabsActivePlaylistColor),
+        reset("Button2", [this] { FModel->ResetActiveTab(); }));
+    add(colors, QStringLiteral("Controls background:"), ColorPanel("Panel9", &s.ListsColor));
+    add(colors, QStringLiteral("Frame color:"), ColorPanel("Panel12", &s.FrameColor));
+    QLabel *selection =
+        add(colors, QStringLiteral("Selection color"), ColorPanel("pnPlaylistSelectionColor", &s.PlaylistSelectionColor));
     selection->setObjectName(QStringLiteral("lbSelectionColor"));
     auto *system = new QCheckBox(QStringLiteral("System selection style"));
     system->setObjectName(QStringLiteral("chStyleSystemSelection"));
-    add(QString(), system);
-    add(QStringLiteral("Active playlist tab"), ColorPanel("pnActivePlaylistTabColor", &s.TabsActivePlaylistColor),
-        reset("Button2", [this] { FModel->ResetActiveTab(); }));
-    auto *icons = Choice("cbIconSet", {QStringLiteral("Flat"), QStringLiteral("Color")});
-    add(QStringLiteral("Interface icons"), icons);
-    auto *playlistIcons = Choice("cbPlaylistIcons", {QStringLiteral("Blue"), QStringLiteral("Solid")});
-    add(QStringLiteral("Playlist icons"), playlistIcons);
-    grid->setColumnStretch(2, 1);
-    grid->setColumnMinimumWidth(2, 12);
+    colors->addRow(QString(), system);
+    add(colors, QStringLiteral("Previous track"), ColorPanel("Panel11", &s.PrevTrackColor));
+    add(colors, QStringLiteral("Current track"), ColorPanel("Panel13", &s.CurTrackColor));
+    add(colors, QStringLiteral("Next track"), ColorPanel("Panel14", &s.NextTrackColor));
 
+    add(looks, QStringLiteral("Playlist font:"), FontSample("Panel2", s.MainFont, &s.PlaylistBg));
+    add(looks, QStringLiteral("Window font:"), FontSample("Panel5", s.WindowFont, &s.WindowColor));
+    add(looks, QStringLiteral("Countdown clock font:"), FontSample("Panel6", s.CountersFont, &s.WindowColor));
+    add(looks, QStringLiteral("Secondary windows font:"), FontSample("Panel7", s.AuxFont, &s.WindowColor));
+    add(looks, QStringLiteral("Cart wall font"), FontSample("Panel15", s.CartWallFont, &s.WindowColor, false));
+    add(looks, QStringLiteral("Playing track emphasizing"),
+        RowSample("pnTrackPreview", "PopupMenu1", s.PlayingFont, &s.PlayingBackground));
+    add(looks, QStringLiteral("Played track emphasizing"),
+        RowSample("pnPlayedTrack", "PopupMenu2", s.PlayedFont, &s.PlayedBackground),
+        reset("btResetPlayed", [this] { FModel->ResetPlayedFont(); }));
+    cbBtnStyle = Choice("cbBtnStyle", {});
+    cbBtnStyle->setMinimumWidth(120);
+    add(looks, QStringLiteral("Playback control buttons style:"), cbBtnStyle);
+    auto *tabSize = new QSpinBox;
+    tabSize->setObjectName(QStringLiteral("uTabSize"));
+    tabSize->setRange(0, 100);
+    add(looks, QStringLiteral("Tab size"), tabSize);
+    auto *icons = Choice("cbIconSet", {QStringLiteral("Flat"), QStringLiteral("Color")});
+    add(looks, QStringLiteral("Interface icons"), icons);
+    auto *playlistIcons = Choice("cbPlaylistIcons", {QStringLiteral("Blue"), QStringLiteral("Solid")});
+    add(looks, QStringLiteral("Playlist icons"), playlistIcons);
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(colors);
+    columns->addSpacing(16);
+    columns->addLayout(looks);
+    columns->addStretch(1);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addLayout(files);
-    v->addLayout(grid);
+    v->addLayout(columns);
 
     FShows << [this, &s, tabSize, system, icons, playlistIcons, selection] {
         cbBtnStyle->setCurrentIndex(cbBtnStyle->findText(s.PlaybackButtonStyle));
@@ -200,7 +204,7 @@ QLabel *TStylePage::AddPanel(const char *AName, const QString &AText, const std:
     panel->setAutoFillBackground(true);
     panel->setFrameShape(QFrame::Box);
     panel->setAlignment(Qt::AlignCenter);
-    panel->setMinimumSize(64, 22);
+    panel->setFixedSize(72, 22);
     panel->setCursor(Qt::PointingHandCursor);
     panel->installEventFilter(this);
     FClicks.insert(panel, AClick);
