@@ -161,7 +161,7 @@ TStylePage::TStylePage(QWidget *ADialog)
 
     auto *columns = new QHBoxLayout;
     columns->addLayout(colors);
-    columns->addSpacing(16);
+    columns->addSpacing(8);
     columns->addLayout(looks);
     columns->addStretch(1);
     auto *v = new QVBoxLayout(this);
@@ -204,7 +204,7 @@ QLabel *TStylePage::AddPanel(const char *AName, const QString &AText, const std:
     panel->setAutoFillBackground(true);
     panel->setFrameShape(QFrame::Box);
     panel->setAlignment(Qt::AlignCenter);
-    panel->setFixedSize(72, 22);
+    panel->setFixedSize(60, 22);
     panel->setCursor(Qt::PointingHandCursor);
     panel->installEventFilter(this);
     FClicks.insert(panel, AClick);
