@@ -4,9 +4,12 @@
 
 #include "controls/color_ref.h"
 #include "core/settings/com_ovstyle.h"
+#include "main_window_fixture.h"
+#include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "settingsui/ui/frm_settings.h"
+#include "settingsui/ui/settings_sub_dialogs.h"
 #include "sub_dialogs_util.h"
 
 #include <QColorDialog>
@@ -15,7 +18,9 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QAction>
 #include <QPushButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <functional>
@@ -23,6 +28,16 @@
 namespace {
 
 using sdtest::clickIndicator;
+
+void showStylePage(TfrmSettings &ADlg)
+{
+    auto *tree = ADlg.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    QTreeWidgetItem *style = tree->topLevelItem(4)->child(0);
+    tree->scrollToItem(style);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(style).center());
+    ASSERT_EQ(ADlg.CurrentPage(), 5);
+    ASSERT_EQ(ADlg.CurrentInnerPage(), 1);
+}
 
 QColor qcolor(TColor AColor)
 {
@@ -67,12 +82,7 @@ protected:
     {
         ADlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&ADlg));
-        auto *tree = ADlg.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
-        QTreeWidgetItem *style = tree->topLevelItem(4)->child(0);
-        tree->scrollToItem(style);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(style).center());
-        ASSERT_EQ(ADlg.CurrentPage(), 5);
-        ASSERT_EQ(ADlg.CurrentInnerPage(), 1);
+        showStylePage(ADlg);
     }
     template <typename T>
     static T *child(TfrmSettings &ADlg, const char *AName)
@@ -278,4 +288,37 @@ TEST_F(StylePageTest, AChosenStyleFillsThePageAndOkMakesItCurrent)
     EXPECT_EQ(Prof.IconSetIdx, 1);
     EXPECT_EQ(Prof.TabSize, 44);
     EXPECT_TRUE(dlg.NeedRestart);
+}
+
+namespace {
+class StylePageThroughMainWindow : public MainWindowFixture
+{
+};
+} // namespace
+
+TEST_F(StylePageThroughMainWindow, AStyleChosenInTheSettingsRecoloursThePlaylistAtOk)
+{
+    openShownWindow({1000, 560});
+    TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
+    Profile->WindowStyle = QStringLiteral("Windows");
+    ASSERT_TRUE(QDir().mkpath(DataFolder + QStringLiteral("Style")));
+    TOVStyle evening(DataFolder);
+    evening.PlaylistBg = 0x203040;
+    evening.WindowStyle = QStringLiteral("Windows");
+    ASSERT_TRUE(evening.Save(QStringLiteral("Evening")));
+    auto *playlist = Form->findChild<QTreeView *>(QStringLiteral("FLV"));
+    ASSERT_NE(playlist, nullptr);
+    ASSERT_NE(playlist->palette().color(QPalette::Base), qcolor(0x203040));
+
+    orvanta::test::whenModal<TfrmSettings>([](TfrmSettings &d) {
+        showStylePage(d);
+        auto *list = d.findChild<QComboBox *>(QStringLiteral("cbStyle"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    Form->aSettings->trigger();
+    EXPECT_EQ(Profile->CurrentStyleName, QStringLiteral("Evening"));
+    EXPECT_EQ(Profile->PlaylistBg, 0x203040);
+    EXPECT_EQ(playlist->palette().color(QPalette::Base), qcolor(0x203040));
 }
