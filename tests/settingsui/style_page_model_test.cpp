@@ -179,7 +179,8 @@ TEST_F(StylePageModel, ASavedStyleLoadsBackEqual)
     TStylePageModel page(Folder);
     page.LoadProfile(Prof);
     page.Shown().PlayingFont->Color = 0x0000FF; // the playlist font's colour, as loading a style shows it
-    ASSERT_EQ(page.Save(QStringLiteral("Evening")), QString());
+    QString error;
+    ASSERT_TRUE(page.Save(QStringLiteral("Evening"), error)) << error.toStdString();
     EXPECT_EQ(page.StyleName, QStringLiteral("Evening"));
 
     TOVStyle file(Folder);
@@ -201,8 +202,11 @@ TEST_F(StylePageModel, StylesThatCannotBeSavedOrLoaded)
 {
     TStylePageModel page(Folder);
     page.LoadProfile(Prof);
-    for (const char *name : {"dark", "FLAT", "../outside", ""})
-        EXPECT_FALSE(page.Save(QString::fromLatin1(name)).isEmpty()) << name;
+    QString error;
+    for (const char *name : {"dark", "FLAT", "../outside", ""}) {
+        EXPECT_FALSE(page.Save(QString::fromLatin1(name), error)) << name;
+        EXPECT_FALSE(error.isEmpty()) << name;
+    }
     EXPECT_TRUE(page.StyleNames().isEmpty());
     EXPECT_FALSE(QFile::exists(Folder + QStringLiteral("outside.ovstyle")));
 
@@ -217,8 +221,17 @@ TEST_F(StylePageModel, StylesThatCannotBeSavedOrLoaded)
     ASSERT_TRUE(page.LoadStyle(QStringLiteral("Foreign")));
     EXPECT_EQ(page.Shown().WindowStyle, QStringLiteral("Windows"));
 
-    // Without a Style folder both lists are empty.
+    // Without a Style folder both lists are empty; where a file stands in its place nothing is saved.
     TStylePageModel none(Folder + QStringLiteral("nowhere/"));
     EXPECT_TRUE(none.StyleNames().isEmpty());
     EXPECT_TRUE(none.ButtonStyles().isEmpty());
+    ASSERT_TRUE(QDir().mkpath(Folder + QStringLiteral("blocked")));
+    QFile blocker(Folder + QStringLiteral("blocked/Style"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TStylePageModel blocked(Folder + QStringLiteral("blocked/"));
+    blocked.LoadProfile(Prof);
+    EXPECT_TRUE(blocked.StyleNames().isEmpty());
+    EXPECT_FALSE(blocked.Save(QStringLiteral("Evening"), error));
+    EXPECT_FALSE(error.isEmpty());
 }

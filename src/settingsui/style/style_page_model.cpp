@@ -112,11 +112,11 @@ bool TStylePageModel::LoadStyle(const QString &AName)
     return true;
 }
 
-QString TStylePageModel::Save(const QString &AName)
+bool TStylePageModel::Save(const QString &AName, QString &AError)
 {
-    const QString error = StyleNameError(AName);
-    if (!error.isEmpty())
-        return error;
+    AError = StyleNameError(AName);
+    if (!AError.isEmpty())
+        return false;
     TOVStyle style(FDataFolder);
     CopyLook(*FShown, style);
     style.TabsActivePlaylistColor = NoneIf(style.TabsActivePlaylistColor, style.TabsColor);
@@ -124,12 +124,14 @@ QString TStylePageModel::Save(const QString &AName)
     style.PlayedBackground = NoneIf(style.PlayedBackground, style.PlaylistBg);
     for (TFont *font : {style.PlayingFont, style.PlayedFont})
         font->Color = NoneIf(font->Color, style.MainFont->Color);
-    if (!QDir().mkpath(FDataFolder + QStringLiteral("Style")))
-        return QStringLiteral("Unable to create the Style folder");
+    if (!QDir().mkpath(FDataFolder + QStringLiteral("Style"))) {
+        AError = QStringLiteral("Unable to create the Style folder");
+        return false;
+    }
     if (!style.Save(AName))
-        return QStringLiteral("Unable to save the style file");
+        return false;
     StyleName = AName;
-    return {};
+    return true;
 }
 
 void TStylePageModel::WriteProfile(TProfile &P) const

@@ -23,8 +23,9 @@ public:
     void LoadProfile(const TProfile &AProfile);
     // Style AName's look into the page (the profile is not touched); false, page unchanged, when unreadable.
     bool LoadStyle(const QString &AName);
-    // Saves the page as style AName and makes it the page's style; empty on success, else the message.
-    QString Save(const QString &AName);
+    // Saves the page as style AName and makes it the page's style. False on failure with AError the message
+    // to show, or empty when the style file's own error report has already told the operator.
+    bool Save(const QString &AName, QString &AError);
     // Writes into the profile what differs from what LoadProfile showed. A playing or played background
     // equal to the playlist background, and an active-tab colour equal to the tabs colour, are stored as
     // none, so they follow their base colour later.

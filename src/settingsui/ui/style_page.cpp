@@ -359,9 +359,12 @@ void TStylePage::SaveClick()
         return;
     if (auto *theme = FDialog->findChild<QComboBox *>(QStringLiteral("cbControlsStyle")))
         FModel->Shown().WindowStyle = theme->currentText();
-    const QString error = FModel->Save(name);
-    if (!error.isEmpty())
-        return Warn(error, QStringLiteral("Style"));
+    QString error;
+    if (!FModel->Save(name, error)) {
+        if (!error.isEmpty())
+            Warn(error, QStringLiteral("Style"));
+        return;
+    }
     RefillStyles(name);
 }
 
