@@ -178,20 +178,22 @@ TStylePage::TStylePage(QWidget *ADialog)
         for (QWidget *w : {static_cast<QWidget *>(selection), selection->buddy()})
             w->setEnabled(!s.SelectionSystem);
     };
+    // The operator's edits go into the page's look; a refresh that shows the look changes nothing.
     const auto edit = [this](const std::function<void()> &AChange) {
         return [this, AChange] {
-            if (FRefreshing)
-                return;
-            AChange();
-            Refresh();
+            if (!FRefreshing)
+                AChange();
         };
     };
     connect(cbBtnStyle, &QComboBox::activated, this, edit([this, &s] { s.PlaybackButtonStyle = cbBtnStyle->currentText(); }));
     connect(tabSize, &QSpinBox::valueChanged, this, edit([&s, tabSize] { s.TabSize = tabSize->value(); }));
-    connect(system, &QCheckBox::toggled, this, edit([&s, system] { s.SelectionSystem = system->isChecked(); }));
     connect(icons, &QComboBox::currentIndexChanged, this, edit([&s, icons] { s.IconSetIdx = icons->currentIndex(); }));
     connect(playlistIcons, &QComboBox::currentIndexChanged, this,
             edit([&s, playlistIcons] { s.PlaylistIconSet = playlistIcons->currentIndex(); }));
+    connect(system, &QCheckBox::toggled, this, edit([this, &s, system] {
+                s.SelectionSystem = system->isChecked();
+                Refresh();
+            }));
 }
 
 TStylePage::~TStylePage() = default;
@@ -220,7 +222,10 @@ QLabel *TStylePage::ColorPanel(const char *AName, int *AColor, const std::functi
             int color = *AColor;
             if (!PickColor(color))
                 return;
-            ASet ? ASet(color) : void(*AColor = color);
+            if (ASet)
+                ASet(color);
+            else
+                *AColor = color;
             Refresh();
         },
         [AColor](QLabel *APanel) { Paint(APanel, *AColor); });
