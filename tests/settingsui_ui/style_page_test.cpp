@@ -202,8 +202,9 @@ TEST_F(StylePageTest, PanelsSamplesAndMenusChangeWhatOkStores)
              EXPECT_TRUE(*Prof.PlayedFont == *Prof.MainFont);
              EXPECT_EQ(Prof.TabsActivePlaylistColor, clNone);
          }},
-        {"system selection disables the selection colour; icons and button style by keyboard",
+        {"system selection disables the selection colour; icons, button style and tab size by keyboard",
          [&] {
+             Prof.TabSize = 27;
              Prof.SelectionSystem = true;
              Prof.IconSetIdx = 0;
              Prof.PlaybackButtonStyle = QStringLiteral("Classic");
@@ -218,8 +219,13 @@ TEST_F(StylePageTest, PanelsSamplesAndMenusChangeWhatOkStores)
                  c->setFocus();
                  QTest::keyClick(c, Qt::Key_Down);
              }
+             auto *tabSize = child<QSpinBox>(d, "uTabSize");
+             tabSize->setFocus();
+             tabSize->selectAll();
+             QTest::keyClicks(tabSize, QStringLiteral("45"));
          },
          [&](const TfrmSettings &) {
+             EXPECT_EQ(Prof.TabSize, 45);
              EXPECT_FALSE(Prof.SelectionSystem);
              EXPECT_EQ(Prof.IconSetIdx, 1);
              EXPECT_EQ(Prof.PlaybackButtonStyle, QStringLiteral("Round"));
