@@ -140,6 +140,23 @@ TEST(SettingsDialogModel, AZeroThresholdIsMendedWhenLoaded)
     EXPECT_DOUBLE_EQ(values.value(QStringLiteral("uThreshold")).toDouble(), -60.0);
 }
 
+TEST(SettingsDialogModel, ALevelOutsideItsRangeIsLimitedWhenLoaded)
+{
+    const struct
+    {
+        double Stored, Kept, Shown;
+    } cases[] = {{2000, 1000, 60}, {0.00001, 0.0001, -80}, {-1, 0.0001, -80}, {0.01, 0.01, -40}};
+    for (const auto &c : cases) {
+        World w;
+        w.Profile.QThreshold = c.Stored;
+        TBindingSession session(w.Targets());
+        const TControlValues values = session.Load();
+        EXPECT_DOUBLE_EQ(w.Profile.QThreshold, c.Kept) << c.Stored;
+        EXPECT_NEAR(values.value(QStringLiteral("uQThreshold")).toDouble(), c.Shown, 1e-9) << c.Stored;
+        EXPECT_TRUE(session.Write(values).isEmpty()) << c.Stored;
+    }
+}
+
 TEST(SettingsDialogModel, UntouchedControlsAreNotWritten)
 {
     World w;

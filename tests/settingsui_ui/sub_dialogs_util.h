@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,21 @@ inline void clickIndicator(QCheckBox *ABox)
     opt.initFrom(ABox);
     QTest::mouseClick(ABox, Qt::LeftButton, {},
                       ABox->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, ABox).center());
+}
+
+// Clicks category APage in the settings dialog's tree, or its child AChild (from 0).
+inline void showSettingsPage(QWidget &ADialog, int APage, int AChild = -1)
+{
+    auto *tree = ADialog.findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = tree->topLevelItem(i);
+        if (item->data(0, Qt::UserRole).toInt() != APage)
+            continue;
+        if (AChild >= 0)
+            item = item->child(AChild);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
 }
 
 inline void typeNumber(QDoubleSpinBox *ABox, const QString &AText)

@@ -1,23 +1,11 @@
 #include "settingsui/dialog/control_rows.h"
 
+#include "settingsui/dialog/row_table.h"
+
 namespace {
 
 using K = TBindKind;
 using T = TBindTarget;
-
-struct TRowDef
-{
-    const char *Control;
-    int Page;
-    T Target;
-    const char *Property;
-    K Kind;
-    const char *Caption;
-    double Min = 0;
-    double Max = 0;
-    const char *Unit = "";
-    std::initializer_list<const char *> Items = {};
-};
 
 // Pages: 10 Controls, 11 DTMF, 12 API, 13 Scheduler, 14 Relay.
 const TRowDef kRows[] = {
@@ -90,24 +78,7 @@ const TRowDef kRows[] = {
 
 QList<TBinding> ControlPagesRows()
 {
-    QList<TBinding> rows;
-    for (const TRowDef &s : kRows) {
-        TBinding b;
-        b.Control = QString::fromLatin1(s.Control);
-        b.Page = s.Page;
-        b.InnerPage = 0;
-        b.Target = s.Target;
-        b.Property = QString::fromLatin1(s.Property);
-        b.Kind = s.Kind;
-        b.Caption = QString::fromUtf8(s.Caption);
-        b.Min = s.Min;
-        b.Max = s.Max;
-        b.Unit = QString::fromUtf8(s.Unit);
-        for (const char *item : s.Items)
-            b.Items << QString::fromUtf8(item);
-        rows << b;
-    }
-    return rows;
+    return BindingsFromTable(kRows);
 }
 
 bool NeedsDtmfRestart(const QStringList &AWrittenRows)

@@ -1,6 +1,7 @@
 #include "settingsui/dialog/settings_bindings.h"
 
 #include "core/settings/com_sounddevice.h"
+#include "settingsui/dialog/broadcast_rows.h"
 #include "settingsui/dialog/control_rows.h"
 #include "settingsui/dialog/view_rows.h"
 
@@ -190,6 +191,7 @@ TOutputDevice *SlotOf(const TBinding &ARow, const TSettingsTargets &A)
 }
 
 constexpr double kMinLinear = 0.0001; // -80 dB: a zero threshold has no decibel value
+constexpr double kMaxLinear = 1000;   // +60 dB
 
 } // namespace
 
@@ -197,7 +199,7 @@ const QList<TBinding> &SettingsBindings()
 {
     static const QList<TBinding> rows = [] {
         QList<TBinding> r = GeneralRows();
-        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << StyleRows() << ControlPagesRows();
+        r << PlaybackRows() << RecordingRows() << ViewSettingsRows() << StyleRows() << ControlPagesRows() << BroadcastPagesRows();
         return r;
     }();
     return rows;
@@ -228,6 +230,7 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
     case K::DelayAfter:
         return v.toInt() > 0;
     case K::Int:
+    case K::Bar:
         return std::clamp(v.toInt(), int(ARow.Min), int(ARow.Max));
     case K::Index:
         return std::clamp(v.toInt(), 0, int(ARow.Items.size()) - 1);
@@ -236,11 +239,9 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
     case K::WholeSeconds:
         return std::clamp(v.toInt() / 1000, int(ARow.Min), int(ARow.Max));
     case K::DbLinear: {
-        double lin = v.toDouble();
-        if (lin <= 0) {
-            lin = kMinLinear;
+        const double lin = std::clamp(v.toDouble(), kMinLinear, kMaxLinear);
+        if (lin != v.toDouble())
             obj->setProperty(name.constData(), lin);
-        }
         return std::clamp(20.0 * std::log10(lin), ARow.Min, ARow.Max);
     }
     case K::Text:
@@ -286,6 +287,7 @@ void WriteBinding(const TBinding &ARow, const QVariant &AValue, const TControlVa
         out = AValue.toBool();
         break;
     case K::Int:
+    case K::Bar:
     case K::Index:
         out = AValue.toInt();
         break;

@@ -18,6 +18,7 @@ enum class TBindTarget { Player, System, Profile, OutputSlot };
 enum class TBindKind {
     Check,       // bool
     Int,         // whole number as stored
+    Bar,         // whole number as stored, on a track bar
     Index,       // item index of a choice list; Items holds the designed items
     MsAsSeconds, // stored ms, shown as seconds; stored rounded to whole ms
     WholeSeconds,// stored ms, shown as whole seconds (div 1000)

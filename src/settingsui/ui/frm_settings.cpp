@@ -22,6 +22,7 @@
 #include "settingsui/dialog/settings_tree.h"
 #include "settingsui/dialog/startup_files.h"
 #include "settingsui/services/settings_subdialogs.h"
+#include "settingsui/ui/broadcast_pages.h"
 #include "settingsui/ui/control_pages.h"
 #include "settingsui/ui/style_page.h"
 #include "settingsui/ui/file_types_page.h"
@@ -39,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStackedWidget>
@@ -148,6 +150,7 @@ TfrmSettings::TfrmSettings(QWidget *AParent)
     BuildPages();
     BuildTree();
     PrepareControlPages(this);
+    FBroadcast = new TBroadcastPages(this);
     // The microphone hears the amplifier while it moves; Cancel leaves that, the stored value stays.
     if (auto *amp = findChild<QSpinBox *>(QStringLiteral("tbMicAmp2")))
         connect(amp, &QSpinBox::valueChanged, this, [](int AValue) {
@@ -207,6 +210,12 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QW
             auto *s = new QSpinBox;
             s->setRange(int(b.Min), int(b.Max));
             s->setSuffix(suffix);
+            w = s;
+            break;
+        }
+        case TBindKind::Bar: {
+            auto *s = new QSlider(Qt::Horizontal);
+            s->setRange(int(b.Min), int(b.Max));
             w = s;
             break;
         }
@@ -383,10 +392,16 @@ void TfrmSettings::BuildPages()
             inner->addWidget(BuildBoundPage(5, 0));
             inner->addWidget(BuildBoundPage(5, 1, FStyle = new TStylePage(this)));
             break;
+        case 6:
+        case 8:
+        case 9:
+            page = BuildBoundPage(k, 0);
+            break;
         case 7:
             inner = new QStackedWidget;
-            inner->addWidget(new QWidget);
-            inner->addWidget(new QWidget);
+            inner->setObjectName(QStringLiteral("MzPageControl2"));
+            inner->addWidget(BuildBoundPage(7, 0));
+            inner->addWidget(BuildBoundPage(7, 1));
             break;
         default:
             page = new QWidget;
@@ -455,6 +470,7 @@ void TfrmSettings::LoadPages()
             SetControlValue(b, values.value(b.Control));
     FSession->SetShown(ControlValues());
     UpdateEnabling();
+    FBroadcast->Load();
     RefreshDeviceLabels();
     NeedRestart = false;
     Run.NeedReinitDtmf = false;
@@ -467,6 +483,8 @@ void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
         c->setChecked(AValue.toBool());
     else if (auto *s = qobject_cast<QSpinBox *>(w))
         s->setValue(AValue.toInt());
+    else if (auto *bar = qobject_cast<QSlider *>(w))
+        bar->setValue(AValue.toInt());
     else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
         d->setValue(AValue.toDouble());
     else if (auto *cb = qobject_cast<QComboBox *>(w); cb && ARow.Kind != TBindKind::Index) {
@@ -497,6 +515,8 @@ TControlValues TfrmSettings::ControlValues() const
             values.insert(b.Control, c->isChecked());
         else if (auto *s = qobject_cast<const QSpinBox *>(w))
             values.insert(b.Control, s->value());
+        else if (auto *bar = qobject_cast<const QSlider *>(w))
+            values.insert(b.Control, bar->value());
         else if (auto *d = qobject_cast<const QDoubleSpinBox *>(w))
             values.insert(b.Control, d->value());
         else if (auto *cb = qobject_cast<const QComboBox *>(w))
@@ -613,6 +633,7 @@ void TfrmSettings::OkClick()
     const QStringList written = FSession->Write(values);
     FStyle->Write();
     ApplyControlPages(written, values, Run);
+    FBroadcast->Apply(written, Run);
     if (written.contains(QStringLiteral("chFileExplorerTree")) || written.contains(QStringLiteral("cbControlsStyle")))
         NeedRestart = true;
     if (written.contains(QStringLiteral("edPlaylistTitleFormat")))

@@ -17,6 +17,7 @@ class QLabel;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TBroadcastPages;
 class TFileTypesPage;
 class TStylePage;
 class QPushButton;
@@ -75,6 +76,7 @@ private:
     QCheckBox *cbResumePlay = nullptr;
     TFileTypesPage *FFileTypes = nullptr;
     TStylePage *FStyle = nullptr;
+    TBroadcastPages *FBroadcast = nullptr;
     QList<QLabel *> FOutputLabels;
     QList<QLabel *> FInputLabels;
     bool FStartupOptionsOpened = false;
