@@ -390,7 +390,7 @@ void TfrmSettings::BuildPages()
             inner = new QStackedWidget;
             inner->setObjectName(QStringLiteral("MzPageControl1"));
             inner->addWidget(BuildBoundPage(5, 0));
-            inner->addWidget(BuildBoundPage(5, 1, StyleFilesRow(this)));
+            inner->addWidget(BuildBoundPage(5, 1, FStyle = new TStylePage(this)));
             break;
         case 6:
         case 8:
@@ -462,6 +462,7 @@ void TfrmSettings::LoadPages()
     cbStartPlay->setChecked(flags.StartPlaylist);
     cbResumePlay->setChecked(flags.ResumePlaylist);
     FFileTypes->LoadList(true);
+    FStyle->Load();
     FSession = std::make_unique<TBindingSession>(CurrentTargets());
     const TControlValues values = FSession->Load();
     for (const TBinding &b : SettingsBindings())
@@ -630,6 +631,7 @@ void TfrmSettings::OkClick()
     if (values.value(QStringLiteral("chWatchdog")) != FSession->Loaded().value(QStringLiteral("chWatchdog")))
         NeedRestart = true;
     const QStringList written = FSession->Write(values);
+    FStyle->Write();
     ApplyControlPages(written, values, Run);
     FBroadcast->Apply(written, Run);
     if (written.contains(QStringLiteral("chFileExplorerTree")) || written.contains(QStringLiteral("cbControlsStyle")))

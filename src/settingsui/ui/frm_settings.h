@@ -19,6 +19,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TBroadcastPages;
 class TFileTypesPage;
+class TStylePage;
 class QPushButton;
 
 class TfrmSettings : public QDialog
@@ -74,6 +75,7 @@ private:
     QCheckBox *cbStartPlay = nullptr;
     QCheckBox *cbResumePlay = nullptr;
     TFileTypesPage *FFileTypes = nullptr;
+    TStylePage *FStyle = nullptr;
     TBroadcastPages *FBroadcast = nullptr;
     QList<QLabel *> FOutputLabels;
     QList<QLabel *> FInputLabels;
