@@ -1,13 +1,18 @@
-// The library's own storage: the handle table (made in chunks as handles are given out) and the sample
-// rings between threads (sized exactly, so they wrap at any sample count).
+// The library's own storage: the handle table (made in chunks as handles are given out), the sample rings
+// between threads (sized exactly, so they wrap at any sample count) and a stream's decoding lanes.
 
 #include "sl_test_util.h"
 
+#include "platform/soundlib/sl_ahead.h"
 #include "platform/soundlib/sl_ring.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace sl;
@@ -85,4 +90,48 @@ TEST(SoundlibStorage, RingOfAnySizeWrapsInOrder)
         }
         EXPECT_GT(expect, float(cap) * 2) << "the ring wrapped";
     }
+}
+
+// The second lane a seek made while the pull played is given back once the pull left the first, and a
+// later seek makes one again: each lands on its exact sample.
+TEST(SoundlibStorage, SeekLaneIsGivenBackOnceThePullLeftIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("ramp.wav");
+    std::vector<float> ramp(kRate * 8);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) * 1e-5f;
+    writeWav(path, ramp, kRate, 1);
+
+    auto dec = std::make_unique<sl::detail::Decoder>();
+    ASSERT_EQ(dec->open(sl::detail::FileSource::open(path.toStdString(), 0, 0), false, false, true), Error::Ok);
+    auto ahead = std::make_shared<sl::detail::DecodeAhead>(std::move(dec), kRate / 2, kRate / 4, false);
+    ahead->start("sl-test-reader");
+    std::vector<float> out(1000);
+    bool meta = false;
+    auto readsFrom = [&](std::uint32_t gen, std::size_t first) {
+        ASSERT_TRUE(ahead->waitPrepared(gen, 10000));
+        ASSERT_TRUE(ahead->follow(gen));
+        ASSERT_EQ(ahead->read(out.data(), std::uint32_t(out.size()), meta), out.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], ramp[first + i]) << "frame " << first + i;
+    };
+    auto lanesSettleAt = [&](int lanes) {
+        for (int waited = 0; waited < 10000 && ahead->lanesHeld() != lanes; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return ahead->lanesHeld();
+    };
+
+    readsFrom(1, 0);
+    EXPECT_EQ(ahead->lanesHeld(), 1);
+    const std::uint32_t second = ahead->requestSeek(200000);
+    ASSERT_TRUE(ahead->waitPrepared(second, 10000));
+    EXPECT_EQ(ahead->lanesHeld(), 2) << "the pull still plays the first lane";
+    readsFrom(second, 200000);
+    EXPECT_EQ(lanesSettleAt(1), 1);
+    readsFrom(ahead->requestSeek(5000), 5000);
+    readsFrom(ahead->requestSeek(300000), 300000);
+    EXPECT_EQ(lanesSettleAt(1), 1);
+    ahead->stop();
 }
