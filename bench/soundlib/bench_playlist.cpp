@@ -2,10 +2,17 @@
 // through a decoding mixer to memory. Measured as a whole process (this program run again with "--work"),
 // as are the references: ffmpeg decoding the same files in sequence to its null muxer with nothing else
 // (the limit, the target's reference), and ffmpeg decoding and cross-fading them (acrossfade). Medians of
-// three runs each: CPU time and peak memory.
+// three runs each: CPU time and peak memory. The memory floor beside them: this program (the same libraries
+// loaded) opening and decoding one of the files with FFmpeg's own calls and nothing else.
 
 #include "../common/bench_process.h"
 #include "platform/soundlib/soundlib.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
 
 #include <cmath>
 #include <cstdio>
@@ -78,13 +85,48 @@ std::int64_t renderOurs(const std::vector<std::string> &files)
     return frames;
 }
 
+// FFmpeg alone: one file opened as any program opens it, every packet decoded; 0 when it decoded audio.
+int decodeOneFile(const std::string &file)
+{
+    av_log_set_level(AV_LOG_ERROR); // as the ffmpeg references run
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, file.c_str(), nullptr, nullptr) < 0)
+        return 1;
+    const AVCodec *codec = nullptr;
+    const int stream = avformat_find_stream_info(fmt, nullptr) < 0
+                           ? -1
+                           : av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    AVCodecContext *ctx = stream >= 0 ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    std::int64_t samples = 0;
+    if (ctx && pkt && frame && avcodec_parameters_to_context(ctx, fmt->streams[stream]->codecpar) >= 0
+        && avcodec_open2(ctx, codec, nullptr) >= 0) {
+        while (av_read_frame(fmt, pkt) >= 0) {
+            if (pkt->stream_index == stream && avcodec_send_packet(ctx, pkt) >= 0)
+                while (avcodec_receive_frame(ctx, frame) >= 0)
+                    samples += frame->nb_samples;
+            av_packet_unref(pkt);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    avformat_close_input(&fmt);
+    return samples > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const bool work = argc > 1 && std::string(argv[1]) == "--work";
-    const std::string dir = argc > 1 + int(work) ? argv[1 + int(work)] : orvanta::bench::programFolder() + "/bench-data";
+    const bool floorMode = argc > 1 && std::string(argv[1]) == "--floor";
+    const std::string dir = argc > 1 + int(work || floorMode) ? argv[1 + int(work || floorMode)]
+                                                          : orvanta::bench::programFolder() + "/bench-data";
     const auto files = orvanta::bench::makeToneMp3s(dir, kFiles, 180);
+    if (floorMode)
+        return decodeOneFile(files.front());
     if (work) {
         const std::int64_t frames = renderOurs(files);
         return frames > std::int64_t(kFiles) * 170 * kRate ? 0 : 1;
@@ -107,9 +149,10 @@ int main(int argc, char **argv)
     }
     args.insert(args.end(), {"-filter_complex", graph, "-f", "null", "-"});
     const auto xfade = medianOf(3, args);
-    if (ours.exitCode != 0 || limit.exitCode != 0 || xfade.exitCode != 0) {
-        std::fprintf(stderr, "a run failed (ours %d, ffmpeg decode %d, ffmpeg acrossfade %d)\n", ours.exitCode,
-                     limit.exitCode, xfade.exitCode);
+    const auto floorRun = medianOf(3, {orvanta::bench::selfPath(), "--floor", dir});
+    if (ours.exitCode != 0 || limit.exitCode != 0 || xfade.exitCode != 0 || floorRun.exitCode != 0) {
+        std::fprintf(stderr, "a run failed (ours %d, ffmpeg decode %d, ffmpeg acrossfade %d, floor %d)\n",
+                     ours.exitCode, limit.exitCode, xfade.exitCode, floorRun.exitCode);
         return 1;
     }
 
@@ -121,6 +164,8 @@ int main(int argc, char **argv)
     std::printf("ffmpeg acrossfade chain:  %.3f CPU-s  peak %.1f MB\n", xfade.cpu, xfade.peakMb);
     std::printf("ratio: %.2f x ffmpeg decode only (target <= 1.00); %.2f x ffmpeg acrossfade\n", ratio, ours.cpu / xfade.cpu);
     std::printf("peak memory: %.1f MB (target <= 35)\n", ours.peakMb);
+    std::printf("memory floor: %.1f MB, this program decoding one of the files with FFmpeg alone (%.1f MB above it)\n",
+                floorRun.peakMb, ours.peakMb - floorRun.peakMb);
     const bool ok = ratio <= 1.00 && ours.peakMb <= 35.0;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "platform/soundlib/sl_ahead.h"
 
+#include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_threads.h"
 #include <thread>
 
@@ -20,10 +21,43 @@ DecodeAhead::DecodeAhead(std::unique_ptr<Decoder> dec, std::uint32_t aheadFrames
       mReady(std::clamp<std::uint32_t>(readyFrames, 1, mAhead)), mLoop(loop)
 {
     // The second lane is made by the reader at the first seek: most streams never seek while they play.
-    mLanes[0].ring = std::make_unique<SampleRing>(std::size_t(mAhead + kChunkFrames) * mChannels);
+    mLanes[0].ring.store(makeRing(), std::memory_order_release);
     // The opening position is request 1, filled into lane 0 without a seek.
     mLanes[0].state.store(word(1, Filling), std::memory_order_release);
     mTags = mDec->metadata();
+}
+
+DecodeAhead::~DecodeAhead()
+{
+    for (Lane &l : mLanes)
+        delete l.ring.load(std::memory_order_acquire);
+}
+
+SampleRing *DecodeAhead::makeRing() const
+{
+    return new SampleRing(std::size_t(mAhead + kChunkFrames) * mChannels);
+}
+
+int DecodeAhead::lanesHeld() const
+{
+    int n = 0;
+    for (const Lane &l : mLanes)
+        n += l.ring.load(std::memory_order_acquire) ? 1 : 0;
+    return n;
+}
+
+void DecodeAhead::giveBackLeftLane(int filling)
+{
+    // The pull marks a lane free when it leaves it; claimed here as for a fill, so neither side can take
+    // it while its ring goes.
+    Lane &l = mLanes[1 - filling];
+    std::uint64_t w = l.state.load(std::memory_order_acquire);
+    if (!l.ring.load(std::memory_order_relaxed) || kindOf(w) != Free
+        || !l.state.compare_exchange_strong(w, word(0, Filling), std::memory_order_acq_rel))
+        return;
+    SampleRing *ring = l.ring.exchange(nullptr, std::memory_order_acq_rel);
+    retire([ring] { delete ring; }); // a control call may still be reading how much it held
+    l.state.store(word(0, Free), std::memory_order_release);
 }
 
 std::vector<std::string> DecodeAhead::tags() const
@@ -91,7 +125,8 @@ std::int64_t DecodeAhead::bufferedFrames() const
 {
     for (const Lane &l : mLanes)
         if (kindOf(l.state.load(std::memory_order_acquire)) == Active)
-            return std::int64_t(l.ring->available() / mChannels);
+            if (const SampleRing *ring = l.ring.load(std::memory_order_acquire))
+                return std::int64_t(ring->available() / mChannels);
     return 0;
 }
 
@@ -109,7 +144,7 @@ int DecodeAhead::claimForFill()
 
 bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tmp)
 {
-    SampleRing &ring = *lane.ring;
+    SampleRing &ring = *lane.ring.load(std::memory_order_relaxed);
     if (lane.eof.load(std::memory_order_relaxed)) {
         // An ended lane is as prepared as it gets: a seek the decoder refused must not hold the control
         // call that asked for it until its time-out.
@@ -192,9 +227,12 @@ void DecodeAhead::run()
                 frame = mReqFrame;
             }
             Lane &ln = mLanes[l];
-            if (!ln.ring)
-                ln.ring = std::make_unique<SampleRing>(std::size_t(mAhead + kChunkFrames) * mChannels);
-            ln.ring->reset();
+            SampleRing *ring = ln.ring.load(std::memory_order_relaxed);
+            if (!ring) {
+                ring = makeRing();
+                ln.ring.store(ring, std::memory_order_release);
+            }
+            ring->reset();
             ln.loopAt.store(-1, std::memory_order_relaxed);
             ln.metaAt.store(-1, std::memory_order_relaxed);
             ln.eof.store(false, std::memory_order_relaxed);
@@ -211,7 +249,7 @@ void DecodeAhead::run()
         // is told only once the stretch it asked for is there (or the lane changed, or the reader stops).
         const std::uint32_t demand = mDemand.load(std::memory_order_acquire);
         if (demand == 0 || !worked || changed || mLanes[lane].state.load(std::memory_order_acquire) != before
-            || mLanes[lane].ring->available() / mChannels >= demand) {
+            || mLanes[lane].ring.load(std::memory_order_relaxed)->available() / mChannels >= demand) {
             {
                 std::lock_guard<std::mutex> lock(mWakeLock);
                 ++mHandOvers;
@@ -220,7 +258,8 @@ void DecodeAhead::run()
             changed = false;
         }
         if (!worked) {
-            const std::size_t have = mLanes[lane].ring->available() / mChannels, low = std::size_t(mAhead) * 2 / 3;
+            giveBackLeftLane(lane);
+            const std::size_t have = mLanes[lane].ring.load(std::memory_order_relaxed)->available() / mChannels, low = std::size_t(mAhead) * 2 / 3;
             const std::uint32_t idleMs = std::clamp<std::uint32_t>(
                 have > low ? std::uint32_t((have - low) * 1000 / std::max<std::uint32_t>(mDec->rate(), 1)) : 0, kIdleMs,
                 kIdleMaxMs);
@@ -263,7 +302,7 @@ std::uint32_t DecodeAhead::read(float *out, std::uint32_t frames, bool &meta)
     if (mLane < 0)
         return 0;
     Lane &l = mLanes[mLane];
-    SampleRing &ring = *l.ring;
+    SampleRing &ring = *l.ring.load(std::memory_order_acquire);
     // What was written is loaded before the marks: a mark set before that data was written is seen.
     std::size_t n = std::min(std::size_t(frames) * mChannels, ring.available());
     const std::int64_t at = std::int64_t(ring.taken());
@@ -284,7 +323,7 @@ bool DecodeAhead::atLoopPoint() const
     if (mLane < 0)
         return false;
     const Lane &l = mLanes[mLane];
-    return l.loopAt.load(std::memory_order_acquire) == std::int64_t(l.ring->taken());
+    return l.loopAt.load(std::memory_order_acquire) == std::int64_t(l.ring.load(std::memory_order_acquire)->taken());
 }
 
 bool DecodeAhead::passLoopPoint()
@@ -300,7 +339,7 @@ bool DecodeAhead::drained() const
     if (mLane < 0)
         return false;
     const Lane &l = mLanes[mLane];
-    return l.eof.load(std::memory_order_acquire) && l.ring->available() == 0;
+    return l.eof.load(std::memory_order_acquire) && l.ring.load(std::memory_order_acquire)->available() == 0;
 }
 
 void DecodeAhead::waitForReader(std::uint32_t ms, std::uint32_t need)

@@ -4,7 +4,8 @@
 // copies out of the lane it follows. A seek is prepared by the reader thread in the other lane while the
 // current one plays on, and the pull switches lanes when it applies the seek, so neither a slow disk nor
 // a seek ever makes the pull wait. A lane is claimed by compare-and-swap on its state word, so the reader
-// never refills a lane the pull reads.
+// never refills a lane the pull reads. The second lane is made at the first seek and given back once the
+// pull has left the lane it replaced, so a stream holds two lanes only while a seek is being prepared.
 
 #include "platform/soundlib/sl_decoder.h"
 #include "platform/soundlib/sl_ring.h"
@@ -25,6 +26,7 @@ public:
     // `aheadFrames`: what a lane holds ahead of the pull. `readyFrames`: decoded frames that make a seek
     // prepared. `loop`: the reader starts again at frame 0 at the end, marking where it did.
     DecodeAhead(std::unique_ptr<Decoder> dec, std::uint32_t aheadFrames, std::uint32_t readyFrames, bool loop);
+    ~DecodeAhead();
     DecodeAhead(const DecodeAhead &) = delete;
     DecodeAhead &operator=(const DecodeAhead &) = delete;
 
@@ -46,8 +48,11 @@ public:
     bool prepared(std::uint32_t gen) const;
     // Waits until the request `gen` is prepared (or superseded); false on time-out.
     bool waitPrepared(std::uint32_t gen, std::uint32_t timeoutMs);
-    // Frames decoded ahead of the pull in the lane it follows.
+    // Frames decoded ahead of the pull in the lane it follows. Inside a ReadGuard (a lane given back is
+    // freed through the reclamation).
     std::int64_t bufferedFrames() const;
+    // Lanes holding memory now (one, or two while a seek is prepared or not yet given back).
+    int lanesHeld() const;
 
     // --- consumer side (one puller at a time) ---
     // Follows the lane of request `gen`; false while the reader has not started it yet.
@@ -79,7 +84,7 @@ private:
     static std::uint32_t genOf(std::uint64_t w) { return std::uint32_t(w >> 2); }
 
     struct Lane {
-        std::unique_ptr<SampleRing> ring;
+        std::atomic<SampleRing *> ring{nullptr}; // owned; null until needed, and once given back
         std::atomic<std::uint64_t> state{0};
         std::atomic<std::int64_t> loopAt{-1}; // ring sample index where frame 0 starts again
         std::atomic<std::int64_t> metaAt{-1}; // ring sample index where the tags changed
@@ -88,6 +93,8 @@ private:
 
     void run();
     int claimForFill();
+    SampleRing *makeRing() const;
+    void giveBackLeftLane(int filling); // reader only
     bool fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tmp);
 
     std::unique_ptr<Decoder> mDec;

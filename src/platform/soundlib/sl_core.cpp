@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace sl {
@@ -28,13 +29,20 @@ void setError(Error e)
 namespace {
 
 constexpr std::uint32_t kTableSize = 1u << 16;
+constexpr std::uint32_t kChunkShift = 10, kChunkSize = 1u << kChunkShift;
+
+// Slots come in chunks made as handles are first given out: a program with a few channels does not carry
+// the whole table (about 1 MB) in memory.
+struct Chunk {
+    std::atomic<Channel *> ptr[kChunkSize]{};
+    std::atomic<Handle> handle[kChunkSize]{};
+    std::uint16_t generation[kChunkSize]{}; // under Table::lock
+};
 
 struct Table {
-    std::atomic<Channel *> ptr[kTableSize]{};
-    std::atomic<Handle> handle[kTableSize]{};
+    std::atomic<Chunk *> chunks[kTableSize / kChunkSize]{}; // made under lock, never freed
     std::mutex lock; // control side only
     std::vector<std::uint32_t> freeSlots;
-    std::uint16_t generation[kTableSize]{};
     std::uint32_t next = 1; // slot 0 unused so that no handle is 0
     std::atomic<Handle> subCounter{1};
 };
@@ -43,6 +51,12 @@ Table &table()
 {
     static Table *t = new Table;
     return *t;
+}
+
+// The chunk holding `slot`, or nullptr when no handle of it was ever given out.
+Chunk *chunkOf(const Table &t, std::uint32_t slot)
+{
+    return t.chunks[slot >> kChunkShift].load(std::memory_order_acquire);
 }
 
 } // namespace
@@ -56,19 +70,30 @@ Handle registerChannel(std::unique_ptr<Channel> ch)
         slot = t.freeSlots.back();
         t.freeSlots.pop_back();
     } else if (t.next < kTableSize) {
-        slot = t.next++;
+        slot = t.next;
+        if (!chunkOf(t, slot)) {
+            auto *c = new (std::nothrow) Chunk;
+            if (!c) {
+                setError(Error::Memory);
+                return 0;
+            }
+            t.chunks[slot >> kChunkShift].store(c, std::memory_order_release);
+        }
+        ++t.next;
     } else {
         setError(Error::Memory);
         return 0;
     }
-    std::uint16_t gen = ++t.generation[slot];
+    Chunk &k = *chunkOf(t, slot);
+    const std::uint32_t i = slot & (kChunkSize - 1);
+    std::uint16_t gen = ++k.generation[i];
     if (gen == 0)
-        gen = t.generation[slot] = 1;
+        gen = k.generation[i] = 1;
     // Channel handles have bit 31 clear; sync, DSP and effect handles have it set.
     const Handle h = (Handle(gen & 0x7FFF) << 16) | slot;
     ch->handle = h;
-    t.handle[slot].store(h, std::memory_order_release);
-    t.ptr[slot].store(ch.release(), std::memory_order_release);
+    k.handle[i].store(h, std::memory_order_release);
+    k.ptr[i].store(ch.release(), std::memory_order_release);
     return h;
 }
 
@@ -78,7 +103,8 @@ Channel *lookup(Handle h)
         return nullptr;
     Table &t = table();
     const std::uint32_t slot = h & 0xFFFFu;
-    Channel *c = t.ptr[slot].load(std::memory_order_acquire);
+    const Chunk *k = chunkOf(t, slot);
+    Channel *c = k ? k->ptr[slot & (kChunkSize - 1)].load(std::memory_order_acquire) : nullptr;
     if (!c || c->handle != h)
         return nullptr;
     return c;
@@ -93,11 +119,13 @@ bool unregisterChannel(Handle h)
     {
         std::lock_guard<std::mutex> lock(t.lock);
         const std::uint32_t slot = h & 0xFFFFu;
-        c = t.ptr[slot].load(std::memory_order_acquire);
+        Chunk *k = chunkOf(t, slot);
+        const std::uint32_t i = slot & (kChunkSize - 1);
+        c = k ? k->ptr[i].load(std::memory_order_acquire) : nullptr;
         if (!c || c->handle != h)
             return false;
-        t.ptr[slot].store(nullptr, std::memory_order_release);
-        t.handle[slot].store(0, std::memory_order_release);
+        k->ptr[i].store(nullptr, std::memory_order_release);
+        k->handle[i].store(0, std::memory_order_release);
         t.freeSlots.insert(t.freeSlots.begin(), slot); // reuse the oldest slot last
     }
     c->shutdown();
@@ -111,7 +139,7 @@ std::vector<Handle> allChannelHandles()
     std::lock_guard<std::mutex> lock(t.lock);
     std::vector<Handle> out;
     for (std::uint32_t slot = 1; slot < t.next; ++slot)
-        if (const Handle h = t.handle[slot].load(std::memory_order_acquire))
+        if (const Handle h = chunkOf(t, slot)->handle[slot & (kChunkSize - 1)].load(std::memory_order_acquire))
             out.push_back(h);
     return out;
 }

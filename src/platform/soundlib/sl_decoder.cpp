@@ -17,6 +17,7 @@ namespace sl::detail {
 namespace {
 
 constexpr int kIoBuffer = 1 << 16;
+constexpr unsigned int kSmallGenericIndex = 4096; // bytes
 
 // No single FFmpeg allocation may exceed this: a header claiming gigabytes (a LIST chunk, codec extradata)
 // fails at once instead of taking the machine's memory. Decoded audio frames need far less.
@@ -290,6 +291,10 @@ void Decoder::scanPackets()
     bool ok = true;
     std::vector<IndexEntry> idx;
     idx.reserve(8192);
+    // FFmpeg's own index of the same packets goes unused once ours exists (every seek is a byte seek):
+    // kept small rather than at up to 1 MB a stream.
+    const unsigned int genericIndex = mFmt->max_index_size;
+    mFmt->max_index_size = kSmallGenericIndex;
     while (av_read_frame(mFmt, mPkt) >= 0) {
         if (mPkt->stream_index == mStream) {
             std::size_t sdSize = 0;
@@ -313,6 +318,7 @@ void Decoder::scanPackets()
         av_packet_unref(mPkt);
     }
     if (!ok || idx.empty()) {
+        mFmt->max_index_size = genericIndex; // timestamp seeks rely on it
         av_seek_frame(mFmt, mStream, 0, AVSEEK_FLAG_BACKWARD);
         return;
     }

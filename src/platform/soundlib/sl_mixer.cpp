@@ -30,8 +30,8 @@ Source::~Source()
 Mixer::Mixer(std::uint32_t rate, std::uint32_t channels, std::uint32_t flags)
     : Channel(CodecType::Mixer, rate, channels, flags)
 {
-    mScratch.resize(std::size_t(kBlock) * kMaxSrcChannels);
-    mScratchIn.resize(std::size_t(kBlock) * kMaxSrcChannels * 4);
+    mScratch = std::make_unique_for_overwrite<float[]>(kScratchSamples);
+    mScratchIn = std::make_unique_for_overwrite<float[]>(kScratchInSamples);
     mGain.resize(kBlock);
     mPan.resize(kBlock);
     mEnv.resize(kBlock);
@@ -214,10 +214,10 @@ std::uint32_t Mixer::pullResampled(Source &s, float *dst, std::uint32_t frames, 
     while (s.resampledFrames < frames && !s.flushed) {
         const std::uint32_t need = frames - s.resampledFrames;
         std::uint32_t inFrames = std::uint32_t(std::uint64_t(need) * rate / info.rate) + 1;
-        inFrames = std::min<std::uint32_t>(inFrames, std::uint32_t(mScratchIn.size() / sch));
+        inFrames = std::min<std::uint32_t>(inFrames, std::uint32_t(kScratchInSamples / sch));
         inFrames = s.ch->framesToNextSync(inFrames);
         const std::uint32_t seeks = s.ch->seekCount();
-        const std::uint32_t got = s.ch->read(mScratchIn.data(), inFrames);
+        const std::uint32_t got = s.ch->read(mScratchIn.get(), inFrames);
         if (s.ch->seekCount() != seeks && s.fed > 0) {
             // The source jumped (a seek applies at the start of a read): the resampler's history and
             // output belong to the old position. A fresh one was made off the pull when the seek was
@@ -227,7 +227,7 @@ std::uint32_t Mixer::pullResampled(Source &s, float *dst, std::uint32_t frames, 
         }
         s.fed += got;
         std::uint8_t *outp = reinterpret_cast<std::uint8_t *>(s.resampled.data() + std::size_t(s.resampledFrames) * sch);
-        const std::uint8_t *inp = reinterpret_cast<const std::uint8_t *>(mScratchIn.data());
+        const std::uint8_t *inp = reinterpret_cast<const std::uint8_t *>(mScratchIn.get());
         const int room = int(capFrames - s.resampledFrames);
         int made;
         if (got > 0) {
@@ -461,17 +461,17 @@ bool Mixer::mixSource(Source &s, float *out, std::uint32_t frames)
             }
             want = std::uint32_t(std::min<std::int64_t>(want, left));
         }
-        want = std::min<std::uint32_t>(want, std::uint32_t(mScratch.size() / sch));
+        want = std::min<std::uint32_t>(want, std::uint32_t(kScratchSamples / sch));
         // Split at the source's next sync so that whatever its mix-time callback changes applies from
         // that sample on.
         if (!s.swr && std::lround(s.ch->freq.current()) == long(s.ch->info.rate))
             want = s.ch->framesToNextSync(want);
         mCurOffset.store(offset, std::memory_order_relaxed);
         mCur = &s;
-        const std::uint32_t got = pullSource(s, mScratch.data(), want);
+        const std::uint32_t got = pullSource(s, mScratch.get(), want);
         mCur = nullptr;
         if (got)
-            accumulate(s, mScratch.data(), out + std::size_t(offset) * info.channels, got);
+            accumulate(s, mScratch.get(), out + std::size_t(offset) * info.channels, got);
         offset += got;
         mWritten = std::max(mWritten, offset);
         if (got < want) {

@@ -7,6 +7,7 @@
 #include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_mixer.h"
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -111,7 +112,12 @@ private:
     const Source *mCur = nullptr; // the source being pulled (puller only)
     bool mExhausted = false;
     std::uint32_t mWritten = 0; // frames of the current block that some source wrote
-    std::vector<float> mScratch, mScratchIn, mGain, mPan, mEnv;
+    // A source's frames, and a resampled source's input. Not zeroed: each pull writes what it reads, so
+    // only the part the mixer's sources use (stereo, same rate: an eighth of one) ever becomes resident.
+    static constexpr std::size_t kScratchSamples = std::size_t(kBlock) * kMaxSrcChannels;
+    static constexpr std::size_t kScratchInSamples = kScratchSamples * 4;
+    std::unique_ptr<float[]> mScratch, mScratchIn;
+    std::vector<float> mGain, mPan, mEnv;
 };
 
 // Control side, after a seek or a frequency change of a mixer's source: a fresh resampler waits for it.

@@ -14,14 +14,12 @@ namespace sl::detail {
 class SampleRing
 {
 public:
-    // Holds at least `samples` samples (rounded up to a power of two).
+    // Holds `samples` samples (at least one). Not rounded up to a power of two: a ring wraps through all
+    // of its memory, so every sample of slack would stay resident for nothing.
     explicit SampleRing(std::size_t samples)
     {
-        std::size_t cap = 1;
-        while (cap < samples)
-            cap <<= 1;
-        mCap = cap;
-        mData = std::make_unique_for_overwrite<float[]>(cap); // never read before written: no zeroing
+        mCap = std::max<std::size_t>(samples, 1);
+        mData = std::make_unique_for_overwrite<float[]>(mCap); // never read before written: no zeroing
     }
 
     std::size_t capacity() const { return mCap; }
@@ -46,7 +44,7 @@ public:
     float *writeRun(std::size_t n, std::size_t &run) const
     {
         const std::size_t w = mWrite.load(std::memory_order_relaxed);
-        const std::size_t at = w & (mCap - 1);
+        const std::size_t at = w % mCap;
         run = std::min({n, mCap - (w - mRead.load(std::memory_order_acquire)), mCap - at});
         return mData.get() + at;
     }
@@ -57,7 +55,7 @@ public:
     {
         const std::size_t r = mRead.load(std::memory_order_relaxed);
         n = std::min(n, mWrite.load(std::memory_order_acquire) - r);
-        const std::size_t at = r & (mCap - 1);
+        const std::size_t at = r % mCap;
         const std::size_t first = std::min(n, mCap - at);
         std::memcpy(dst, mData.get() + at, first * sizeof(float));
         std::memcpy(dst + first, mData.get(), (n - first) * sizeof(float));
@@ -82,7 +80,7 @@ public:
 private:
     void copyIn(std::size_t w, const float *src, std::size_t n)
     {
-        const std::size_t at = w & (mCap - 1);
+        const std::size_t at = w % mCap;
         const std::size_t first = std::min(n, mCap - at);
         std::memcpy(mData.get() + at, src, first * sizeof(float));
         std::memcpy(mData.get(), src + first, (n - first) * sizeof(float));

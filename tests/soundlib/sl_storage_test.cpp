@@ -1,0 +1,137 @@
+// The library's own storage: the handle table (made in chunks as handles are given out), the sample rings
+// between threads (sized exactly, so they wrap at any sample count) and a stream's decoding lanes.
+
+#include "sl_test_util.h"
+
+#include "platform/soundlib/sl_ahead.h"
+#include "platform/soundlib/sl_ring.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace sl;
+using namespace sltest;
+
+// Thousands of channels at once: handles past the first chunks of the table are distinct and valid, a
+// freed one is refused, and its slot serves a new channel under a new handle.
+TEST(SoundlibStorage, HandlesStayValidAcrossTableChunks)
+{
+    constexpr int kChannels = 2600; // more than two chunks of slots, whatever this process made before
+    std::vector<Handle> handles;
+    for (int i = 0; i < kChannels; ++i) {
+        const Handle h = streamCreateDummy(44100, 1 + i % 2, StreamFlag::Float);
+        ASSERT_NE(h, 0u) << i;
+        handles.push_back(h);
+    }
+    EXPECT_EQ(std::set<Handle>(handles.begin(), handles.end()).size(), handles.size());
+    for (int i = 0; i < kChannels; ++i) {
+        ChannelInfo info;
+        ASSERT_TRUE(channelInfo(handles[i], info)) << i;
+        EXPECT_EQ(info.channels, std::uint32_t(1 + i % 2)) << i;
+    }
+    for (int i = 0; i < kChannels; i += 2)
+        EXPECT_TRUE(channelFree(handles[i]));
+    for (int i = 0; i < kChannels; ++i) {
+        ChannelInfo info;
+        EXPECT_EQ(channelInfo(handles[i], info), i % 2 == 1) << i;
+        if (i % 2 == 0) {
+            EXPECT_EQ(lastError(), Error::Handle);
+        }
+    }
+    std::set<Handle> seen(handles.begin(), handles.end());
+    for (int i = 0; i < kChannels / 2; ++i) {
+        const Handle h = streamCreateDummy(48000, 2, StreamFlag::Float);
+        ASSERT_NE(h, 0u);
+        EXPECT_TRUE(seen.insert(h).second) << "handle given out twice: " << h;
+        handles.push_back(h);
+    }
+    for (const Handle h : handles)
+        channelFree(h);
+}
+
+// A ring of a size that is no power of two keeps every sample in order through many wraps, whether it is
+// fed by copies or written in place.
+TEST(SoundlibStorage, RingOfAnySizeWrapsInOrder)
+{
+    for (const std::size_t cap : {1u, 7u, 10u, 4096u, 6150u}) {
+        sl::detail::SampleRing ring(cap);
+        EXPECT_EQ(ring.capacity(), cap);
+        float next = 0, expect = 0;
+        std::vector<float> buf(cap + 3);
+        for (int step = 0; step < 400; ++step) {
+            const std::size_t want = 1 + (std::size_t(step) * 5) % (cap + 2);
+            if (step % 3 == 0) { // in place, one contiguous run at a time
+                std::size_t left = want;
+                while (left > 0) {
+                    std::size_t run = 0;
+                    float *dst = ring.writeRun(left, run);
+                    if (run == 0)
+                        break;
+                    for (std::size_t i = 0; i < run; ++i)
+                        dst[i] = next++;
+                    ring.commit(run);
+                    left -= run;
+                }
+            } else {
+                for (std::size_t i = 0; i < want; ++i)
+                    buf[i] = next + float(i);
+                next += float(ring.write(buf.data(), want));
+            }
+            ASSERT_LE(ring.available(), cap);
+            const std::size_t got = ring.read(buf.data(), 1 + (std::size_t(step) * 3) % (cap + 1));
+            for (std::size_t i = 0; i < got; ++i)
+                ASSERT_EQ(buf[i], expect++) << "capacity " << cap << ", step " << step;
+        }
+        EXPECT_GT(expect, float(cap) * 2) << "the ring wrapped";
+    }
+}
+
+// The second lane a seek made while the pull played is given back once the pull left the first, and a
+// later seek makes one again: each lands on its exact sample.
+TEST(SoundlibStorage, SeekLaneIsGivenBackOnceThePullLeftIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("ramp.wav");
+    std::vector<float> ramp(kRate * 8);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) * 1e-5f;
+    writeWav(path, ramp, kRate, 1);
+
+    auto dec = std::make_unique<sl::detail::Decoder>();
+    ASSERT_EQ(dec->open(sl::detail::FileSource::open(path.toStdString(), 0, 0), false, false, true), Error::Ok);
+    auto ahead = std::make_shared<sl::detail::DecodeAhead>(std::move(dec), kRate / 2, kRate / 4, false);
+    ahead->start("sl-test-reader");
+    std::vector<float> out(1000);
+    bool meta = false;
+    auto readsFrom = [&](std::uint32_t gen, std::size_t first) {
+        ASSERT_TRUE(ahead->waitPrepared(gen, 10000));
+        ASSERT_TRUE(ahead->follow(gen));
+        ASSERT_EQ(ahead->read(out.data(), std::uint32_t(out.size()), meta), out.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], ramp[first + i]) << "frame " << first + i;
+    };
+    auto lanesSettleAt = [&](int lanes) {
+        for (int waited = 0; waited < 10000 && ahead->lanesHeld() != lanes; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return ahead->lanesHeld();
+    };
+
+    readsFrom(1, 0);
+    EXPECT_EQ(ahead->lanesHeld(), 1);
+    const std::uint32_t second = ahead->requestSeek(200000);
+    ASSERT_TRUE(ahead->waitPrepared(second, 10000));
+    EXPECT_EQ(ahead->lanesHeld(), 2) << "the pull still plays the first lane";
+    readsFrom(second, 200000);
+    EXPECT_EQ(lanesSettleAt(1), 1);
+    readsFrom(ahead->requestSeek(5000), 5000);
+    readsFrom(ahead->requestSeek(300000), 300000);
+    EXPECT_EQ(lanesSettleAt(1), 1);
+    ahead->stop();
+}
