@@ -1,0 +1,179 @@
+// The playlist view's "Convert file...": the converter dialog on the presets file, then the progress window
+// running the real helper program on generated WAV files with the "lame" encoder; the outputs decode with
+// ffprobe. Closing the window during the second file stops it and starts no third.
+
+#include "edit_test_frame.h"
+#include "engine_test_util.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "frames/convert/encoder_presets.h"
+#include "frames/ui/fr_playlist.h"
+#include "frames/ui/frm_converter.h"
+#include "frames/ui/frm_encprogress.h"
+#include "frames/ui/playlist_tree.h"
+#include "modal_dialogs.h"
+#include "screenshots.h"
+#include "test_env.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace orvanta::convert;
+using enginetest::kRate;
+using enginetest::wavOf;
+
+float tone(int AFrame)
+{
+    return 0.3f * float(std::sin(2.0 * M_PI * 440.0 * AFrame / kRate));
+}
+
+struct ConverterFixture : testing::Test
+{
+    TSystemIni sys;
+    TPlayerIni ini;
+    TProfileStd prof;
+    TEditTestFrame frame;
+    QString oldData = DataFolder;
+    QString data = orvanta::test::makeScratchDir(QStringLiteral("converter_data")) + QLatin1Char('/');
+    QString out = orvanta::test::makeScratchDir(QStringLiteral("converter_out"));
+    std::unique_ptr<TPlaylistFr> view;
+
+    void SetUp() override
+    {
+        SystemIni = &sys;
+        PlayerIni = &ini;
+        Profile = &prof;
+        DataFolder = data;
+        orvanta::resetLangStrings();
+        SetConverterHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
+        QString error;
+        ASSERT_TRUE(WriteEncoderPresets(EncoderPresetsFileName(),
+                                        {{QStringLiteral("FLAC"), QStringLiteral("flac -s --force-raw-format - -o ::s"), QStringLiteral("flac")},
+                                         {QStringLiteral("MP3 128"), QStringLiteral("lame -r -s %SR -b 128 --quiet - ::s"), QStringLiteral("mp3")}},
+                                        error));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        SetConverterHelperProgram(QString());
+        DataFolder = oldData;
+        Profile = nullptr;
+        PlayerIni = nullptr;
+        SystemIni = nullptr;
+    }
+
+    void showList(int ASeconds)
+    {
+        for (const char *n : {"a.wav", "b.wav", "c.wav"})
+            frame.List.AddTrack(wavOf(QString::fromLatin1(n), ASeconds * kRate, tone), TPlaylistAddParams());
+        view = std::make_unique<TPlaylistFr>(nullptr, frame);
+        view->Init(nullptr);
+        view->show();
+        frame.Selected = {0, 1, 2};
+        frame.Focused = 2;
+        view->PullSelection();
+    }
+
+    // "Convert file..." with the MP3 preset and the output folder chosen in the converter; the window
+    // that then converts.
+    TProgFrm *convert(bool AGrab)
+    {
+        Q_EMIT view->FLV->customContextMenuRequested(QPoint(20, 20));
+        orvanta::test::settleUntil([this] { return view->PlaylistMenu->isVisible(); }, 2000);
+        EXPECT_TRUE(view->mConvert->isEnabled());
+        view->PlaylistMenu->hide();
+        orvanta::test::whenModal<TConverterFrm>([this, AGrab](TConverterFrm &AForm) {
+            EXPECT_EQ(AForm.cbcodec->count(), 2);
+            AForm.cbcodec->setCurrentIndex(1);
+            EXPECT_EQ(AForm.prscomm->text(), QStringLiteral("lame -r -s %SR -b 128 --quiet - ::s"));
+            AForm.edto->setText(out);
+            if (AGrab)
+                orvanta::test::saveScreenshots(AForm, QStringLiteral("converter"));
+            AForm.Button1->click();
+        });
+        view->mConvert->trigger();
+        return view->findChild<TProgFrm *>();
+    }
+
+    QStringList outputs() const
+    {
+        return QDir(out).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+bool ffprobeDecodes(const QString &AFile)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("format=format_name,duration"), QStringLiteral("-of"),
+                                        QStringLiteral("csv=p=0"), AFile});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return false;
+    const QStringList f = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    return f.size() == 2 && f[0] == QLatin1String("mp3") && f[1].toDouble() > 1.5;
+}
+
+} // namespace
+
+TEST_F(ConverterFixture, ThreeFilesConvertInTurnWithTheLamePreset)
+{
+    showList(2);
+    QPointer<TProgFrm> progress = convert(true);
+    ASSERT_TRUE(progress);
+    QStringList captions{progress->windowTitle()};
+    bool grabbed = false;
+    QObject::connect(progress, &QWidget::windowTitleChanged, progress, [&](const QString &ATitle) { captions << ATitle; });
+    QObject::connect(progress->ProgressBar1, &QProgressBar::valueChanged, progress, [&](int AValue) {
+        if (!grabbed && AValue > 20) {
+            grabbed = true;
+            orvanta::test::saveScreenshots(*progress, QStringLiteral("encoding_progress"));
+        }
+    });
+    EXPECT_EQ(progress->Label2->text(), QStringLiteral("MP3 128"));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return progress.isNull(); }, 120000));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Encoding file 1 of 3..."), QStringLiteral("Encoding file 2 of 3..."),
+                                     QStringLiteral("Encoding file 3 of 3...")}));
+    EXPECT_TRUE(grabbed);
+    EXPECT_EQ(outputs(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
+    for (const QString &f : outputs())
+        EXPECT_TRUE(ffprobeDecodes(QDir(out).filePath(f))) << f.toStdString();
+    EXPECT_EQ(prof.enc_prsname, QStringLiteral("MP3 128"));
+    EXPECT_EQ(prof.enc_outdir, out);
+}
+
+TEST_F(ConverterFixture, ClosingDuringTheSecondFileStopsItAndStartsNoThird)
+{
+    showList(30);
+    QPointer<TProgFrm> progress = convert(false);
+    ASSERT_TRUE(progress);
+    QStringList captions{progress->windowTitle()};
+    QObject::connect(progress, &QWidget::windowTitleChanged, progress, [&](const QString &ATitle) {
+        captions << ATitle;
+        if (ATitle == QLatin1String("Encoding file 2 of 3..."))
+            QMetaObject::invokeMethod(progress, [&] { progress->close(); }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !progress.isNull() && progress->isHidden(); }, 120000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return progress.isNull(); }, 120000));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Encoding file 1 of 3..."), QStringLiteral("Encoding file 2 of 3..."),
+                                     QStringLiteral("Encoding file 2 of 3... [terminating]")}));
+    // The first file is in place; the second was stopped and left nothing behind, the third never started.
+    EXPECT_EQ(outputs(), QStringList{QStringLiteral("a.mp3")});
+}
