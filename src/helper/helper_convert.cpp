@@ -17,6 +17,8 @@
 
 namespace orvanta::helper {
 
+using namespace orvanta::convert;
+
 namespace {
 
 constexpr int SendTimeoutMs = 5000;
@@ -29,9 +31,9 @@ class TWindowLink
 public:
     explicit TWindowLink(const QString &APath) : FPath(APath) {}
     // False when the window has gone.
-    bool Post(qint64 AWParam, qint64 ALParam, qint64 *AResult = nullptr)
+    bool Post(qint64 AWParam, qint64 ALParam, qint64 *AResult = nullptr, const QString &AText = QString())
     {
-        const TWndSendResult r = SendWndRecordTo(FPath, {WM_ENCPROGRESS, AWParam, ALParam, {}}, SendTimeoutMs);
+        const TWndSendResult r = SendWndRecordTo(FPath, {WM_ENCPROGRESS, AWParam, ALParam, AText.toUtf8()}, SendTimeoutMs);
         if (AResult)
             *AResult = r.Result;
         return r.Ok;
@@ -69,7 +71,7 @@ struct TStream
 
 // Decodes into the running encoder; false with AError when decoding or the encoder failed or the window
 // asked to stop.
-bool feed(sl::Handle AStream, QProcess &AEncoder, TWindowLink &AWindow, QString &AError)
+bool feed(sl::Handle AStream, QProcess &AEncoder, TWindowLink &AWindow, QString &AError, bool &AStopped)
 {
     sl::ChannelInfo info;
     sl::channelInfo(AStream, info);
@@ -102,10 +104,12 @@ bool feed(sl::Handle AStream, QProcess &AEncoder, TWindowLink &AWindow, QString 
             shown = pos;
             qint64 answer = 0;
             if (!AWindow.Post(1, pos, &answer)) {
+                AStopped = true;
                 AError = QStringLiteral("the converting window has gone");
                 return false;
             }
             if (answer == 1) {
+                AStopped = true;
                 AError = QStringLiteral("stopped by the operator");
                 return false;
             }
@@ -126,7 +130,7 @@ namespace {
 
 // Everything of one conversion but the end report: the output is in place when the answer is empty, and the
 // private folder is gone either way before the window hears of the end.
-QString convertInto(const TConvertJob &AJob, TWindowLink &AWindow)
+QString convertInto(const TConvertJob &AJob, TWindowLink &AWindow, bool &AStopped)
 {
     const QString out = ConvertOutputFile(AJob);
     const QFileInfo src(AJob.File);
@@ -163,7 +167,7 @@ QString convertInto(const TConvertJob &AJob, TWindowLink &AWindow)
         return QStringLiteral("cannot start the encoder: %1").arg(encoder.errorString());
 
     QString error;
-    if (!feed(stream.H, encoder, AWindow, error)) {
+    if (!feed(stream.H, encoder, AWindow, error, AStopped)) {
         encoder.kill();
         encoder.waitForFinished(5000);
         return error;
@@ -190,11 +194,12 @@ QString convertInto(const TConvertJob &AJob, TWindowLink &AWindow)
 int ConvertFile(const TConvertJob &AJob)
 {
     TWindowLink window(AJob.Window);
-    QString error = window.Post(0, ProgressMax) ? convertInto(AJob, window)
-                                                : QStringLiteral("the converting window does not answer");
+    bool stopped = false;
+    const QString error = window.Post(0, ProgressMax) ? convertInto(AJob, window, stopped)
+                                                      : QStringLiteral("the converting window does not answer");
     if (!error.isEmpty())
         fail(error);
-    window.Post(2, error.isEmpty() ? 0 : 1);
+    window.Post(2, error.isEmpty() ? ceDone : stopped ? ceStopped : ceFailed, nullptr, stopped ? QString() : error);
     return error.isEmpty() ? 0 : 1;
 }
 

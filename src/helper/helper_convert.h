@@ -4,13 +4,15 @@
 // standard input to the encoder that a preset's command line names (started with an argument list, never
 // a shell), written beside the output under a private name and renamed into place only when the encoder
 // succeeded. Progress goes to the converting window as window messages 0x806C (wParam 0: maximum, 1:
-// position, answered 1 to stop; 2: the file has ended).
+// position, answered 1 to stop; 2: the file has ended, lParam telling how, with the reason of a failure as
+// the record's text).
+
+#include "frames/convert/enc_progress.h"
 
 #include <QString>
 
 namespace orvanta::helper {
 
-constexpr quint32 WM_ENCPROGRESS = 0x806C;
 
 struct TConvertJob
 {

@@ -175,7 +175,7 @@ TEST(EncProgress, ThreeFilesInTurnAndStoppingDuringTheSecond)
     TEncProgress all(files);
     QStringList captions;
     for (int i = 0; i < 3; ++i) {
-        const auto r = all.Message(2, 0, profile);
+        const auto r = i == 2 ? all.Message(2, ceFailed, profile, QStringLiteral("bad")) : all.Message(2, ceDone, profile);
         ASSERT_TRUE(r.Start);
         EXPECT_FALSE(r.Close);
         captions << all.Caption() + QLatin1Char(' ') + all.FN;
@@ -187,6 +187,7 @@ TEST(EncProgress, ThreeFilesInTurnAndStoppingDuringTheSecond)
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Encoding file 1 of 3... /a.wav"), QStringLiteral("Encoding file 2 of 3... /b.wav"),
                                      QStringLiteral("Encoding file 3 of 3... /c.wav")}));
     EXPECT_EQ(all.cmd, QStringLiteral("lame - ::s"));
+    EXPECT_EQ(all.Failed, QStringList{QStringLiteral("/b.wav: bad")});
     const auto end = all.Message(2, 0, profile);
     EXPECT_TRUE(end.Close);
     EXPECT_FALSE(end.Start);
@@ -200,9 +201,10 @@ TEST(EncProgress, ThreeFilesInTurnAndStoppingDuringTheSecond)
     EXPECT_EQ(stop.Caption(), QStringLiteral("Encoding file 2 of 3... [terminating]"));
     EXPECT_EQ(stop.Message(1, 10, profile).Result, 1);
     EXPECT_TRUE(stop.Interrupted);
-    const auto last = stop.Message(2, 0, profile);
+    const auto last = stop.Message(2, ceStopped, profile);
     EXPECT_TRUE(last.Close);
     EXPECT_FALSE(last.Start);
     EXPECT_EQ(stop.curfile, 2); // file 3 never started
     EXPECT_EQ(stop.Message(7, 1, profile).Result, 0); // other meanings are ignored
+    EXPECT_TRUE(stop.Failed.isEmpty()); // a stop is no failure
 }

@@ -10,6 +10,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "frames/convert/encoder_presets.h"
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/frm_converter.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -119,6 +121,19 @@ struct ConverterFixture : testing::Test
     }
 };
 
+// Keeps the texts of the message boxes.
+struct TBoxes : orvanta::IMessageBoxUi
+{
+    QStringList Texts;
+    TBoxes() { orvanta::SetMessageBoxUi(this); }
+    ~TBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
+    int ShowMessageBox(const QString &AText, const QString &, int) override
+    {
+        Texts << AText;
+        return orvanta::IDOK;
+    }
+};
+
 bool ffprobeDecodes(const QString &AFile)
 {
     QProcess p;
@@ -176,4 +191,44 @@ TEST_F(ConverterFixture, ClosingDuringTheSecondFileStopsItAndStartsNoThird)
                                      QStringLiteral("Encoding file 2 of 3... [terminating]")}));
     // The first file is in place; the second was stopped and left nothing behind, the third never started.
     EXPECT_EQ(outputs(), QStringList{QStringLiteral("a.mp3")});
+}
+
+TEST_F(ConverterFixture, FailuresLeaveNothingBehindAndAreNamed)
+{
+    showList(1);
+    const QString source = frame.List.GetPlaylistItem(0)->FN;
+    const QString sourceDir = QFileInfo(source).absolutePath();
+    const QString text = QFileInfo(source).absoluteDir().filePath(QStringLiteral("notes.wav"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not audio at all");
+    }
+    struct Case {
+        const char *name;
+        QString file, command, outdir, ext;
+        const char *reason;
+    } cases[] = {
+        {"encoder fails", source, QStringLiteral("lame --no-such-option - ::s"), out, QStringLiteral("mp3"), "the encoder failed"},
+        {"no encoder", source, QStringLiteral("no-such-encoder-program - ::s"), out, QStringLiteral("mp3"), "cannot start the encoder"},
+        {"output is the source", source, QStringLiteral("lame -r -s %SR - ::s"), sourceDir, QStringLiteral("wav"), "replace the source"},
+        {"not audio", text, QStringLiteral("lame -r -s %SR - ::s"), out, QStringLiteral("mp3"), "cannot decode"},
+    };
+    const qint64 sourceSize = QFileInfo(source).size();
+    const QStringList sourceFiles = QDir(sourceDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const Case &c : cases) {
+        TBoxes boxes;
+        prof.enc_command = c.command;
+        prof.enc_outdir = c.outdir;
+        prof.enc_ext = c.ext;
+        QPointer<TProgFrm> progress = new TProgFrm(view.get(), {c.file});
+        progress->Start();
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return progress.isNull() && !boxes.Texts.isEmpty(); }, 60000)) << c.name;
+        ASSERT_EQ(boxes.Texts.size(), 1) << c.name;
+        EXPECT_TRUE(boxes.Texts[0].contains(c.file)) << c.name;
+        EXPECT_TRUE(boxes.Texts[0].contains(QLatin1String(c.reason))) << c.name << ": " << boxes.Texts[0].toStdString();
+        EXPECT_TRUE(outputs().isEmpty()) << c.name;
+        EXPECT_EQ(QDir(sourceDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), sourceFiles) << c.name;
+    }
+    EXPECT_EQ(QFileInfo(source).size(), sourceSize); // the source is whole
 }

@@ -4,7 +4,7 @@
 
 namespace orvanta::convert {
 
-TEncProgress::TReply TEncProgress::Message(qint64 AWParam, qint64 ALParam, const TProfileStd &AProfile)
+TEncProgress::TReply TEncProgress::Message(qint64 AWParam, qint64 ALParam, const TProfileStd &AProfile, const QString &AText)
 {
     TReply r;
     switch (AWParam) {
@@ -19,6 +19,8 @@ TEncProgress::TReply TEncProgress::Message(qint64 AWParam, qint64 ALParam, const
         }
         break;
     case 2:
+        if (ALParam == ceFailed && curfile > 0)
+            Failed << QStringLiteral("%1: %2").arg(FN, AText);
         if (Interrupted) {
             r.Close = true;
             break;

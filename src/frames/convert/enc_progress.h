@@ -14,6 +14,9 @@ namespace orvanta::convert {
 
 constexpr quint32 WM_ENCPROGRESS = 0x806C;
 
+// How a file ended: the lParam of wParam 2 (a failure's reason is the message's text).
+enum TConvertEnd : qint64 { ceDone = 0, ceFailed = 1, ceStopped = 2 };
+
 class TEncProgress
 {
 public:
@@ -28,7 +31,8 @@ public:
 
     // One progress message: wParam 0 sets the bar's maximum, 1 its position (answered 1 once the operator
     // asked to stop), 2 ends a file and starts the next one, taking the settings afresh from AProfile.
-    TReply Message(qint64 AWParam, qint64 ALParam, const TProfileStd &AProfile);
+    // AText: the reason of a failed file.
+    TReply Message(qint64 AWParam, qint64 ALParam, const TProfileStd &AProfile, const QString &AText = QString());
     // The operator closes the window: true when it may be freed now (nothing runs), false when it only
     // hides and waits for the helper to stop.
     bool CloseRequested();
@@ -44,6 +48,8 @@ public:
     int BarMax = 10;
     int BarPos = 0;
     QString FN, cmd, outdir, ext, preset;
+    // "file: reason" of every file that failed.
+    QStringList Failed;
 };
 
 } // namespace orvanta::convert

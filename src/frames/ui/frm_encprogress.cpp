@@ -3,9 +3,11 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_profile.h"
 #include "core/ui/com_translate.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "frames/ui/frm_converter.h"
 #include "platform/wndmsg/wnd_server.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -59,7 +61,7 @@ TProgFrm::TProgFrm(QWidget *AOwner, const QStringList &AFiles)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     FServer = std::make_unique<orvanta::TWndServer>([this](const orvanta::TWndRecord &R) -> qint64 {
-        return R.Msg == WM_ENCPROGRESS ? Message(R.WParam, R.LParam) : 0;
+        return R.Msg == WM_ENCPROGRESS ? Message(R.WParam, R.LParam, QString::fromUtf8(R.Data)) : 0;
     });
     QString error;
     if (!FServer->Listen(QStringLiteral("encprogress-%1-%2").arg(QCoreApplication::applicationPid()).arg(++serverCount), &error))
@@ -92,12 +94,12 @@ void TProgFrm::Start()
     Message(2, 0);
 }
 
-qint64 TProgFrm::Message(qint64 AWParam, qint64 ALParam)
+qint64 TProgFrm::Message(qint64 AWParam, qint64 ALParam, const QString &AText)
 {
     if (AWParam == 2)
         FRunningFile = 0;
     TProfileStd none;
-    const TEncProgress::TReply r = FState.Message(AWParam, ALParam, Profile ? *Profile : none);
+    const TEncProgress::TReply r = FState.Message(AWParam, ALParam, Profile ? *Profile : none, AText);
     ProgressBar1->setRange(0, FState.BarMax);
     ProgressBar1->setValue(std::min(FState.BarPos, FState.BarMax));
     if (r.Start)
@@ -128,7 +130,7 @@ void TProgFrm::HelperEnded(QProcess *AProcess, int AFile)
     AProcess->deleteLater();
     // A helper that could not start or died before reporting its file's end would leave the window waiting.
     if (FRunningFile == AFile)
-        Message(2, 1);
+        Message(2, ceFailed, QStringLiteral("the helper program ended without a report (%1)").arg(AProcess->errorString()));
 }
 
 void TProgFrm::closeEvent(QCloseEvent *AEvent)
@@ -141,6 +143,12 @@ void TProgFrm::CloseWindow()
 {
     const bool done = FState.CloseRequested();
     hide();
+    if (done && !FState.Failed.isEmpty()) {
+        // Not from inside a helper's report, which waits for its answer.
+        const QString text = QStringLiteral("Some files could not be converted:\n") + FState.Failed.join(QLatin1Char('\n'));
+        QMetaObject::invokeMethod(qApp, [text] { MyMessageBox(text, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR); },
+                                  Qt::QueuedConnection);
+    }
     if (done)
         deleteLater();
     else

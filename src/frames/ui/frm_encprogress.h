@@ -31,8 +31,9 @@ public:
 
     const orvanta::convert::TEncProgress &State() const { return FState; }
     QString ServerPath() const;
-    // One progress message, as the helper sends it; the answer.
-    qint64 Message(qint64 AWParam, qint64 ALParam);
+    // One progress message, as the helper sends it (AText: a failed file's reason); the answer. Files that
+    // failed are listed to the operator once the window has ended.
+    qint64 Message(qint64 AWParam, qint64 ALParam, const QString &AText = QString());
 
     // Shows the window and starts the first file.
     void Start();
