@@ -208,11 +208,14 @@ TEST_F(ConverterFixture, FailuresLeaveNothingBehindAndAreNamed)
         const char *name;
         QString file, command, outdir, ext;
         const char *reason;
+        QString helper = QStringLiteral(ORVANTA_HELPER_PATH);
     } cases[] = {
         {"encoder fails", source, QStringLiteral("lame --no-such-option - ::s"), out, QStringLiteral("mp3"), "the encoder failed"},
         {"no encoder", source, QStringLiteral("no-such-encoder-program - ::s"), out, QStringLiteral("mp3"), "cannot start the encoder"},
         {"output is the source", source, QStringLiteral("lame -r -s %SR - ::s"), sourceDir, QStringLiteral("wav"), "replace the source"},
         {"not audio", text, QStringLiteral("lame -r -s %SR - ::s"), out, QStringLiteral("mp3"), "cannot decode"},
+        {"no helper", source, QStringLiteral("lame -r -s %SR - ::s"), out, QStringLiteral("mp3"), "ended without a report",
+         out + QStringLiteral("/no-such-helper")},
     };
     const qint64 sourceSize = QFileInfo(source).size();
     const QStringList sourceFiles = QDir(sourceDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -221,6 +224,7 @@ TEST_F(ConverterFixture, FailuresLeaveNothingBehindAndAreNamed)
         prof.enc_command = c.command;
         prof.enc_outdir = c.outdir;
         prof.enc_ext = c.ext;
+        SetConverterHelperProgram(c.helper);
         QPointer<TProgFrm> progress = new TProgFrm(view.get(), {c.file});
         progress->Start();
         ASSERT_TRUE(orvanta::test::settleUntil([&] { return progress.isNull() && !boxes.Texts.isEmpty(); }, 60000)) << c.name;

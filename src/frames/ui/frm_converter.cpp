@@ -49,6 +49,8 @@ TConverterFrm::TConverterFrm(QWidget *AParent) : QDialog(AParent)
     prscomm = named<QLineEdit>(gbEncoder, "prscomm");
     prscomm->setMaxLength(EncoderPresetCommandSize);
     prscomm->setMinimumWidth(380);
+    prscomm->setToolTip(QStringLiteral("The encoder reads 16-bit stereo PCM from standard input. ::s stands for the output "
+                                       "file, %SR for the sample rate in kHz, %SRh in Hz."));
     Label13 = named<QLabel>(gbEncoder, "Label13", QStringLiteral("Менять расширение на"));
     prsext = named<QLineEdit>(gbEncoder, "prsext");
     prsext->setToolTip(QStringLiteral("Extention"));
