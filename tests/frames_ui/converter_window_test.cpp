@@ -236,3 +236,34 @@ TEST_F(ConverterFixture, FailuresLeaveNothingBehindAndAreNamed)
     }
     EXPECT_EQ(QFileInfo(source).size(), sourceSize); // the source is whole
 }
+
+TEST_F(ConverterFixture, ADamagedPresetsFileIsReportedAndNeverWrittenBack)
+{
+    const QString file = EncoderPresetsFileName();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("partial");
+    f.close();
+    const QByteArray before = [&] {
+        QFile r(file);
+        return r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray();
+    }();
+    showList(1);
+    TBoxes boxes;
+    for (const bool ok : {false, true}) {
+        orvanta::test::whenModal<TConverterFrm>([ok](TConverterFrm &AForm) {
+            EXPECT_EQ(AForm.cbcodec->count(), 2); // the whole records are offered
+            AForm.prsname->setText(QStringLiteral("new"));
+            AForm.Button8->click();
+            (ok ? AForm.Button1 : AForm.Button2)->click();
+        });
+        const bool confirmed = ShowConverter(view.get());
+        EXPECT_EQ(confirmed, ok);
+    }
+    ASSERT_EQ(boxes.Texts.size(), 2);
+    EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("ERROR: Cannot load encoder presets!")));
+    EXPECT_TRUE(boxes.Texts[0].contains(QStringLiteral("partial record")));
+    QFile after(file);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before); // never written back, not even on OK
+}
