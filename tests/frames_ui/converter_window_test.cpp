@@ -101,6 +101,12 @@ struct ConverterFixture : testing::Test
         Q_EMIT view->FLV->customContextMenuRequested(QPoint(20, 20));
         orvanta::test::settleUntil([this] { return view->PlaylistMenu->isVisible(); }, 2000);
         EXPECT_TRUE(view->mConvert->isEnabled());
+        if (AGrab) {
+            view->miTools1->popup(QPoint(200, 20));
+            orvanta::test::settleUntil([this] { return view->miTools1->isVisible(); }, 2000);
+            orvanta::test::saveScreenshots(*view->miTools1, QStringLiteral("playlist_tools_menu"));
+            view->miTools1->hide();
+        }
         view->PlaylistMenu->hide();
         orvanta::test::whenModal<TConverterFrm>([this, AGrab](TConverterFrm &AForm) {
             EXPECT_EQ(AForm.cbcodec->count(), 2);
