@@ -118,10 +118,14 @@ void TProgFrm::StartEncoding()
     auto *helper = new QProcess(this);
     helper->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(helper, &QProcess::finished, this, [this, helper, file] { HelperEnded(helper, file); });
-    connect(helper, &QProcess::errorOccurred, this, [this, helper, file](QProcess::ProcessError AError) {
-        if (AError == QProcess::FailedToStart)
-            HelperEnded(helper, file);
-    });
+    // Queued: a failed start is reported from inside start(), and the next file must not nest in it.
+    connect(
+        helper, &QProcess::errorOccurred, this,
+        [this, helper, file](QProcess::ProcessError AError) {
+            if (AError == QProcess::FailedToStart)
+                HelperEnded(helper, file);
+        },
+        Qt::QueuedConnection);
     helper->start(ConverterHelperProgram(), {ServerPath(), FState.FN, FState.outdir, FState.ext, FState.cmd});
 }
 
