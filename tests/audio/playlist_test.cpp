@@ -7,6 +7,7 @@
 
 #include "core/items/ov_macros.h"
 #include "core/items/ov_playliststate.h"
+#include "core/util/ansi_text.h"
 
 #include "test_env.h"
 
@@ -436,4 +437,90 @@ TEST(Playlist, SavedAsM3UWithTitlesAndState)
     EXPECT_EQ(rest[0].Title, "On air");
     EXPECT_FALSE(SavePlaylistM3U(p, dir + "/missing/x.m3u", false, false, true, false, err));
     EXPECT_TRUE(err.startsWith("Error saving playlist ["));
+}
+
+TEST(Playlist, SaveCasesByteForByte)
+{
+    const QString dir = orvanta::test::makeScratchDir("playlist_save_cases");
+    QDir().mkpath(dir + "/Music");
+    QDir().mkpath(dir + "/Lists");
+    QDir().mkpath(dir + "/music");
+    struct Item {
+        QString fn; // "%D" stands for the scratch folder
+        QString title;
+        QString broadcast;
+        int64_t ms;
+    };
+    struct Case {
+        const char *name;
+        QList<Item> items;
+        int current; // the playing item, -1 none
+        QString file;
+        bool fromPlaying, relative, utf8;
+        QString text; // as written, "%D" for the scratch folder
+        bool ansi;
+    };
+    const QList<Item> music{{"%D/Music/a.mp3", "A", "", 1000}, {"%D/Music/Rock/b.mp3", "B", "", 2000}};
+    const Case cases[] = {
+        {"empty list", {}, -1, "Music/empty.m3u8", false, true, false, "#EXTM3U\r\n", false},
+        {"common path in", music, -1, "Music/list.m3u8", false, true, false,
+         "#EXTM3U\r\n#EXTINF:1,A\r\na.mp3\r\n#EXTINF:2,B\r\nRock/b.mp3\r\n", false},
+        {"common path out", music, -1, "Lists/list.m3u8", false, true, false,
+         "#EXTM3U\r\n#EXTINF:1,A\r\n%D/Music/a.mp3\r\n#EXTINF:2,B\r\n%D/Music/Rock/b.mp3\r\n", false},
+        {"without the flag", music, -1, "Music/abs.m3u8", false, false, false,
+         "#EXTM3U\r\n#EXTINF:1,A\r\n%D/Music/a.mp3\r\n#EXTINF:2,B\r\n%D/Music/Rock/b.mp3\r\n", false},
+        {"a Musicx prefix", {{"%D/Music/a.mp3", "A", "", 0}, {"%D/Musicx/b.mp3", "B", "", 0}}, -1, "Music/x.m3u8", false, true, false,
+         "#EXTM3U\r\n#EXTINF:0,A\r\n%D/Music/a.mp3\r\n#EXTINF:0,B\r\n%D/Musicx/b.mp3\r\n", false},
+        {"folder of another case", music, -1, "music/list.m3u8", false, true, false,
+         "#EXTM3U\r\n#EXTINF:1,A\r\n%D/Music/a.mp3\r\n#EXTINF:2,B\r\n%D/Music/Rock/b.mp3\r\n", false},
+        {"a stream among files", {music[0], {"http://radio.example/live", "ignored", "", 0}}, -1, "Music/s.m3u8", false, true, false,
+         "#EXTM3U\r\n#EXTINF:1,A\r\n%D/Music/a.mp3\r\n#EXTINF:0,\r\nhttp://radio.example/live\r\n", false},
+        {"titles", {{"pause #3", "x", "", 3000}, {"%D/Music/a.mp3", "A", " On air ", 0}}, -1, "Music/t.m3u8", false, false, false,
+         "#EXTM3U\r\n#EXTINF:3,pause #3\r\npause #3\r\n#EXTINF:0,On air\r\n%D/Music/a.mp3\r\n", false},
+        {"from playing, the last plays", music, 1, "Music/rest.m3u8", true, false, false, "#EXTM3U\r\n", false},
+        {"from playing, the first plays", music, 0, "Music/rest2.m3u8", true, false, false,
+         "#EXTM3U\r\n#EXTINF:2,B\r\n%D/Music/Rock/b.mp3\r\n", false},
+        {"from playing, none plays", music, -1, "Music/rest3.m3u8", true, true, false,
+         "#EXTM3U\r\n#EXTINF:1,A\r\na.mp3\r\n#EXTINF:2,B\r\nRock/b.mp3\r\n", false},
+        {"2.9 s as 2", {{"%D/Music/jingle.mp3", "J", "", 2900}}, -1, "Music/j.m3u8", false, true, false,
+         "#EXTM3U\r\n#EXTINF:2,J\r\njingle.mp3\r\n", false},
+        {"code page for .M3U", {{"%D/Music/caf\u00e9.mp3", "Caf\u00e9", "", 0}}, -1, "Music/list.M3U", false, true, false,
+         "#EXTM3U\r\n#EXTINF:0,Caf\u00e9\r\ncaf\u00e9.mp3\r\n", true},
+        {"UTF-8 forced for .m3u", {{"%D/Music/caf\u00e9.mp3", "Caf\u00e9", "", 0}}, -1, "Music/forced.m3u", false, true, true,
+         "#EXTM3U\r\n#EXTINF:0,Caf\u00e9\r\ncaf\u00e9.mp3\r\n", false},
+    };
+    for (const Case &c : cases) {
+        TPlaylist p;
+        for (const Item &it : c.items) {
+            fill(p, {QString(it.fn).replace("%D", dir)});
+            TPlaylistItem *item = p.GetPlaylistItem(p.Count() - 1);
+            item->TrackTitle = it.title;
+            item->BroadcastTitle = it.broadcast;
+            item->T.Duration = it.ms;
+            item->Played = p.Count() == 1;
+        }
+        if (c.current >= 0)
+            p.SetCurrentTrack(p.GetPlaylistItem(c.current));
+        const QString file = dir + "/" + c.file;
+        QString err;
+        ASSERT_TRUE(SavePlaylistM3U(p, file, c.fromPlaying, c.relative, c.utf8, true, err)) << c.name << err.toStdString();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+        const QString text = QString(c.text).replace("%D", dir);
+        EXPECT_EQ(f.readAll(), c.ansi ? orvanta::unicodeToAnsi(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8()) << c.name;
+
+        // The ".state" holds one entry per written item and reads back through the playlist's own insert.
+        const int written = int(text.count("#EXTINF"));
+        const auto state = orvanta::loadPlaylistStateFor(file, written, 0, written);
+        ASSERT_TRUE(state.has_value()) << c.name;
+        ASSERT_EQ(state->size(), written) << c.name;
+        if (written > 0 && !c.fromPlaying) {
+            TPlaylist back;
+            TPlaylistAddParams a;
+            a.LoadFlags = lfLoadPlayed;
+            ASSERT_EQ(back.InsertTracks(file, a), written) << c.name;
+            EXPECT_TRUE(back.GetPlaylistItem(0)->Played) << c.name;
+            EXPECT_EQ(back.GetPlaylistItem(0)->FN, p.GetPlaylistItem(0)->FN.trimmed()) << c.name;
+        }
+    }
 }

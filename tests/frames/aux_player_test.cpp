@@ -7,6 +7,9 @@
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_lang.h"
 #include "qstring_print.h"
+#include "test_env.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,32 @@ TEST(AuxPlayerSettings, PlaylistTextRoundTripAndSelection)
     EXPECT_EQ(again.Playlist()->GetPlaylistItem(1)->FN, QStringLiteral("/music/two.wav"));
     EXPECT_EQ(again.LoadText(QString()), 0);
     EXPECT_EQ(again.Playlist()->Count(), 0);
+}
+
+TEST(AuxPlayerSettings, SavedListKeepsTitlesAndTheStateOfItsItems)
+{
+    const QString dir = orvanta::test::makeScratchDir(QStringLiteral("aux_save"));
+    TAuxPlaylistFrame frame;
+    TPlaylist &list = *frame.Playlist();
+    for (const QString &n : {dir + QStringLiteral("/one.wav"), dir + QStringLiteral("/sub/two.wav")})
+        list.AddTrack(n, TPlaylistAddParams());
+    list.GetPlaylistItem(0)->BroadcastTitle = QStringLiteral("On air");
+    list.GetPlaylistItem(0)->T.Title = QStringLiteral("tag title");
+    list.GetPlaylistItem(0)->Played = true;
+    list.GetPlaylistItem(1)->TrackTitle = QStringLiteral("Two");
+    EXPECT_EQ(frame.SaveText(), QStringLiteral("#EXTM3U\r\n#EXTINF:0,On air\r\n%1/one.wav\r\n#EXTINF:0,Two\r\n%1/sub/two.wav\r\n").arg(dir));
+
+    const QString file = dir + QStringLiteral("/list.m3u");
+    ASSERT_TRUE(frame.SavePlaylist(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("#EXTM3U\r\n#EXTINF:0,On air\r\none.wav\r\n#EXTINF:0,Two\r\nsub/two.wav\r\n"));
+    TPlaylist back;
+    TPlaylistAddParams a;
+    a.LoadFlags = lfLoadPlayed;
+    ASSERT_EQ(back.InsertTracks(file, a), 2);
+    EXPECT_TRUE(back.GetPlaylistItem(0)->Played);
+    EXPECT_FALSE(back.GetPlaylistItem(1)->Played);
 }
 
 // The built-in shared text is in another language: the question is asked in English; a language file's

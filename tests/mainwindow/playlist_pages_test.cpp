@@ -19,8 +19,10 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "remote/services/uac.h"
+#include "test_env.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -586,6 +588,29 @@ TEST_F(PlaylistPages, DeleteSelectedKeepsAnUndoPointAndNeedsTheEditRight)
     f->SetSelection({1, 5}, 5);
     EXPECT_EQ(f->SelectedRows(), QVector<int>{1});
     EXPECT_EQ(f->FocusedRow(), -1);
+}
+
+TEST_F(PlaylistPages, SavedPageKeepsItsTitlesAndTheStateOfItsItems)
+{
+    build(QStringLiteral("PL:A"), 0);
+    TPlaylistPageFrame *f = Set->Frame(0);
+    TPlaylistItem *item = f->Playlist()->GetPlaylistItem(0);
+    item->BroadcastTitle = QStringLiteral(" On air ");
+    item->T.Title = QStringLiteral("tag title");
+    item->Played = true;
+    item->Mix = 1500;
+    const QString file = orvanta::test::makeScratchDir(QStringLiteral("page_save")) + QStringLiteral("/page_0.m3u");
+    ASSERT_TRUE(f->SavePlaylist(file));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:0,On air\r\n/music/A.wav\r\n"));
+    TPlaylist back;
+    TPlaylistAddParams a;
+    a.LoadFlags = lfLoadScheduled | lfLoadPlayed;
+    ASSERT_EQ(back.InsertTracks(file, a), 1);
+    EXPECT_TRUE(back.GetPlaylistItem(0)->Played);
+    EXPECT_EQ(back.GetPlaylistItem(0)->Mix, 1500);
+    EXPECT_FALSE(f->SavePlaylist(file + QStringLiteral(".missing/x.m3u")));
 }
 
 class FakeZoneHandler : public IZoneHandler

@@ -3,6 +3,7 @@
 #include "audio/device/audio_device.h"
 #include "audio/playlist/m3u.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/playlist_m3u.h"
 #include "core/items/ov_macros.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
@@ -50,31 +51,16 @@ void RecordAuxHistory(QStringList &AHistory, const QString &AFile)
         AHistory.removeLast();
 }
 
-namespace {
-
-QVector<M3UWriteItem> writeItems(const TPlaylist &AList)
-{
-    QVector<M3UWriteItem> items;
-    for (int i = 0; i < AList.Count(); ++i) {
-        const TPlaylistItem *it = AList.GetPlaylistItem(i);
-        items.append({it->FN, it->T.Title.isEmpty() ? it->TrackTitle : it->T.Title, it->T.Duration});
-    }
-    return items;
-}
-
-} // namespace
-
 bool TAuxPlaylistFrame::SavePlaylist(const QString &AFileName)
 {
+    // With its ".state" beside it and relative names where the items share the list's folder.
     QString error;
-    return saveM3UFile(AFileName, writeItems(*Playlist()), true,
-                       QFileInfo(AFileName).suffix().compare(QLatin1String("m3u8"), Qt::CaseInsensitive) == 0,
-                       error);
+    return SavePlaylistM3U(*Playlist(), AFileName, false, true, false, true, error);
 }
 
 QString TAuxPlaylistFrame::SaveText() const
 {
-    return buildM3UText(writeItems(*Playlist()), QString(), false);
+    return buildM3UText(PlaylistM3UItems(*Playlist(), false), QString(), false);
 }
 
 int TAuxPlaylistFrame::LoadText(const QString &AText)

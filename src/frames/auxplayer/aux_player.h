@@ -36,7 +36,8 @@ class TAuxPlaylistFrame : public TSelectionPlaylistFrame
 {
 public:
     void RunMenuCommand(const QString &) override {}
-    // UTF-8 for ".m3u8", with paths relative to the file's folder where they lie below it.
+    // With its ".state" file; ANSI for ".m3u", else UTF-8; paths relative to the file's folder where they
+    // all lie below it.
     bool SavePlaylist(const QString &AFileName) override;
 
     // The playlist as M3U text and back; LoadText answers the item count, -1 for text that does not parse.

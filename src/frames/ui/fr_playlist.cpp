@@ -24,6 +24,7 @@
 #include "frames/playlist/playlist_search.h"
 #include "frames/playlist/start_times.h"
 #include "frames/services/playlist_frame.h"
+#include "frames/ui/frm_encprogress.h"
 #include "frames/ui/frm_playlistcolumns.h"
 #include "frames/ui/frm_setstarttime.h"
 #include "frames/ui/playlist_item_model.h"
@@ -333,6 +334,13 @@ void TPlaylistFr::BuildItemCommands()
     });
     miTools1 = PlaylistMenu->addMenu(QStringLiteral("Tools"));
     miTools1->setObjectName(QStringLiteral("miTools1"));
+    mConvert = add(miTools1, "mConvert", QStringLiteral("Convert file..."), [this] {
+        QStringList files;
+        for (const int row : FFrame.SelectedRows())
+            files << Playlist()->GetPlaylistItem(row)->FN;
+        if (!files.isEmpty())
+            ConvertFiles(this, files);
+    });
     Opencontainingfolder1 = add(miTools1, "Opencontainingfolder1", QStringLiteral("Open File Location"), [this] {
         const QVector<int> rows = FFrame.SelectedRows();
         if (rows.isEmpty())
@@ -406,6 +414,7 @@ void TPlaylistFr::UpdateItemMenu()
     Removefromplaybackqueue1->setVisible(s.QueueRemoveVisible);
     Removefromplaybackqueue1->setEnabled(s.QueueRemoveEnabled);
     Opencontainingfolder1->setEnabled(s.OpenLocationEnabled);
+    mConvert->setEnabled(s.ConvertEnabled);
 }
 
 void TPlaylistFr::Init(TPlayback *APlayback)

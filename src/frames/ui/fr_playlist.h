@@ -130,6 +130,7 @@ public:
     QAction *Expandplaylist1;
     QAction *RemoveCustomCrossfade1;
     QMenu *miTools1;
+    QAction *mConvert;
     QAction *Opencontainingfolder1;
     QAction *Addtoplaybackqueue1;
     QAction *Removefromplaybackqueue1;

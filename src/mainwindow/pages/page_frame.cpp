@@ -1,7 +1,8 @@
 #include "mainwindow/pages/page_frame.h"
 
-#include "audio/playlist/m3u.h"
+#include "audio/playback/eventlog_hook.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/playlist_m3u.h"
 #include "remote/services/uac.h"
 
 #include <algorithm>
@@ -30,11 +31,10 @@ bool TPlaylistPageFrame::DeleteSelected()
 
 bool TPlaylistPageFrame::SavePlaylist(const QString &AFileName)
 {
-    QVector<orvanta::M3UWriteItem> items;
-    for (int i = 0; i < Playlist()->Count(); ++i) {
-        const TPlaylistItem *it = Playlist()->GetPlaylistItem(i);
-        items.append({it->FN, it->T.Title, it->T.Duration});
-    }
+    // Profile pages and the resume point keep their items' marks and overrides in the ".state" beside them.
     QString error;
-    return orvanta::saveM3UFile(AFileName, items, false, true, error);
+    if (SavePlaylistM3U(*Playlist(), AFileName, false, false, true, true, error))
+        return true;
+    WriteLog(error, rtError);
+    return false;
 }
