@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
