@@ -6,6 +6,7 @@
 #include "controls/frm_myinputquery.h"
 #include "controls/mz_page_control.h"
 #include "controls/qv_smart_tabs.h"
+#include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
@@ -188,6 +189,10 @@ TEST_F(MainWindowZones, ThreeZonesComeBackWithTheProfile)
     Form->show();
     ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->UIInitialized; }, 20000));
     ASSERT_NE(dynamic_cast<TZoneHandler *>(orvanta::ZoneHandler()), nullptr);
+    // The web tabs use the text browser (this build has no WebEngine).
+    PlayerIni->UseEdgeBrowser = false;
+    Profile->WorkZone2Size = 520;
+    Profile->WorkZone3Size = 330;
     Form->miWz1Click(3);
     ASSERT_TRUE(strips().pnlZ2->isVisible());
     ASSERT_TRUE(strips().pnlZ3->isVisible());
@@ -252,29 +257,12 @@ TEST_F(MainWindowZones, ThreeZonesComeBackWithTheProfile)
     ASSERT_EQ(explorerFolder(explorer), folder);
     frame<TNotepadFr>(2, 0)->RichEdit1->setPlainText(QStringLiteral("additional notes"));
     strips().pcZone2->SetPageIndex(1);
-    strips().pcZone3->SetPageIndex(2);
+    strips().pcZone3->SetPageIndex(0);
     window()->move(60, 70);
+    const QSize zoneSizes(strips().pnlZ2->width(), strips().pnlZ3->height());
 
     const QString first = Prog + QStringLiteral("Profile/Studio.prf");
     Form->SaveProfile(first, TScheduleSaveOptions(), true);
-    orvanta::test::saveScreenshots(*Form, QStringLiteral("zones_main_window"));
-    // Each tab kind on its page.
-    const struct
-    {
-        int Zone;
-        const char *Name;
-    } grabs[] = {{0, "cart"}, {0, "aux"}, {0, "queue"}, {1, "web"}, {1, "notes"}, {1, "scheduler"}, {1, "explorer"},
-                 {2, "notes_additional"}, {2, "search"}, {2, "statistics"}, {2, "requests"}};
-    int index[3] = {};
-    for (const auto &g : grabs) {
-        TZoneView *zone = handler().Zone(g.Zone);
-        zone->ShowPage(index[g.Zone]++);
-        QWidget *host = g.Zone == 2 ? static_cast<QWidget *>(window()) : strips().Pages(g.Zone)->parentWidget();
-        orvanta::test::saveScreenshots(*host, QStringLiteral("zone_tab_") + QLatin1String(g.Name));
-    }
-    strips().pcZone2->SetPageIndex(1);
-    strips().pcZone3->SetPageIndex(2);
-
     // Another profile with empty zones, and its own place for the window.
     window()->move(300, 200);
     const QString other = Prog + QStringLiteral("Profile/Night.prf");
@@ -294,7 +282,7 @@ TEST_F(MainWindowZones, ThreeZonesComeBackWithTheProfile)
     EXPECT_EQ(captions(1), zone3);
     EXPECT_EQ(captions(2), zoneD);
     EXPECT_EQ(strips().pcZone2->ActivePageIndex(), 1) << "the page shown in zone 2";
-    EXPECT_EQ(strips().pcZone3->ActivePageIndex(), 2) << "the page shown in zone 3";
+    EXPECT_EQ(strips().pcZone3->ActivePageIndex(), 0) << "the page shown in zone 3";
     cp = handler().Zone(0)->CartPanel(0);
     ASSERT_NE(cp, nullptr);
     EXPECT_EQ(cp->ColCount(), 2);
@@ -326,4 +314,26 @@ TEST_F(MainWindowZones, ThreeZonesComeBackWithTheProfile)
     EXPECT_EQ(explorerFolder(handler().Zone(1)->Frame(3)), folder);
     EXPECT_EQ(frame<TNotepadFr>(2, 0)->RichEdit1->toPlainText(), QStringLiteral("additional notes"));
     EXPECT_EQ(window()->pos(), QPoint(60, 70)) << "the window's place of that profile";
+
+    EXPECT_EQ(QSize(strips().pnlZ2->width(), strips().pnlZ3->height()), zoneSizes) << "the zones' sizes";
+    EXPECT_TRUE(orvanta::test::settleUntil(
+        [web] { return web->TextView() && web->TextView()->toPlainText().contains(QStringLiteral("Studio page")); },
+        5000))
+        << "the web tab shown by the profile loads its page";
+
+    orvanta::test::saveScreenshots(*Form, QStringLiteral("zones_main_window"));
+    // Each tab kind on its page, as the profile brought it back.
+    const struct
+    {
+        int Zone;
+        const char *Name;
+    } grabs[] = {{0, "cart"}, {0, "aux"}, {0, "queue"}, {1, "web"}, {1, "notes"}, {1, "scheduler"}, {1, "explorer"},
+                 {2, "notes_additional"}, {2, "search"}, {2, "statistics"}, {2, "requests"}};
+    int index[3] = {};
+    for (const auto &g : grabs) {
+        handler().Zone(g.Zone)->ShowPage(index[g.Zone]++);
+        orvanta::test::settleUntil([] { return false; }, 150);
+        QWidget *host = g.Zone == 2 ? static_cast<QWidget *>(window()) : strips().Pages(g.Zone)->parentWidget();
+        orvanta::test::saveScreenshots(*host, QStringLiteral("zone_tab_") + QLatin1String(g.Name));
+    }
 }
