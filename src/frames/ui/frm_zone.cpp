@@ -10,6 +10,7 @@
 #include "core/util/ini_file.h"
 #include "frames/edit/drop_names.h"
 #include "frames/ui/work_zones.h"
+#include "frames/ui/zone_add_menu.h"
 #include "frames/ui/zone_view.h"
 #include "player/cart/cart_panel.h"
 #include "remote/services/uac.h"
@@ -163,33 +164,10 @@ void TZoneFrm::buildMenus()
 
     pmAddPlaylist2 = new QMenu(this);
     pmAddPlaylist2->setObjectName(QStringLiteral("pmAddPlaylist2"));
-    struct Kind
-    {
-        const char *Caption;
-        const char *Name;
-        int Tag;
-    };
-    static const Kind kinds[] = {{"AUX Playlist", "AUXPlayer1", ttAuxPlayer},
-                                 {"Cart machine", "Cartmachine2", ttCartWall},
-                                 {"Search", "assSearch2", ttSearch},
-                                 {"Scheduler", "addScheduler1", ttScheduler},
-                                 {"File Explorer", "Fileexplorer2", ttFileExplorer},
-                                 {"Notepad", "Notepad1", ttNotepad},
-                                 {"Statistics", "Statistics1", ttStatistics},
-                                 {"Song Requests", "SongRequests1", ttSongRequests},
-                                 {"Playback Queue", "PlaybackQueue1", ttPlaybackQueue},
-                                 {nullptr, nullptr, -1},
-                                 {"Web browser", "Webbrowser2", ttWebBrowser}};
-    for (const Kind &k : kinds) {
-        if (!k.Caption) {
-            pmAddPlaylist2->addSeparator();
-            continue;
-        }
-        QAction *a = item(pmAddPlaylist2, k.Caption, k.Name);
-        a->setData(k.Tag);
-        const int tag = k.Tag;
-        connect(a, &QAction::triggered, this, [this, tag] { AddTabClick(tag); });
-    }
+    FillZoneAddMenu(pmAddPlaylist2,
+                    {"AUXPlayer1", "Cartmachine2", "assSearch2", "addScheduler1", "Fileexplorer2", "Notepad1",
+                     "Statistics1", "SongRequests1", "PlaybackQueue1", "Webbrowser2"},
+                    [this](int AKind) { AddTabClick(AKind); });
 }
 
 void TZoneFrm::AddTabClick(int AKind)

@@ -6,6 +6,7 @@
 #include "core/settings/com_playlisttab.h"
 #include "frames/services/zone_handler.h"
 #include "frames/ui/work_zones.h"
+#include "frames/ui/zone_add_menu.h"
 #include "mainwindow/pages/zone_routes.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/look_widgets.h"
@@ -189,33 +190,10 @@ void TWorkZoneStrips::buildAddMenu(QWidget *AOwner)
 {
     pmAddPlaylist2 = new QMenu(AOwner);
     pmAddPlaylist2->setObjectName(QStringLiteral("pmAddPlaylist2"));
-    struct Kind
-    {
-        const char *Caption;
-        const char *Name;
-        int Tag;
-    };
-    static const Kind kinds[] = {{"AUX Playlist", "AUXPlayer2", ttAuxPlayer},
-                                 {"Cart machine", "Cartmachine1", ttCartWall},
-                                 {"Search", "Search3", ttSearch},
-                                 {"Scheduler", "Scheduler2", ttScheduler},
-                                 {"File Explorer", "Fileexplorer1", ttFileExplorer},
-                                 {"Notepad", "Notepad2", ttNotepad},
-                                 {"Statistics", "Statistics1", ttStatistics},
-                                 {"Song Requests", "SongRequests2", ttSongRequests},
-                                 {"Playback Queue", "PlaybackQueue2", ttPlaybackQueue},
-                                 {nullptr, nullptr, -1},
-                                 {"Web browser", "Webbrowser1", ttWebBrowser}};
-    for (const Kind &k : kinds) {
-        if (!k.Caption) {
-            pmAddPlaylist2->addSeparator();
-            continue;
-        }
-        QAction *a = namedItem(pmAddPlaylist2, k.Caption, k.Name);
-        a->setData(k.Tag);
-        const int tag = k.Tag;
-        connect(a, &QAction::triggered, this, [this, tag] { AddTabClick(tag); });
-    }
+    FillZoneAddMenu(pmAddPlaylist2,
+                    {"AUXPlayer2", "Cartmachine1", "Search3", "Scheduler2", "Fileexplorer1", "Notepad2", "Statistics1",
+                     "SongRequests2", "PlaybackQueue2", "Webbrowser1"},
+                    [this](int AKind) { AddTabClick(AKind); });
 }
 
 void TWorkZoneStrips::AddTabClick(int AKind)
