@@ -14,6 +14,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
 #include "frames/services/zone_handler.h"
+#include "frames/services/zone_tab_kinds.h"
 #include "frames/ui/frm_zone.h"
 #include "frames/ui/work_zones.h"
 #include "frames/ui/fr_auxplayer.h"
@@ -40,6 +41,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTest>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -170,6 +175,14 @@ protected:
     QStringList captions(int AZone) const
     {
         return AZone == 2 ? window()->qvSmartTabs3->Captions() : strips().Strip(AZone)->Captions();
+    }
+    static QColor explorerBase(QWidget *AFrame)
+    {
+        if (auto *tree = qobject_cast<orvanta::library::TFileExplorerTreeFr *>(AFrame))
+            return tree->Tree()->palette().color(QPalette::Base);
+        if (auto *list = qobject_cast<orvanta::library::TFileExplorerFr *>(AFrame))
+            return list->List()->palette().color(QPalette::Base);
+        return QColor();
     }
     static QString explorerFolder(QWidget *AFrame)
     {
@@ -316,6 +329,23 @@ TEST_F(MainWindowZones, ThreeZonesComeBackWithTheProfile)
     EXPECT_EQ(window()->pos(), QPoint(60, 70)) << "the window's place of that profile";
 
     EXPECT_EQ(QSize(strips().pnlZ2->width(), strips().pnlZ3->height()), zoneSizes) << "the zones' sizes";
+
+    // The zone menu offers the cart items on the cart tab only, with that wall's settings.
+    cp->SetHotKeyBase(3);
+    const auto zoneMenuOn = [this](int ATab) {
+        TqvSmartTabs *strip = strips().qvSmartTabs3;
+        QTest::mouseClick(strip, Qt::RightButton, {}, strip->TabRect(ATab).center());
+        strips().pmZone2Control->hide();
+        return strips().Load2->isVisible();
+    };
+    EXPECT_TRUE(zoneMenuOn(0));
+    EXPECT_TRUE(strips().pmZone2Control->findChild<QAction *>(QStringLiteral("Shift3"))->isChecked());
+    EXPECT_FALSE(zoneMenuOn(1)) << "no cart items on the aux tab";
+
+    // The profile's look reaches the frames that paint their own colours.
+    Profile->ListsColor = 0x00336699;
+    Form->UpdateInterfaceFromProfile(false);
+    EXPECT_EQ(explorerBase(handler().Zone(1)->Frame(3)), QColor(0x99, 0x66, 0x33));
     EXPECT_TRUE(orvanta::test::settleUntil(
         [web] { return web->TextView() && web->TextView()->toPlainText().contains(QStringLiteral("Studio page")); },
         5000))
@@ -336,4 +366,15 @@ TEST_F(MainWindowZones, ThreeZonesComeBackWithTheProfile)
         QWidget *host = g.Zone == 2 ? static_cast<QWidget *>(window()) : strips().Pages(g.Zone)->parentWidget();
         orvanta::test::saveScreenshots(*host, QStringLiteral("zone_tab_") + QLatin1String(g.Name));
     }
+
+    // Stored scheduler values that are not sound: the day boxes stay, sort direction 5 sorts descending.
+    TPlaylistTab stored;
+    stored.ScheduleFilterDays = QStringLiteral("101");
+    stored.ScheduleSortColumn = 2;
+    stored.ScheduleSortDirection = 5;
+    orvanta::ZoneTabKind(ttScheduler)->Load(sched, &stored);
+    EXPECT_FALSE(sched->cb_day[0]->isChecked());
+    EXPECT_TRUE(sched->cb_day[1]->isChecked());
+    EXPECT_EQ(sched->Model().SortColumn(), 2);
+    EXPECT_TRUE(sched->Model().SortDescending());
 }

@@ -259,6 +259,7 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
         FHandler->SetZone(zone, strips.Strip(zone), strips.Pages(zone), &FForm);
     strips.RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     strips.ClosePrelisten = [] { ClosePrelisten(); };
+    strips.OnLookChanged = [this] { UpdateZoneTabColors(); };
     FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
     FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     FWindow->ClosePrelisten = [] { ClosePrelisten(); };
@@ -290,12 +291,32 @@ TWorkZonesInstall::~TWorkZonesInstall()
     FForm.OnShowAdditionalZone = nullptr;
     FForm.ZoneStrips->RequestProfileAutoSave = nullptr;
     FForm.ZoneStrips->ClosePrelisten = nullptr;
+    FForm.ZoneStrips->OnLookChanged = nullptr;
     orvanta::SetZoneHandler(nullptr);
     for (int kind : {ttSearch, ttSongRequests, ttStatistics, ttPlaybackQueue, ttWebBrowser, ttNotepad, ttAuxPlayer,
                      ttScheduler, ttFileExplorer})
         orvanta::RegisterZoneTabKind(kind, {});
     Close();
     FWindow.reset();
+}
+
+void TWorkZonesInstall::UpdateZoneTabColors()
+{
+    using namespace orvanta::library;
+    for (int zone = 0; zone < 3; ++zone) {
+        TZoneView *view = FHandler->Zone(zone);
+        for (int i = 0; view && i < view->PageCount(); ++i) {
+            QWidget *fr = view->Frame(i);
+            if (auto *aux = qobject_cast<TAuxPlayerFr *>(fr))
+                aux->UpdateColors();
+            else if (auto *tree = qobject_cast<TFileExplorerTreeFr *>(fr))
+                tree->UpdateColors();
+            else if (auto *list = qobject_cast<TFileExplorerFr *>(fr))
+                list->UpdateColors();
+            else if (auto *search = qobject_cast<TSearchFr *>(fr))
+                search->UpdateColors();
+        }
+    }
 }
 
 void TWorkZonesInstall::DropSchedulerFrames()

@@ -264,4 +264,6 @@ void TWorkZoneStrips::FollowLook(const TqvSmartTabs &AFrom)
             strip->setFixedHeight(AFrom.height());
         strip->update();
     }
+    if (OnLookChanged)
+        OnLookChanged();
 }

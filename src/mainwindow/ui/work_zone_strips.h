@@ -34,9 +34,11 @@ public:
     void Apply(int AWorkZones, int AZone2Width, int AZone3Height, bool AResizeShown);
     // The sizes of the zones shown; a hidden zone leaves its value as it is.
     void StoreSizes(int &AZone2Width, int &AZone3Height) const;
-    // The strips take the colours and the font of the playlist zone's strip.
+    // The strips take the colours and the font of the playlist zone's strip; then OnLookChanged.
     void FollowLook(const TqvSmartTabs &AFrom);
 
+    // The frames on the zones' pages that paint their own colours take the profile's look again.
+    std::function<void()> OnLookChanged;
     std::function<void()> RequestProfileAutoSave;
     std::function<void()> ClosePrelisten;
 
