@@ -11,6 +11,7 @@
 #include "frames/services/zone_handler.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/work_zone_strips.h"
+#include "qstring_print.h"
 #include "screenshots.h"
 
 #include <QAction>
@@ -154,4 +155,21 @@ TEST_F(ZoneStripsWindow, TracksDraggedOverAZoneTabShowThatTab)
     const std::unique_ptr<QMimeData> rows = orvanta::MakePlaylistRowsMime({QStringLiteral("/a.mp3")}, this);
     EXPECT_TRUE(dragOver(*rows, 1));
     EXPECT_EQ(strip->ActiveTab(), 1);
+}
+
+TEST_F(ZoneStripsWindow, AHintOnlyForACaptionThatDoesNotFit)
+{
+    TqvSmartTabs *strip = strips().qvSmartTabs3;
+    struct Case
+    {
+        QString Caption;
+        bool Hint;
+    };
+    for (const Case &c : {Case{QStringLiteral("CART0"), false},
+                          Case{QStringLiteral("The morning show's jingles and station ids"), true}}) {
+        QString hint = c.Caption;
+        ASSERT_TRUE(strip->OnHint);
+        strip->OnHint(strip, 0, hint);
+        EXPECT_EQ(hint, c.Hint ? c.Caption : QString()) << c.Caption.toStdString();
+    }
 }

@@ -8,7 +8,7 @@
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/ini_file.h"
-#include "frames/edit/drop_names.h"
+#include "frames/ui/tab_strip_events.h"
 #include "frames/ui/work_zones.h"
 #include "frames/ui/zone_add_menu.h"
 #include "frames/ui/zone_view.h"
@@ -17,7 +17,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDragMoveEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -51,8 +50,8 @@ TZoneFrm::TZoneFrm(TZoneHandler &AHandler, QWidget *AParent)
     qvSmartTabs3->SetMaxWidth(120);
     qvSmartTabs3->SetShowClose(false);
     qvSmartTabs3->SetActiveTab2(-1);
-    qvSmartTabs3->setAcceptDrops(true);
-    qvSmartTabs3->installEventFilter(this);
+    new TTabDragFilter(qvSmartTabs3);
+    qvSmartTabs3->OnHint = CutCaptionHint;
     pcZone2 = new TMzPageControl2(this);
     pcZone2->setObjectName(QStringLiteral("pcZone2"));
     column->addWidget(qvSmartTabs3);
@@ -289,22 +288,4 @@ void TZoneFrm::moveEvent(QMoveEvent *AEvent)
         move(FLastPos);
         FPuttingBack = false;
     }
-}
-
-bool TZoneFrm::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
-    if (AWatched == qvSmartTabs3 && (AEvent->type() == QEvent::DragEnter || AEvent->type() == QEvent::DragMove)) {
-        auto *e = static_cast<QDragMoveEvent *>(AEvent);
-        QStringList names;
-        const void *source = nullptr;
-        if (!e->mimeData() || !orvanta::ReadPlaylistRowsMime(*e->mimeData(), names, source))
-            return false;
-        e->acceptProposedAction();
-        const QPoint p = e->position().toPoint();
-        const int tab = qvSmartTabs3->GetTabAtXY(p.x(), p.y());
-        if (tab >= 0 && tab != qvSmartTabs3->ActiveTab())
-            qvSmartTabs3->SetActiveTab(tab);
-        return true;
-    }
-    return QWidget::eventFilter(AWatched, AEvent);
 }

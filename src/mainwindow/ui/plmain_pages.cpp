@@ -15,7 +15,7 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
-#include "mainwindow/ui/tab_strip_events.h"
+#include "frames/ui/tab_strip_events.h"
 #include "player/cart/cart_panel.h"
 #include "remote/services/uac.h"
 

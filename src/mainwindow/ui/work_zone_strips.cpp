@@ -10,7 +10,7 @@
 #include "mainwindow/pages/zone_routes.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/look_widgets.h"
-#include "mainwindow/ui/tab_strip_events.h"
+#include "frames/ui/tab_strip_events.h"
 #include "player/cart/cart_panel.h"
 #include "remote/services/uac.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// What the main window's tab strips share: tracks dragged over a tab show that tab's page, and a hint only
+// What the work zones' tab strips share: tracks dragged over a tab show that tab's page, and a hint only
 // for a caption that does not fit its tab. Main thread only.
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "mainwindow/ui/tab_strip_events.h"
+#include "frames/ui/tab_strip_events.h"
 
 #include "controls/qv_smart_tabs.h"
 #include "frames/edit/drop_names.h"
