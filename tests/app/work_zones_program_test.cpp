@@ -344,8 +344,13 @@ TEST_F(MainWindowZones, ThreeZonesComeBackWithTheProfile)
 
     // The profile's look reaches the frames that paint their own colours.
     Profile->ListsColor = 0x00336699;
+    Profile->TabsColor = 0x0000AA00;
     Form->UpdateInterfaceFromProfile(false);
     EXPECT_EQ(explorerBase(handler().Zone(1)->Frame(3)), QColor(0x99, 0x66, 0x33));
+    for (const TqvSmartTabs *strip : {strips().qvSmartTabs3, strips().qvSmartTabs4, window()->qvSmartTabs3}) {
+        EXPECT_EQ(strip->Color(), Form->qvSmartTabs1->Color()) << strip->objectName().toStdString();
+        EXPECT_EQ(strip->font(), Form->qvSmartTabs1->font());
+    }
     EXPECT_TRUE(orvanta::test::settleUntil(
         [web] { return web->TextView() && web->TextView()->toPlainText().contains(QStringLiteral("Studio page")); },
         5000))

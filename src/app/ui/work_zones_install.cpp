@@ -26,6 +26,7 @@
 #include "app/ui/library_pages.h"
 #include "controls/mz_page_control.h"
 #include "app/ui/scheduler_startup.h"
+#include "frames/ui/tab_strip_events.h"
 #include "frames/ui/zone_view.h"
 #include "library/ui/fr_fileexplorer.h"
 #include "library/ui/fr_fileexplorertree.h"
@@ -259,7 +260,10 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
         FHandler->SetZone(zone, strips.Strip(zone), strips.Pages(zone), &FForm);
     strips.RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     strips.ClosePrelisten = [] { ClosePrelisten(); };
-    strips.OnLookChanged = [this] { UpdateZoneTabColors(); };
+    strips.OnLookChanged = [this] {
+        CopyStripLook(*FForm.qvSmartTabs1, *FWindow->qvSmartTabs3);
+        UpdateZoneTabColors();
+    };
     FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
     FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     FWindow->ClosePrelisten = [] { ClosePrelisten(); };

@@ -32,6 +32,19 @@ bool TTabDragFilter::eventFilter(QObject *AObject, QEvent *AEvent)
     return true;
 }
 
+void CopyStripLook(const TqvSmartTabs &AFrom, TqvSmartTabs &ATo)
+{
+    ATo.SetColor(AFrom.Color());
+    ATo.SetColorBackground(AFrom.ColorBackground());
+    ATo.SetColorBottomLine(AFrom.ColorBottomLine());
+    ATo.SetColorActiveTab2(AFrom.ColorActiveTab2());
+    ATo.SetMaxWidth(AFrom.MaxWidth());
+    ATo.setFont(AFrom.font());
+    if (AFrom.height() > 0)
+        ATo.setFixedHeight(AFrom.height());
+    ATo.update();
+}
+
 void CutCaptionHint(TqvSmartTabs *ABar, int ATab, QString &AHint)
 {
     QFont f = ABar->font();

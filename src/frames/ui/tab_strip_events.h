@@ -25,3 +25,6 @@ private:
 
 // The strip's OnHint: clears AHint when the caption fits tab ATab (measured bold on the ActiveTab2 tab).
 void CutCaptionHint(TqvSmartTabs *ABar, int ATab, QString &AHint);
+
+// ATo takes the colours, the tab width, the font and the height of AFrom (the playlist zone's strip).
+void CopyStripLook(const TqvSmartTabs &AFrom, TqvSmartTabs &ATo);

@@ -253,17 +253,8 @@ void TWorkZoneStrips::StoreSizes(int &AZone2Width, int &AZone3Height) const
 
 void TWorkZoneStrips::FollowLook(const TqvSmartTabs &AFrom)
 {
-    for (TqvSmartTabs *strip : {qvSmartTabs3, qvSmartTabs4}) {
-        strip->SetColor(AFrom.Color());
-        strip->SetColorBackground(AFrom.ColorBackground());
-        strip->SetColorBottomLine(AFrom.ColorBottomLine());
-        strip->SetColorActiveTab2(AFrom.ColorActiveTab2());
-        strip->SetMaxWidth(AFrom.MaxWidth());
-        strip->setFont(AFrom.font());
-        if (AFrom.height() > 0)
-            strip->setFixedHeight(AFrom.height());
-        strip->update();
-    }
+    for (TqvSmartTabs *strip : {qvSmartTabs3, qvSmartTabs4})
+        CopyStripLook(AFrom, *strip);
     if (OnLookChanged)
         OnLookChanged();
 }

@@ -37,7 +37,8 @@ public:
     // The strips take the colours and the font of the playlist zone's strip; then OnLookChanged.
     void FollowLook(const TqvSmartTabs &AFrom);
 
-    // The frames on the zones' pages that paint their own colours take the profile's look again.
+    // The "Additional" window's strip and the frames on the zones' pages that paint their own colours take
+    // the profile's look again.
     std::function<void()> OnLookChanged;
     std::function<void()> RequestProfileAutoSave;
     std::function<void()> ClosePrelisten;
