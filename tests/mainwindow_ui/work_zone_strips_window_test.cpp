@@ -9,9 +9,11 @@
 #include "core/settings/com_settingsglobals.h"
 #include "frames/edit/drop_names.h"
 #include "frames/services/zone_handler.h"
+#include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "qstring_print.h"
+#include "remote/services/uac.h"
 #include "screenshots.h"
 
 #include <QAction>
@@ -105,6 +107,27 @@ TEST_F(ZoneStripsWindow, TheProfilesZoneCountShowsTheZonesAtTheirSizes)
         EXPECT_EQ(strips().pnlZ2->isVisible(), c.Zone2) << c.Zones;
         EXPECT_EQ(strips().pnlZ3->isVisible(), c.Zone3) << c.Zones;
     }
+    // The splitter between the playlist zone and zone 2: only with the right to move the interface, and zone 2
+    // widens only while the playlist zone keeps 300 pixels.
+    TFlatSplitter *split = strips().splz12;
+    const int zone1 = split->sizes().value(0);
+    struct Drag
+    {
+        const char *Name;
+        bool MoveRight;
+        int To;
+        bool Moves;
+    };
+    for (const Drag d : {Drag{"no right", false, zone1 - 40, false}, Drag{"wider zone 2", true, zone1 - 40, true},
+                         Drag{"playlist zone below 300", true, 250, false},
+                         Drag{"narrower zone 2", true, zone1 + 20, true}}) {
+        orvanta::SetPermissionCheck([d](TUACPerm APerm, bool) { return APerm != ucMoveUI || d.MoveRight; });
+        const int before = split->sizes().value(0);
+        EXPECT_EQ(split->DragHandle(1, d.To), d.Moves) << d.Name;
+        EXPECT_EQ(split->sizes().value(0) != before, d.Moves) << d.Name;
+    }
+    orvanta::SetPermissionCheck(nullptr);
+
     Form->SaveProfile(ProfileFileName, TScheduleSaveOptions(), true);
     TProfileStd saved;
     saved.Read(ProfileFileName);

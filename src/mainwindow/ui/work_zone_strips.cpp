@@ -66,9 +66,12 @@ TWorkZoneStrips::TWorkZoneStrips(QWidget *APlaylistZone, QWidget *AParent) : QOb
     pnlZ3 = buildZone(1, splz23);
     splz23->setStretchFactor(0, 1);
     splz23->setStretchFactor(1, 0);
-    // The panes move only with the right to move the interface; the playlist zone keeps its minimum width.
+    // The panes move only with the right to move the interface; zone 2 widens only while the playlist zone
+    // keeps its minimum width.
     splz12->CanResize = [this](int, int ANewSize) {
-        return UACHasPerm(ucMoveUI, false) && ANewSize >= qvSmartTabs3->ScaleValue(kMinPlaylistZoneWidth);
+        const bool widens = ANewSize < splz12->sizes().value(0);
+        return UACHasPerm(ucMoveUI, false) &&
+               (!widens || ANewSize >= qvSmartTabs3->ScaleValue(kMinPlaylistZoneWidth));
     };
     splz23->CanResize = [](int, int) { return UACHasPerm(ucMoveUI, false); };
 
