@@ -87,32 +87,43 @@ void InstallLibraryPages(TForm1 &AForm)
     auto *list = AForm.TabSheet1->findChild<TFileExplorerFr *>();
     auto *tree = AForm.TabSheet1->findChild<TFileExplorerTreeFr *>();
     if (!list && !tree) {
-        auto cueBench = [&AForm](const QString &AFile) { AForm.LaunchCueBench(AFile); };
+        QWidget *fr = CreateExplorerFrame(AForm.TabSheet1, AForm);
+        tree = qobject_cast<TFileExplorerTreeFr *>(fr);
+        list = qobject_cast<TFileExplorerFr *>(fr);
         // The profile's explorer folder follows the page.
-        if (PlayerIni && PlayerIni->UseExplorerTree) {
-            tree = new TFileExplorerTreeFr(AForm.TabSheet1);
-            tree->Actions().OnCueBench = cueBench;
+        if (tree)
             QObject::connect(tree->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, tree, [tree] {
                 if (Profile)
                     Profile->ExplorerPath = tree->Folder();
             });
-            pageLayout(AForm.TabSheet1)->addWidget(tree);
-            tree->show();
-        } else {
-            list = new TFileExplorerFr(AForm.TabSheet1);
-            list->Actions().OnCueBench = cueBench;
+        if (list)
             QObject::connect(list, &TFileExplorerFr::FolderChanged, list, [](const QString &AFolder) {
                 if (Profile)
                     Profile->ExplorerPath = AFolder;
             });
-            pageLayout(AForm.TabSheet1)->addWidget(list);
-            list->show();
-        }
+        pageLayout(AForm.TabSheet1)->addWidget(fr);
+        fr->show();
     }
     if (tree)
         applyProfile(*tree);
     if (list)
         applyProfile(*list);
+}
+
+QWidget *CreateExplorerFrame(QWidget *AParent, TForm1 &AForm)
+{
+    using namespace orvanta::library;
+    auto cueBench = [&AForm](const QString &AFile) { AForm.LaunchCueBench(AFile); };
+    if (PlayerIni && PlayerIni->UseExplorerTree) {
+        auto *tree = new TFileExplorerTreeFr(AParent);
+        tree->Actions().OnCueBench = cueBench;
+        tree->Init();
+        return tree;
+    }
+    auto *list = new TFileExplorerFr(AParent);
+    list->Actions().OnCueBench = cueBench;
+    list->Init();
+    return list;
 }
 
 } // namespace orvanta

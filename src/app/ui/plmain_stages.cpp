@@ -560,8 +560,10 @@ void TMainFormStages::StopSiblingServices()
 {
     FSiblingMessages.reset();
     FSiblingTarget.reset();
-    // The page goes before the scheduler it shows.
+    // The pages go before the scheduler they show.
     delete FMainSchedulerFr;
+    if (FWorkZones)
+        FWorkZones->DropSchedulerFrames();
     if (orvanta::scheduler::TScheduler *s = RunningScheduler())
         s->State().CbUpdateStatus = nullptr;
     FForm->ProfileScheduler = nullptr;

@@ -23,6 +23,22 @@
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
 #include "remote/ui/fr_songrequest.h"
+#include "app/ui/library_pages.h"
+#include "controls/mz_page_control.h"
+#include "app/ui/scheduler_startup.h"
+#include "frames/ui/tab_strip_events.h"
+#include "frames/ui/zone_view.h"
+#include "library/ui/fr_fileexplorer.h"
+#include "library/ui/fr_fileexplorertree.h"
+#include "mainwindow/ui/work_zone_strips.h"
+#include "scheduler/page/event_columns.h"
+#include "scheduler/page/event_page_model.h"
+#include "scheduler/page/scheduler_pages.h"
+#include "scheduler/ui/fr_scheduler.h"
+#include "scheduler/ui/scheduler_tree.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
 
 #include <QAction>
 
@@ -136,6 +152,97 @@ void registerFrameTabs()
     orvanta::RegisterZoneTabKind(ttAuxPlayer, std::move(aux));
 }
 
+// The scheduler tab: a page of the program's scheduler with its own sort, groups, filter and columns, kept
+// in its tab record. Without a running scheduler the page stays empty.
+void registerSchedulerTabs()
+{
+    using orvanta::scheduler::TSchedulerFr;
+    orvanta::TZoneTabFrameKind k;
+    k.Create = [](QWidget *APage, TPlaylistTab *, bool AFromProfile) -> QWidget * {
+        orvanta::scheduler::TSchedulerPages *pages = RunningSchedulerPages();
+        if (!pages)
+            return nullptr;
+        auto *fr = new TSchedulerFr(*pages, APage);
+        fr->Init();
+        pages->Scheduler().State().StatusUpdate();
+        if (!AFromProfile) {
+            pages->SetActivePage(&fr->Model());
+            pages->RefreshScheduleLists(true);
+        }
+        return fr;
+    };
+    k.Save = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        auto *fr = qobject_cast<TSchedulerFr *>(AFrame);
+        if (!fr)
+            return;
+        ATab->ScheduleSortColumn = fr->Model().SortColumn();
+        ATab->ScheduleSortDirection = fr->Model().SortDescending() ? 1 : 0;
+        ATab->ScheduleShowGroups = fr->Showgroups1->isChecked();
+        ATab->ScheduleShowFilters = fr->Filter1->isChecked();
+        ATab->ScheduleFilterEnabledEvents = fr->chFilterEnabled->isChecked();
+        std::array<bool, 7> days{};
+        for (int d = 0; d < 7; ++d)
+            days[std::size_t(d)] = fr->cb_day[d]->isChecked();
+        ATab->ScheduleFilterDays = orvanta::ScheduleFilterDaysText(days);
+        ATab->ScheduleMinGroups = fr->Model().MinimizedGroups;
+        SaveTreeColumns(TTreeViewColumns(*fr->EventList), *ATab->Cols);
+    };
+    k.Load = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        auto *fr = qobject_cast<TSchedulerFr *>(AFrame);
+        if (!fr)
+            return;
+        fr->chFilterEnabled->setChecked(ATab->ScheduleFilterEnabledEvents);
+        std::array<bool, 7> days{};
+        for (int d = 0; d < 7; ++d)
+            days[std::size_t(d)] = fr->cb_day[d]->isChecked();
+        if (orvanta::ScheduleFilterDaysFromText(ATab->ScheduleFilterDays, days)) {
+            for (int d = 0; d < 7; ++d)
+                fr->cb_day[d]->setChecked(days[std::size_t(d)]);
+            fr->cb_all->setChecked(std::all_of(days.begin(), days.end(), [](bool ADay) { return ADay; }));
+        }
+        fr->Model().MinimizedGroups = ATab->ScheduleMinGroups;
+        const int column = ATab->ScheduleSortColumn;
+        const bool descending = orvanta::StoredSortDirection(ATab->ScheduleSortDirection) == 1;
+        if (column >= -1 && column < orvanta::scheduler::ecColumnCount) {
+            fr->Model().SetSort(column, descending);
+            fr->EventList->header()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
+        TTreeViewColumns columns(*fr->EventList);
+        LoadTreeColumns(columns, *ATab->Cols);
+        // Both rebuild the page's rows with the switches above.
+        fr->ShowGroups(ATab->ScheduleShowGroups);
+        fr->ShowFilters(ATab->ScheduleShowFilters);
+    };
+    orvanta::RegisterZoneTabKind(ttScheduler, std::move(k));
+}
+
+// The file-explorer tab: its folder lives in the tab record's FileName.
+void registerExplorerTabs(TForm1 &AForm)
+{
+    using namespace orvanta::library;
+    orvanta::TZoneTabFrameKind k;
+    k.Create = [&AForm](QWidget *APage, TPlaylistTab *, bool AFromProfile) {
+        QWidget *fr = orvanta::CreateExplorerFrame(APage, AForm);
+        // A tree the user just added starts open at its folder.
+        if (auto *tree = qobject_cast<TFileExplorerTreeFr *>(fr); tree && !AFromProfile)
+            tree->UpdateTree();
+        return fr;
+    };
+    k.Save = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        if (auto *tree = qobject_cast<TFileExplorerTreeFr *>(AFrame))
+            ATab->FileName = tree->Folder();
+        else if (auto *list = qobject_cast<TFileExplorerFr *>(AFrame))
+            ATab->FileName = list->Folder();
+    };
+    k.Load = [](QWidget *AFrame, TPlaylistTab *ATab) {
+        if (auto *tree = qobject_cast<TFileExplorerTreeFr *>(AFrame))
+            tree->SetFolder(ATab->FileName);
+        else if (auto *list = qobject_cast<TFileExplorerFr *>(AFrame))
+            list->SetFolder(ATab->FileName);
+    };
+    orvanta::RegisterZoneTabKind(ttFileExplorer, std::move(k));
+}
+
 } // namespace
 
 TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
@@ -146,6 +253,17 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
     registerSongRequestTabs();
     registerStatisticsTabs();
     registerFrameTabs();
+    registerSchedulerTabs();
+    registerExplorerTabs(FForm);
+    TWorkZoneStrips &strips = *FForm.ZoneStrips;
+    for (int zone = 0; zone < 2; ++zone)
+        FHandler->SetZone(zone, strips.Strip(zone), strips.Pages(zone), &FForm);
+    strips.RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
+    strips.ClosePrelisten = [] { ClosePrelisten(); };
+    strips.OnLookChanged = [this] {
+        CopyStripLook(*FForm.qvSmartTabs1, *FWindow->qvSmartTabs3);
+        UpdateZoneTabColors();
+    };
     FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
     FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     FWindow->ClosePrelisten = [] { ClosePrelisten(); };
@@ -175,14 +293,42 @@ TWorkZonesInstall::~TWorkZonesInstall()
     FForm.PreviewsKeysOf = nullptr;
     FForm.OnZonesLoaded = nullptr;
     FForm.OnShowAdditionalZone = nullptr;
+    FForm.ZoneStrips->RequestProfileAutoSave = nullptr;
+    FForm.ZoneStrips->ClosePrelisten = nullptr;
+    FForm.ZoneStrips->OnLookChanged = nullptr;
     orvanta::SetZoneHandler(nullptr);
-    orvanta::RegisterZoneTabKind(ttSearch, {});
-    orvanta::RegisterZoneTabKind(ttSongRequests, {});
-    orvanta::RegisterZoneTabKind(ttStatistics, {});
-    for (int kind : {ttPlaybackQueue, ttWebBrowser, ttNotepad, ttAuxPlayer})
+    for (int kind : {ttSearch, ttSongRequests, ttStatistics, ttPlaybackQueue, ttWebBrowser, ttNotepad, ttAuxPlayer,
+                     ttScheduler, ttFileExplorer})
         orvanta::RegisterZoneTabKind(kind, {});
     Close();
     FWindow.reset();
+}
+
+void TWorkZonesInstall::UpdateZoneTabColors()
+{
+    using namespace orvanta::library;
+    for (int zone = 0; zone < 3; ++zone) {
+        TZoneView *view = FHandler->Zone(zone);
+        for (int i = 0; view && i < view->PageCount(); ++i) {
+            QWidget *fr = view->Frame(i);
+            if (auto *aux = qobject_cast<TAuxPlayerFr *>(fr))
+                aux->UpdateColors();
+            else if (auto *tree = qobject_cast<TFileExplorerTreeFr *>(fr))
+                tree->UpdateColors();
+            else if (auto *list = qobject_cast<TFileExplorerFr *>(fr))
+                list->UpdateColors();
+            else if (auto *search = qobject_cast<TSearchFr *>(fr))
+                search->UpdateColors();
+        }
+    }
+}
+
+void TWorkZonesInstall::DropSchedulerFrames()
+{
+    for (int zone = 0; zone < 3; ++zone)
+        if (TZoneView *view = FHandler->Zone(zone))
+            for (auto *fr : view->Pages()->findChildren<orvanta::scheduler::TSchedulerFr *>())
+                delete fr;
 }
 
 void TWorkZonesInstall::Close()

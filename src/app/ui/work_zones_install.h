@@ -20,6 +20,10 @@ public:
 
     // At program exit: the window closes whatever the user's rights.
     void Close();
+    // The aux-player, file-explorer and search tabs take the profile's colours again.
+    void UpdateZoneTabColors();
+    // Before the scheduler stops: its pages in the zones go (the zones' tabs stay).
+    void DropSchedulerFrames();
     TZoneFrm *Window() const { return FWindow.get(); }
 
 private:

@@ -8,15 +8,15 @@
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/ini_file.h"
-#include "frames/edit/drop_names.h"
+#include "frames/ui/tab_strip_events.h"
 #include "frames/ui/work_zones.h"
+#include "frames/ui/zone_add_menu.h"
 #include "frames/ui/zone_view.h"
 #include "player/cart/cart_panel.h"
 #include "remote/services/uac.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDragMoveEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -50,8 +50,8 @@ TZoneFrm::TZoneFrm(TZoneHandler &AHandler, QWidget *AParent)
     qvSmartTabs3->SetMaxWidth(120);
     qvSmartTabs3->SetShowClose(false);
     qvSmartTabs3->SetActiveTab2(-1);
-    qvSmartTabs3->setAcceptDrops(true);
-    qvSmartTabs3->installEventFilter(this);
+    new TTabDragFilter(qvSmartTabs3);
+    qvSmartTabs3->OnHint = CutCaptionHint;
     pcZone2 = new TMzPageControl2(this);
     pcZone2->setObjectName(QStringLiteral("pcZone2"));
     column->addWidget(qvSmartTabs3);
@@ -163,33 +163,10 @@ void TZoneFrm::buildMenus()
 
     pmAddPlaylist2 = new QMenu(this);
     pmAddPlaylist2->setObjectName(QStringLiteral("pmAddPlaylist2"));
-    struct Kind
-    {
-        const char *Caption;
-        const char *Name;
-        int Tag;
-    };
-    static const Kind kinds[] = {{"AUX Playlist", "AUXPlayer1", ttAuxPlayer},
-                                 {"Cart machine", "Cartmachine2", ttCartWall},
-                                 {"Search", "assSearch2", ttSearch},
-                                 {"Scheduler", "addScheduler1", ttScheduler},
-                                 {"File Explorer", "Fileexplorer2", ttFileExplorer},
-                                 {"Notepad", "Notepad1", ttNotepad},
-                                 {"Statistics", "Statistics1", ttStatistics},
-                                 {"Song Requests", "SongRequests1", ttSongRequests},
-                                 {"Playback Queue", "PlaybackQueue1", ttPlaybackQueue},
-                                 {nullptr, nullptr, -1},
-                                 {"Web browser", "Webbrowser2", ttWebBrowser}};
-    for (const Kind &k : kinds) {
-        if (!k.Caption) {
-            pmAddPlaylist2->addSeparator();
-            continue;
-        }
-        QAction *a = item(pmAddPlaylist2, k.Caption, k.Name);
-        a->setData(k.Tag);
-        const int tag = k.Tag;
-        connect(a, &QAction::triggered, this, [this, tag] { AddTabClick(tag); });
-    }
+    FillZoneAddMenu(pmAddPlaylist2,
+                    {"AUXPlayer1", "Cartmachine2", "assSearch2", "addScheduler1", "Fileexplorer2", "Notepad1",
+                     "Statistics1", "SongRequests1", "PlaybackQueue1", "Webbrowser2"},
+                    [this](int AKind) { AddTabClick(AKind); });
 }
 
 void TZoneFrm::AddTabClick(int AKind)
@@ -311,22 +288,4 @@ void TZoneFrm::moveEvent(QMoveEvent *AEvent)
         move(FLastPos);
         FPuttingBack = false;
     }
-}
-
-bool TZoneFrm::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
-    if (AWatched == qvSmartTabs3 && (AEvent->type() == QEvent::DragEnter || AEvent->type() == QEvent::DragMove)) {
-        auto *e = static_cast<QDragMoveEvent *>(AEvent);
-        QStringList names;
-        const void *source = nullptr;
-        if (!e->mimeData() || !orvanta::ReadPlaylistRowsMime(*e->mimeData(), names, source))
-            return false;
-        e->acceptProposedAction();
-        const QPoint p = e->position().toPoint();
-        const int tab = qvSmartTabs3->GetTabAtXY(p.x(), p.y());
-        if (tab >= 0 && tab != qvSmartTabs3->ActiveTab())
-            qvSmartTabs3->SetActiveTab(tab);
-        return true;
-    }
-    return QWidget::eventFilter(AWatched, AEvent);
 }

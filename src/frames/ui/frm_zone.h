@@ -55,7 +55,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
     void moveEvent(QMoveEvent *AEvent) override;
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void buildMenus();

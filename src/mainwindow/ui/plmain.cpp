@@ -19,6 +19,7 @@
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/work_zone_strips.h"
 #include "controls/mz_page_control.h"
 #include "controls/qv_smart_tabs.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -182,8 +183,9 @@ void TForm1::BuildControls()
     pcOverlay = named(new TOverlayTabsView(page0, QStringLiteral("Playlist"), split), "pcOverlay");
     qvSmartTabs5 = pcOverlay->Tabs();
     qvSmartTabs5->setObjectName(QStringLiteral("qvSmartTabs5"));
+    ZoneStrips = new TWorkZoneStrips(pcOverlay, split);
     split->addWidget(pnLeft);
-    split->addWidget(pcOverlay);
+    split->addWidget(ZoneStrips->Host());
     split->setStretchFactor(1, 1);
     main->addWidget(split, 1);
 

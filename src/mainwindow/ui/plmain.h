@@ -505,6 +505,8 @@ public:
     QAction *DZone = nullptr;
     QToolButton *tbWz[3] = {};
     QToolButton *tbWzAdd = nullptr;
+    // Work zones 2 and 3 (strips, pages, menus).
+    class TWorkZoneStrips *ZoneStrips = nullptr;
     QAction *tbModuleSep = nullptr;
     // The name of the window style in use, for the crash report.
     QString ActiveStyleName;

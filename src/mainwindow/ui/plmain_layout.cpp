@@ -12,6 +12,7 @@
 #include "mainwindow/look/look_sizes.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/work_zone_strips.h"
 #include "player/ui/style/button_style.h"
 #include "remote/services/uac.h"
 
@@ -265,6 +266,7 @@ void TForm1::UpdateAdditionalWZState()
 
 void TForm1::ApplyWorkZones(bool)
 {
-    // Zones 2 and 3 come with the work-area frames; zone 1 is always shown.
+    if (Profile)
+        ZoneStrips->Apply(Profile->WorkZones, Profile->WorkZone2Size, Profile->WorkZone3Size, false);
 }
 

@@ -32,6 +32,7 @@
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/work_zone_strips.h"
 #include "remote/services/uac.h"
 #include "settingsui/services/settings_subdialogs.h"
 
@@ -351,6 +352,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     ApplyToolbarLayout();
     CheckJingles();
     UpdateToolbarButtons();
+    ZoneStrips->FollowLook(*qvSmartTabs1);
 }
 
 void TForm1::ChangeMainWindowFont(bool AUpdateZones)
@@ -407,6 +409,7 @@ void TForm1::ChangeZonesFont()
 {
     // The cart walls and the "Additional" window come with the work-area frames; zone 1 holds playlist
     // pages only, which follow the window's font.
+    ZoneStrips->FollowLook(*qvSmartTabs1);
 }
 
 void TForm1::SetFormBackColor(TColor C)
@@ -419,6 +422,7 @@ void TForm1::SetFormBackColor(TColor C)
         desktop.setColor(role, desktop.color(role));
     menuBar()->setPalette(desktop);
     qvSmartTabs1->SetColorBackground(asRef(back));
+    ZoneStrips->FollowLook(*qvSmartTabs1);
     for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()})
         setBackground(bar, back);
     const TColor window = Profile ? resolved(Profile->WindowColor) : back;
@@ -442,6 +446,7 @@ void TForm1::UpdateTabHeights()
         return;
     for (QWidget *bar : {qvSmartTabs2, static_cast<QWidget *>(qvSmartTabs5), static_cast<QWidget *>(qvSmartTabs1)})
         bar->setFixedHeight(t.Height);
+    ZoneStrips->FollowLook(*qvSmartTabs1);
     lvReport->setProperty("TopMargin", t.PageTop);
     lvReport->viewport()->update();
 }

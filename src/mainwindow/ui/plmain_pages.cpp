@@ -15,44 +15,15 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
+#include "frames/ui/tab_strip_events.h"
 #include "player/cart/cart_panel.h"
 #include "remote/services/uac.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QDragMoveEvent>
-#include <QFontMetrics>
 #include <QMenu>
 #include <QTimer>
 
 namespace {
-
-// Tracks dragged from any list over a tab show that tab's page, so they can be dropped into it.
-class TTabDragFilter : public QObject
-{
-public:
-    explicit TTabDragFilter(TqvSmartTabs *ABar) : QObject(ABar), FBar(ABar) {}
-
-protected:
-    bool eventFilter(QObject *AObject, QEvent *AEvent) override
-    {
-        if (AObject != FBar || (AEvent->type() != QEvent::DragEnter && AEvent->type() != QEvent::DragMove))
-            return false;
-        auto *e = static_cast<QDragMoveEvent *>(AEvent);
-        if (!qobject_cast<QAbstractItemView *>(e->source())) {
-            e->ignore();
-            return true;
-        }
-        e->acceptProposedAction();
-        const int tab = FBar->GetTabAtXY(e->position().toPoint().x(), e->position().toPoint().y());
-        if (tab >= 0 && tab != FBar->ActiveTab())
-            FBar->SetActiveTab(tab);
-        return true;
-    }
-
-private:
-    TqvSmartTabs *FBar;
-};
 
 QAction *namedAction(QMenu *AMenu, const QString &ACaption, const char *AName, bool ACheckable = false)
 {
@@ -71,8 +42,7 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
     qvSmartTabs1->SetAllowTabDrag(true);
     qvSmartTabs1->SetShowClose(false);
     qvSmartTabs1->setMinimumHeight(qvSmartTabs1->ScaleValue(27));
-    qvSmartTabs1->setAcceptDrops(true);
-    qvSmartTabs1->installEventFilter(new TTabDragFilter(qvSmartTabs1));
+    new TTabDragFilter(qvSmartTabs1);
     pcPlaylist = new TMzPageControl2(AParent);
     pcPlaylist->setObjectName(QStringLiteral("pcPlaylist"));
 
@@ -95,12 +65,7 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
             AColor = orvanta::ColorRef(FPages->TabFontColor(AIndex));
     };
     // A hint only for a caption that does not fit its tab.
-    qvSmartTabs1->OnHint = [](TqvSmartTabs *ABar, int ATab, QString &AHint) {
-        QFont f = ABar->font();
-        f.setBold(ATab == ABar->ActiveTab2());
-        if (QFontMetrics(f).horizontalAdvance(AHint) <= ABar->TabWidth() - 2 * ABar->ScaleValue(20))
-            AHint.clear();
-    };
+    qvSmartTabs1->OnHint = CutCaptionHint;
     connect(qvSmartTabs1, &TqvSmartTabs::OnTabChange, this, [this] { FPages->TabChanged(qvSmartTabs1->ActiveTab()); });
     connect(qvSmartTabs1, &TqvSmartTabs::OnTabMove, this, [this](int AFrom, int ATo) { FPages->TabMoved(AFrom, ATo, true); });
 

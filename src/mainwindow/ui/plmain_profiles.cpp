@@ -24,6 +24,7 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/work_zone_strips.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/ov_overlay.h"
@@ -138,6 +139,7 @@ void TForm1::CollectProfileValues()
         p.FormHeight = b.Height;
     }
     p.CenterList = cbCenterList->isChecked();
+    ZoneStrips->StoreSizes(p.WorkZone2Size, p.WorkZone3Size);
     if (ProfileScheduler) {
         const TSchedulerOnState on = ProfileScheduler->State().SchedulerOn();
         p.ScheduleState = on == sosOn;
@@ -312,6 +314,7 @@ void TForm1::ApplyProfileLayout()
             split->setSizes({Profile->Sz_Width, total - Profile->Sz_Width});
     }
     MaximizedCPHeight = Profile->Sz_HeightM;
+    ZoneStrips->Apply(Profile->WorkZones, Profile->WorkZone2Size, Profile->WorkZone3Size, true);
     RestoreWindowPosition();
 }
 
