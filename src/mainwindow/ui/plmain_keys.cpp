@@ -22,6 +22,7 @@
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
 #include "remote/services/uac.h"
+#include "settingsui/services/settings_windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -286,7 +287,10 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         if (PlaybackControl && PlaybackControl->PlaylistFr())
             PlaybackControl->PlaylistFr()->RunMenuCommand(QStringLiteral("Move under playing track"));
         break;
-    case skNotes: // the notes window comes with the tool windows
+    case skNotes:
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ToggleNotesWindow();
+        break;
     case skNone:
         break;
     }

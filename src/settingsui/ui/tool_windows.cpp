@@ -1,0 +1,61 @@
+#include "settingsui/ui/tool_windows.h"
+
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_stationtime.h"
+#include "mainwindow/profiles/profile_files.h"
+#include "settingsui/notes/track_notes.h"
+#include "settingsui/ui/frm_checkupdates.h"
+#include "settingsui/ui/frm_notes.h"
+#include "settingsui/updates/update_check.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+TToolWindows::TToolWindows() : FUpdates(std::make_unique<orvanta::TUpdateChecker>()) {}
+
+TToolWindows::~TToolWindows() = default;
+
+void TToolWindows::ShowCheckForUpdates(QWidget *AParent)
+{
+    ::ShowCheckForUpdates(*FUpdates, AParent);
+}
+
+void TToolWindows::StartAutoUpdateCheck(std::function<void()> ADone)
+{
+    FUpdates->Start(orvanta::UpdateCheckAddress(), QCoreApplication::instance(), [ADone = std::move(ADone)](const QString &) {
+        if (ADone)
+            ADone();
+    });
+}
+
+TUpdateCheckResult TToolWindows::UpdateCheckResult() const
+{
+    return FUpdates->Result();
+}
+
+TNotesFrm *TToolWindows::Notes()
+{
+    if (!FNotes) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        FNotes = std::make_unique<TNotesFrm>(DataFolder, [clock] { return clock->elapsed(); });
+    }
+    // The position follows the current profile.
+    if (!ProfileFileName.isEmpty())
+        FNotes->SetPosFile(orvanta::ProfilePositionsFile(ProfileFileName));
+    return FNotes.get();
+}
+
+void TToolWindows::ToggleNotesWindow()
+{
+    TNotesFrm *w = Notes();
+    if (w->isVisible())
+        w->close();
+    else
+        w->show();
+}
+
+void TToolWindows::SetNotesTrack(const QString &ATrackFile)
+{
+    Notes()->SetTxFile(orvanta::NoteFileName(DataFolder, ATrackFile));
+}
