@@ -6,7 +6,6 @@
 #include "frames/ui/fr_playbackqueue.h"
 #include "mainwindow/profiles/profile_files.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -64,13 +63,14 @@ void TPlaybackQueueFrm::showEvent(QShowEvent *AEvent)
     }
 }
 
-void TPlaybackQueueFrm::closeEvent(QCloseEvent *AEvent)
+void TPlaybackQueueFrm::done(int AResult)
 {
-    // The frame leaves the refreshed frames when it is freed with the window, so a later queue change does
-    // not reach it; the player's change event stays, since the work zone's queue tabs share it.
+    // Closing in any way (Esc, the button, the title bar) ends here. The frame leaves the refreshed frames
+    // when it is freed with the window, so a later queue change does not reach it; the player's change
+    // event stays, since the work zone's queue tabs share it.
     if (!MzPosSave1->IniFileName().isEmpty())
         MzPosSave1->SavePos();
-    QDialog::closeEvent(AEvent);
+    QDialog::done(AResult);
 }
 
 void ShowPlaybackQueueWindow(QWidget *AMainWindow)

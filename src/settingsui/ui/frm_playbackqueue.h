@@ -20,9 +20,10 @@ public:
     QPushButton *btClose;
     TMzPosSave *MzPosSave1;
 
+    void done(int AResult) override;
+
 protected:
     void showEvent(QShowEvent *AEvent) override;
-    void closeEvent(QCloseEvent *AEvent) override;
 
 private:
     bool FInitialised = false;
