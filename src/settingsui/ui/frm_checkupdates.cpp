@@ -96,8 +96,15 @@ void TCheckUpdateFrm::showEvent(QShowEvent *AEvent)
                                       "is updated with the package manager or a new build from source."));
         btInstall->hide();
         btWhatsNew->hide();
-        Panel1->show();
+        ShowResult();
     }
+}
+
+void TCheckUpdateFrm::ShowResult()
+{
+    Panel1->show();
+    // The result's wrapped lines need the height the hidden panel did not take.
+    adjustSize();
 }
 
 void TCheckUpdateFrm::CheckDone(const QString &AError)
@@ -106,7 +113,6 @@ void TCheckUpdateFrm::CheckDone(const QString &AError)
         MyMessageBox(QStringLiteral("An error occurred: %1").arg(AError), QStringLiteral("Error"),
                      orvanta::MB_OK | orvanta::MB_ICONERROR);
     const TUpdateCheckResult r = FChecker.Result();
-    Panel1->show();
     Label4->setText(r.LatestVer);
     switch (orvanta::JudgeUpdate(r)) {
     case orvanta::TUpdateVerdict::Newer:
@@ -127,6 +133,7 @@ void TCheckUpdateFrm::CheckDone(const QString &AError)
         btWhatsNew->hide();
         break;
     }
+    ShowResult();
 }
 
 void TCheckUpdateFrm::InstallClick()

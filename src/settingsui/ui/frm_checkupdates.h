@@ -32,6 +32,7 @@ protected:
 
 private:
     void CheckDone(const QString &AError);
+    void ShowResult();
     void InstallClick();
 
     orvanta::TUpdateChecker &FChecker;
