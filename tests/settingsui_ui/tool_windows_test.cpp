@@ -3,6 +3,7 @@
 // the column chooser. Grabs of each for a reviewer.
 
 #include "audio/stream/http_fetch.h"
+#include "core/settings/broadcast_outputs.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
@@ -18,6 +19,7 @@
 #include "screenshots.h"
 #include "settingsui/notes/track_notes.h"
 #include "settingsui/ui/frm_checkupdates.h"
+#include "settingsui/ui/frm_debug.h"
 #include "settingsui/ui/frm_notes.h"
 #include "settingsui/ui/frm_playbackqueue.h"
 #include "settingsui/ui/frm_reportcolumns.h"
@@ -393,6 +395,33 @@ TEST_F(ToolWindows, ColumnChooserCancelKeepsAndOkAppliesEvenNone)
     FWindows.ShowReportColumns(view, nullptr);
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(view.isColumnHidden(c), c != 2) << c;
+}
+
+TEST_F(ToolWindows, DebugWindowTogglesAndShowsNoBuffersWithoutOutputs)
+{
+    QWidget main;
+    main.show();
+    FWindows.ToggleDebugWindow(&main, nullptr);
+    QPointer<TfrmDebug> w = DebugWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->Timer1->interval(), 100);
+    EXPECT_TRUE(w->lbStreams->text().startsWith(QStringLiteral("N = 0\r\n")));
+    EXPECT_TRUE(w->Label17->text().isEmpty());
+    // An output shows its line; typed characters go nowhere.
+    FPlayer.BOutputs->Add();
+    w->Timer1Timer();
+    EXPECT_EQ(w->Label17->text(), QStringLiteral("e1 0 (0.0s) stmin: -1\r\n"));
+    QTest::keyClicks(w, QStringLiteral("abc"));
+    test::saveScreenshots(*w, QStringLiteral("debug_window"));
+    // The second toggle closes it; the main window's closing closes an open one.
+    FWindows.ToggleDebugWindow(&main, nullptr);
+    ASSERT_TRUE(test::settleUntil([&] { return w.isNull(); }, 5000));
+    FWindows.ToggleDebugWindow(&main, nullptr);
+    ASSERT_NE(DebugWindow(), nullptr);
+    FWindows.CloseDebugWindow();
+    EXPECT_TRUE(test::settleUntil([&] { return DebugWindow() == nullptr; }, 5000));
 }
 
 } // namespace

@@ -201,6 +201,8 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         qvSmartTabs1->SetActiveTab(ctrl ? (i + 1) % n : (i + n - 1) % n);
     }
     if (ctrl && AKey == vk::F4) {
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ToggleDebugWindow(this, MainPlayer);
         activateWindow();
         raise();
         AKey = 0xFFFF;

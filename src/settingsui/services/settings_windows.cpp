@@ -12,3 +12,7 @@ void ISettingsWindows::SetNotesTrack(const QString &) {}
 void ISettingsWindows::ShowPlaybackQueueWindow(QObject *) {}
 
 void ISettingsWindows::ShowReportColumns(QTreeView &, QObject *) {}
+
+void ISettingsWindows::ToggleDebugWindow(QObject *, TPlayback *) {}
+
+void ISettingsWindows::CloseDebugWindow() {}

@@ -11,6 +11,7 @@
 
 class QObject;
 class QTreeView;
+class TPlayback;
 
 // The page the settings dialog shows first, and after OK what its pages changed.
 struct TSettingsDialogRun
@@ -59,6 +60,9 @@ public:
     virtual void ShowPlaybackQueueWindow(QObject *AMainWindow);
     // The column chooser of AList, modal. None: nothing.
     virtual void ShowReportColumns(QTreeView &AList, QObject *AParent);
+    // The debug window of APlayback over AMainWindow: opened when closed, closed when open. None: nothing.
+    virtual void ToggleDebugWindow(QObject *AMainWindow, TPlayback *APlayback);
+    virtual void CloseDebugWindow();
     virtual void StartVisTimer() = 0;
     virtual void StopVisTimer() = 0;
 };

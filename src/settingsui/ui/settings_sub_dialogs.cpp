@@ -3,6 +3,7 @@
 #include "settingsui/ui/frm_advancedsettings.h"
 #include "settingsui/ui/frm_autointro.h"
 #include "settingsui/ui/frm_crossfades.h"
+#include "settingsui/ui/frm_debug.h"
 #include "settingsui/ui/frm_hotkey.h"
 #include "settingsui/ui/frm_playbackqueue.h"
 #include "settingsui/ui/frm_reportcolumns.h"
@@ -79,6 +80,16 @@ void TSettingsSubDialogs::SetNotesTrack(const QString &ATrackFile)
 void TSettingsSubDialogs::ShowPlaybackQueueWindow(QObject *AMainWindow)
 {
     ::ShowPlaybackQueueWindow(qobject_cast<QWidget *>(AMainWindow));
+}
+
+void TSettingsSubDialogs::ToggleDebugWindow(QObject *AMainWindow, TPlayback *APlayback)
+{
+    ::ToggleDebugWindow(qobject_cast<QWidget *>(AMainWindow), APlayback);
+}
+
+void TSettingsSubDialogs::CloseDebugWindow()
+{
+    ::CloseDebugWindow();
 }
 
 void TSettingsSubDialogs::ShowReportColumns(QTreeView &AList, QObject *AParent)

@@ -30,6 +30,8 @@ public:
     void SetNotesTrack(const QString &ATrackFile) override;
     void ShowPlaybackQueueWindow(QObject *AMainWindow) override;
     void ShowReportColumns(QTreeView &AList, QObject *AParent) override;
+    void ToggleDebugWindow(QObject *AMainWindow, TPlayback *APlayback) override;
+    void CloseDebugWindow() override;
     void StartVisTimer() override;
     void StopVisTimer() override;
 
