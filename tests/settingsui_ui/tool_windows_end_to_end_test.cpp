@@ -8,13 +8,16 @@
 #include "audio/playlist/playlist.h"
 #include "broadcast/reports/main_log.h"
 #include "controls/mz_virtual_trees.h"
+#include "controls/now_playing_bar.h"
 #include "core/settings/com_datafolder.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
+#include "screenshots.h"
 #include "player/core/player_globals.h"
 #include "settingsui/notes/track_notes.h"
 #include "settingsui/ui/frm_checkupdates.h"
+#include "settingsui/ui/frm_debug.h"
 #include "settingsui/ui/frm_notes.h"
 #include "settingsui/ui/frm_playbackqueue.h"
 #include "settingsui/ui/frm_reportcolumns.h"
@@ -117,5 +120,19 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
     MainPlayer->Play(0, true);
     ASSERT_TRUE(windowWaitFor([] { return visibleNotes() != nullptr; }));
     EXPECT_EQ(visibleNotes()->Memo1->toPlainText(), QStringLiteral("Station ID after this one"));
+    // Ctrl+F4 shows the playing engine in the debug window, and closes it again.
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->NPBar->setFocus();
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.get();
+    QTest::keyClick(target, Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_NE(DebugWindow(), nullptr);
+    DebugWindow()->Timer1Timer();
+    const QString engines = DebugWindow()->lbStreams->text();
+    EXPECT_TRUE(engines.contains(QStringLiteral("S0: (Play) ") + noted)) << engines.toStdString();
+    orvanta::test::saveScreenshots(*DebugWindow(), QStringLiteral("debug_window_playing"));
+    QPointer<TfrmDebug> debug(DebugWindow());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Form.get(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(windowWaitFor([&] { return debug.isNull(); }));
     MainPlayer->Stop(0);
 }
