@@ -290,6 +290,33 @@ TEST_F(ToolWindows, NotesWindowFollowsTheTracksAndTheirNotes)
     EXPECT_TRUE(QFile::exists(DataFolder + QStringLiteral("Profile/Default.notespos")));
 }
 
+TEST_F(ToolWindows, NotesTypedBeforeTheProgramEndsAreKept)
+{
+    const QString withNote = track(QStringLiteral("kept.mp3"));
+    const QString noteFile = NoteFileName(DataFolder, withNote);
+    {
+        TTrackNotes writer(DataFolder, [] { return 0; });
+        writer.Load(noteFile, QString());
+        QString error;
+        ASSERT_TRUE(writer.Save(QStringLiteral("first"), error));
+    }
+    {
+        TSettingsSubDialogs windows{{}};
+        windows.SetNotesTrack(withNote);
+        TNotesFrm *w = nullptr;
+        ASSERT_TRUE(test::settleUntil([&] {
+            for (TNotesFrm *n : openWindows<TNotesFrm>())
+                if (n->isVisible())
+                    w = n;
+            return w != nullptr;
+        }, 5000));
+        w->Memo1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(w->Memo1, QStringLiteral(" second"));
+        EXPECT_EQ(savedNote(noteFile), QStringLiteral("first")); // within 10 s of loading
+    }
+    EXPECT_EQ(savedNote(noteFile), QStringLiteral("first second"));
+}
+
 TEST_F(ToolWindows, NotesTypingSavesAtMostEveryTenSecondsAndClosingSaves)
 {
     qint64 now = 0;

@@ -13,7 +13,12 @@
 
 TToolWindows::TToolWindows() : FUpdates(std::make_unique<orvanta::TUpdateChecker>()) {}
 
-TToolWindows::~TToolWindows() = default;
+TToolWindows::~TToolWindows()
+{
+    // Text typed since the last automatic save is kept: closing saves it.
+    if (FNotes && FNotes->isVisible())
+        FNotes->close();
+}
 
 void TToolWindows::ShowCheckForUpdates(QWidget *AParent)
 {
