@@ -10,6 +10,8 @@
 #include "controls/mz_virtual_trees.h"
 #include "controls/now_playing_bar.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
@@ -108,7 +110,8 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
         QString error;
         ASSERT_TRUE(writer.Save(QStringLiteral("Station ID after this one"), error));
     }
-    // The focused item binds the window.
+    // The focused item binds the window (when the profile binds it to the tracks).
+    Profile->NotesReadTag = false;
     Form->PlaylistPage()->SelectOnly(1);
     Form->PlaylistPage()->SelectOnly(0);
     ASSERT_TRUE(windowWaitFor([] { return visibleNotes() != nullptr; }));

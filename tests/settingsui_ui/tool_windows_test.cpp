@@ -246,6 +246,13 @@ TEST_F(ToolWindows, NotesWindowFollowsTheTracksAndTheirNotes)
         ASSERT_TRUE(writer.Save(QStringLiteral("Read the sponsor line\nat 5 past"), error));
     }
 
+    // The profile's simple mode (its default) keeps the window off the tracks.
+    ASSERT_TRUE(FProfile.NotesReadTag);
+    FWindows.SetNotesTrack(withNote);
+    QTest::qWait(50);
+    EXPECT_TRUE(openWindows<TNotesFrm>().isEmpty() || !openWindows<TNotesFrm>().first()->isVisible());
+    FProfile.NotesReadTag = false;
+
     FWindows.SetNotesTrack(withNote);
     QList<TNotesFrm *> notes;
     ASSERT_TRUE(test::settleUntil([&] { return (notes = openWindows<TNotesFrm>()).size() == 1 && notes.first()->isVisible(); }, 5000));
@@ -288,6 +295,9 @@ TEST_F(ToolWindows, NotesWindowFollowsTheTracksAndTheirNotes)
     // The position is kept per profile.
     w->close();
     EXPECT_TRUE(QFile::exists(DataFolder + QStringLiteral("Profile/Default.notespos")));
+    // Its menu's "not bound" mark goes into the profile.
+    w->N3->trigger();
+    EXPECT_TRUE(FProfile.NotesReadTag);
 }
 
 TEST_F(ToolWindows, NotesTypedBeforeTheProgramEndsAreKept)
@@ -302,6 +312,7 @@ TEST_F(ToolWindows, NotesTypedBeforeTheProgramEndsAreKept)
     }
     {
         TSettingsSubDialogs windows{{}};
+        FProfile.NotesReadTag = false;
         windows.SetNotesTrack(withNote);
         TNotesFrm *w = nullptr;
         ASSERT_TRUE(test::settleUntil([&] {

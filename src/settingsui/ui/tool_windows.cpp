@@ -1,6 +1,8 @@
 #include "settingsui/ui/tool_windows.h"
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "settingsui/notes/track_notes.h"
@@ -8,6 +10,7 @@
 #include "settingsui/ui/frm_notes.h"
 #include "settingsui/updates/update_check.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -44,7 +47,14 @@ TNotesFrm *TToolWindows::Notes()
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         FNotes = std::make_unique<TNotesFrm>(DataFolder, [clock] { return clock->elapsed(); });
+        // The profile keeps whether the window follows the tracks.
+        QObject::connect(FNotes->N3, &QAction::toggled, FNotes.get(), [](bool AOn) {
+            if (Profile)
+                Profile->NotesReadTag = AOn;
+        });
     }
+    if (Profile)
+        FNotes->SetSimpleMode(Profile->NotesReadTag);
     // The position follows the current profile.
     if (!ProfileFileName.isEmpty())
         FNotes->SetPosFile(orvanta::ProfilePositionsFile(ProfileFileName));

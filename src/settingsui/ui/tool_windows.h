@@ -29,7 +29,8 @@ public:
     void StartAutoUpdateCheck(std::function<void()> ADone);
     TUpdateCheckResult UpdateCheckResult() const;
 
-    // The notes window, made on first use with the data folder of that moment.
+    // The notes window, made on first use with the data folder of that moment; its simple mode (not bound
+    // to the tracks) is the profile's.
     TNotesFrm *Notes();
     void ToggleNotesWindow();
     void SetNotesTrack(const QString &ATrackFile);
