@@ -5,6 +5,7 @@
 #include "audio/stream/http_fetch.h"
 #include "core/settings/broadcast_outputs.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_font.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
@@ -31,6 +32,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -252,6 +255,7 @@ TEST_F(ToolWindows, NotesWindowFollowsTheTracksAndTheirNotes)
     QTest::qWait(50);
     EXPECT_TRUE(openWindows<TNotesFrm>().isEmpty() || !openWindows<TNotesFrm>().first()->isVisible());
     FProfile.NotesReadTag = false;
+    FProfile.NotesFont->Height = -19;
 
     FWindows.SetNotesTrack(withNote);
     QList<TNotesFrm *> notes;
@@ -259,6 +263,19 @@ TEST_F(ToolWindows, NotesWindowFollowsTheTracksAndTheirNotes)
     TNotesFrm *w = notes.first();
     EXPECT_EQ(w->Memo1->toPlainText(), QStringLiteral("Read the sponsor line\nat 5 past"));
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w->Memo1->font().pixelSize(), 19);
+    // A font chosen from the memo's menu goes into the profile.
+    test::whenModal<QFontDialog>([](QFontDialog &d) {
+        QFont f(QStringLiteral("DejaVu Serif"));
+        f.setPixelSize(23);
+        f.setItalic(true);
+        d.setCurrentFont(f);
+        d.accept();
+    });
+    w->N1->trigger();
+    EXPECT_EQ(QFontInfo(w->Memo1->font()).pixelSize(), 23);
+    EXPECT_EQ(FProfile.NotesFont->Height, -23);
+    EXPECT_EQ(FProfile.NotesFont->Style, TFont::TFontStyles(TFont::fsItalic));
     test::saveScreenshots(*w, QStringLiteral("notes_window"));
 
     // A track without a note hides the window; a missing file has no note, and typing then saves nothing.

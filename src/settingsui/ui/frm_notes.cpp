@@ -55,8 +55,10 @@ TNotesFrm::TNotesFrm(const QString &ADataFolder, orvanta::TTrackNotes::TClock AC
     connect(N1, &QAction::triggered, this, [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, Memo1->font(), this);
-        if (ok)
+        if (ok) {
             Memo1->setFont(f);
+            Q_EMIT MemoFontChosen(f);
+        }
     });
     connect(N3, &QAction::toggled, this, [this](bool AOn) { FSimpleMode = AOn; });
     connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });

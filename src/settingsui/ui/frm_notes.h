@@ -27,6 +27,11 @@ public:
     // The position file (the current profile's ".notespos").
     void SetPosFile(const QString &AFileName);
 
+Q_SIGNALS:
+    // The memo's font was chosen in the font dialog.
+    void MemoFontChosen(const QFont &AFont);
+
+public:
     QPlainTextEdit *Memo1;
     QMenu *PopupMenu1;
     QAction *N1, *N3;

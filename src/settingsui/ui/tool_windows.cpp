@@ -1,9 +1,11 @@
 #include "settingsui/ui/tool_windows.h"
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_font.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
+#include "core/ui/com_translate.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "settingsui/notes/track_notes.h"
 #include "settingsui/ui/frm_checkupdates.h"
@@ -13,6 +15,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QPlainTextEdit>
 
 TToolWindows::TToolWindows() : FUpdates(std::make_unique<orvanta::TUpdateChecker>()) {}
 
@@ -47,14 +51,31 @@ TNotesFrm *TToolWindows::Notes()
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         FNotes = std::make_unique<TNotesFrm>(DataFolder, [clock] { return clock->elapsed(); });
-        // The profile keeps whether the window follows the tracks.
+        // The profile keeps the memo's font and whether the window follows the tracks.
         QObject::connect(FNotes->N3, &QAction::toggled, FNotes.get(), [](bool AOn) {
             if (Profile)
                 Profile->NotesReadTag = AOn;
         });
+        QObject::connect(FNotes.get(), &TNotesFrm::MemoFontChosen, FNotes.get(), [](const QFont &AFont) {
+            if (!Profile)
+                return;
+            TFont &f = *Profile->NotesFont;
+            f.Name = AFont.family();
+            f.Height = -(AFont.pixelSize() > 0 ? AFont.pixelSize() : QFontInfo(AFont).pixelSize());
+            TFont::TFontStyles style;
+            style.setFlag(TFont::fsBold, AFont.bold());
+            style.setFlag(TFont::fsItalic, AFont.italic());
+            style.setFlag(TFont::fsUnderline, AFont.underline());
+            style.setFlag(TFont::fsStrikeOut, AFont.strikeOut());
+            f.Style = style;
+        });
     }
-    if (Profile)
+    if (Profile) {
         FNotes->SetSimpleMode(Profile->NotesReadTag);
+        const QFont font = orvanta::toQFont(*Profile->NotesFont);
+        if (FNotes->Memo1->font() != font)
+            FNotes->Memo1->setFont(font);
+    }
     // The position follows the current profile.
     if (!ProfileFileName.isEmpty())
         FNotes->SetPosFile(orvanta::ProfilePositionsFile(ProfileFileName));
