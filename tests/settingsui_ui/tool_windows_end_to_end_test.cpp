@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -116,6 +117,14 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
     Form->PlaylistPage()->SelectOnly(0);
     ASSERT_TRUE(windowWaitFor([] { return visibleNotes() != nullptr; }));
     EXPECT_EQ(visibleNotes()->Memo1->toPlainText(), QStringLiteral("Station ID after this one"));
+    // First shown beside the playlist pages, top-right corners together, but kept on the screen.
+    const QWidget *pages = Form->findChild<QWidget *>(QStringLiteral("pcPlaylist"));
+    ASSERT_NE(pages, nullptr);
+    const QPoint corner = pages->mapToGlobal(QPoint(pages->width(), 0));
+    const QRect placed = visibleNotes()->frameGeometry();
+    EXPECT_EQ(placed.top(), corner.y());
+    // (The window settles a few pixels wider once its frame and layout are known.)
+    EXPECT_NEAR(placed.right() + 1, std::min(corner.x(), QApplication::primaryScreen()->availableGeometry().right() + 1), 8);
     Form->PlaylistPage()->SelectOnly(1);
     ASSERT_TRUE(windowWaitFor([] { return visibleNotes() == nullptr; }));
     // The playing track binds it too.

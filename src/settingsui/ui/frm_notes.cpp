@@ -2,8 +2,10 @@
 
 #include "controls/mz_pos_save.h"
 #include "core/ui/com_translate.h"
+#include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDialog>
 #include <QKeyEvent>
@@ -134,8 +136,16 @@ void TNotesFrm::showEvent(QShowEvent *AEvent)
     if (AEvent->spontaneous())
         return;
     TranslateCaptions(this, QStringLiteral("Notes.Captions"), false);
+    // Beside the main window's playlist pages, top-right corners together, unless a place was saved.
+    QPoint at(10, 10);
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("Form1"))
+            if (const QWidget *pages = top->findChild<QWidget *>(QStringLiteral("pcPlaylist")); pages && pages->isVisible())
+                at = pages->mapToGlobal(QPoint(pages->width(), 0)) - QPoint(frameGeometry().width(), 0);
+    move(at);
     if (!MzPosSave->IniFileName().isEmpty())
         MzPosSave->RestorePos();
+    EnsureFormOnScreen(this);
 }
 
 void TNotesFrm::closeEvent(QCloseEvent *AEvent)
