@@ -191,7 +191,7 @@ TEST(ShellUpdateNotice, FirstCheckAfterFourSecondsThenTwiceADayAndOnlyTheMarkHid
     QStringList timer;
     int checks = 0;
     std::function<void()> pendingDone;
-    TUpdateCheckResult result{QStringLiteral("9.9.0.0"), QStringLiteral("10.0.0.0")};
+    TUpdateCheckResult result{QStringLiteral("9.9.0.0"), QStringLiteral("10.0.0.0"), QStringLiteral("2026-01-01")};
     QList<bool> notices;
     TUpdateNotice n({[&](bool AOn, int AMs) { timer << QStringLiteral("%1 %2").arg(AOn).arg(AMs); },
                      [&](std::function<void()> ADone) {
@@ -230,6 +230,13 @@ TEST(ShellUpdateNotice, FirstCheckAfterFourSecondsThenTwiceADayAndOnlyTheMarkHid
     n.TimerTick();
     pendingDone();
     EXPECT_FALSE(n.NoticeVisible());
+    // Nor does a newer version of other than 7 or 8 characters.
+    for (const char *v : {"10.10.1.0", "10.0.1"}) {
+        result.LatestVer = QString::fromLatin1(v);
+        n.TimerTick();
+        pendingDone();
+        EXPECT_FALSE(n.NoticeVisible()) << v;
+    }
 }
 
 TEST(ShellSettingsReapply, CancelChangesNothingAndOkReappliesInOrderWithTheMicrophoneOff)

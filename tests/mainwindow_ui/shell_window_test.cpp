@@ -211,7 +211,7 @@ TEST_F(ShellWindow, UpdateNoticeOnTheMenuBar)
     EXPECT_TRUE(Form->AutoCheckUpdates1->isChecked());
     EXPECT_TRUE(Form->tmrUpdateChecker->isActive());
     EXPECT_EQ(Form->tmrUpdateChecker->interval(), 4000);
-    Tools.Result = {QStringLiteral("9.9.0.0"), QStringLiteral("10.0.0.0")};
+    Tools.Result = {QStringLiteral("9.9.0.0"), QStringLiteral("10.0.0.0"), QStringLiteral("2026-01-01")};
     Form->UpdateNotice()->TimerTick(); // what the timer's tick runs
     EXPECT_EQ(Form->tmrUpdateChecker->interval(), 43200000);
     ASSERT_TRUE(Tools.Done);

@@ -39,6 +39,7 @@
 #include "remote/services/uac.h"
 #include "remote/users/uac_session.h"
 #include "scheduler/services/scheduler_services.h"
+#include "settingsui/services/settings_windows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,6 +123,8 @@ void TMainFormStages::Shutdown()
     if (FMainDSP)
         FMainDSP->SaveAllVSTParams();
     FForm->LevelFeed->Stop();
+    if (ISettingsWindows *w = orvanta::SettingsWindows())
+        w->CloseDebugWindow();
     StopTrackWaveform();
     FForm->maintimer->stop();
     FForm->tmrSliders->stop();

@@ -42,7 +42,7 @@ void TUpdateNotice::CheckDone()
     if (!FHooks.Result)
         return;
     const TUpdateCheckResult r = FHooks.Result();
-    if (!IsNewerVersion(r.LatestVer, r.InstalledVer))
+    if (!IsOfferedVersion(r.LatestVer) || !IsNewerVersion(r.LatestVer, r.InstalledVer))
         return;
     FNotice = true;
     if (FHooks.SetNotice)

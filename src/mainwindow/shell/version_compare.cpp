@@ -40,4 +40,9 @@ bool IsNewerVersion(const QString &ALatest, const QString &AInstalled)
     return latest && installed && CompareVersions(*latest, *installed) > 0;
 }
 
+bool IsOfferedVersion(const QString &ALatest)
+{
+    return (ALatest.size() == 7 || ALatest.size() == 8) && ParseVersion(ALatest).has_value();
+}
+
 } // namespace orvanta

@@ -21,4 +21,8 @@ int CompareVersions(const QList<int> &A, const QList<int> &B);
 // Whether the update notice is due: ALatest and AInstalled are versions and ALatest is the newer one.
 bool IsNewerVersion(const QString &ALatest, const QString &AInstalled);
 
+// A newest version as the update service offers it: 7 or 8 characters that are a version. Any other
+// answer (an error text, "n/a", a longer or shorter version) offers nothing.
+bool IsOfferedVersion(const QString &ALatest);
+
 } // namespace orvanta

@@ -22,6 +22,7 @@
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
 #include "remote/services/uac.h"
+#include "settingsui/services/settings_windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -200,6 +201,8 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         qvSmartTabs1->SetActiveTab(ctrl ? (i + 1) % n : (i + n - 1) % n);
     }
     if (ctrl && AKey == vk::F4) {
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ToggleDebugWindow(this, MainPlayer);
         activateWindow();
         raise();
         AKey = 0xFFFF;
@@ -286,7 +289,10 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         if (PlaybackControl && PlaybackControl->PlaylistFr())
             PlaybackControl->PlaylistFr()->RunMenuCommand(QStringLiteral("Move under playing track"));
         break;
-    case skNotes: // the notes window comes with the tool windows
+    case skNotes:
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ToggleNotesWindow();
+        break;
     case skNone:
         break;
     }

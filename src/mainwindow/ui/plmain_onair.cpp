@@ -32,6 +32,7 @@
 #include "player/ov_relay.h"
 #include "player/overlay/ov_overlay.h"
 #include "remote/services/uac.h"
+#include "settingsui/services/settings_windows.h"
 #include "scheduler/services/scheduler_services.h"
 
 #include <QEvent>
@@ -254,7 +255,11 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             IPlaylistFrame *f = PlaybackControl->PlaylistFr();
             const int row = f->FocusedRow();
             if (f->Playlist() && row >= 0 && row < f->Playlist()->Count())
+            {
                 lbStatus0->setText(f->Playlist()->GetPlaylistItem(row)->FN);
+                if (ISettingsWindows *w = orvanta::SettingsWindows())
+                    w->SetNotesTrack(f->Playlist()->GetPlaylistItem(row)->FN);
+            }
         }
         tmrUpdateTagInfo->start();
         break;
@@ -331,6 +336,8 @@ void TForm1::TrackStarted()
             PlaybackControl->ScrollToTrack(tscCurrent, false, false);
         if (NPBar->VisMode() == visWave)
             StartTrackWaveform(item->FN, NPBar);
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->SetNotesTrack(item->FN);
         if (TPlaybackEngine *e = mainEngine()) {
             const int cueIn = e->GetTimeMark(tmCueIn);
             Label10->setText(CueSilenceText(cueIn, e->GetTimeMark(tmLen), e->GetTimeMark(tmCueOut)));

@@ -322,6 +322,10 @@ void TForm1::BuildShellMenus()
     });
     Songrequests1 = add(mnTools, "Songrequests1", QStringLiteral("Song requests..."), QKeySequence(Qt::CTRL | Qt::Key_Y),
                         [] { ShowSongRequests(); });
+    add(mnTools, "Playbackqueue1", QStringLiteral("Playback queue..."), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->ShowPlaybackQueueWindow(this);
+    });
     Notepad1 = add(mnPlaylist, "Notepad1", QStringLiteral("Notepad... (T)"), QKeySequence(), [] {
         if (ISettingsWindows *w = orvanta::SettingsWindows())
             w->ToggleNotesWindow();

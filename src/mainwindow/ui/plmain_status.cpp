@@ -31,6 +31,7 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/ov_relay.h"
 #include "remote/services/uac.h"
+#include "settingsui/services/settings_windows.h"
 #include "scheduler/services/scheduler_services.h"
 
 #include <QAction>
@@ -39,10 +40,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHeaderView>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -354,32 +353,8 @@ void TForm1::lvReportDblClick()
 
 void TForm1::ShowReportColumns()
 {
-    // The column chooser: one check box per column of the list.
-    QDialog d(this);
-    d.setObjectName(QStringLiteral("ReportColumnsFrm"));
-    d.setWindowTitle(QStringLiteral("Columns"));
-    auto *list = new QListWidget(&d);
-    list->setObjectName(QStringLiteral("CL"));
-    for (int c = 0; c < lcCount; ++c) {
-        auto *item = new QListWidgetItem(LogModel->headerData(c, Qt::Horizontal).toString(), list);
-        item->setCheckState(lvReport->isColumnHidden(c) ? Qt::Unchecked : Qt::Checked);
-    }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    auto *layout = new QVBoxLayout(&d);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (d.exec() != QDialog::Accepted)
-        return;
-    bool any = false;
-    for (int c = 0; c < lcCount; ++c)
-        any = any || list->item(c)->checkState() == Qt::Checked;
-    // A list without any column could not be brought back.
-    if (!any)
-        return;
-    for (int c = 0; c < lcCount; ++c)
-        lvReport->setColumnHidden(c, list->item(c)->checkState() != Qt::Checked);
+    if (ISettingsWindows *w = orvanta::SettingsWindows())
+        w->ShowReportColumns(*lvReport, this);
 }
 
 void TForm1::DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect)

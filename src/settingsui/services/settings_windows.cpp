@@ -6,3 +6,13 @@ bool ISettingsWindows::ShowAdvancedSettings(QObject *)
 {
     return false;
 }
+
+void ISettingsWindows::SetNotesTrack(const QString &) {}
+
+void ISettingsWindows::ShowPlaybackQueueWindow(QObject *) {}
+
+void ISettingsWindows::ShowReportColumns(QTreeView &, QObject *) {}
+
+void ISettingsWindows::ToggleDebugWindow(QObject *, TPlayback *) {}
+
+void ISettingsWindows::CloseDebugWindow() {}

@@ -10,6 +10,8 @@
 #include <functional>
 
 class QObject;
+class QTreeView;
+class TPlayback;
 
 // The page the settings dialog shows first, and after OK what its pages changed.
 struct TSettingsDialogRun
@@ -23,11 +25,13 @@ struct TSettingsDialogRun
     bool PlaylistTitleFormatChanged = false;
 };
 
-// The last update check: the running version and the newest one offered.
+// The last update check: the running version, the newest one offered and its release date
+// ("yyyy-mm-dd"; empty without an answer).
 struct TUpdateCheckResult
 {
     QString InstalledVer;
     QString LatestVer;
+    QString LatestDate;
 };
 
 class ISettingsWindows
@@ -50,6 +54,15 @@ public:
     virtual void ShowMixdown(QObject *AParent) = 0;
     // The notes window: shown when hidden, hidden when shown.
     virtual void ToggleNotesWindow() = 0;
+    // Binds the notes window to the note of ATrackFile (a track that starts or is focused). None: nothing.
+    virtual void SetNotesTrack(const QString &ATrackFile);
+    // The playback-queue window over AMainWindow, created once and brought to the front. None: nothing.
+    virtual void ShowPlaybackQueueWindow(QObject *AMainWindow);
+    // The column chooser of AList, modal. None: nothing.
+    virtual void ShowReportColumns(QTreeView &AList, QObject *AParent);
+    // The debug window of APlayback over AMainWindow: opened when closed, closed when open. None: nothing.
+    virtual void ToggleDebugWindow(QObject *AMainWindow, TPlayback *APlayback);
+    virtual void CloseDebugWindow();
     virtual void StartVisTimer() = 0;
     virtual void StopVisTimer() = 0;
 };

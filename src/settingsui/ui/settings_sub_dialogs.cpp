@@ -3,13 +3,18 @@
 #include "settingsui/ui/frm_advancedsettings.h"
 #include "settingsui/ui/frm_autointro.h"
 #include "settingsui/ui/frm_crossfades.h"
+#include "settingsui/ui/frm_debug.h"
 #include "settingsui/ui/frm_hotkey.h"
+#include "settingsui/ui/frm_playbackqueue.h"
+#include "settingsui/ui/frm_reportcolumns.h"
 #include "settingsui/ui/frm_settings.h"
+#include "settingsui/ui/tool_windows.h"
+#include "settingsui/updates/update_check.h"
 
 #include <QWidget>
 
 TSettingsSubDialogs::TSettingsSubDialogs(std::function<void(int, int)> AOpenSettings)
-    : FOpenSettings(std::move(AOpenSettings))
+    : FOpenSettings(std::move(AOpenSettings)), FTools(std::make_unique<TToolWindows>())
 {
     orvanta::SetSettingsWindows(this);
 }
@@ -25,16 +30,19 @@ bool TSettingsSubDialogs::ShowSettingsDialog(TSettingsDialogRun &ARun, QObject *
     return ::ShowSettingsDialog(ARun, qobject_cast<QWidget *>(AParent));
 }
 
-// The update check and the tool windows below are not built yet: their commands do nothing, as without
-// any installed windows.
+void TSettingsSubDialogs::ShowCheckForUpdates(QObject *AParent)
+{
+    FTools->ShowCheckForUpdates(qobject_cast<QWidget *>(AParent));
+}
 
-void TSettingsSubDialogs::ShowCheckForUpdates(QObject *) {}
-
-void TSettingsSubDialogs::StartAutoUpdateCheck(std::function<void()>) {}
+void TSettingsSubDialogs::StartAutoUpdateCheck(std::function<void()> ADone)
+{
+    FTools->StartAutoUpdateCheck(std::move(ADone));
+}
 
 TUpdateCheckResult TSettingsSubDialogs::GetUpdateCheckResult()
 {
-    return {};
+    return FTools->UpdateCheckResult();
 }
 
 void TSettingsSubDialogs::ShowCrossfades(QObject *AParent)
@@ -59,7 +67,35 @@ bool TSettingsSubDialogs::ShowAdvancedSettings(QObject *AOwner)
 
 void TSettingsSubDialogs::ShowMixdown(QObject *) {}
 
-void TSettingsSubDialogs::ToggleNotesWindow() {}
+void TSettingsSubDialogs::ToggleNotesWindow()
+{
+    FTools->ToggleNotesWindow();
+}
+
+void TSettingsSubDialogs::SetNotesTrack(const QString &ATrackFile)
+{
+    FTools->SetNotesTrack(ATrackFile);
+}
+
+void TSettingsSubDialogs::ShowPlaybackQueueWindow(QObject *AMainWindow)
+{
+    ::ShowPlaybackQueueWindow(qobject_cast<QWidget *>(AMainWindow));
+}
+
+void TSettingsSubDialogs::ToggleDebugWindow(QObject *AMainWindow, TPlayback *APlayback)
+{
+    ::ToggleDebugWindow(qobject_cast<QWidget *>(AMainWindow), APlayback);
+}
+
+void TSettingsSubDialogs::CloseDebugWindow()
+{
+    ::CloseDebugWindow();
+}
+
+void TSettingsSubDialogs::ShowReportColumns(QTreeView &AList, QObject *AParent)
+{
+    TReportColumnsFrm::ShowForm(AList, qobject_cast<QWidget *>(AParent));
+}
 
 void TSettingsSubDialogs::StartVisTimer() {}
 

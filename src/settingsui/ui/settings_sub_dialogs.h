@@ -6,6 +6,9 @@
 #include "settingsui/services/settings_windows.h"
 
 #include <functional>
+#include <memory>
+
+class TToolWindows;
 
 class TSettingsSubDialogs : public ISettingsWindows
 {
@@ -24,9 +27,15 @@ public:
     bool ShowAdvancedSettings(QObject *AOwner) override;
     void ShowMixdown(QObject *AParent) override;
     void ToggleNotesWindow() override;
+    void SetNotesTrack(const QString &ATrackFile) override;
+    void ShowPlaybackQueueWindow(QObject *AMainWindow) override;
+    void ShowReportColumns(QTreeView &AList, QObject *AParent) override;
+    void ToggleDebugWindow(QObject *AMainWindow, TPlayback *APlayback) override;
+    void CloseDebugWindow() override;
     void StartVisTimer() override;
     void StopVisTimer() override;
 
 private:
     std::function<void(int, int)> FOpenSettings;
+    std::unique_ptr<TToolWindows> FTools;
 };
