@@ -78,7 +78,8 @@ int TPlaylistItem::GetTrackStartPos() const
 
 int64_t TPlaylistItem::GetTrackEndPos() const
 {
-    return CueOut >= 0 ? CueOut : T.CueOut >= 0 ? T.CueOut : T.Duration;
+    // A stored cue-out of 0 is an entry read without marks (an M3U line), not a track that ends at once.
+    return CueOut >= 0 ? CueOut : T.CueOut > 0 ? T.CueOut : T.Duration;
 }
 
 int64_t TPlaylistItem::GetDuration() const

@@ -29,7 +29,7 @@ QPointer<TfrmDebug> &window()
     return w;
 }
 
-QLabel *label(QWidget *AParent, const char *AName, const QString &AText)
+QLabel *debugLabel(QWidget *AParent, const char *AName, const QString &AText)
 {
     auto *l = new QLabel(AText, AParent);
     l->setObjectName(QLatin1String(AName));
@@ -56,13 +56,13 @@ TfrmDebug::TfrmDebug(QWidget *AOwner, TPlayback *APlayback)
     setObjectName(QStringLiteral("frmDebug"));
     setWindowTitle(QStringLiteral("Debug window"));
     setAttribute(Qt::WA_DeleteOnClose);
-    lbStreams = label(this, "lbStreams", QString());
+    lbStreams = debugLabel(this, "lbStreams", QString());
     lbStreams->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lbStreams->setMinimumSize(420, 360);
-    Label17 = label(this, "Label17", QStringLiteral("StreamBuf"));
+    Label17 = debugLabel(this, "Label17", QStringLiteral("StreamBuf"));
     Label17->setMinimumHeight(60);
     Label17->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label26 = label(this, "Label26", QStringLiteral("T = "));
+    Label26 = debugLabel(this, "Label26", QStringLiteral("T = "));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lbStreams, 1);
     layout->addWidget(Label17);
