@@ -8,7 +8,6 @@
 #include "qstring_print.h"
 #include "settingsui/updates/update_check.h"
 #include "test_env.h"
-#include "update_server_script.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +40,7 @@ protected:
     {
         QString error;
         const QString dir = test::makeScratchDir(QStringLiteral("updates"));
-        if (!test::makeTestCertificates(dir, FCerts, error) || !FServer.startScript(test::UpdateServerScript, {FCerts.CertFile, FCerts.KeyFile})) {
+        if (!test::makeTestCertificates(dir, FCerts, error) || !FServer.startHttp(FCerts, true)) {
             if (test::runningInCI())
                 FAIL() << error.toStdString() << FServer.error().toStdString();
             GTEST_SKIP() << "no HTTPS test server: " << error.toStdString() << FServer.error().toStdString();

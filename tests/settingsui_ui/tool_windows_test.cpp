@@ -27,7 +27,6 @@
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "settingsui/updates/update_check.h"
 #include "test_env.h"
-#include "update_server_script.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,7 +109,7 @@ protected:
     {
         QString error;
         if (test::makeTestCertificates(FRoot, FCerts, error)
-            && FServer.startScript(test::UpdateServerScript, {FCerts.CertFile, FCerts.KeyFile})) {
+            && FServer.startHttp(FCerts, true)) {
             SetTrustedCaFile(FCerts.CaFile);
             return true;
         }

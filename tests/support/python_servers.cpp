@@ -14,7 +14,7 @@ namespace orvanta::test {
 namespace {
 
 const char *const HttpScript = R"(
-import http.server, ssl, sys, json, os, time
+import http.server, ssl, sys, json, os, time, urllib.parse
 cert, key, tls, notes = sys.argv[1:5]
 release = notes + '.release'
 def note(d):
@@ -30,7 +30,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path.startswith('/slow'):
             time.sleep(2)
         code = 404 if self.path.startswith('/fail') else 200
-        reply = b'not here' if code == 404 else b'OK'
+        wanted = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get('r')
+        reply = b'not here' if code == 404 else wanted[0].encode() if wanted else b'OK'
         self.send_response(code)
         self.send_header('Content-Length', str(len(reply)))
         self.end_headers()

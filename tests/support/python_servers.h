@@ -34,7 +34,7 @@ public:
 
     // HTTP, or HTTPS with ACerts when ATls. Each request is noted as {method, path (with query), body
     // (Latin-1), agent}. A path beginning "/fail" is answered 404 "not here", "/slow" after 2 s, "/hold"
-    // once the file released() names exists; any other 200 "OK".
+    // once the file released() names exists; any other 200 "OK", or the text of its query's "r".
     bool startHttp(const TTestCertificates &ACerts = {}, bool ATls = false);
     // AMode "starttls" or "implicit"; APort 0 picks a free one. Each message is noted as {mode, from, rcpt,
     // starttls, data}.
