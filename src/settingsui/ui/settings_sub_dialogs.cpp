@@ -4,7 +4,9 @@
 #include "settingsui/ui/frm_autointro.h"
 #include "settingsui/ui/frm_crossfades.h"
 #include "settingsui/ui/frm_hotkey.h"
+#include "settingsui/ui/frm_mixdown.h"
 #include "settingsui/ui/frm_settings.h"
+#include "settingsui/vis/thrd_visupdate.h"
 
 #include <QWidget>
 
@@ -16,6 +18,7 @@ TSettingsSubDialogs::TSettingsSubDialogs(std::function<void(int, int)> AOpenSett
 
 TSettingsSubDialogs::~TSettingsSubDialogs()
 {
+    ::StopVisTimer();
     if (orvanta::SettingsWindows() == this)
         orvanta::SetSettingsWindows(nullptr);
 }
@@ -57,10 +60,13 @@ bool TSettingsSubDialogs::ShowAdvancedSettings(QObject *AOwner)
     return ::ShowAdvancedSettings(qobject_cast<QWidget *>(AOwner));
 }
 
-void TSettingsSubDialogs::ShowMixdown(QObject *) {}
+void TSettingsSubDialogs::ShowMixdown(QObject *AParent)
+{
+    ::ShowMixdown(qobject_cast<QWidget *>(AParent));
+}
 
 void TSettingsSubDialogs::ToggleNotesWindow() {}
 
-void TSettingsSubDialogs::StartVisTimer() {}
+void TSettingsSubDialogs::StartVisTimer() { ::StartVisTimer(); }
 
-void TSettingsSubDialogs::StopVisTimer() {}
+void TSettingsSubDialogs::StopVisTimer() { ::StopVisTimer(); }
