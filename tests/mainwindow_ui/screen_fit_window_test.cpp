@@ -21,6 +21,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "screenshots.h"
+#include "settingsui/ui/settings_sub_dialogs.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -110,6 +111,7 @@ protected:
         Form->PlaylistPage()->SelectOnly(0);
         Form->SpeedButton2->Click();
         ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+        TSettingsSubDialogs windows{{}}; // the meters' thread, installed as the program installs it
         Form->LevelFeed->Start(); // as the start-up does at its end
         const auto near = [](float AValue, float AWant) { return std::fabs(AValue - AWant) < 0.03f; };
         EXPECT_TRUE(windowWaitFor([&] {

@@ -6,6 +6,7 @@
 #include "core/items/ov_commands.h"
 #include "core/items/ov_specialitems.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
@@ -37,6 +38,7 @@ namespace {
 constexpr int kDoneTickMs = 250;
 constexpr int kFinishTickMs = 20;
 constexpr int kEncoderFinishMs = 120000;
+constexpr std::int64_t kFrameBytes = 2 * sizeof(float); // the mixer: float stereo
 
 bool unsupportedItem(const QString &AFN)
 {
@@ -213,7 +215,12 @@ void TRenderer::AfterPlay()
 {
     ++FTrackIdx;
     const TPlaylistItem *it = FPlaylist ? FPlaylist->CurrentTrack() : nullptr;
-    const double seconds = FMixer ? sl::channelBytesToSeconds(FMixer, TotalBytes()) : 0;
+    // The player queues a cross-faded track ahead, at the frame of its mix mark: that frame is where it
+    // begins, not the pull that delivered the event.
+    std::int64_t bytes = TotalBytes();
+    if (const TPlaybackEngine *e = FPlayback ? FPlayback->MainStream() : nullptr; e && e->ScheduledStart() >= 0)
+        bytes = std::max<std::int64_t>(bytes, e->ScheduledStart() * kFrameBytes);
+    const double seconds = FMixer ? sl::channelBytesToSeconds(FMixer, bytes) : 0;
     FCueSheet.AddTrack(FTrackIdx, it ? it->T.Title : QString(), it ? it->T.Artist : QString(), qint64(seconds * 1000.0));
 }
 

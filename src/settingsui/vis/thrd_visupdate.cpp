@@ -130,6 +130,9 @@ void TVisMeter::ResetSplits()
         sl::splitReset(FSourceSplit);
     if (FMicSplit)
         sl::splitReset(FMicSplit);
+    // A reset takes effect at the next pull: take it now, so the next pass reads what arrives meanwhile.
+    if (FMixer)
+        sl::channelGetData(FMixer, FBuffer.data(), FChannels * sizeof(float));
 }
 
 TVisTimer::TVisTimer(quint32 AMainMixer, quint32 AMicMixer, quint32 ASource, bool AUseProgramme)

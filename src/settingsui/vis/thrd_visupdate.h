@@ -44,7 +44,7 @@ public:
     const std::vector<float> &ReadFft();
     // Peak or RMS over the next 0.03 s; zeros when the read fails.
     TVisLevels ReadLevels(bool ARms);
-    // Both taps restart at the live edge.
+    // Both taps restart at the live edge: the next read gets what arrives from now on.
     void ResetSplits();
 
 private:
