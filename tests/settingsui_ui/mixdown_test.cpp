@@ -124,13 +124,11 @@ protected:
     void addTones(int ACount, int AToneMs)
     {
         for (int i = 0; i < ACount; ++i) {
-            const QString fn = playertest::toneFile(QStringLiteral("mix%1_%2.wav").arg(i).arg(AToneMs), kMixHz[i % 5],
+            const QString fn = playertest::toneFile(QStringLiteral("Tone %1 %2ms.wav").arg(kMixHz[i % 5]).arg(AToneMs), kMixHz[i % 5],
                                                     AToneMs / 1000.0);
             auto it = std::make_unique<TPlaylistItem>();
             it->FN = fn;
             it->T.Filename = fn;
-            it->T.Title = QStringLiteral("Tone %1").arg(kMixHz[i % 5]);
-            it->T.Artist = QStringLiteral("Generator");
             it->Mix = kMixFadeMs;
             it->FadeOut = kMixFadeMs;
             FFrame.Playlist()->AddItem(std::move(it));
@@ -208,7 +206,12 @@ TEST_F(MixdownWindow, FiveTonesWithCrossfadesBecomeOneMp3WithItsCueSheet)
     const QStringList cue = QString::fromUtf8(cueFile.readAll()).remove(QChar(0xFEFF)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(cue.size(), 3 + 5 * 4) << cue.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(cue[2], QStringLiteral("FILE \"show five.mp3\" MP3"));
-    EXPECT_EQ(cue[4], QStringLiteral("    TITLE \"Tone 300\""));
+    // Each track by its title (from its file name, having no tags), in the log as it starts and in the sheet.
+    for (int t = 0; t < 5; ++t) {
+        const QString title = QStringLiteral("Tone %1 4000ms").arg(kMixHz[t]);
+        EXPECT_EQ(cue[4 + t * 4], QStringLiteral("    TITLE \"%1\"").arg(title));
+        EXPECT_EQ(log.value(1 + t), title);
+    }
 
     QByteArray duration;
     mixdownRun(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),

@@ -45,6 +45,14 @@ bool unsupportedItem(const QString &AFN)
     return IsURL(AFN) || IsKnownCommand(AFN) || IsCommandFile(AFN) || IsLineIn(AFN);
 }
 
+// A file without a title tag goes by its display title, or else its file name.
+QString itemTitle(const TPlaylistItem &AItem)
+{
+    if (!AItem.T.Title.isEmpty())
+        return AItem.T.Title;
+    return !AItem.TrackTitle.isEmpty() ? AItem.TrackTitle : QFileInfo(AItem.FN).completeBaseName();
+}
+
 bool silent(const float *ASamples, std::size_t ACount)
 {
     for (std::size_t i = 0; i < ACount; ++i)
@@ -174,7 +182,7 @@ void TRenderer::DoRender(const TPlaylist &ASource)
     FPlayback->OnReportEvent = [this](const QString &AMsg, int AType) { Report(AMsg, AType); };
     FPlayback->OnBeforePlay = [this](TPlayback *, bool) {
         if (FPlaylist && FPlaylist->CurrentTrack())
-            Report(FPlaylist->CurrentTrack()->T.Title, 1);
+            Report(itemTitle(*FPlaylist->CurrentTrack()), 1);
     };
     FPlayback->OnAfterPlay = [this](TPlayback *, bool) { AfterPlay(); };
     FPlayback->OnStop = [this](TPlayback *, bool) { FStopped = true; };
@@ -221,7 +229,7 @@ void TRenderer::AfterPlay()
     if (const TPlaybackEngine *e = FPlayback ? FPlayback->MainStream() : nullptr; e && e->ScheduledStart() >= 0)
         bytes = std::max<std::int64_t>(bytes, e->ScheduledStart() * kFrameBytes);
     const double seconds = FMixer ? sl::channelBytesToSeconds(FMixer, bytes) : 0;
-    FCueSheet.AddTrack(FTrackIdx, it ? it->T.Title : QString(), it ? it->T.Artist : QString(), qint64(seconds * 1000.0));
+    FCueSheet.AddTrack(FTrackIdx, it ? itemTitle(*it) : QString(), it ? it->T.Artist : QString(), qint64(seconds * 1000.0));
 }
 
 void TRenderer::TimerTick()
