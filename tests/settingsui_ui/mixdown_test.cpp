@@ -135,11 +135,14 @@ protected:
         }
     }
 
-    // Opens the dialog, renders to AFile and runs AThen with the dialog while it is still open.
-    void render(const QString &AFile, const std::function<void(TMixdownFrm &)> &AThen)
+    // Opens the dialog, runs ABefore, renders to AFile and runs AThen with the dialog while it is still open.
+    void render(const QString &AFile, const std::function<void(TMixdownFrm &)> &AThen,
+                const std::function<void(TMixdownFrm &)> &ABefore = {})
     {
         bool ran = false;
         orvanta::test::whenModal<TMixdownFrm>([&](TMixdownFrm &d) {
+            if (ABefore)
+                ABefore(d);
             orvanta::test::whenModal<QFileDialog>([&](QFileDialog &s) {
                 s.selectFile(AFile);
                 QMetaObject::invokeMethod(&s, "accept");
@@ -271,6 +274,25 @@ TEST_F(MixdownWindow, AnEmptyListGivesTheHeaderAloneAndRenderAgainStartsOver)
     });
     // Closed mid-render: no half file under either name, no CUE sheet.
     for (const char *name : {"first.mp3", ".first.mp3.part", "first.cue", "second.mp3", ".second.mp3.part", "second.cue"})
+        EXPECT_FALSE(QFile::exists(FOut + QLatin1Char('/') + QString::fromLatin1(name))) << name;
+}
+
+TEST_F(MixdownWindow, AnEncoderThatFailsLeavesNoFile)
+{
+    addTones(1, kMixToneMs);
+    const QString file = FOut + QStringLiteral("/bad.ogg");
+    render(
+        file,
+        [&](TMixdownFrm &d) {
+            EXPECT_TRUE(orvanta::test::settleUntil(
+                [&d] { return d.mLog->toPlainText().contains(QStringLiteral("The encoder ended")); }, 20000))
+                << d.mLog->toPlainText().toStdString();
+        },
+        [](TMixdownFrm &d) {
+            d.cbFormat->setCurrentText(QStringLiteral("OGG"));
+            d.cbBitrate->setCurrentText(QStringLiteral("1")); // oggenc refuses it
+        });
+    for (const char *name : {"bad.ogg", ".bad.ogg.part", "bad.cue"})
         EXPECT_FALSE(QFile::exists(FOut + QLatin1Char('/') + QString::fromLatin1(name))) << name;
 }
 

@@ -234,6 +234,15 @@ void TRenderer::AfterPlay()
 
 void TRenderer::TimerTick()
 {
+    if (FEncoder && !sl::encodeIsActive(FEncoder)) {
+        // The program ended before its input did: what it wrote is no complete file.
+        StopAll();
+        QFile::remove(FTempName);
+        Report(QStringLiteral("The encoder ended before the render did; no file was written."), 0);
+        if (OnFinished)
+            OnFinished();
+        return;
+    }
     if (!CheckDone())
         return;
     FTimer->stop();
