@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -122,6 +123,12 @@ protected:
             return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->MzLevelGraph22->LevelR(), 0.3536f);
         })) << Form->MzLevelGraph21->LevelL();
         Form->Peak1->trigger();
+        // The now-playing bar's spectrum view: 256 bands of 86 or 94 Hz, the 1 kHz tone standing out.
+        Form->NPBar->SetVisMode(visSpectrum);
+        EXPECT_TRUE(windowWaitFor([&] {
+            const QVector<float> &fft = Form->NPBar->FFT;
+            return fft.size() == 256 && *std::max_element(fft.begin() + 9, fft.begin() + 14) > 0.1f;
+        })) << Form->NPBar->FFT.size();
         spin(300);
         Form->maintimerTimer();
         orvanta::test::saveScreenshots(*Form, AGrab);
