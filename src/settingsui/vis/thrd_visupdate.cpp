@@ -9,7 +9,7 @@
 #include "platform/soundlib/soundlib.h"
 #include "player/core/player_globals.h"
 #include "settingsui/services/vis_sink.h"
-#include "settingsui/vis/vis_fft.h"
+#include "core/util/real_fft.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +51,7 @@ TVisMeter::TVisMeter(quint32 AMainMixer, quint32 AMicMixer, quint32 ASource, boo
     if (AMicMixer)
         FMicSplit = sl::splitCreate(AMicMixer, kFloatDecode | sl::StreamFlag::Slave);
     const int fft = VisFftSize(info.rate);
-    FFft = std::make_unique<orvanta::TVisFft>(fft);
+    FFft = std::make_unique<orvanta::TRealFft>(fft);
     FFFTData.assign(std::size_t(fft / 2), 0.0f);
     FMono.assign(std::size_t(fft), 0.0f);
     FLevelFrames = std::max<quint32>(1, quint32(std::lround(info.rate * 0.03)));

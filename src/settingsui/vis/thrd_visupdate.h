@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace orvanta {
-class TVisFft;
+class TRealFft;
 }
 
 struct TVisLevels
@@ -54,7 +54,7 @@ private:
     bool FMicIn = false;
     quint32 FChannels = 2;
     quint32 FLevelFrames = 0;
-    std::unique_ptr<orvanta::TVisFft> FFft;
+    std::unique_ptr<orvanta::TRealFft> FFft;
     std::vector<float> FFFTData;
     std::vector<float> FBuffer, FMono;
 };

@@ -1,11 +1,11 @@
-#include "settingsui/vis/vis_fft.h"
+#include "core/util/real_fft.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace orvanta {
 
-TVisFft::TVisFft(int ASize)
+TRealFft::TRealFft(int ASize)
     : FSize(ASize), FWindow(ASize), FCos(ASize / 2), FSin(ASize / 2), FRev(ASize), FRe(ASize), FIm(ASize)
 {
     for (int i = 0; i < ASize; ++i)
@@ -25,7 +25,7 @@ TVisFft::TVisFft(int ASize)
     }
 }
 
-void TVisFft::Magnitudes(const float *AIn, float *AOut)
+void TRealFft::Magnitudes(const float *AIn, float *AOut)
 {
     const int n = FSize;
     for (int i = 0; i < n; ++i) {
