@@ -115,8 +115,10 @@ protected:
                 FIdle = true;
                 continue;
             }
+            // Short naps: the main thread hands a message over within a millisecond or so, and a render
+            // meets one at every track start and mark.
             while ((TPlaybackEngineBass::CheckQueuedEvents() || FPlayer->PreloadPending()) && !isInterruptionRequested())
-                msleep(10);
+                usleep(500);
         }
     }
 
