@@ -21,6 +21,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "screenshots.h"
+#include "settingsui/ui/settings_sub_dialogs.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -110,6 +112,7 @@ protected:
         Form->PlaylistPage()->SelectOnly(0);
         Form->SpeedButton2->Click();
         ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+        TSettingsSubDialogs windows{{}}; // the meters' thread, installed as the program installs it
         Form->LevelFeed->Start(); // as the start-up does at its end
         const auto near = [](float AValue, float AWant) { return std::fabs(AValue - AWant) < 0.03f; };
         EXPECT_TRUE(windowWaitFor([&] {
@@ -120,6 +123,12 @@ protected:
             return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->MzLevelGraph22->LevelR(), 0.3536f);
         })) << Form->MzLevelGraph21->LevelL();
         Form->Peak1->trigger();
+        // The now-playing bar's spectrum view: 256 bands of 86 or 94 Hz, the 1 kHz tone standing out.
+        Form->NPBar->SetVisMode(visSpectrum);
+        EXPECT_TRUE(windowWaitFor([&] {
+            const QVector<float> &fft = Form->NPBar->FFT;
+            return fft.size() == 256 && *std::max_element(fft.begin() + 9, fft.begin() + 14) > 0.1f;
+        })) << Form->NPBar->FFT.size();
         spin(300);
         Form->maintimerTimer();
         orvanta::test::saveScreenshots(*Form, AGrab);

@@ -41,6 +41,24 @@ TEST(SoundlibStreams, SplitsReadTheSameSamples)
     channelFree(src);
 }
 
+// A slave split (a meter's tap) only reads what the other readers pulled: it never drives the source.
+TEST(SoundlibStreams, ASlaveSplitNeverPullsItsSource)
+{
+    const Handle src = rampStream(8000, 1, 1.0f);
+    const Handle card = splitCreate(src, kDec);
+    const Handle tap = splitCreate(src, kDec | StreamFlag::Slave);
+    float buf[100];
+    EXPECT_EQ(channelGetData(tap, buf, sizeof buf), 0);
+    EXPECT_EQ(channelPosition(src), 0);
+    render(card, 60, 1);
+    EXPECT_EQ(channelGetData(tap, buf, sizeof buf), 60 * 4);
+    EXPECT_EQ(buf[59], 59.0f);
+    EXPECT_EQ(channelPosition(src), 60 * 4);
+    channelFree(tap);
+    channelFree(card);
+    channelFree(src);
+}
+
 // A split of a mixer feeds a second consumer (an encoder tap, the no-device pump) without disturbing it;
 // when the source goes away its splits end.
 TEST(SoundlibStreams, SplitOfAMixerEndsWithItsSource)

@@ -144,6 +144,7 @@ public:
     // Play() starts the source at this absolute frame of the player mixer (-1: at once); a frame already
     // passed starts it at once.
     void SetScheduledStart(std::int64_t AFrame) { FScheduledStart = AFrame; }
+    std::int64_t ScheduledStart() const { return FScheduledStart; }
 
     TPlaybackEvent OnMixEvent;
     TPlaybackEvent OnEndEvent;

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,15 +67,16 @@ public:
     TPreloadWorker &operator=(const TPreloadWorker &) = delete;
 
     void Submit(std::unique_ptr<TPreloadResult> AJob);
-    // Jobs submitted and not yet handed back (main thread).
-    int Pending() const { return FPending; }
+    // Jobs submitted and not yet handed back (changed on the main thread; an offline render's reader
+    // thread reads it to wait for them).
+    int Pending() const { return FPending.load(); }
 
 private:
     struct TState;
     std::shared_ptr<TState> FState;
     std::shared_ptr<bool> FAlive;
     TDone FDone;
-    int FPending = 0;
+    std::atomic<int> FPending{0};
 };
 
 } // namespace orvanta

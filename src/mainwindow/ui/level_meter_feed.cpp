@@ -1,46 +1,70 @@
 #include "mainwindow/ui/level_meter_feed.h"
 
-#include "audio/device/audio_device.h"
-#include "audio/device/level_tap.h"
 #include "controls/mz_level_graph.h"
-#include "player/core/player_globals.h"
+#include "controls/now_playing_bar.h"
+#include "settingsui/services/settings_windows.h"
 
-#include <QTimer>
-
-TLevelMeterFeed::TLevelMeterFeed(TMzLevelGraph2 *AMeter1, TMzLevelGraph2 *AMeter2, std::function<bool()> ARms,
-                                 QObject *AParent)
-    : QObject(AParent), FMeters{AMeter1, AMeter2}, FRms(std::move(ARms)), FTimer(new QTimer(this))
+TLevelMeterFeed::TLevelMeterFeed(TMzLevelGraph2 *AMeter1, TMzLevelGraph2 *AMeter2, TNowPlayingBar *ABar,
+                                 std::function<bool()> ARms, QObject *AParent)
+    : QObject(AParent), FMeters{AMeter1, AMeter2}, FBar(ABar), FRms(std::move(ARms))
 {
-    FTimer->setInterval(66);
-    connect(FTimer, &QTimer::timeout, this, &TLevelMeterFeed::Tick);
+    orvanta::SetVisSink(this);
 }
 
-TLevelMeterFeed::~TLevelMeterFeed() = default;
+TLevelMeterFeed::~TLevelMeterFeed()
+{
+    if (FRunning)
+        if (ISettingsWindows *w = orvanta::SettingsWindows())
+            w->StopVisTimer();
+    if (orvanta::VisSink() == this)
+        orvanta::SetVisSink(nullptr);
+}
 
 void TLevelMeterFeed::Start()
 {
-    FTap.reset();
-    FTimer->start();
+    FRunning = true;
+    if (ISettingsWindows *w = orvanta::SettingsWindows())
+        w->StartVisTimer();
 }
 
 void TLevelMeterFeed::Stop()
 {
-    FTimer->stop();
-    FTap.reset();
+    FRunning = false;
+    if (ISettingsWindows *w = orvanta::SettingsWindows())
+        w->StopVisTimer();
     for (TMzLevelGraph2 *m : FMeters)
         m->Reset();
 }
 
-bool TLevelMeterFeed::Running() const { return FTimer->isActive(); }
-
-void TLevelMeterFeed::Tick()
+void TLevelMeterFeed::SetVisLevels(float ALeft, float ARight)
 {
-    const quint32 mixer = Audio ? Audio->MainMixer() : 0;
-    if (!FTap || FTap->Channel() != mixer)
-        FTap = std::make_unique<TLevelTap>(mixer);
-    const TLevelTap::TLevels levels = FTap->Take(FRms && FRms());
     for (TMzLevelGraph2 *m : FMeters) {
-        m->SetLevelL(levels.Left);
-        m->SetLevelR(levels.Right);
+        m->SetLevelL(ALeft);
+        m->SetLevelR(ARight);
     }
+}
+
+void TLevelMeterFeed::SetVisSpectrum(const float *AValues, int ACount)
+{
+    if (!FBar)
+        return;
+    // The peak arrays keep their values: they are the bar's business.
+    FBar->FFT.resize(ACount);
+    FBar->FFTPeaks.resize(ACount);
+    FBar->FFTFallOff.resize(ACount);
+    FBar->FFTPeakStay.resize(ACount);
+    for (int i = 0; i < ACount; ++i)
+        FBar->FFT[i] = AValues[i];
+    FBar->NeedRedraw();
+    FBar->update();
+}
+
+TNPVisMode TLevelMeterFeed::VisMode() const
+{
+    return FBar ? FBar->VisMode() : visNone;
+}
+
+bool TLevelMeterFeed::VisRms() const
+{
+    return FRms && FRms();
 }

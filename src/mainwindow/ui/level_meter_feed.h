@@ -1,36 +1,42 @@
 #pragma once
 
-// Feeds the main window's two level meters from the programme: a tap on the main mixer, read on the main
-// thread about every 66 ms. Started when the window's start-up ends (unless the system settings switch
-// the meters off), stopped at the close; a re-initialised sound layer gets a new tap.
+// The main window's end of the visualisation thread: its two level meters and the now-playing bar's
+// spectrum take the values the thread hands over. Started when the window's start-up ends (unless the
+// system settings switch the meters off), restarted for another meter source, stopped at the close.
+
+#include "settingsui/services/vis_sink.h"
 
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
-class QTimer;
-class TLevelTap;
 class TMzLevelGraph2;
+class TNowPlayingBar;
 
-class TLevelMeterFeed : public QObject
+class TLevelMeterFeed : public QObject, public IVisSink
 {
     Q_OBJECT
 public:
-    // ARms tells, at every read, whether the meters show RMS instead of peak levels.
-    TLevelMeterFeed(TMzLevelGraph2 *AMeter1, TMzLevelGraph2 *AMeter2, std::function<bool()> ARms, QObject *AParent);
+    // ARms tells whether the meters show RMS instead of peak levels.
+    TLevelMeterFeed(TMzLevelGraph2 *AMeter1, TMzLevelGraph2 *AMeter2, TNowPlayingBar *ABar, std::function<bool()> ARms,
+                    QObject *AParent);
     ~TLevelMeterFeed() override;
 
+    // (Re)starts the thread, which re-reads the meter source.
     void Start();
-    // Stops and resets both meters.
+    // Stops the thread and resets both meters.
     void Stop();
-    bool Running() const;
-    // One read, as the timer does it.
-    void Tick();
+    bool Running() const { return FRunning; }
+
+    // IVisSink
+    void SetVisLevels(float ALeft, float ARight) override;
+    void SetVisSpectrum(const float *AValues, int ACount) override;
+    TNPVisMode VisMode() const override;
+    bool VisRms() const override;
 
 private:
     TMzLevelGraph2 *FMeters[2];
+    TNowPlayingBar *FBar;
     std::function<bool()> FRms;
-    QTimer *FTimer;
-    std::unique_ptr<TLevelTap> FTap;
+    bool FRunning = false;
 };

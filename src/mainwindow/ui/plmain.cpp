@@ -212,7 +212,7 @@ void TForm1::BuildControls()
     BuildViewMenu();
     BuildStatusCommands();
     BuildShellMenus();
-    LevelFeed = new TLevelMeterFeed(MzLevelGraph21, MzLevelGraph22, [this] { return RMS1->isChecked(); }, this);
+    LevelFeed = new TLevelMeterFeed(MzLevelGraph21, MzLevelGraph22, NPBar, [this] { return RMS1->isChecked(); }, this);
 }
 
 QMenu *TForm1::SettingsMenu()

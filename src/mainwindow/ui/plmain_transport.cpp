@@ -2,6 +2,8 @@
 
 #include "mainwindow/ui/plmain.h"
 
+#include "mainwindow/ui/level_meter_feed.h"
+
 #include "audio/device/audio_device.h"
 #include "audio/engine/audio_preamp.h"
 #include "audio/playback/audio_playback.h"
@@ -265,9 +267,11 @@ void TForm1::BuildLevelPopup()
     const char *names[] = {"AudioMix1", "Input11", "Input12", "Input13"};
     for (int i = 0; i < sources.size(); ++i) {
         QAction *a = radio(source, names[i], sources.at(i), i);
-        connect(a, &QAction::triggered, this, [i] {
+        connect(a, &QAction::triggered, this, [this, i] {
             if (PlayerIni)
                 PlayerIni->VisSource = TNPVisSource(i);
+            if (LevelFeed && LevelFeed->Running())
+                LevelFeed->Start(); // the thread reads the source when it starts
         });
     }
     N0dB1->setChecked(true);

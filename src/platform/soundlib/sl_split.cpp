@@ -97,7 +97,8 @@ class Split final : public Channel
 {
 public:
     Split(std::shared_ptr<SplitGroup> g, const ChannelInfo &src, std::uint32_t flags)
-        : Channel(CodecType::Split, src.rate, src.channels, flags), mGroup(std::move(g))
+        : Channel(CodecType::Split, src.rate, src.channels, flags), mGroup(std::move(g)),
+          mSlave((flags & StreamFlag::Slave) != 0)
     {
         mRead = mGroup->written.load(std::memory_order_acquire); // a new split starts with what comes next
         std::lock_guard<std::mutex> lock(mGroup->readersLock);
@@ -122,7 +123,8 @@ protected:
         SplitGroup &g = *mGroup;
         if (mResetReq.exchange(false, std::memory_order_acq_rel))
             mRead = g.written.load(std::memory_order_acquire);
-        if (mRead + frames > g.written.load(std::memory_order_acquire) && !g.ended.load(std::memory_order_acquire)) {
+        if (!mSlave && mRead + frames > g.written.load(std::memory_order_acquire) &&
+            !g.ended.load(std::memory_order_acquire)) {
             // Offline renders on several threads take turns; a clock-fed pull uses what is there.
             while (!g.fill(mRead + frames) && !realtimePuller())
                 std::this_thread::yield();
@@ -152,6 +154,7 @@ protected:
 
 private:
     std::shared_ptr<SplitGroup> mGroup;
+    const bool mSlave; // never pulls the source: a tap that must not drive the graph
     std::int64_t mRead = 0; // consumer only
     std::atomic<bool> mResetReq{false};
     bool mEndedSource = false;

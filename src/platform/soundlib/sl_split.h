@@ -7,7 +7,7 @@
 
 namespace sl {
 
-// flags: StreamFlag::Decode, Float. The source must be a decoding channel.
+// flags: StreamFlag::Decode, Float, Slave. The source must be a decoding channel.
 Handle splitCreate(Handle source, std::uint32_t flags);
 // Restarts a split from the source's current data (drops what it had buffered); with the handle of the
 // source itself, every split of it.

@@ -70,6 +70,7 @@ constexpr std::uint32_t AutoFree = 1u << 5;   // free the channel when it ends
 constexpr std::uint32_t Mono = 1u << 6;       // decode to one channel
 constexpr std::uint32_t Status = 1u << 7;     // URL: hand the response headers to the header callback
 constexpr std::uint32_t Block = 1u << 8;      // URL: no seeking, keep only the network buffer
+constexpr std::uint32_t Slave = 1u << 9;      // split: only reads what the source's other readers pulled
 constexpr std::uint32_t MixerEnd = 1u << 16;     // mixer ends when it has no active source
 constexpr std::uint32_t MixerNonStop = 1u << 17; // mixer never ends, silence without sources
 } // namespace StreamFlag

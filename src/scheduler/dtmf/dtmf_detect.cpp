@@ -28,48 +28,6 @@ int strongest(const float (&AMag)[4], float AFloor)
 
 } // namespace
 
-TFft512::TFft512()
-{
-    for (int i = 0; i < kFftSize; ++i)
-        FWindow[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kFftSize));
-    for (int i = 0; i < kFftSize / 2; ++i) {
-        FCos[i] = float(std::cos(2 * std::numbers::pi * i / kFftSize));
-        FSin[i] = float(-std::sin(2 * std::numbers::pi * i / kFftSize));
-    }
-    for (int i = 0; i < kFftSize; ++i) {
-        int r = 0;
-        for (int b = 0; b < 9; ++b)
-            if (i & (1 << b))
-                r |= 1 << (8 - b);
-        FRev[i] = r;
-    }
-}
-
-void TFft512::Magnitudes(const float *AIn, float *AOut)
-{
-    for (int i = 0; i < kFftSize; ++i) {
-        FRe[FRev[i]] = AIn[i] * FWindow[i];
-        FIm[FRev[i]] = 0;
-    }
-    for (int len = 2; len <= kFftSize; len <<= 1) {
-        const int half = len / 2, step = kFftSize / len;
-        for (int s = 0; s < kFftSize; s += len)
-            for (int k = 0; k < half; ++k) {
-                const float wr = FCos[k * step], wi = FSin[k * step];
-                const int a = s + k, b = a + half;
-                const float tr = FRe[b] * wr - FIm[b] * wi;
-                const float ti = FRe[b] * wi + FIm[b] * wr;
-                FRe[b] = FRe[a] - tr;
-                FIm[b] = FIm[a] - ti;
-                FRe[a] += tr;
-                FIm[a] += ti;
-            }
-    }
-    constexpr float scale = 2.0f / kFftSize;
-    for (int k = 0; k < kBins; ++k)
-        AOut[k] = std::sqrt(FRe[k] * FRe[k] + FIm[k] * FIm[k]) * scale;
-}
-
 TTonePair DetectTonePair(const float *AMagnitudes, double AThreshold)
 {
     float sum = 0;

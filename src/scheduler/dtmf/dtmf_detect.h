@@ -4,6 +4,8 @@
 // tone-pair test with its noise floor, strength and twist limits, and the received digits of the last
 // 1.5 s. Pure code: the decoder thread feeds it, the scheduler reads the digits.
 
+#include "core/util/real_fft.h"
+
 #include <QString>
 
 #include <array>
@@ -23,17 +25,10 @@ inline constexpr char kDigitTable[] = "147*2580369#ABCD";
 
 // Magnitudes of a Hann-windowed 512-point real FFT: a sine of amplitude A centred on a bin gives A / 2
 // there. AIn: 512 samples; AOut: 256 magnitudes.
-class TFft512
+class TFft512 : public TRealFft
 {
 public:
-    TFft512();
-    void Magnitudes(const float *AIn, float *AOut);
-
-private:
-    std::array<float, kFftSize> FWindow{};
-    std::array<float, kFftSize / 2> FCos{}, FSin{};
-    std::array<int, kFftSize> FRev{};
-    std::array<float, kFftSize> FRe{}, FIm{};
+    TFft512() : TRealFft(kFftSize) {}
 };
 
 // The tone pair of one frame: -1/-1 when none. AThreshold: the least magnitude a tone needs.

@@ -5,11 +5,13 @@
 #include "settingsui/ui/frm_crossfades.h"
 #include "settingsui/ui/frm_debug.h"
 #include "settingsui/ui/frm_hotkey.h"
+#include "settingsui/ui/frm_mixdown.h"
 #include "settingsui/ui/frm_playbackqueue.h"
 #include "settingsui/ui/frm_reportcolumns.h"
 #include "settingsui/ui/frm_settings.h"
 #include "settingsui/ui/tool_windows.h"
 #include "settingsui/updates/update_check.h"
+#include "settingsui/vis/thrd_visupdate.h"
 
 #include <QWidget>
 
@@ -21,6 +23,7 @@ TSettingsSubDialogs::TSettingsSubDialogs(std::function<void(int, int)> AOpenSett
 
 TSettingsSubDialogs::~TSettingsSubDialogs()
 {
+    ::StopVisTimer();
     if (orvanta::SettingsWindows() == this)
         orvanta::SetSettingsWindows(nullptr);
 }
@@ -65,7 +68,10 @@ bool TSettingsSubDialogs::ShowAdvancedSettings(QObject *AOwner)
     return ::ShowAdvancedSettings(qobject_cast<QWidget *>(AOwner));
 }
 
-void TSettingsSubDialogs::ShowMixdown(QObject *) {}
+void TSettingsSubDialogs::ShowMixdown(QObject *AParent)
+{
+    ::ShowMixdown(qobject_cast<QWidget *>(AParent));
+}
 
 void TSettingsSubDialogs::ToggleNotesWindow()
 {
@@ -97,6 +103,6 @@ void TSettingsSubDialogs::ShowReportColumns(QTreeView &AList, QObject *AParent)
     TReportColumnsFrm::ShowForm(AList, qobject_cast<QWidget *>(AParent));
 }
 
-void TSettingsSubDialogs::StartVisTimer() {}
+void TSettingsSubDialogs::StartVisTimer() { ::StartVisTimer(); }
 
-void TSettingsSubDialogs::StopVisTimer() {}
+void TSettingsSubDialogs::StopVisTimer() { ::StopVisTimer(); }
