@@ -482,6 +482,8 @@ protected:
         orvanta::RemoveBroadcastServices();
         MainWindowFixture::TearDown();
     }
+    // Outlives the test body: the broadcast layer may still report (a disconnect) until TearDown ends it.
+    QStringList Messages;
 };
 
 } // namespace
@@ -497,8 +499,7 @@ TEST_F(SettingsBroadcastThroughMainWindow, AnOutputAddedInTheEditorConnectsAndSh
     openShownWindow({1000, 560});
     TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
     orvanta::InstallBroadcastServices();
-    QStringList messages;
-    InitBroadcasting(PlayerIni, [&messages](const QString &AText) { messages << AText; }, DataFolder, DataFolder,
+    InitBroadcasting(PlayerIni, [this](const QString &AText) { Messages << AText; }, DataFolder, DataFolder,
                      [] { return false; }, Dm->OVWndHandle());
     PlayerIni->bEnableBroadcast = false;
     const QString server = QStringLiteral("127.0.0.1:%1/settings").arg(icecast.port());
@@ -528,7 +529,7 @@ TEST_F(SettingsBroadcastThroughMainWindow, AnOutputAddedInTheEditorConnectsAndSh
     ASSERT_EQ(PlayerIni->BOutputs->Count(), 1);
     EXPECT_TRUE(PlayerIni->bEnableBroadcast);
     EXPECT_TRUE(PlayerIni->BOutputs->Items(0)->bEnabled);
-    EXPECT_TRUE(icecast.waitMount("/settings", 15000)) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(icecast.waitMount("/settings", 15000)) << Messages.join(u'\n').toStdString();
 
     // Shown again: its status turns "active" in green on the timer.
     QString status;
@@ -543,6 +544,6 @@ TEST_F(SettingsBroadcastThroughMainWindow, AnOutputAddedInTheEditorConnectsAndSh
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
     });
     Form->aSettings->trigger();
-    EXPECT_EQ(status, QStringLiteral("active")) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(status, QStringLiteral("active")) << Messages.join(u'\n').toStdString();
     EXPECT_EQ(colour, QColor(0, 128, 0));
 }
