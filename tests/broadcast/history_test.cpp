@@ -1,6 +1,8 @@
 #include "reports_env.h"
 
+#include "broadcast/install/broadcast_services_impl.h"
 #include "broadcast/reports/played_tracks.h"
+#include "core/settings/com_stationtime.h"
 #include "broadcast/reports/track_xml.h"
 #include "core/items/basetype.h"
 #include "core/items/ov_macros.h"
@@ -72,6 +74,23 @@ TEST(PlayedHistory, AdditionsTrimInFifties)
     EXPECT_EQ(h.Count(), 10000);
     h.AddPlayedTrack(Played(QStringLiteral("z"), now));
     EXPECT_EQ(h.Count(), 9951);
+}
+
+// The save point is every 100th entry of the history, loaded ones included: 87 loaded and 13 plays save.
+TEST(PlayedHistory, SavePointCountsTheLoadedEntries)
+{
+    ReportsEnv env(QStringLiteral("history_count"));
+    TPlayedHistory earlier;
+    for (int i = 0; i < 87; ++i)
+        earlier.AddPlayedTrack(Played(QString::number(i), StationNow() - 0.01));
+    ASSERT_EQ(earlier.Save(GetPlayedTracksFileName()), QString());
+    TBroadcastServices services;
+    services.LoadPlayedTracks();
+    std::vector<int> counts;
+    for (int i = 0; i < 13; ++i)
+        counts.push_back(services.AddPlayedTrack(Played(QStringLiteral("p%1").arg(i), StationNow())));
+    EXPECT_EQ(counts.front(), 88);
+    EXPECT_EQ(counts.back(), 100);
 }
 
 TEST(PlayedHistory, RoundTripAndAge)

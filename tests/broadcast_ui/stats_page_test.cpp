@@ -215,8 +215,8 @@ TEST_F(StatsPage, TableNamesStatusAndColours)
     EXPECT_EQ(cell(1, 3), QStringLiteral("HTTP status 401"));
     EXPECT_EQ(cell(2, 1), QStringLiteral("3. FLAC  (h:8000,2)"));
     EXPECT_EQ(cell(2, 6), QStringLiteral("•"));
-    EXPECT_TRUE(page.Label2->text().endsWith(QLatin1String("  4")));
-    EXPECT_TRUE(page.lbtotalpeak->text().endsWith(QLatin1String("  4")));
+    EXPECT_EQ(page.Label2->text(), QStringLiteral("Total listeners:  4"));
+    EXPECT_EQ(page.lbtotalpeak->text(), QStringLiteral("Peak listeners:  4"));
     EXPECT_EQ(GetTotalListeners(), 4);
     EXPECT_EQ(page.SeriesColor(0), QColor(255, 0, 0));
     EXPECT_EQ(page.SeriesColor(1), QColor(255, 255, 0)); // $00FFFF

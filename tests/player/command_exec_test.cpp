@@ -143,6 +143,14 @@ class Library : public ILibraryCommands
 {
 public:
     void ProcessMakeLibraryCommand(const QString &AParams) override { call(QStringLiteral("makelibrary:") + AParams); }
+    // The builder's reading: an options block, the name, then the sources.
+    QStringList MakeLibrarySources(const QString &AParams) override
+    {
+        QString text = AParams.trimmed();
+        if (text.startsWith(u'<') && text.contains(u'>'))
+            text = text.mid(text.indexOf(u'>') + 1);
+        return text.split(u'|', Qt::SkipEmptyParts).mid(1);
+    }
     bool DatabaseBackup(const QString &AFileName, QString &AError) override
     {
         call(QStringLiteral("dbbackup:") + AFileName);
@@ -658,6 +666,39 @@ TEST_F(CommandTest, BackupWritesAZipAndTheTrackDatabaseBesideIt)
     EXPECT_TRUE(gCalls.isEmpty()) << gCalls.join(u'|').toStdString();
     EXPECT_TRUE(exec(QStringLiteral("createbackup weekly"), -1, coRemote).ErrMsg.isEmpty());
     EXPECT_EQ(gCalls, QStringList{QStringLiteral("backup:") + folder + QStringLiteral("/weekly.zip")});
+}
+
+// From outside the operator's hands a library reads only under the allowed folders, as "load" does.
+TEST_F(CommandTest, MakeLibraryFromOutsideReadsOnlyTheAllowedFolders)
+{
+    const QString allowed = DataFolder + QStringLiteral("Playlist/Lib");
+    ASSERT_TRUE(QDir().mkpath(allowed));
+    const struct
+    {
+        const char *Sources;
+        TCommandOrigin Origin;
+        bool Runs;
+    } rows[] = {
+        {"%A", coRemote, true},
+        {"%A|%A/../../../system.ini", coRemote, false},
+        {"/etc", coRemote, false},
+        {"%A|/etc", coPlaylist, false},
+        {"/etc", coMessage, false},
+        {"relative/folder", coRemote, false},
+        {"/etc", coOperator, true},
+    };
+    for (const auto &r : rows) {
+        const QString text = QStringLiteral("makelibrary <bpm>|Lib|") + QString::fromUtf8(r.Sources).replace(QLatin1String("%A"), allowed);
+        SCOPED_TRACE(text.toStdString() + " origin " + std::to_string(r.Origin));
+        gCalls.clear();
+        const TScheduleCmdRes res = exec(text, -1, r.Origin);
+        EXPECT_EQ(res.Code, 23);
+        EXPECT_EQ(gCalls.size(), r.Runs ? 1 : 0) << gCalls.join(u'|').toStdString();
+        if (r.Runs)
+            EXPECT_EQ(res.ErrMsg, QString());
+        else
+            EXPECT_TRUE(res.ErrMsg.startsWith(QStringLiteral("makelibrary: refused, \""))) << res.ErrMsg.toStdString();
+    }
 }
 
 // The advertisement tool starts from the program folder with an argument list; a missing one is an error.

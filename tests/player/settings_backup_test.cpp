@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -28,6 +29,9 @@
 #include <zip.h>
 
 #include <map>
+
+#include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -389,3 +393,66 @@ TEST(SettingsBackupNames, EntryPathsStayInsideTheDataFolder)
 }
 
 } // namespace
+
+// A backup killed while it writes leaves the older archive whole; what it left beside it goes at the next
+// start (and with the next backup to the same name).
+TEST_F(SettingsBackup, KilledWriterLeavesTheOlderArchiveAndItsLeftoverIsRemoved)
+{
+    const QByteArray child = qgetenv("ORVANTA_BACKUP_CHILD");
+    if (!child.isEmpty()) {
+        const QList<QByteArray> parts = child.split('\n');
+        DataFolder = QString::fromLocal8Bit(parts.value(0));
+        orvanta::SettingsBackupCreate(QString::fromLocal8Bit(parts.value(1)), true);
+        std::quick_exit(0);
+    }
+    const QString archive = Out + QStringLiteral("weekly.zip");
+    ASSERT_TRUE(orvanta::SettingsBackupCreate(archive, true).Ok);
+    const auto before = readZip(archive);
+    ASSERT_FALSE(before.empty());
+    // Incompressible, so that writing the archive takes a while.
+    QByteArray noise(64 << 20, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    writeFile(Data + QStringLiteral("Presets/noise.bin"), noise);
+
+    const auto leftovers = [&] {
+        QStringList found;
+        for (const QFileInfo &fi : QDir(Out).entryInfoList(QDir::Files | QDir::Hidden))
+            if (fi.fileName().startsWith(QLatin1String("weekly.zip.")) && fi.size() > 0)
+                found << fi.absoluteFilePath();
+        return found;
+    };
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVANTA_BACKUP_CHILD"), Data + QLatin1Char('\n') + archive);
+    writer.setProcessEnvironment(env);
+    writer.setProcessChannelMode(QProcess::ForwardedChannels);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=SettingsBackup.KilledWriterLeavesTheOlderArchiveAndItsLeftoverIsRemoved")});
+    ASSERT_TRUE(writer.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (leftovers().isEmpty() && writer.state() != QProcess::NotRunning && clock.elapsed() < 60000)
+        QThread::msleep(1);
+    const QStringList temp = leftovers();
+    ::kill(pid_t(writer.processId()), SIGKILL);
+    writer.waitForFinished(10000);
+    ASSERT_EQ(temp.size(), 1) << "the writer ended before it could be killed";
+    ASSERT_TRUE(QFile::exists(temp[0]));
+    EXPECT_EQ(readZip(archive), before);
+
+    // The start-up clean-up takes only what has the shape of a temporary archive.
+    writeFile(Out + QStringLiteral("weekly.zip.read-me"), "kept");
+    writeFile(Out + QStringLiteral("notes.txt.a1b2c3"), "kept");
+    orvanta::RemoveBackupLeftovers(Out);
+    EXPECT_FALSE(QFile::exists(temp[0]));
+    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("weekly.zip.read-me")));
+    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("notes.txt.a1b2c3")));
+    EXPECT_EQ(readZip(archive), before);
+
+    // The next backup to that name removes one too.
+    writeFile(Out + QStringLiteral("weekly.zip.Zq09xY"), "left by a killed writer");
+    QFile::remove(Data + QStringLiteral("Presets/noise.bin"));
+    ASSERT_TRUE(orvanta::SettingsBackupCreate(archive, true).Ok);
+    EXPECT_FALSE(QFile::exists(Out + QStringLiteral("weekly.zip.Zq09xY")));
+    EXPECT_EQ(readZip(archive), before);
+}

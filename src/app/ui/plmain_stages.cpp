@@ -55,6 +55,7 @@
 #include "mainwindow/services/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
 #include "mainwindow/status/status_panels.h"
+#include "player/backup/settings_backup.h"
 #include "player/control/ov_mainplayer.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
@@ -288,6 +289,8 @@ void TMainFormStages::FormShow()
     WriteStartupLog(QStringLiteral("Loading profile"));
     FForm->LoadProfile(ProfileFileName);
     WriteStartupLog(QStringLiteral("Done loading profile"));
+    // Backups killed while writing left temporary archives; the folder is the profile's, so after its load.
+    orvanta::RemoveBackupLeftovers(orvanta::SettingsBackupFolder());
     const bool delayed = std::any_of(FArgs.begin(), FArgs.end(),
                                      [](const QString &A) { return A.startsWith(QLatin1String("--delay=")); });
     if (PlayerIni && PlayerIni->StartMinimized && delayed)

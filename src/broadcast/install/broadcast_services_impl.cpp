@@ -52,7 +52,10 @@ void TBroadcastServices::SavePlayedTracks()
 
 int TBroadcastServices::AddPlayedTrack(std::unique_ptr<TPlayedTrack> ATrack)
 {
-    return FHistory->AddPlayedTrack(std::move(ATrack));
+    // The caller saves at every 100th entry of the history itself, loaded ones included: counting only this
+    // session's additions could leave a whole run of plays unsaved.
+    FHistory->AddPlayedTrack(std::move(ATrack));
+    return FHistory->Count();
 }
 
 void TBroadcastServices::UpdateNewestPlayedTitle(const TPlaylistItem *AItem, const QString &ATitle)

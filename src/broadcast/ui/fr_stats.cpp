@@ -149,7 +149,8 @@ TStatsFr::TStatsFr(TBroadcastSettings *ASettings, Tdm_stats *ADb, TProfile *APro
     Label10 = new QLabel(QStringLiteral("Total listeners:"), panel3);
     Label10->setObjectName(QStringLiteral("Label10"));
     Label10->setVisible(false);
-    Label3 = new QLabel(QStringLiteral("Total listeners:"), panel3);
+    // The peak's own caption: two equal captions read as the same figure twice.
+    Label3 = new QLabel(QStringLiteral("Peak listeners:"), panel3);
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setVisible(false);
     btOK = new QPushButton(QStringLiteral("OK"), panel3);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
@@ -309,6 +310,38 @@ void TAutoScrollTimer::tick()
 TAutoScrollTimer *CreateAutoScrollTimer(QAbstractScrollArea *Control)
 {
     return new TAutoScrollTimer(Control);
+}
+
+namespace {
+
+// Measures the title at each showing; a child of the window, so it goes with it.
+class TTitleWidthKeeper : public QObject
+{
+public:
+    explicit TTitleWidthKeeper(QWidget *AWindow) : QObject(AWindow) { AWindow->installEventFilter(this); }
+
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::Show || AEvent->type() == QEvent::WindowTitleChange) {
+            auto *w = static_cast<QWidget *>(AWatched);
+            // Icon, close button and the frame's padding beside the title text.
+            constexpr int kTitleBarExtra = 120;
+            const int need = w->fontMetrics().horizontalAdvance(w->windowTitle()) + ScaleToDPI(kTitleBarExtra);
+            if (w->minimumWidth() < need)
+                w->setMinimumWidth(std::max(need, w->minimumSizeHint().width()));
+            if (w->width() < need)
+                w->resize(need, w->height());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepTitleVisible(QWidget *AWindow)
+{
+    if (AWindow && !AWindow->findChild<TTitleWidthKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+        new TTitleWidthKeeper(AWindow);
 }
 
 namespace orvanta {

@@ -102,3 +102,8 @@ int autoScrollDirection(QPoint Pos, QSize Size, int PPI);
 // Forgets the cached screen resolutions (for a screen change and for tests).
 void clearPPICache();
 } // namespace orvanta
+
+// From its next showing on, AWindow is never narrower than its title: the window manager shortens a title
+// that does not fit, and a dialog then reads as another. The title is measured at each showing (translation
+// may have changed it), with room for the title bar's icon and buttons.
+void KeepTitleVisible(QWidget *AWindow);

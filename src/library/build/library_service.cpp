@@ -1,6 +1,7 @@
 #include "library/build/library_service.h"
 
 #include "library/build/library_builders.h"
+#include "library/build/makelibrary_params.h"
 #include "library/db/dm_sqlite.h"
 #include "library/services/library_commands.h"
 
@@ -24,6 +25,16 @@ class TLibraryCommands : public ILibraryCommands
 {
 public:
     void ProcessMakeLibraryCommand(const QString &AParams) override { ::ProcessMakeLibraryCommand(AParams); }
+
+    QStringList MakeLibrarySources(const QString &AParams) override
+    {
+        TMakeLibraryParams params;
+        QString text = AParams, name;
+        QStringList sources;
+        ParseMakeLibraryParams(params, text);
+        ParseMakeLibrarySources(text, name, sources);
+        return sources;
+    }
 
     bool DatabaseBackup(const QString &AFileName, QString &AError) override
     {

@@ -7,6 +7,7 @@
 #include "core/util/service_slot.h"
 
 #include <QString>
+#include <QStringList>
 
 class ILibraryCommands
 {
@@ -14,6 +15,8 @@ public:
     virtual ~ILibraryCommands();
     // "makelibrary" options and sources: starts the library builder at lower priority.
     virtual void ProcessMakeLibraryCommand(const QString &AParams) = 0;
+    // The folders, files and playlists that text names, as the builder will read them.
+    virtual QStringList MakeLibrarySources(const QString &AParams) = 0;
     // Writes a copy of the SQLite track database to AFileName; false with AError when it could not.
     virtual bool DatabaseBackup(const QString &AFileName, QString &AError) = 0;
     // Whether the track database module exists (false: the database commands do nothing).

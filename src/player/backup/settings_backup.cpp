@@ -1,14 +1,18 @@
 #include "player/backup/settings_backup.h"
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/backup/backup_common.h"
 #include "player/backup/backup_filter.h"
 #include "player/backup/backup_progress.h"
 #include "player/core/worker_report.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -38,6 +42,28 @@ QString checkReadable(const QString &APath)
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
     return regular ? QString() : QStringLiteral("not a regular file");
+}
+
+// libzip writes an archive to "<name>.XXXXXX" (mkstemp's six letters and digits) and renames it when done.
+bool isZipTempOf(const QString &AName, const QString &ABase)
+{
+    if (AName.size() != ABase.size() + 7 || !AName.startsWith(ABase) || AName.at(ABase.size()) != u'.')
+        return false;
+    for (qsizetype i = ABase.size() + 1; i < AName.size(); ++i) {
+        const char16_t c = AName.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
+// Regular files only: a link or folder of that shape is not ours.
+void removeZipTemps(const QString &AFolder, const std::function<bool(const QString &)> &AMatches)
+{
+    const QDir dir(AFolder);
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (AMatches(fi.fileName()))
+            QFile::remove(fi.absoluteFilePath());
 }
 
 void progressCallback(zip_t *, double AProgress, void *AUser)
@@ -76,6 +102,23 @@ int closeOnWorker(zip_t *AZip, IBackupProgress *AProgress)
 
 } // namespace
 
+QString SettingsBackupFolder()
+{
+    if (Profile && !Profile->SettingsBackupPath.isEmpty())
+        return Profile->SettingsBackupPath;
+    return DataFolder + QStringLiteral("Backup");
+}
+
+void RemoveBackupLeftovers(const QString &AFolder)
+{
+    if (AFolder.isEmpty())
+        return;
+    removeZipTemps(AFolder, [](const QString &AName) {
+        const qsizetype zip = AName.lastIndexOf(QLatin1String(".zip."), -1, Qt::CaseInsensitive);
+        return zip > 0 && isZipTempOf(AName, AName.left(zip + 4));
+    });
+}
+
 void ReportBackupError(const QString &AText, bool ASilent, bool AWarning)
 {
     QString text = QStringLiteral("Backup error: ") + AText;
@@ -110,6 +153,10 @@ TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent)
     };
     QString errors;
     {
+        // A backup killed while writing left its temporary archive here; this one replaces it.
+        const QFileInfo target(AFileName);
+        removeZipTemps(target.absolutePath(),
+                       [base = target.fileName()](const QString &AName) { return isZipTempOf(AName, base); });
         int code = 0;
         // An existing archive is replaced only by a whole new one: libzip writes a temporary file beside it
         // and renames it when closing.

@@ -21,6 +21,12 @@ struct TBackupResult
 // closing message; silent: failures are one event-log line each.
 TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent);
 
+// The profile's settings backup folder, else the data folder's "Backup".
+QString SettingsBackupFolder();
+
+// Removes what interrupted backups left in AFolder: libzip's temporary archives ("<name>.zip.XXXXXX").
+void RemoveBackupLeftovers(const QString &AFolder);
+
 // "Backup error: " + AText: silent, one event-log line (line breaks become blanks); else a message box.
 void ReportBackupError(const QString &AText, bool ASilent, bool AWarning);
 

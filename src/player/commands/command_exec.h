@@ -63,6 +63,7 @@ private:
     void SetEncoderSource(TCmd &X);
     void SilenceDetectorCmd(TCmd &X);
     void Generate(TCmd &X);
+    void MakeLibrary(TCmd &X);
     void CreateBackup(TCmd &X);
     void Download(TCmd &X);
     void StartSiblingTool(TCmd &X, bool ARemote);

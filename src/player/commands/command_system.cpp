@@ -7,6 +7,7 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_files.h"
 #include "library/services/library_commands.h"
+#include "player/backup/settings_backup.h"
 #include "player/download/thrd_download.h"
 
 #include <QDir>
@@ -39,14 +40,6 @@ int newGeneratorNumber()
     return n;
 }
 
-// The profile's settings backup folder, else the data folder's "Backup/".
-QString settingsBackupFolder()
-{
-    if (Profile && !Profile->SettingsBackupPath.isEmpty())
-        return Profile->SettingsBackupPath;
-    return DataFolder + QStringLiteral("Backup");
-}
-
 } // namespace
 
 void TCommandExecutor::RunSystem(TCmd &X)
@@ -63,10 +56,7 @@ void TCommandExecutor::RunSystem(TCmd &X)
         Generate(X);
         break;
     case 23:
-        if (ILibraryCommands *lib = orvanta::LibraryCommands())
-            lib->ProcessMakeLibraryCommand(X.CMinus(12));
-        else
-            X.Unavailable();
+        MakeLibrary(X);
         break;
     case 24:
     case 46:
@@ -114,6 +104,24 @@ void TCommandExecutor::Generate(TCmd &X)
     StartPlaylistGenerator(job);
 }
 
+void TCommandExecutor::MakeLibrary(TCmd &X)
+{
+    ILibraryCommands *lib = orvanta::LibraryCommands();
+    if (!lib) {
+        X.Unavailable();
+        return;
+    }
+    const QString params = X.CMinus(12);
+    // Like "load": from outside the operator's hands, the library reads only under the allowed folders.
+    if (!IsOperatorOrigin(X.Origin))
+        for (const QString &source : lib->MakeLibrarySources(params))
+            if (!IsPathAllowed(source, 0)) {
+                X.Res.ErrMsg = QStringLiteral("makelibrary: refused, \"%1\" lies outside the allowed folders").arg(source);
+                return;
+            }
+    lib->ProcessMakeLibraryCommand(params);
+}
+
 void TCommandExecutor::CreateBackup(TCmd &X)
 {
     if (!CreateSettingsBackup) {
@@ -125,7 +133,7 @@ void TCommandExecutor::CreateBackup(TCmd &X)
         fn = orvanta::cmd::ChangeFileExt(fn, QStringLiteral(".zip"));
     // A name from outside the operator's hands writes only into the settings backup folder.
     if (!IsOperatorOrigin(X.Origin)) {
-        const QString folder = settingsBackupFolder();
+        const QString folder = orvanta::SettingsBackupFolder();
         fn = QDir(folder).absoluteFilePath(fn);
         if (!QDir().mkpath(folder) || !IsPathInside(fn, folder)) {
             X.Res.ErrMsg = QStringLiteral("createbackup: refused, \"%1\" lies outside the backup folder %2")

@@ -2,6 +2,7 @@
 
 #include "controls/frm_myinputquery.h"
 #include "core/settings/com_lang.h"
+#include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/items/item_texts.h"
 #include "player/ui/items/special_item_dialogs.h"
@@ -178,6 +179,7 @@ TInsCommandFrm::TInsCommandFrm(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("InsCommandFrm"));
     setWindowTitle(QStringLiteral("Insert command"));
+    KeepTitleVisible(this);
     ComboBox1 = new QComboBox;
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);

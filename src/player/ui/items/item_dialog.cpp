@@ -3,6 +3,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/com_translate.h"
+#include "core/ui/mz_forms.h"
 #include "core/util/mz_text.h"
 
 #include <QComboBox>
@@ -19,6 +20,7 @@ TItemDialog::TItemDialog(const QString &AObjectName, const QString &ACaption, co
 {
     setObjectName(AObjectName);
     setWindowTitle(ACaption);
+    KeepTitleVisible(this);
     auto *v = new QVBoxLayout(this);
     v->addLayout(FForm);
     v->addWidget(FButtons);
