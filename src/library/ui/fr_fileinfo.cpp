@@ -324,6 +324,11 @@ void TFileInfoFr::ShowEntry(const TPlaylistEntry &T, const QString &AFileInfo)
         lbTagFileName->setText(lbTagFileName->fontMetrics().elidedText(FInfoFile, Qt::ElideMiddle,
                                                                        qMax(lbTagFileName->width() - 1, 40)));
     lbTagFileName->setToolTip(FInfoFile);
+    // A field narrower than its text shows where the text begins, not where the cursor was left.
+    for (QLineEdit *e : {title, artist, album, year, comm, lbTagFileName})
+        e->setCursorPosition(0);
+    if (QLineEdit *genre = ComboBox1->lineEdit())
+        genre->setCursorPosition(0);
     mpinfo->setVisible(!AFileInfo.isNull());
     FShowing = false;
 }
