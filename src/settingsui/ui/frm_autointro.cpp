@@ -162,11 +162,9 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     TagsList1->SetAddButtonCaption(QStringLiteral("..."));
     TagsList1->SetDelButtonCaption(QStringLiteral("\u00D7"));
     TagsList1->setMinimumWidth(160);
-    try {
+    // Without a data folder there is no tag list: the chips keep the area's colour, the editor refuses to open.
+    if (!DataFolder.isEmpty())
         TagsList1->SetTagsFN(GetTagsListFileName());
-    } catch (const std::exception &) {
-        // No data folder: the chips keep the area's colour and the editor refuses to open.
-    }
     cbTagsType = autoIntroListBox(this, QStringLiteral("cbTagsType"), {QStringLiteral("All"), QStringLiteral("Any")});
     tags->addWidget(chTagsFilter);
     tags->addWidget(TagsList1, 1);
