@@ -217,6 +217,8 @@ void TSearchFr::BuildControls()
         FLV->setColumnWidth(c, SearchColumn(c)->Width);
         FLV->setColumnHidden(c, !SearchColumn(c)->Shown);
     }
+    // A short window keeps the page to two rows rather than pushing the main window off the screen.
+    FLV->setMinimumHeight(FLV->fontMetrics().height() * 3);
     main->addWidget(FLV, 1);
     lbStatus = new QLabel(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
