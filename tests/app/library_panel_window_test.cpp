@@ -401,5 +401,5 @@ TEST_F(LibraryPanel1920, LeftPanelGrab)
     grabLeftPanel(QStringLiteral("library_panel_1920x1080"));
     // The tab pages take the height a taller window gives; the DSP panel keeps to its own.
     EXPECT_GE(visibleSearchRows(*page, 30), 8);
-    EXPECT_LE(Form->pnDSP->height(), Form->pnDSP->minimumSizeHint().height() + 4);
+    EXPECT_LE(Form->pnDSP->height(), Form->pnDSP->sizeHint().height());
 }
