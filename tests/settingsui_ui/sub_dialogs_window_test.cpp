@@ -2,6 +2,7 @@
 // the auto-intro list and editor, and the advanced table reached through the settings-windows seam. Grabs
 // of each for a reviewer.
 
+#include "core/settings/com_datafolder.h"
 #include "core/settings/com_filetypes.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_lists.h"
@@ -12,6 +13,8 @@
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "library/ui/frm_taglist.h"
+#include "library/ui/mz_tags_list.h"
 #include "modal_dialogs.h"
 #include "qstring_print.h"
 #include "screenshots.h"
@@ -296,6 +299,10 @@ TEST_F(SubDialogs, AutoIntroRulesAreAddedEditedMovedAndSwitched)
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ProfileFileName = test::makeScratchDir(QStringLiteral("autointro")) + QStringLiteral("/Default.prf");
+    // The rule's tag chips read and the tag list editor writes the data folder's tag list.
+    const QString oldDataFolder = DataFolder;
+    DataFolder = test::makeScratchDir(QStringLiteral("autointro-data")) + QLatin1Char('/');
+    const auto restoreDataFolder = qScopeGuard([&] { DataFolder = oldDataFolder; });
     FProfile->AutoJinglesEnabled = false;
     bool checked = false;
     test::whenModal<TAutoIntroFrm>([&](TAutoIntroFrm &d) {
@@ -330,13 +337,25 @@ TEST_F(SubDialogs, AutoIntroRulesAreAddedEditedMovedAndSwitched)
             EXPECT_EQ(FBoxes.Texts.value(0), QStringLiteral("Error: Range condition is not correctly defined."));
             QTest::keyClicks(e.edConditionText, QStringLiteral("-120"));
             clickCheck(e.chTagsFilter);
-            QTest::keyClicks(e.TagsList1, QStringLiteral("morning, drive,,"));
+            // The tags are chips, chosen in the tag list editor behind the chip control's add button.
+            bool chosen = false;
+            test::whenModal<TTagListEditFrm>([&](TTagListEditFrm &t) {
+                EXPECT_TRUE(t.AddTag(QStringLiteral("morning")));
+                EXPECT_TRUE(t.AddTag(QStringLiteral("drive")));
+                for (int i = 0; i < t.LV->count(); ++i)
+                    t.LV->item(i)->setCheckState(Qt::Checked);
+                QTest::mouseClick(t.btOK, Qt::LeftButton);
+                chosen = true;
+            });
+            QTest::mouseClick(e.TagsList1->AddButton(), Qt::LeftButton);
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(e.TagsList1->Tags(), (QStringList{QStringLiteral("drive"), QStringLiteral("morning")}));
             QTest::mouseClick(e.btnOK, Qt::LeftButton);
         });
         QTest::mouseClick(d.btAdd, Qt::LeftButton);
         ASSERT_EQ(FProfile->AutoJingles->Count(), 2);
         EXPECT_EQ(FProfile->AutoJingles->Items(1)->CondText, QStringLiteral("100-120"));
-        EXPECT_EQ(FProfile->AutoJingles->Items(1)->TagsList, QStringLiteral("morning\tdrive"));
+        EXPECT_EQ(FProfile->AutoJingles->Items(1)->TagsList, QStringLiteral("drive\tmorning"));
         EXPECT_TRUE(FProfile->AutoJingles->Items(1)->TagsFilter);
         // Cancel after Add leaves the rules as they were.
         test::whenModal<TAutoIntroRuleFrm>([&](TAutoIntroRuleFrm &e) { QTest::mouseClick(e.btnCancel, Qt::LeftButton); });

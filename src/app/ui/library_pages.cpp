@@ -1,5 +1,7 @@
 #include "app/ui/library_pages.h"
 
+#include "app/ui/playlist_tag_colors.h"
+
 #include "controls/color_ref.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
@@ -9,10 +11,13 @@
 #include "library/ui/fr_fileexplorer.h"
 #include "library/ui/fr_fileexplorertree.h"
 #include "library/ui/fr_fileinfo.h"
+#include "library/ui/frm_taglist.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/player_globals.h"
 
+#include <QDir>
 #include <QDynamicPropertyChangeEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QTreeView>
@@ -60,11 +65,21 @@ private:
     orvanta::library::TFileInfoFr *FInfo;
 };
 
+// The page opens at the folder it showed last; without one (a new profile, a folder since removed) at the
+// user's home rather than at a bare file-system root.
+QString explorerStartFolder()
+{
+    const QString last = Profile ? Profile->ExplorerPath : QString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir::homePath();
+}
+
 template <class TFrame> void applyProfile(TFrame &AFrame)
 {
     AFrame.Init();
     if (Profile)
-        AFrame.SetFolder(Profile->ExplorerPath);
+        AFrame.SetFolder(explorerStartFolder());
 }
 
 } // namespace
@@ -80,7 +95,10 @@ void InstallLibraryPages(TForm1 &AForm)
         new TFieldColorFollower(AForm.pnFileInfo, info);
         // The window restarts the timer on every selection change of the displayed page.
         QObject::connect(AForm.tmrUpdateTagInfo, &QTimer::timeout, info, [info] { info->UpdateTagEdit(false, -1); });
+        // Any tag list editor (the strip's, the search page's, a rule dialog's) may have changed colours.
+        QObject::connect(&TTagListEvents::Instance(), &TTagListEvents::Saved, info, [] { LoadPlaylistTagColors(); });
     }
+    LoadPlaylistTagColors();
     info->SetPlaybackControl(PlaybackControl);
     info->Initialize();
 

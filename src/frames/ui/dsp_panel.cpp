@@ -16,6 +16,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 
 void PrepareDSPDialog(QWidget *AForm)
 {
@@ -45,6 +46,10 @@ TDSPManagerFr *InstallMainDSPPanel(QWidget *APanel, TDSPManager *AChain)
     auto *frame = new TDSPManagerFr(APanel);
     frame->setObjectName(QStringLiteral("MainDSPManagerFrame"));
     SetUpChainFrame(frame, AChain);
+    // In the left panel the chain asks for the rows it has, so the tab pages above get the height.
+    frame->lDSP->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    // On a short screen it gives up its room down to two rows (it scrolls) before the pages above do.
+    frame->lDSP->setMinimumHeight(2 * (frame->lDSP->fontMetrics().height() + 4) + 2 * frame->lDSP->frameWidth());
     EqualizerShowHook = PrepareDSPDialog;
     CompressorShowHook = PrepareDSPDialog;
 

@@ -61,6 +61,19 @@ QHash<QString, QColor> &PlaylistTagColors()
     return colors;
 }
 
+QColor PlaylistTagColor(const QString &ATag)
+{
+    const QHash<QString, QColor> &colors = PlaylistTagColors();
+    const auto exact = colors.constFind(ATag);
+    if (exact != colors.constEnd())
+        return exact.value();
+    // Tracks keep the tag text they were given; the list file may spell it in another case.
+    for (auto it = colors.constBegin(); it != colors.constEnd(); ++it)
+        if (it.key().compare(ATag, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QColor(0xD6, 0xE4, 0xF5);
+}
+
 TPlaylistRowDelegate::TPlaylistRowDelegate(const TPlaylistItemModel &AModel, const TPlaylistSearch &ASearch,
                                            QObject *AParent)
     : QStyledItemDelegate(AParent), FModel(AModel), FSearch(ASearch)
@@ -178,7 +191,7 @@ void TPlaylistRowDelegate::PaintTagChips(QPainter &APainter, const QRect &ARect,
     int x = ARect.left() + 1;
     const int y = ARect.top() + (ARect.height() - h) / 2;
     for (const QString &tag : ATags.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-        const QColor face = PlaylistTagColors().value(tag, QColor(0xD6, 0xE4, 0xF5));
+        const QColor face = PlaylistTagColor(tag);
         const int w = fm.horizontalAdvance(tag) + 10;
         const QRectF chip(x + 0.5, y + 0.5, w, h - 1);
         APainter.setPen(face.darker(130));

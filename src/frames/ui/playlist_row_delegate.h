@@ -24,6 +24,8 @@ struct TPlaylistRowLook
 
 // User tag name to chip colour, shared by every playlist view.
 QHash<QString, QColor> &PlaylistTagColors();
+// The chip colour of ATag: its colour in PlaylistTagColors (letter case ignored), else the plain chip face.
+QColor PlaylistTagColor(const QString &ATag);
 
 class TPlaylistRowDelegate : public QStyledItemDelegate
 {

@@ -127,6 +127,9 @@ void TBaseUpdateThrd::Execute()
     }
     if (Terminated())
         KeepLibrary(MainWindowDeinitialised ? QStringLiteral("the program is closing") : QStringLiteral("the run was stopped"));
+    // Every file of the sources was read again, so their tags are cached once more.
+    if (FKeptReason.isEmpty() && !FSingleFile)
+        dmSQLite->SetCachePurged(false);
     if (!FKeptReason.isEmpty() || FSingleFile || FIds.isEmpty())
         return;
     const QList<qint64> unmet(FIds.cbegin(), FIds.cend());

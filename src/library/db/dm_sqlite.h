@@ -90,6 +90,9 @@ public:
     TCacheItem CacheGet(const QString &FN, qint64 TrackID, TPlaylistEntry &T);
     void CacheSet(const QString &FN, qint64 TrackId, const TPlaylistEntry &T, TCacheItem Item);
     void CachePurge();
+    // Set by CachePurge until a library build finishes whole: searches by tag fields may then miss tracks.
+    bool CachePurged() const { return FCachePurged.load(); }
+    void SetCachePurged(bool AValue) { FCachePurged = AValue; }
     // A track read's database work in two round trips, one of them writing: CacheLookup finds the track's id
     // (TrackId stays -1 while it has no row) and what the cache holds; after the read, CacheStore makes the
     // row when there is none and keeps the read tags (AItem crTag) in one transaction, and gives the id.
@@ -186,6 +189,7 @@ private:
     std::atomic<bool> FMySql{false};
     std::atomic<bool> FInPingTimer{false};
     std::atomic<bool> FSkipCacheValidation{false};
+    std::atomic<bool> FCachePurged{false};
     std::atomic<int> FConnectId{0};
     QTimer *tmrPing;
     QTimer *tmrLibraryChange;

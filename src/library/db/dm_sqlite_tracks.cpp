@@ -422,8 +422,9 @@ void TdmSQLite::CacheStoreMany(QList<TTrackReadItem> &AItems)
 
 void TdmSQLite::CachePurge()
 {
-    ExecInTransaction(false, [&](TDbSession &S) {
-        S.Exec(QStringLiteral("DELETE FROM taginfo"));
-        return true;
-    });
+    if (ExecInTransaction(false, [&](TDbSession &S) {
+            S.Exec(QStringLiteral("DELETE FROM taginfo"));
+            return true;
+        }))
+        FCachePurged = true;
 }

@@ -324,7 +324,13 @@ void TFileInfoFr::ShowEntry(const TPlaylistEntry &T, const QString &AFileInfo)
         lbTagFileName->setText(lbTagFileName->fontMetrics().elidedText(FInfoFile, Qt::ElideMiddle,
                                                                        qMax(lbTagFileName->width() - 1, 40)));
     lbTagFileName->setToolTip(FInfoFile);
-    mpinfo->setVisible(!AFileInfo.isNull());
+    // A field narrower than its text shows where the text begins, not where the cursor was left.
+    for (QLineEdit *e : {title, artist, album, year, comm, lbTagFileName})
+        e->setCursorPosition(0);
+    if (QLineEdit *genre = ComboBox1->lineEdit())
+        genre->setCursorPosition(0);
+    FHasInfo = !AFileInfo.isNull();
+    FollowWidth();
     FShowing = false;
 }
 
@@ -356,7 +362,34 @@ void TFileInfoFr::FitInfoFont()
 void TFileInfoFr::resizeEvent(QResizeEvent *AEvent)
 {
     QWidget::resizeEvent(AEvent);
+    FollowWidth();
     FitInfoFont();
+}
+
+int TFileInfoFr::GridMinimumWidth() const
+{
+    // Each field at least as wide as two short tag chips beside the tag field's button.
+    const int field = fontMetrics().averageCharWidth() * 18 + 22;
+    int labels = 0;
+    for (QLabel *l : GP->findChildren<QLabel *>())
+        labels += l->minimumWidth();
+    // Two of the four rows' labels stand in each row.
+    return labels / 4 + 2 * field + 3 * 4;
+}
+
+void TFileInfoFr::FollowWidth()
+{
+    // The fields come first: the information line gives up its column when the panel is too narrow for both,
+    // then the cover; what the line says stays in the cover's (or the file name's) hint.
+    const int w = Panel1->width() - 4;
+    const int grid = GridMinimumWidth();
+    const bool info = w - CoverBox - 135 - 6 >= grid;
+    const bool cover = info || w - CoverBox - 6 >= grid;
+    mpinfo->setVisible(FHasInfo && info);
+    PaintBox1->setVisible(cover);
+    const QString hint = FHasInfo && !info ? mpinfo->text() : QString();
+    PaintBox1->setToolTip(hint);
+    lbTagFileName->setToolTip(hint.isEmpty() || cover ? FInfoFile : FInfoFile + QStringLiteral("\n") + hint);
 }
 
 void TFileInfoFr::FieldChanged()

@@ -65,6 +65,9 @@ private:
     void ClearPanel();
     void ShowEntry(const TPlaylistEntry &T, const QString &AFileInfo);
     void FitInfoFont();
+    // Shows the information line and the cover only while the fields keep room for their text.
+    void FollowWidth();
+    int GridMinimumWidth() const;
     void SetButtonsVisible(bool AVisible);
     void FieldChanged();
     void SaveClick();
@@ -89,6 +92,7 @@ private:
     QString FLastRequested;
     bool FEditing = false;
     bool FShowing = false; // fields being filled, not edited
+    bool FHasInfo = false; // the information line has a text
     QFont FInfoFont;       // the information line's font before fitting
 
     QWidget *Panel1;

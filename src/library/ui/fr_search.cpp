@@ -79,9 +79,11 @@ int searchToolServerCount = 0;
 
 QString &SearchFrameString(int AIndex)
 {
-    static QString texts[6] = {QStringLiteral("Select field"), QStringLiteral("(All)"), QStringLiteral("(none)"),
-                               QStringLiteral("Folder..."), QStringLiteral("Reading folder..."), QStringLiteral("tracks")};
-    return texts[std::clamp(AIndex, 0, 5)];
+    static QString texts[kSearchFrameStringCount] = {
+        QStringLiteral("Select field"), QStringLiteral("(All)"), QStringLiteral("(none)"), QStringLiteral("Folder..."),
+        QStringLiteral("Reading folder..."), QStringLiteral("tracks"),
+        QStringLiteral("The tag cache was cleared: results may be incomplete until the library is rebuilt.")};
+    return texts[std::clamp(AIndex, 0, kSearchFrameStringCount - 1)];
 }
 
 TSearchFr::TSearchFr(QWidget *AOwner)
@@ -182,7 +184,8 @@ void TSearchFr::BuildControls()
     TagsList1->SetColor(0xF8F8F8);
     TagsList1->SetFrameColor(0x808080);
     TagsList1->SetAddButtonCaption(QStringLiteral("..."));
-    TagsList1->SetDelButtonCaption(QStringLiteral("\U0001F5D9"));
+    // The usual cross symbol is in no font Debian installs by default; the multiplication sign is in all.
+    TagsList1->SetDelButtonCaption(QStringLiteral("\u00D7"));
     TagsList1->SetReplaceOnSelect(true);
     TagsList1->OnDelButtonClick = [this] {
         TagsList1->SetTagsString(QString());
@@ -214,9 +217,12 @@ void TSearchFr::BuildControls()
         FLV->setColumnWidth(c, SearchColumn(c)->Width);
         FLV->setColumnHidden(c, !SearchColumn(c)->Shown);
     }
+    // A short window keeps the page to two rows rather than pushing the main window off the screen.
+    FLV->setMinimumHeight(FLV->fontMetrics().height() * 3);
     main->addWidget(FLV, 1);
     lbStatus = new QLabel(this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setWordWrap(true);
     main->addWidget(lbStatus);
 
     pmField = new QMenu(this);
@@ -371,7 +377,7 @@ void TSearchFr::TranslateFrame()
                               ini.ReadString(QStringLiteral("FindListColumns"), QStringLiteral("c%1").arg(c),
                                              FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()),
                               Qt::DisplayRole);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kSearchFrameStringCount; ++i)
         SearchFrameString(i) = ini.ReadString(QStringLiteral("SearchFrame"), QStringLiteral("s%1").arg(i), SearchFrameString(i));
     TranslateCaptions(this, QStringLiteral("SearchFrame"), false);
 }
@@ -459,7 +465,11 @@ void TSearchFr::RunSearch()
     }
     FModel->SetRows(rows);
     FTotalTracks = int(rows.size());
-    lbStatus->setText(SearchStatusText(FTotalTracks, searchMaxResults(), SearchFrameString(5)));
+    QString status = SearchStatusText(FTotalTracks, searchMaxResults(), SearchFrameString(5));
+    // Searches by tag fields read the tag cache, which fills again only as the libraries are rebuilt.
+    if (dmSQLite && dmSQLite->CachePurged())
+        status += QLatin1Char(' ') + SearchFrameString(6);
+    lbStatus->setText(status);
     Q_EMIT Searched();
 }
 

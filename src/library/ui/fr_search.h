@@ -157,5 +157,7 @@ private:
     std::unique_ptr<orvanta::TWndServer> FToolServer;
 };
 
-// The six shared texts: "Select field", "(All)", "(none)", "Folder...", "Reading folder...", "tracks".
+// The shared texts: "Select field", "(All)", "(none)", "Folder...", "Reading folder...", "tracks" and the
+// remark that the tag cache was cleared.
+inline constexpr int kSearchFrameStringCount = 7;
 QString &SearchFrameString(int AIndex);

@@ -137,12 +137,19 @@ void TTagListEditFrm::showEvent(QShowEvent *AEvent)
     QDialog::showEvent(AEvent);
 }
 
+TTagListEvents &TTagListEvents::Instance()
+{
+    static TTagListEvents events;
+    return events;
+}
+
 void TTagListEditFrm::done(int AResult)
 {
     if (AResult == QDialog::Accepted) {
         if (!SaveTagList())
             return;
         CollectSelectedTags();
+        Q_EMIT TTagListEvents::Instance().Saved(FTagsFN);
     }
     WriteFormPos(*this, QLatin1String(kTagAddSection));
     QDialog::done(AResult);

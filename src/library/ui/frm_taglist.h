@@ -25,6 +25,17 @@ protected:
     void dropEvent(QDropEvent *AEvent) override;
 };
 
+// Tells who shows tag colours that a tag list editor has rewritten the file.
+class TTagListEvents : public QObject
+{
+    Q_OBJECT
+public:
+    static TTagListEvents &Instance();
+
+Q_SIGNALS:
+    void Saved(const QString &AFileName);
+};
+
 class TTagListEditFrm : public QDialog
 {
     Q_OBJECT

@@ -150,11 +150,13 @@ void TTagsList::LayoutButtons()
     for (QToolButton *b : {FDelBtn, FAddBtn}) {
         if (b->isHidden())
             continue;
-        right -= kTagButtonWidth;
-        b->setGeometry(right, 0, kTagButtonWidth, height());
         QFont f(QStringLiteral("Tahoma"));
         f.setPixelSize(std::max(1, height() / 2));
         b->setFont(f);
+        // Never narrower than its caption needs (a style's margins at a higher pixel ratio).
+        const int w = std::max(kTagButtonWidth, b->minimumSizeHint().width());
+        right -= w;
+        b->setGeometry(right, 0, w, height());
     }
 }
 

@@ -160,6 +160,8 @@ void TForm1::BuildControls()
     pnFileInfo = named(new QWidget(pnLeft), "pnFileInfo");
     left->addWidget(pnFileInfo);
     pnDSP = named(new QWidget(pnLeft), "pnDSP");
+    // The tab pages above take the height a taller window gives; the DSP panel keeps to its own size.
+    pnDSP->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     left->addWidget(pnDSP);
     BuildDSPPanel();
     pnLeft->setMinimumWidth(246);

@@ -3,6 +3,7 @@
 #include "settingsui/ui/dialog_button_row.h"
 
 #include "core/items/ov_filetypes.h"
+#include "core/settings/com_datafolder.h"
 #include "core/settings/com_filetypes.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
@@ -14,6 +15,7 @@
 #include "mainwindow/shell/shell_commands.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "library/ui/mz_tags_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,12 +157,17 @@ TAutoIntroRuleFrm::TAutoIntroRuleFrm(TProfile &AProfile, int AIndex, QWidget *AP
     auto *tags = new QHBoxLayout;
     chTagsFilter = new QCheckBox(QStringLiteral("Must contain tags"), this);
     chTagsFilter->setObjectName(QStringLiteral("chTagsFilter"));
-    TagsList1 = new QLineEdit(this);
+    TagsList1 = new TTagsList(this);
     TagsList1->setObjectName(QStringLiteral("TagsList1"));
-    TagsList1->setPlaceholderText(QStringLiteral("tags, separated by commas"));
+    TagsList1->SetAddButtonCaption(QStringLiteral("..."));
+    TagsList1->SetDelButtonCaption(QStringLiteral("\u00D7"));
+    TagsList1->setMinimumWidth(160);
+    // Without a data folder there is no tag list: the chips keep the area's colour, the editor refuses to open.
+    if (!DataFolder.isEmpty())
+        TagsList1->SetTagsFN(GetTagsListFileName());
     cbTagsType = autoIntroListBox(this, QStringLiteral("cbTagsType"), {QStringLiteral("All"), QStringLiteral("Any")});
     tags->addWidget(chTagsFilter);
-    tags->addWidget(TagsList1);
+    tags->addWidget(TagsList1, 1);
     tags->addWidget(cbTagsType);
     outer->addLayout(tags);
     connect(chTagsFilter, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
@@ -226,8 +233,7 @@ void TAutoIntroRuleFrm::Load(const orvanta::TAutoIntroRuleForm &AForm)
     index(cbConditionRule2, AForm.Cond2.Rule);
     edConditionText2->setText(AForm.Cond2.Text);
     chTagsFilter->setChecked(AForm.TagsFilter);
-    // The stored tags are tab-separated; the box shows them separated by commas.
-    TagsList1->setText(AForm.TagsList.split(QLatin1Char('\t'), Qt::SkipEmptyParts).join(QStringLiteral(", ")));
+    TagsList1->SetTagsString(AForm.TagsList);
     index(cbTagsType, AForm.TagsType);
     chSkipFileTypes->setChecked(AForm.SkipFileTypes);
     chSkipAfterFileTypes->setChecked(AForm.SkipAfterFileTypes);
@@ -263,10 +269,11 @@ orvanta::TAutoIntroRuleForm TAutoIntroRuleFrm::Values() const
     f.Cond1 = {chCondition->isChecked(), cbConditionField->currentIndex(), cbConditionRule->currentIndex(), edConditionText->text()};
     f.Cond2 = {chCondition2->isChecked(), cbConditionField2->currentIndex(), cbConditionRule2->currentIndex(), edConditionText2->text()};
     f.TagsFilter = chTagsFilter->isChecked();
+    // The rules compare plain names: the tags go back tab-separated, without the chip control's quoting.
     QStringList tags;
-    for (const QString &t : TagsList1->text().split(QLatin1Char(',')))
+    for (const QString &t : TagsList1->Tags())
         if (!t.trimmed().isEmpty())
-            tags << t.trimmed();
+            tags << t;
     f.TagsList = tags.join(QLatin1Char('\t'));
     f.TagsType = cbTagsType->currentIndex();
     f.SkipFileTypes = chSkipFileTypes->isChecked();

@@ -20,6 +20,7 @@ class QSpinBox;
 class QToolButton;
 class TAutoJingle;
 class TProfile;
+class TTagsList;
 
 class TAutoIntroRuleFrm : public QDialog
 {
@@ -36,7 +37,7 @@ public:
     QLineEdit *edConditionText, *edConditionText2;
     QComboBox *cbPosType, *cbPos;
     QCheckBox *chSkipFileTypes, *chTagsFilter, *chSkipAfterFileTypes;
-    QLineEdit *TagsList1;
+    TTagsList *TagsList1;
     QComboBox *cbTagsType;
     QListWidget *clFileTypes;
     QPushButton *btnOK, *btnCancel;
