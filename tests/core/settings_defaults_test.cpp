@@ -238,6 +238,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"AllowRemoteSystemCommands", "False"},
     {"RemoteAllowedFolders", "%MUSIC%;\\Playlist\\;\\VoiceTracks\\"},
     {"DownloadFolder", "\\Temp\\Downloads\\"},
+    {"DownloadMaxMB", "1024"},
 };
 
 const KeyDefault kSystemIniKeys[] = {

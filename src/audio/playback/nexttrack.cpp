@@ -197,6 +197,7 @@ uint8_t ExpandCurrentItem(TExpandContext &AContext, QString &AFN)
             if (cur) {
                 params.BroadcastTitle = cur->BroadcastTitle;
                 params.Scheduled = cur->Scheduled;
+                params.RemoteOrigin = cur->RemoteOrigin;
             }
             params.IsFolder = isFolder;
             params.Position = idx;
@@ -243,9 +244,17 @@ uint8_t ExpandCurrentItem(TExpandContext &AContext, QString &AFN)
                     report(AContext, QStringLiteral("This command is not supported in the playlist."), 0);
                     return 2;
                 }
+                const bool remote = cur->RemoteOrigin; // cur may be removed just below
                 if (code == 1 && AContext.AutoRemoveStop)
                     pl->Remove(cur);
-                const TScheduleCmdRes res = AContext.ExecCmd(cmd, -1);
+                TScheduleCmdRes res;
+                if (!remote)
+                    res = AContext.ExecCmd(cmd, -1);
+                else if (AContext.ExecRemoteCmd)
+                    res = AContext.ExecRemoteCmd(cmd, -1);
+                else
+                    res = {code, QString(), QStringLiteral("Command refused: \"%1\". This player does not run "
+                                                             "commands the remote interface put in.").arg(cmd)};
                 if (!res.ErrMsg.isEmpty())
                     report(AContext, res.ErrMsg, 0);
                 if (code == 1 || code == 14)

@@ -68,6 +68,7 @@ std::unique_ptr<TPlaylistItem> TPlaylistItem::Clone() const
     c->Level = Level;
     c->Kind = Kind;
     c->DurationLimit = DurationLimit;
+    c->RemoteOrigin = RemoteOrigin;
     return c;
 }
 
@@ -189,6 +190,7 @@ void TPlaylist::AddTrack(const QString &AFN, const TPlaylistAddParams &AParams)
     item->Expires = AParams.Expires;
     item->ExpireAction = AParams.ExpireAction;
     item->DurationLimit = AParams.DurationLimit;
+    item->RemoteOrigin = AParams.RemoteOrigin;
     if (IsCommentItem(AFN))
         item->Kind = ikComment;
     if (AParams.Position == -1 || AParams.Position >= Count())

@@ -143,6 +143,9 @@ void TdmPlayer::Build()
                     if (MarkGetfilePlayed)
                         MarkGetfilePlayed(AFN);
                 });
+            MainPlayer->ExternalProcs().ExecRemoteCmd = [this](const QString &ACmd, int AIdx) {
+                return ExecCmd(ACmd, AIdx, coRemote);
+            };
             MainPlayer->FMicrophone = Microphone;
         });
     Audio = audio.release();

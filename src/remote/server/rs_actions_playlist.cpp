@@ -205,6 +205,7 @@ TRemoteReply insertTrack(const TRemoteParams &P)
         params.Init();
         params.Position = std::clamp(idx, 0, pl->Count());
         params.BroadcastTitle = title;
+        params.RemoteOrigin = true;
         pl->AddTrack(fn, params);
     });
     return TRemoteReply::Text(QStringLiteral("OK"));
@@ -420,9 +421,7 @@ QString DurationText(qint64 AMs, bool ADashes)
 
 bool RequestPathAllowed(const QString &AText)
 {
-    if (AText.contains(QLatin1String("://")))
-        return true;
-    return IsPathAllowed(AText, 0);
+    return OutsideNameAllowed(AText);
 }
 
 void RegisterPlaylistRemoteActions()

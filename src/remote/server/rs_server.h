@@ -2,7 +2,9 @@
 
 // The remote-control HTTP(S) server: a listener thread ("RemoteListen") hands accepted connections to a fixed
 // pool of MaxConnections long-lived threads ("RemoteConn N"), one request per connection, at most
-// MaxConnections at once (a connection beyond that is closed at once, without a reply).
+// MaxConnections at once. When every place is taken, a new connection takes the place of the one that has
+// been waiting longest for its request to arrive; when every connection has its request, it is closed at
+// once, without a reply.
 
 #include "remote/server/rs_dispatch.h"
 
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace orvanta::remote {
 
@@ -28,6 +32,11 @@ struct TRemoteServerOptions
     std::chrono::milliseconds ReadTimeout{30000};  // the whole request, TLS handshake included
     std::chrono::milliseconds WriteTimeout{60000};
 };
+
+// Whether a request's Host and Origin headers (either may be empty) name this server: "localhost", the
+// address the connection came in on (ALocalAddress) or the machine's own name. Others are refused, so that
+// a web page cannot drive the server through the station's browser.
+bool RemoteHostAllowed(std::string_view AHost, std::string_view AOrigin, const std::string &ALocalAddress);
 
 class TRemoteServer
 {

@@ -18,6 +18,7 @@
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
 #include "player/tracklist_unit.h"
+#include "scheduler/engine/event_origin.h"
 #include "scheduler/events/event_text.h"
 
 #include <QFile>
@@ -172,6 +173,7 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     params.Position = pos + atCurrent;
     params.EventId = FNextEventId++;
     params.DurationLimit = E.IsDurationLimit ? E.DurationLimit : 0;
+    params.RemoteOrigin = EventOrigin(E) == coRemote;
     if (E.TaskNameAsTitle)
         params.BroadcastTitle = E.TaskName;
 
