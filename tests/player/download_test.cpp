@@ -168,6 +168,40 @@ TEST_F(DownloadHttp, FailuresKeepTheOldTarget)
     }
 }
 
+// An endless stream is stopped at the size limit: the error is logged and nothing of it is kept, neither a
+// new file nor a partial one, and an old file of that name stays as it was.
+TEST_F(DownloadHttp, AnEndlessStreamStopsAtTheLimitWithNothingKept)
+{
+    streamtest::Route endless = route(payload());
+    endless.live = true;
+    endless.byteRate = 8 << 20;
+    Server.setRoute("/endless.mp3", endless);
+    FEnv.Player->DownloadMaxMB = 1;
+    const QString folder = FEnv.Dir + QStringLiteral("limit/");
+    QDir().mkpath(folder);
+    struct Case
+    {
+        const char *Name;
+        const char *Old; // nullptr: no file before
+    };
+    const Case cases[] = {{"new.mp3", nullptr}, {"old.mp3", "old content"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString target = folder + QLatin1String(c.Name);
+        if (c.Old)
+            writeFile(target, c.Old);
+        FEnv.Log.clear();
+        download(QStringLiteral("download ") + Server.url("/endless.mp3") + QLatin1Char(' ') + target);
+        EXPECT_EQ(readOrMissing(target), QByteArray(c.Old ? c.Old : "<missing>"));
+        ASSERT_EQ(FEnv.Log.size(), 1);
+        EXPECT_EQ(FEnv.Log.first(), QStringLiteral("3:Download file error: %1 is larger than 1048576 bytes "
+                                                   "(DownloadMaxMB); nothing was kept")
+                                        .arg(Server.url("/endless.mp3")));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.Old ? QStringList{QLatin1String(c.Name)} : QStringList{});
+    }
+    FEnv.Player->DownloadMaxMB = 1024;
+}
+
 TEST_F(DownloadHttp, CredentialsNeverReachTheLog)
 {
     QString url = Server.url("/missing.mp3");

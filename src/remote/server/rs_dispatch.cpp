@@ -5,6 +5,7 @@
 #include "core/items/ov_commands.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/util/ini_file.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -12,6 +13,7 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -92,6 +94,8 @@ bool CommandPathAllowed(const QString &ACmd)
     if (ParseCommandKind(c) != kLoadCommand)
         return true;
     const QString fn = c.mid(5);
+    if (orvanta::HasControlCharacter(fn))
+        return false;
     if (!fn.contains(u'/') && !fn.contains(u'\\'))
         return true; // a bare name lies in the data folder's "Playlist/"
     return IsPathAllowed(fn, 0);

@@ -366,7 +366,9 @@ void TRemoteServer::TImpl::Exchange(TRemoteWorker &AConn, Stream &AStream, const
     } else {
         const auto &req = parser.get();
         const auto method = req.method();
-        if (!RemoteHostAllowed(std::string_view(req[http::field::host]), std::string_view(req[http::field::origin]),
+        const auto host = req[http::field::host];
+        const auto origin = req[http::field::origin];
+        if (!RemoteHostAllowed(std::string_view(host.data(), host.size()), std::string_view(origin.data(), origin.size()),
                                AConn.LocalAddress)) {
             // A web page the station's browser shows must not drive the player through it.
             reply = {rkText, 403, "Forbidden", {}};
