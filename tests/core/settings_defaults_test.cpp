@@ -239,6 +239,7 @@ const KeyDefault kPlayerIniKeys[] = {
     {"RemoteAllowedFolders", "%MUSIC%;\\Playlist\\;\\VoiceTracks\\"},
     {"DownloadFolder", "\\Temp\\Downloads\\"},
     {"DownloadMaxMB", "1024"},
+    {"RemoteHostNames", ""},
 };
 
 const KeyDefault kSystemIniKeys[] = {

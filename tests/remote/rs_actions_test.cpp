@@ -369,7 +369,16 @@ TEST_F(RemoteActionsTest, RemoteEventsNeverRunSystemCommandsOnTheirOwn)
     ASSERT_EQ(sched.Events().Count(), 1);
     EXPECT_TRUE(sched.Events().At(0).RemoteOrigin);
     PlayerIni->AllowRemoteSystemCommands = false;
-    EXPECT_EQ(ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8()), QByteArray("OK"));
+    // A run from outside is refused and answered so, never OK.
+    const QByteArray run = ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8());
+    EXPECT_TRUE(run.startsWith("E102: Command refused: \"run touch ")) << run.toStdString();
+    commands.WaitWorkers();
+    playertest::spin(300);
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(FEnv.Log.join(u'|').contains(QStringLiteral("Scheduled event run refused: Command refused: \"run touch ")))
+        << FEnv.Log.join(u'|').toStdString();
+    // The scheduler refuses it again when it starts it itself.
+    sched.RunEventNow(0);
     commands.WaitWorkers();
     playertest::spin(300);
     EXPECT_FALSE(QFileInfo::exists(made));
@@ -405,7 +414,7 @@ TEST_F(RemoteActionsTest, RemoteRunOfAnOperatorEventRunsAsTheRemoteInterface)
         bool Made;
     };
     const Case cases[] = {
-        {true, false, "OK", false},
+        {true, false, "E102: Command refused: \"run touch ", false},
         {false, true, "E102: the event is disabled", false},
         {true, true, "OK", true},
     };
@@ -416,15 +425,16 @@ TEST_F(RemoteActionsTest, RemoteRunOfAnOperatorEventRunsAsTheRemoteInterface)
         sched.Events().At(0).EnabledEvent = c.Enabled;
         sched.Events().At(0).WasStartedLast = false;
         PlayerIni->AllowRemoteSystemCommands = c.RemoteAllowed;
-        EXPECT_EQ(ask("action=schedule&type=run&id=operatorevent"), QByteArray(c.Reply));
+        const QByteArray reply = ask("action=schedule&type=run&id=operatorevent");
+        EXPECT_TRUE(reply.startsWith(c.Reply)) << reply.toStdString();
         commands.WaitWorkers();
         for (int i = 0; i < 100 && c.Made && !QFileInfo::exists(made); ++i)
             playertest::spin(20);
         playertest::spin(100);
         EXPECT_EQ(QFileInfo::exists(made), c.Made);
-        EXPECT_EQ(sched.Events().At(0).WasStartedLast, c.Enabled);
-        if (c.Enabled && !c.RemoteAllowed)
-            EXPECT_TRUE(FEnv.Log.join(u'|').contains(QStringLiteral("Command refused: \"run touch ")))
+        EXPECT_EQ(sched.Events().At(0).WasStartedLast, c.Made);
+        if (!c.Made)
+            EXPECT_EQ(FEnv.Log.filter(QStringLiteral("Scheduled event run refused: ")).size(), 1)
                 << FEnv.Log.join(u'|').toStdString();
     }
     EXPECT_FALSE(sched.Events().At(0).RemoteOrigin);

@@ -285,6 +285,7 @@ TEST_F(RemoteServerTest, WrongPasswordBackOffNeverLocksOutTheRightOne)
 // own is refused before the password is even read.
 TEST_F(RemoteServerTest, ForeignHostOrOriginRefused)
 {
+    FOptions.HostNames = QStringList{QStringLiteral("radio.example.org")};
     const int port = start();
     const QString url = QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=ok").arg(port);
     char name[256] = {};
@@ -302,6 +303,8 @@ TEST_F(RemoteServerTest, ForeignHostOrOriginRefused)
         {QStringLiteral("Host: %1:%2").arg(QString::fromLocal8Bit(name)).arg(port), 200},
         {QStringLiteral("Origin: http://127.0.0.1:%1").arg(port), 200},
         {QStringLiteral("Origin: http://localhost"), 200},
+        {QStringLiteral("Host: Radio.Example.org:8080"), 200},
+        {QStringLiteral("Origin: https://radio.example.org"), 200},
         {QStringLiteral("Host: evil.example:%1").arg(port), 403},
         {QStringLiteral("Host: 127.0.0.1.evil.example"), 403},
         {QStringLiteral("Host: 10.1.2.3"), 403},

@@ -12,7 +12,7 @@ class TPlayerIni : public TPlayerSettings
     // Written only when switched on, so files of other programs' readers keep their key set.
     Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands,AllowRemoteSystemCommands,SendDevices,SerialPorts,"
                                   "GetfileDeleteFolders,WeatherXmlServiceUrl,WeatherJsonServiceUrl,WeatherProxyUrl,"
-                                  "DownloadFolder,DownloadMaxMB")
+                                  "DownloadFolder,DownloadMaxMB,RemoteHostNames")
     Q_CLASSINFO("SecretKeys",
                 "sFTPPassword,RemotePassword,EmailPassword,EmailServiceKey,OpenWeatherMapApiKey,AccuWeatherApiKey")
     Q_PROPERTY(int PauseFadeOut MEMBER PauseFadeOut)
@@ -183,6 +183,7 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(QString RemoteAllowedFolders MEMBER RemoteAllowedFolders)
     Q_PROPERTY(QString DownloadFolder MEMBER DownloadFolder)
     Q_PROPERTY(int DownloadMaxMB MEMBER DownloadMaxMB)
+    Q_PROPERTY(QString RemoteHostNames MEMBER RemoteHostNames)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -383,6 +384,9 @@ public:
     QString DownloadFolder = QStringLiteral("\\Temp\\Downloads\\");
     // The largest file "download" stores, in MiB: a larger one is stopped and nothing of it is kept.
     int DownloadMaxMB = 1024;
+    // Names (separated by ";") besides the computer's own under which the remote interface is reached; a
+    // request naming any other host is refused.
+    QString RemoteHostNames;
 
 private:
     int FTrackListSelectTimeout = 3000;

@@ -104,8 +104,14 @@ QString runSchedule(const QString &AId, bool ASkipNext)
             WriteLog(QStringLiteral("Scheduled event run refused: the event is disabled: ") + event.TaskName, rtError);
             return;
         }
-        // Whoever wrote the event, a run from outside does only what the remote interface may do.
+        // Whoever wrote the event, a run from outside does only what the remote interface may do; an event
+        // holding a line it may not run is not started at all.
         const orvanta::scheduler::TRemoteEventRun asRemote;
+        if (const QString r = orvanta::scheduler::EventCommandRefusal(event); !r.isEmpty()) {
+            refusal = QStringLiteral("E102: ") + r;
+            WriteLog(QStringLiteral("Scheduled event run refused: ") + r, rtError);
+            return;
+        }
         gScheduler->RunEventNow(AIndex);
         // The request's flag replaces the mark the scheduler's own option set; the start may have changed
         // the list, so the event is looked up again.

@@ -123,11 +123,15 @@ std::string machineName()
 
 } // namespace
 
-bool RemoteHostAllowed(std::string_view AHost, std::string_view AOrigin, const std::string &ALocalAddress)
+bool RemoteHostAllowed(std::string_view AHost, std::string_view AOrigin, const std::string &ALocalAddress,
+                       const std::vector<std::string> &AOtherNames)
 {
     const auto own = [&](const std::string &AName) {
         if (AName.empty())
             return false;
+        for (const std::string &n : AOtherNames)
+            if (AName == hostPart(n))
+                return true;
         const std::string local = hostPart(ALocalAddress);
         if (AName == "localhost" || AName == local || "::ffff:" + AName == local)
             return true;
@@ -165,6 +169,7 @@ struct TRemoteServer::TImpl
     std::atomic<bool> Running{false};
     int BoundPort = 0;
     tcp Protocol = tcp::v4();
+    std::vector<std::string> HostNames; // Options.HostNames, as the check takes them
 
     void LoadTls();
     void Accept();
@@ -369,7 +374,7 @@ void TRemoteServer::TImpl::Exchange(TRemoteWorker &AConn, Stream &AStream, const
         const auto host = req[http::field::host];
         const auto origin = req[http::field::origin];
         if (!RemoteHostAllowed(std::string_view(host.data(), host.size()), std::string_view(origin.data(), origin.size()),
-                               AConn.LocalAddress)) {
+                               AConn.LocalAddress, HostNames)) {
             // A web page the station's browser shows must not drive the player through it.
             reply = {rkText, 403, "Forbidden", {}};
         } else if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
@@ -480,6 +485,9 @@ void TRemoteServer::Start(const TRemoteServerOptions &AOptions)
 {
     Stop();
     F->Options = AOptions;
+    F->HostNames.clear();
+    for (const QString &n : AOptions.HostNames)
+        F->HostNames.push_back(n.trimmed().toStdString());
     F->Tls.reset();
     if (!AOptions.CertFile.isEmpty())
         F->LoadTls();
