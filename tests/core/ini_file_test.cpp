@@ -1,5 +1,7 @@
 #include "core/util/ini_file.h"
 
+#include "core/util/control_chars.h"
+
 #include "test_env.h"
 
 #include <QFile>

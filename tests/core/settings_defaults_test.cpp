@@ -238,8 +238,6 @@ const KeyDefault kPlayerIniKeys[] = {
     {"AllowRemoteSystemCommands", "False"},
     {"RemoteAllowedFolders", "%MUSIC%;\\Playlist\\;\\VoiceTracks\\"},
     {"DownloadFolder", "\\Temp\\Downloads\\"},
-    {"DownloadMaxMB", "1024"},
-    {"RemoteHostNames", ""},
 };
 
 const KeyDefault kSystemIniKeys[] = {

@@ -176,7 +176,7 @@ TEST_F(DownloadHttp, AnEndlessStreamStopsAtTheLimitWithNothingKept)
     endless.live = true;
     endless.byteRate = 8 << 20;
     Server.setRoute("/endless.mp3", endless);
-    FEnv.Player->DownloadMaxMB = 1;
+    FEnv.Player->setProperty("DownloadMaxMB", 1);
     const QString folder = FEnv.Dir + QStringLiteral("limit/");
     QDir().mkpath(folder);
     struct Case
@@ -199,7 +199,7 @@ TEST_F(DownloadHttp, AnEndlessStreamStopsAtTheLimitWithNothingKept)
                                         .arg(Server.url("/endless.mp3")));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.Old ? QStringList{QLatin1String(c.Name)} : QStringList{});
     }
-    FEnv.Player->DownloadMaxMB = 1024;
+    FEnv.Player->setProperty("DownloadMaxMB", QVariant());
 }
 
 TEST_F(DownloadHttp, CredentialsNeverReachTheLog)

@@ -493,7 +493,6 @@ void TPlayback::Play(int AFadeLen, bool AManual)
     ctx.Queue = FPlaybackQueue.get();
     ctx.GetFileAllowDelete = FExternalProcs.GetFileAllowDelete;
     ctx.ExecCmd = FExternalProcs.ExecCmd;
-    ctx.ExecRemoteCmd = FExternalProcs.ExecRemoteCmd;
     ctx.IsSecondary = FExternalProcs.IsSecondary;
     ctx.AutoRemoveStop = Profile() && Profile()->AutoRemoveStop;
     ctx.Report = [this](const QString &AText, int AType) { DoReportEvent(AText, AType); };

@@ -91,13 +91,11 @@ struct TPlaybackExternalProcs
 {
     TGetFileAllowDeleteProc GetFileAllowDelete;
     TExecCmdHandler ExecCmd;
-    TExecCmdHandler ExecRemoteCmd; // for items the remote interface put in (TPlaylistItem::RemoteOrigin)
     bool IsSecondary = false;
 
     void Init(TExecCmdHandler AExecCmd, TGetFileAllowDeleteProc AGetFileAllowDelete)
     {
         ExecCmd = std::move(AExecCmd);
-        ExecRemoteCmd = nullptr;
         GetFileAllowDelete = std::move(AGetFileAllowDelete);
         IsSecondary = false;
     }

@@ -88,8 +88,6 @@ struct TExpandContext
     TPlaybackQueue *Queue = nullptr;
     std::function<void(const QString &AFileName)> GetFileAllowDelete;
     std::function<TScheduleCmdRes(const QString &ACmd, int AIdx)> ExecCmd;
-    // Runs the command items the remote interface put in; without it they do not run.
-    std::function<TScheduleCmdRes(const QString &ACmd, int AIdx)> ExecRemoteCmd;
     bool IsSecondary = false;    // an auxiliary player, which may run "next" and "play"
     bool AutoRemoveStop = false; // the profile's setting
     std::function<void(const QString &AText, int AType)> Report;

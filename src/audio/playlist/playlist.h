@@ -85,8 +85,6 @@ public:
     int FadeOutFixed = -1;
     TPlaylistItemFlags ItemFlags = 0;
     TPlaylistItemKind Kind = ikTrack;
-    // Put in by the remote interface or an event it made: its command items run under the remote rule.
-    bool RemoteOrigin = false;
 };
 
 struct TPlaylistAddParams
@@ -104,7 +102,6 @@ struct TPlaylistAddParams
     TDateTime Expires = 0;
     int ExpireAction = 0;
     bool PlaylistDirectInput = false;
-    bool RemoteOrigin = false; // TPlaylistItem::RemoteOrigin of the items added
 
     void Init() { *this = TPlaylistAddParams(); }
 };

@@ -3,6 +3,8 @@
 #include "core/components/atomic_file.h"
 #include "core/components/component_stream.h"
 #include "core/items/ov_specialitems.h"
+#include "core/settings/outside_names.h"
+#include "core/util/control_chars.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_files.h"
 

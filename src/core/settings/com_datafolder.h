@@ -32,13 +32,7 @@ QString GetRestartMarkerFileName();
 // Whether outside input (the remote interface, other programs) may name the path: an absolute path that,
 // canonicalised (links and ".." resolved), lies under one of the player setting RemoteAllowedFolders
 // (default: the user's music folder and the data folder's "Playlist/" and "VoiceTracks/"). Flag is unused.
-// A path holding a control character is never allowed.
 bool IsPathAllowed(const QString &Path, int Flag);
-// A stream address the player plays: a scheme it opens (http, https, ftp, mms) followed by a host. Any other
-// name with "://" in it is a path.
-bool IsStreamAddress(const QString &Name);
-// A name from outside that the player may open: a stream address, or a path IsPathAllowed allows.
-bool OutsideNameAllowed(const QString &Name);
 // The canonical folders of RemoteAllowedFolders that exist.
 QStringList AllowedFolders();
 QString GetCustomFieldsFileName();

@@ -12,7 +12,7 @@ class TPlayerIni : public TPlayerSettings
     // Written only when switched on, so files of other programs' readers keep their key set.
     Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands,AllowRemoteSystemCommands,SendDevices,SerialPorts,"
                                   "GetfileDeleteFolders,WeatherXmlServiceUrl,WeatherJsonServiceUrl,WeatherProxyUrl,"
-                                  "DownloadFolder,DownloadMaxMB,RemoteHostNames")
+                                  "DownloadFolder")
     Q_CLASSINFO("SecretKeys",
                 "sFTPPassword,RemotePassword,EmailPassword,EmailServiceKey,OpenWeatherMapApiKey,AccuWeatherApiKey")
     Q_PROPERTY(int PauseFadeOut MEMBER PauseFadeOut)
@@ -182,8 +182,6 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(bool AllowRemoteSystemCommands MEMBER AllowRemoteSystemCommands)
     Q_PROPERTY(QString RemoteAllowedFolders MEMBER RemoteAllowedFolders)
     Q_PROPERTY(QString DownloadFolder MEMBER DownloadFolder)
-    Q_PROPERTY(int DownloadMaxMB MEMBER DownloadMaxMB)
-    Q_PROPERTY(QString RemoteHostNames MEMBER RemoteHostNames)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -382,11 +380,6 @@ public:
     QString RemoteAllowedFolders = QStringLiteral("%MUSIC%;\\Playlist\\;\\VoiceTracks\\");
     // The only folder "download" writes into ("\Name\" is a folder of the data folder); see GetDownloadFolder.
     QString DownloadFolder = QStringLiteral("\\Temp\\Downloads\\");
-    // The largest file "download" stores, in MiB: a larger one is stopped and nothing of it is kept.
-    int DownloadMaxMB = 1024;
-    // Names (separated by ";") besides the computer's own under which the remote interface is reached; a
-    // request naming any other host is refused.
-    QString RemoteHostNames;
 
 private:
     int FTrackListSelectTimeout = 3000;

@@ -1,6 +1,7 @@
 #include "core/util/ini_file.h"
 
 #include "core/components/component_stream.h"
+#include "core/util/control_chars.h"
 
 #include <QFile>
 #include <QFileInfo>

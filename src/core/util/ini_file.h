@@ -30,8 +30,6 @@ public:
     // The section's entries as "name=value" lines, in file order.
     QStringList sectionPairs(const QString &section) const;
 
-    // Control characters other than tab in a value, and in a section or key also "=", "[" and "]", are
-    // replaced, so no text can add a line, key or section to the file.
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInt64(const QString &section, const QString &key, qint64 value);
 
@@ -48,10 +46,6 @@ private:
     QStringList m_preamble; // lines before the first section
     QList<Section> m_sections;
 };
-
-// Whether AText holds a control character (C0, DEL, C1, line or paragraph separator); CR, LF and tab pass
-// when AAllowLineBreaks. Readers of outside input refuse names and paths that hold one.
-bool HasControlCharacter(const QString &AText, bool AAllowLineBreaks = false);
 
 // Decodes file bytes: a UTF-8 or UTF-16 byte-order mark decides; else UTF-8 when valid, else Latin-1.
 QString decodeTextFile(const QByteArray &bytes);

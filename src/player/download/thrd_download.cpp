@@ -44,8 +44,11 @@ QString DownloadCompleteText(const QString &AUrl, std::int64_t ASize, const QStr
 
 TDownloadThrd::TDownloadThrd(const QString &ACmd) : TDetachedThread(QStringLiteral("Download")), InCmd(ACmd)
 {
-    if (PlayerIni && PlayerIni->DownloadMaxMB > 0)
-        MaxBytes = std::int64_t(PlayerIni->DownloadMaxMB) << 20;
+    // The player setting DownloadMaxMB, in MiB; 1024 when it is not set.
+    const QVariant mb = PlayerIni ? PlayerIni->property("DownloadMaxMB") : QVariant();
+    MaxBytes = std::int64_t(mb.isValid() ? mb.toInt() : 1024) << 20;
+    if (MaxBytes <= 0)
+        MaxBytes = std::int64_t(1024) << 20;
 }
 
 void TDownloadThrd::Start(const QString &ACmd)

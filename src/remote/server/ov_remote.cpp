@@ -74,7 +74,7 @@ void StartRemoteServer()
         StopRemoteServer();
         TRemoteServerOptions o;
         o.Port = gPortOverride >= 0 ? gPortOverride : PlayerIni->RemotePort;
-        o.HostNames = PlayerIni->RemoteHostNames.split(u';', Qt::SkipEmptyParts);
+        o.HostNames = PlayerIni->property("RemoteHostNames").toString().split(u';', Qt::SkipEmptyParts);
         if (!gBindOverride.isEmpty())
             o.BindAddress = gBindOverride;
         if (QFileInfo::exists(DataFolder + QStringLiteral("cert.pem"))) {

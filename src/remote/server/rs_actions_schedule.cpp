@@ -5,7 +5,7 @@
 #include "core/items/basetype.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_stationtime.h"
-#include "core/util/ini_file.h"
+#include "core/util/control_chars.h"
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/player_globals.h"

@@ -5,7 +5,7 @@
 #include "core/items/ov_commands.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_settingsglobals.h"
-#include "core/util/ini_file.h"
+#include "core/util/control_chars.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"

@@ -3,6 +3,7 @@
 #include "audio/playlist/m3u.h"
 #include "core/items/ov_commands.h"
 #include "core/items/ov_specialitems.h"
+#include "core/util/control_chars.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_files.h"
 #include "player/core/command_executor.h"

@@ -5,7 +5,8 @@
 #include "core/items/ov_specialitems.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
-#include "core/util/ini_file.h"
+#include "core/settings/outside_names.h"
+#include "core/util/control_chars.h"
 #include "scheduler/engine/scheduler.h"
 
 namespace orvanta::scheduler {
