@@ -207,7 +207,7 @@ TRemoteReply insertTrack(const TRemoteParams &P)
         params.Init();
         params.Position = std::clamp(idx, 0, pl->Count());
         params.BroadcastTitle = title;
-        const orvanta::TRemoteItemsScope remote;
+        const orvanta::TRemoteItemsScope asRemote;
         pl->AddTrack(fn, params);
     });
     return TRemoteReply::Text(QStringLiteral("OK"));

@@ -175,7 +175,7 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     params.EventId = FNextEventId++;
     params.DurationLimit = E.IsDurationLimit ? E.DurationLimit : 0;
     // What a remote-made event, or any event started from outside, puts in is the remote interface's.
-    const orvanta::TRemoteItemsScope remote(EventOrigin(E) == coRemote);
+    const orvanta::TRemoteItemsScope remoteItems(EventOrigin(E) == coRemote);
     if (E.TaskNameAsTitle)
         params.BroadcastTitle = E.TaskName;
 
