@@ -7,6 +7,7 @@
 #include "test_env.h"
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
 #include "player/commands/command_exec.h"
 #include "player/core/detached_thread.h"
 #include "player/download/download_transfer.h"

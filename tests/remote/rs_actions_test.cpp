@@ -433,9 +433,10 @@ TEST_F(RemoteActionsTest, RemoteRunOfAnOperatorEventRunsAsTheRemoteInterface)
         playertest::spin(100);
         EXPECT_EQ(QFileInfo::exists(made), c.Made);
         EXPECT_EQ(sched.Events().At(0).WasStartedLast, c.Made);
-        if (!c.Made)
+        if (!c.Made) {
             EXPECT_EQ(FEnv.Log.filter(QStringLiteral("Scheduled event run refused: ")).size(), 1)
                 << FEnv.Log.join(u'|').toStdString();
+        }
     }
     EXPECT_FALSE(sched.Events().At(0).RemoteOrigin);
     PlayerIni->AllowRemoteSystemCommands = false;
@@ -506,8 +507,9 @@ TEST_F(RemoteActionsTest, ItemsTheRemoteInterfacePutInKeepItsOrigin)
         EXPECT_EQ(QFileInfo::exists(made), c.Made);
         EXPECT_EQ(FEnv.Log.join(u'|').contains(QStringLiteral("Command refused: \"run touch ")), !c.Made)
             << FEnv.Log.join(u'|').toStdString();
-        if (!c.Made)
+        if (!c.Made) {
             EXPECT_TRUE(FEnv.Log.join(u'|').contains(QStringLiteral("AllowRemoteSystemCommands")));
+        }
     }
     PlaybackControl->DoStop(msNone, 0);
     PlayerIni->AllowPlaylistSystemCommands = false;

@@ -280,8 +280,9 @@ TEST_F(RemoteScheduleTest, LineBreaksInEventFieldsNeverShapeTheFile)
         EXPECT_EQ(back[i]->TaskName, event(i).TaskName);
         EXPECT_EQ(back[i]->RemoteOrigin, i >= 2);
         EXPECT_EQ(orvanta::scheduler::EventLines(back[i]->FileName), orvanta::scheduler::EventLines(event(i).FileName));
-        if (i >= 2)
+        if (i >= 2) {
             EXPECT_EQ(orvanta::scheduler::EventLines(back[i]->FileName), lines);
+        }
     }
 }
 

@@ -252,8 +252,9 @@ TEST_F(RemoteUploadTest, StoredPackagesStayUnderTheirTotal)
         const CurlReply r = upload(QString::fromLatin1(s.Package));
         EXPECT_EQ(r.Status, s.Status) << r.Body.toStdString();
         EXPECT_TRUE(QFileInfo::exists(folder(0) + QLatin1String(s.Present)));
-        if (s.Gone)
+        if (s.Gone) {
             EXPECT_FALSE(QFileInfo::exists(folder(0) + QLatin1String(s.Gone)));
+        }
         EXPECT_FALSE(QFileInfo::exists(folder(1)));
     }
     limits.MaxStoredBytes = 10000;
