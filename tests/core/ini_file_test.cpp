@@ -112,7 +112,7 @@ TEST(IniFile, ControlCharactersNeverShapeTheFile)
     }
     EXPECT_TRUE(orvanta::HasControlCharacter(QStringLiteral("a\tb")));
     EXPECT_FALSE(orvanta::HasControlCharacter(QStringLiteral("a\tb\r\nc"), true));
-    EXPECT_TRUE(orvanta::HasControlCharacter(QStringLiteral("a\x0bb"), true));
+    EXPECT_TRUE(orvanta::HasControlCharacter(QStringLiteral("a\vb"), true));
     EXPECT_TRUE(orvanta::HasControlCharacter(QStringLiteral("a\u0085b")));
     EXPECT_FALSE(orvanta::HasControlCharacter(QStringLiteral("Café ✓")));
 }
