@@ -15,6 +15,7 @@
 #include "scheduler/files/schedule_ini.h"
 
 #include <cstdlib>
+#include <exception>
 #include <limits>
 
 namespace orvanta::fuzz {
@@ -56,8 +57,13 @@ QByteArray nextLine(const QByteArray &AIn, qsizetype &AAt)
 void checkEventRoundTrip(const remote::TRemoteRequest &ARequest)
 {
     const qsizetype q = ARequest.Target.indexOf('?');
-    const remote::TRemoteParams params(q >= 0 ? ARequest.Target.mid(q + 1) : ARequest.Body);
-    const QString xml = params.Value(QStringLiteral("event"));
+    QString xml;
+    try {
+        const remote::TRemoteParams params(q >= 0 ? ARequest.Target.mid(q + 1) : ARequest.Body);
+        xml = params.Value(QStringLiteral("event"));
+    } catch (const std::exception &) {
+        return; // the dispatcher answers a broken encoding itself
+    }
     if (xml.isEmpty())
         return;
     TSchedule event;
