@@ -5,9 +5,17 @@
 #include "fuzz_targets.h"
 
 #include "core/items/ov_commands.h"
+#include "core/schedule/schedule.h"
+#include "core/util/ini_file.h"
 #include "player/core/command_executor.h"
+#include "remote/server/rs_actions.h"
 #include "remote/server/rs_dispatch.h"
+#include "remote/server/rs_params.h"
+#include "scheduler/engine/scheduler.h"
+#include "scheduler/files/schedule_ini.h"
 
+#include <cstdlib>
+#include <exception>
 #include <limits>
 
 namespace orvanta::fuzz {
@@ -44,6 +52,37 @@ QByteArray nextLine(const QByteArray &AIn, qsizetype &AAt)
     return line;
 }
 
+// A schedule request's event as the remote interface reads it; one it accepts must come back from its file
+// as the same single section with the same fields, whatever control characters it held.
+void checkEventRoundTrip(const remote::TRemoteRequest &ARequest)
+{
+    const qsizetype q = ARequest.Target.indexOf('?');
+    QString xml;
+    try {
+        const remote::TRemoteParams params(q >= 0 ? ARequest.Target.mid(q + 1) : ARequest.Body);
+        xml = params.Value(QStringLiteral("event"));
+    } catch (const std::exception &) {
+        return; // the dispatcher answers a broken encoding itself
+    }
+    if (xml.isEmpty())
+        return;
+    TSchedule event;
+    if (!remote::ParseRemoteEvent(xml, event).isEmpty())
+        return;
+    IniFile ini;
+    scheduler::WriteEventToIni(ini, QStringLiteral("Event1"), event);
+    IniFile again;
+    again.loadFromText(QString::fromUtf8(ini.toBytes()));
+    if (again.sections() != QStringList{QStringLiteral("Event1")}
+        || again.sectionPairs(QStringLiteral("Event1")) != ini.sectionPairs(QStringLiteral("Event1")))
+        std::abort();
+    TSchedule back;
+    scheduler::ReadEventFromIni(again, back, QStringLiteral("Event1"));
+    if (back.TaskName != event.TaskName || back.GroupName != event.GroupName || !back.RemoteOrigin
+        || scheduler::EventLines(back.FileName) != scheduler::EventLines(event.FileName.trimmed()))
+        std::abort();
+}
+
 } // namespace
 
 // Input: the method, the target and the content type, one line each, then the body.
@@ -58,6 +97,7 @@ void runRemoteRequests(const std::uint8_t *Data, std::size_t Size)
     r.Body = in.mid(at);
     r.ClientAddress = QStringLiteral("127.0.0.1");
     dispatcher().Handle(r);
+    checkEventRoundTrip(r);
 }
 
 QList<QByteArray> seedsRemoteRequests()
@@ -71,7 +111,11 @@ QList<QByteArray> seedsRemoteRequests()
             "GET\n/?pass=pw&action=getlog\n\n",
             "GET\n/?pass=pw&action=nosuchaction&x=%ZZ&&=&a\n\n",
             "POST\n/?x=1\napplication/x-www-form-urlencoded\npass=pw&cmd=next&cmd=prev",
-            "POST\n/\napplication/zip\nPK\x03\x04"};
+            "POST\n/\napplication/zip\nPK\x03\x04",
+            "GET\n/?pass=pw&action=schedule&type=add&event=%3Citem%20TaskName%3D%22a%0D%0A%5BEvent9%5D%22%20"
+            "FileName%3D%22%2Fm%2Fa.mp3%0D%2Fm%2Fb.mp3%0A%0Bx%22%2F%3E\n\n",
+            "GET\n/?pass=pw&action=schedule&type=add&event=%3Citem%20TaskName%3D%22a%26%2310%3B%5Bb%5D%22%20"
+            "GroupName%3D%22g%0Dh%22%20FileName%3D%22stop%22%2F%3E\n\n"};
 }
 
 } // namespace orvanta::fuzz

@@ -206,12 +206,20 @@ TEST_F(ArchiveRecording, PushedFileAndDurationStop)
     Archive->SetArchiveStateCallback([&calls] { ++calls; });
     Archive->SetStreamArchiveParams(target, 1500);
     Archive->SetArchiveMode(true, true, false);
-    EXPECT_EQ(Archive->CurrentFileName(), target);
+    // A pushed name never replaces a file the archive did not make: the recording goes beside it.
+    const QString beside = Env->Dir + QStringLiteral("rec/show %y (2).mp3");
+    EXPECT_EQ(Archive->CurrentFileName(), beside);
     ASSERT_TRUE(audiotest::waitUntil([&] { return !Archive->GetArchiveState(); }, 5000));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ArchiveEvents().contains(QStringLiteral("StreamArchive: stop (record duration limit reached)")));
-    EXPECT_NEAR(ProbeSeconds(target), 1.5, 0.6);
+    EXPECT_NEAR(ProbeSeconds(beside), 1.5, 0.6);
+    EXPECT_EQ(readAll(target), QByteArray("old recording"));
     EXPECT_TRUE(Env->Ini.StreamArchiveOn);
+    // One it made it may record again.
+    Archive->SetStreamArchiveParams(beside, 300);
+    Archive->SetArchiveMode(true, true, false);
+    EXPECT_EQ(Archive->CurrentFileName(), beside);
+    ASSERT_TRUE(audiotest::waitUntil([&] { return !Archive->GetArchiveState(); }, 5000));
 
     // Parameters followed by a stop are dropped; a name leaving its folder is refused and replaces nothing.
     Archive->SetStreamArchiveParams(Env->Dir + QStringLiteral("x.mp3"), 100);

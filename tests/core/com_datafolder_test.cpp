@@ -1,5 +1,7 @@
 #include "core/settings/com_datafolder.h"
 
+#include "core/util/ini_file.h"
+#include "core/util/mz_log.h"
 #include "datafolder_fixture.h"
 #include "test_env.h"
 
@@ -9,6 +11,8 @@
 #include <QObject>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +42,44 @@ TEST(DataFolder, FirstStartCreatesTreeAndCopies)
     EXPECT_EQ(LastProfileIniFileName, DataFolder + QStringLiteral("Profile/lastprofile.ini"));
     EXPECT_EQ(ResumePlaybackIniFileName, DataFolder + QStringLiteral("Profile/resumeplayback.ini"));
     EXPECT_EQ(GetRestartMarkerFileName(), DataFolder + QStringLiteral("_tmp_restart"));
+}
+
+// A user's own data folder holds settings, logs and secrets: the folders the program makes are that user's
+// alone, and so are the settings files and logs written into them. A portable program folder keeps its mode.
+TEST(DataFolder, AFreshDataFolderIsItsOwnersAlone)
+{
+    const auto modeOf = [](const QString &APath) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const auto inst = makeInstallation(QStringLiteral("private"), QStringLiteral("X5"));
+    orvanta::InitDataFolderUnit(inst.programFolder);
+    ASSERT_TRUE(GetDataFolderInitError().isEmpty()) << GetDataFolderInitError().toStdString();
+    struct Case
+    {
+        QString Path;
+        int Mode;
+    };
+    ASSERT_TRUE(orvanta::saveFileAtomically(DataFolder + QStringLiteral("Profile/player.ini"), "[S]\r\n"));
+    {
+        TLog log(DataFolder + QStringLiteral("Log/events.log"), 1, QStringConverter::Utf8);
+        log.Log(QStringLiteral("line"), false);
+    }
+    const Case cases[] = {
+        {DataFolder, 0700},
+        {DataFolder + QStringLiteral("Profile"), 0700},
+        {DataFolder + QStringLiteral("Log"), 0700},
+        {DataFolder + QStringLiteral("Voicetracks"), 0700},
+        {DataFolder + QStringLiteral("Profile/player.ini"), 0600},
+        {DataFolder + QStringLiteral("Log/events.log"), 0600},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(modeOf(c.Path), c.Mode) << c.Path.toStdString();
+
+    const auto portable = makeInstallation(QStringLiteral("private_portable"), QString());
+    const int before = modeOf(portable.programFolder);
+    orvanta::InitDataFolderUnit(portable.programFolder);
+    EXPECT_EQ(modeOf(portable.programFolder), before);
 }
 
 TEST(DataFolder, SecondStartKeepsUserChangesButRefreshesShippedStyles)

@@ -1,5 +1,7 @@
 #include "core/util/ini_file.h"
 
+#include "core/util/control_chars.h"
+
 #include "test_env.h"
 
 #include <QFile>
@@ -75,6 +77,44 @@ TEST(IniFile, KeepsTheLayoutOfWhatItDoesNotChange)
     orvanta::IniFile again;
     again.loadFromText(QString::fromUtf8(once));
     EXPECT_EQ(again.toBytes(), once);
+}
+
+// No value, key or section name can add a line, key or section to the file: each control character but
+// the tab becomes a blank, and a name loses what would end it.
+TEST(IniFile, ControlCharactersNeverShapeTheFile)
+{
+    struct Case
+    {
+        QString Section, Key, Value;
+        QString ReadSection, ReadKey, ReadValue;
+    };
+    const QString inject = QStringLiteral("[Other]\r\nKey=1");
+    const Case cases[] = {
+        {QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("a\n") + inject, QStringLiteral("S"), QStringLiteral("K"),
+         QStringLiteral("a [Other]  Key=1")},
+        {QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("a\rb\x0b\x1b\x7f\u0085\u2028c"), QStringLiteral("S"),
+         QStringLiteral("K"), QStringLiteral("a b     c")},
+        {QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("line1\tline2"), QStringLiteral("S"), QStringLiteral("K"),
+         QStringLiteral("line1\tline2")},
+        {QStringLiteral("S"), QStringLiteral("K\n[Other]"), QStringLiteral("v"), QStringLiteral("S"),
+         QStringLiteral("K _Other_"), QStringLiteral("v")},
+        {QStringLiteral("S]\r\n[Other"), QStringLiteral("K=x"), QStringLiteral("v"), QStringLiteral("S_  _Other"),
+         QStringLiteral("K_x"), QStringLiteral("v")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Value.toStdString());
+        orvanta::IniFile ini;
+        ini.writeString(c.Section, c.Key, c.Value);
+        orvanta::IniFile back;
+        back.loadFromText(QString::fromUtf8(ini.toBytes()));
+        EXPECT_EQ(back.sections(), QStringList{c.ReadSection});
+        EXPECT_EQ(back.sectionPairs(c.ReadSection), QStringList{c.ReadKey + QLatin1Char('=') + c.ReadValue});
+    }
+    EXPECT_TRUE(orvanta::HasControlCharacter(QStringLiteral("a\tb")));
+    EXPECT_FALSE(orvanta::HasControlCharacter(QStringLiteral("a\tb\r\nc"), true));
+    EXPECT_TRUE(orvanta::HasControlCharacter(QStringLiteral("a\vb"), true));
+    EXPECT_TRUE(orvanta::HasControlCharacter(QStringLiteral("a\u0085b")));
+    EXPECT_FALSE(orvanta::HasControlCharacter(QStringLiteral("Café ✓")));
 }
 
 } // namespace

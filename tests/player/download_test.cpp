@@ -7,6 +7,7 @@
 #include "test_env.h"
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_playerini.h"
 #include "player/commands/command_exec.h"
 #include "player/core/detached_thread.h"
 #include "player/download/download_transfer.h"
@@ -166,6 +167,40 @@ TEST_F(DownloadHttp, FailuresKeepTheOldTarget)
             << FEnv.Log.first().toStdString();
         EXPECT_EQ(QDir(FEnv.Dir).entryList({QStringLiteral("keep*")}, QDir::Files), QStringList{QStringLiteral("keep.mp3")});
     }
+}
+
+// An endless stream is stopped at the size limit: the error is logged and nothing of it is kept, neither a
+// new file nor a partial one, and an old file of that name stays as it was.
+TEST_F(DownloadHttp, AnEndlessStreamStopsAtTheLimitWithNothingKept)
+{
+    streamtest::Route endless = route(payload());
+    endless.live = true;
+    endless.byteRate = 8 << 20;
+    Server.setRoute("/endless.mp3", endless);
+    FEnv.Player->setProperty("DownloadMaxMB", 1);
+    const QString folder = FEnv.Dir + QStringLiteral("limit/");
+    QDir().mkpath(folder);
+    struct Case
+    {
+        const char *Name;
+        const char *Old; // nullptr: no file before
+    };
+    const Case cases[] = {{"new.mp3", nullptr}, {"old.mp3", "old content"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString target = folder + QLatin1String(c.Name);
+        if (c.Old)
+            writeFile(target, c.Old);
+        FEnv.Log.clear();
+        download(QStringLiteral("download ") + Server.url("/endless.mp3") + QLatin1Char(' ') + target);
+        EXPECT_EQ(readOrMissing(target), QByteArray(c.Old ? c.Old : "<missing>"));
+        ASSERT_EQ(FEnv.Log.size(), 1);
+        EXPECT_EQ(FEnv.Log.first(), QStringLiteral("3:Download file error: %1 is larger than 1048576 bytes "
+                                                   "(DownloadMaxMB); nothing was kept")
+                                        .arg(Server.url("/endless.mp3")));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.Old ? QStringList{QLatin1String(c.Name)} : QStringList{});
+    }
+    FEnv.Player->setProperty("DownloadMaxMB", QVariant());
 }
 
 TEST_F(DownloadHttp, CredentialsNeverReachTheLog)

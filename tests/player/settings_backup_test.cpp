@@ -12,6 +12,8 @@
 #include "player/backup/settings_backup.h"
 #include "player/commands/command_exec.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -166,6 +168,20 @@ TEST_F(SettingsBackup, TheArchiveHoldsExactlyTheSettingsFiles)
         EXPECT_EQ(method, ZIP_CM_DEFLATE) << name.toStdString();
     EXPECT_TRUE(FEnv.Log.isEmpty()) << FEnv.Log.join(u'\n').toStdString();
     EXPECT_TRUE(FBoxes.Shown.isEmpty()) << "a silent backup shows no window";
+}
+
+// The archive holds the passwords of the settings: only its owner may read it, a new one or a replaced one.
+TEST_F(SettingsBackup, TheArchiveIsItsOwnersAlone)
+{
+    const QString archive = Out + QStringLiteral("private.zip");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(orvanta::SettingsBackupCreate(archive, true).Ok);
+        struct stat st{};
+        ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        ::chmod(QFile::encodeName(archive).constData(), 0644); // the next archive replaces a readable one
+    }
 }
 
 TEST_F(SettingsBackup, AnArchiveInTheDataFolderIsReplacedWholeAndNotNested)

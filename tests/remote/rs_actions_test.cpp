@@ -12,6 +12,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_text.h"
+#include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/ov_overlay.h"
@@ -368,7 +369,16 @@ TEST_F(RemoteActionsTest, RemoteEventsNeverRunSystemCommandsOnTheirOwn)
     ASSERT_EQ(sched.Events().Count(), 1);
     EXPECT_TRUE(sched.Events().At(0).RemoteOrigin);
     PlayerIni->AllowRemoteSystemCommands = false;
-    EXPECT_EQ(ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8()), QByteArray("OK"));
+    // A run from outside is refused and answered so, never OK.
+    const QByteArray run = ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8());
+    EXPECT_TRUE(run.startsWith("E102: Command refused: \"run touch ")) << run.toStdString();
+    commands.WaitWorkers();
+    playertest::spin(300);
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_TRUE(FEnv.Log.join(u'|').contains(QStringLiteral("Scheduled event run refused: Command refused: \"run touch ")))
+        << FEnv.Log.join(u'|').toStdString();
+    // The scheduler refuses it again when it starts it itself.
+    sched.RunEventNow(0);
     commands.WaitWorkers();
     playertest::spin(300);
     EXPECT_FALSE(QFileInfo::exists(made));
@@ -381,6 +391,169 @@ TEST_F(RemoteActionsTest, RemoteEventsNeverRunSystemCommandsOnTheirOwn)
     for (int i = 0; i < 250 && !QFileInfo::exists(made); ++i)
         playertest::spin(20);
     EXPECT_TRUE(QFileInfo::exists(made));
+    orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
+}
+
+// A run from outside of the operator's own event is the remote interface's: its system command needs
+// AllowRemoteSystemCommands, and a disabled event is not started at all.
+TEST_F(RemoteActionsTest, RemoteRunOfAnOperatorEventRunsAsTheRemoteInterface)
+{
+    orvanta::scheduler::TScheduler sched;
+    orvanta::scheduler::TSchedulerCommands commands(sched);
+    orvanta::remote::SetRemoteScheduler(&sched, nullptr);
+    const QString made = FEnv.Dir + QStringLiteral("operator-event-made");
+    auto e = std::make_unique<TSchedule>();
+    e->Id = QStringLiteral("OPERATOREVENT");
+    e->FileName = QStringLiteral("run touch ") + made;
+    sched.Events().Add(std::move(e));
+    struct Case
+    {
+        bool Enabled;
+        bool RemoteAllowed;
+        const char *Reply;
+        bool Made;
+    };
+    const Case cases[] = {
+        {true, false, "E102: Command refused: \"run touch ", false},
+        {false, true, "E102: the event is disabled", false},
+        {true, true, "OK", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Enabled << c.RemoteAllowed);
+        QFile::remove(made);
+        FEnv.Log.clear();
+        sched.Events().At(0).EnabledEvent = c.Enabled;
+        sched.Events().At(0).WasStartedLast = false;
+        PlayerIni->AllowRemoteSystemCommands = c.RemoteAllowed;
+        const QByteArray reply = ask("action=schedule&type=run&id=operatorevent");
+        EXPECT_TRUE(reply.startsWith(c.Reply)) << reply.toStdString();
+        commands.WaitWorkers();
+        for (int i = 0; i < 100 && c.Made && !QFileInfo::exists(made); ++i)
+            playertest::spin(20);
+        playertest::spin(100);
+        EXPECT_EQ(QFileInfo::exists(made), c.Made);
+        EXPECT_EQ(sched.Events().At(0).WasStartedLast, c.Made);
+        if (!c.Made) {
+            EXPECT_EQ(FEnv.Log.filter(QStringLiteral("Scheduled event run refused: ")).size(), 1)
+                << FEnv.Log.join(u'|').toStdString();
+        }
+    }
+    EXPECT_FALSE(sched.Events().At(0).RemoteOrigin);
+    PlayerIni->AllowRemoteSystemCommands = false;
+    orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
+}
+
+// What the remote interface puts into the playlist keeps its origin: a command item of a playlist it
+// inserted, or of one its event loaded, runs under the remote rule even where playlist items may run system
+// commands. The same playlist put in by the operator runs its item.
+TEST_F(RemoteActionsTest, ItemsTheRemoteInterfacePutInKeepItsOrigin)
+{
+    orvanta::scheduler::TScheduler sched;
+    orvanta::scheduler::TSchedulerCommands commands(sched);
+    orvanta::remote::SetRemoteScheduler(&sched, nullptr);
+    const QString made = FEnv.Dir + QStringLiteral("item-made");
+    const QString list = DataFolder + QStringLiteral("Playlist/commands.m3u8");
+    {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("run touch " + made + ".command\r\n" + FAllowed + "\r\n").toUtf8());
+    }
+    PlayerIni->AllowPlaylistSystemCommands = true;
+    PlayerIni->AllowRemoteSystemCommands = false;
+    const auto startFromTop = [&](const std::function<void()> &AInsert) {
+        PlaybackControl->DoStop(msNone, 0);
+        playertest::spin(50);
+        pl()->ClearPlaylist(cfAll);
+        QFile::remove(made);
+        FEnv.Log.clear();
+        AInsert();
+        if (MainPlayer->PlaybackState() != psPlay && pl()->Count() > 0)
+            PlaybackControl->DoStartPlayback(0, 0);
+        commands.WaitWorkers();
+        const auto settled = [&] {
+            return QFileInfo::exists(made) || !FEnv.Log.filter(QStringLiteral("Command refused")).isEmpty();
+        };
+        for (int i = 0; i < 150 && !settled(); ++i)
+            playertest::spin(20);
+        playertest::spin(100);
+    };
+    struct Case
+    {
+        const char *Name;
+        std::function<void()> Insert;
+        bool Made;
+    };
+    const Case cases[] = {
+        {"inserted", [&] { EXPECT_EQ(ask("action=inserttrack&pos=1&filename=" + QUrl::toPercentEncoding(list)), QByteArray("OK")); },
+         false},
+        {"remote event",
+         [&] {
+             const QString ev = QStringLiteral("<item TaskName=\"r\" FileName=\"%1\"/>").arg(list);
+             ASSERT_EQ(ask("action=schedule&type=add&event=" + QUrl::toPercentEncoding(ev)), QByteArray("OK"));
+             ASSERT_EQ(ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8()), QByteArray("OK"));
+         },
+         false},
+        {"operator",
+         [&] {
+             TPlaylistAddParams p;
+             p.Position = 0;
+             pl()->AddTrack(list, p);
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        startFromTop(c.Insert);
+        EXPECT_EQ(QFileInfo::exists(made), c.Made);
+        EXPECT_EQ(FEnv.Log.join(u'|').contains(QStringLiteral("Command refused: \"run touch ")), !c.Made)
+            << FEnv.Log.join(u'|').toStdString();
+        if (!c.Made) {
+            EXPECT_TRUE(FEnv.Log.join(u'|').contains(QStringLiteral("AllowRemoteSystemCommands")));
+        }
+    }
+    PlaybackControl->DoStop(msNone, 0);
+    PlayerIni->AllowPlaylistSystemCommands = false;
+    orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
+}
+
+// "://" in a name skips the folder check only for a real stream address the player plays: for every action
+// that takes a file name, a path with "://" in it, another scheme, an address without host and a name with
+// a line break are refused; a stream address passes.
+TEST_F(RemoteActionsTest, OnlyRealStreamAddressesSkipTheFolderCheck)
+{
+    orvanta::scheduler::TScheduler sched;
+    orvanta::remote::SetRemoteScheduler(&sched, nullptr);
+    const QString ev = QStringLiteral("<item TaskName=\"t\" FileName=\"%1\"/>");
+    struct Action
+    {
+        const char *Name;
+        std::function<QByteArray(const QString &)> Ask;
+    };
+    const Action actions[] = {
+        {"inserttrack", [&](const QString &N) { return ask("action=inserttrack&filename=" + QUrl::toPercentEncoding(N)); }},
+        {"readtag", [&](const QString &N) { return ask("action=readtag&fn=" + QUrl::toPercentEncoding(N)); }},
+        {"writetag", [&](const QString &N) { return ask("action=writetag&data=%3CTags%2F%3E&fn=" + QUrl::toPercentEncoding(N)); }},
+        {"songrequest", [&](const QString &N) { return ask("action=songrequest&filename=" + QUrl::toPercentEncoding(N)); }},
+        {"load", [&](const QString &N) { return ask("cmd=" + QUrl::toPercentEncoding(QStringLiteral("load ") + N)); }},
+        {"schedule add",
+         [&](const QString &N) { return ask("action=schedule&type=add&event=" + QUrl::toPercentEncoding(ev.arg(N))).left(4); }},
+    };
+    const QString names[] = {
+        QStringLiteral("/etc/passwd://x"),
+        DataFolder + QStringLiteral("Playlist/../../etc://passwd.m3u"),
+        QStringLiteral("file:///etc/passwd"),
+        QStringLiteral("ftp:///etc/passwd"),
+        QStringLiteral("smb://host/share/a.mp3"),
+        QStringLiteral("http://h/a.mp3\n[x]"),
+    };
+    for (const Action &a : actions)
+        for (const QString &n : names) {
+            SCOPED_TRACE(std::string(a.Name) + " " + n.toStdString());
+            EXPECT_TRUE(a.Ask(n).startsWith("E102")) << a.Ask(n).toStdString();
+        }
+    EXPECT_EQ(sched.Events().Count(), 0);
+    EXPECT_EQ(ask("action=inserttrack&filename=" + QUrl::toPercentEncoding(QStringLiteral("http://127.0.0.1:1/live"))),
+              QByteArray("OK"));
     orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
 }
 
@@ -497,20 +670,20 @@ TEST_F(RemoteActionsTest, RestartOnlyForANewPort)
     PlayerIni->RemotePort = 9000;
 }
 
-TEST_F(RemoteActionsTest, EmptyPasswordListensOnLoopbackOnly)
+// Without a password anything on the computer could drive the player: the server does not listen at all,
+// and a running one stops, each time saying so in the log.
+TEST_F(RemoteActionsTest, EmptyPasswordDoesNotListen)
 {
-    StopRemoteServer();
+    ASSERT_EQ(ask("action=mic"), QByteArray("0"));
     PlayerIni->RemotePassword.clear();
     orvanta::remote::SetRemoteBindOverride(QString(), 0);
     StartRemoteServer();
-    ASSERT_NE(orvanta::remote::RemoteServer(), nullptr);
-    const int port = orvanta::remote::RemoteServer()->Port();
-    EXPECT_EQ(get(port, "action=mic").Body, QByteArray("0"));
-    EXPECT_EQ(get(port, "pass=x&action=mic").Body, QByteArray("E001: Wrong password"));
-    // Not reachable on another local address.
-    EXPECT_NE(curl({QStringLiteral("http://127.0.0.2:%1/?action=mic").arg(port)}).Exit, 0);
-    EXPECT_TRUE(FEnv.Log.contains(
-        QStringLiteral("1:Remote control listens on 127.0.0.1 only: no remote-control password is set.")));
+    EXPECT_EQ(orvanta::remote::RemoteServer(), nullptr);
+    EXPECT_NE(get(FPort, "action=mic").Exit, 0);
+    EXPECT_EQ(FEnv.Log.filter(QStringLiteral("Remote control does not listen: no remote-control password is set."))
+                  .size(),
+              1)
+        << FEnv.Log.join(u'|').toStdString();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "player/core/player_globals.h"
 #include "remote/server/rs_actions.h"
 #include "scheduler/engine/scheduler.h"
+#include "scheduler/files/schedule_file.h"
 #include "scheduler/page/event_page_model.h"
 #include "scheduler/page/scheduler_pages.h"
 
@@ -170,14 +171,16 @@ TEST_F(RemoteScheduleTest, ListUpdateAndAdd)
     EXPECT_FALSE(event(0).DoNotRunIfStopped);
 
     // An added event gets 20 letters from A to Y whatever id it carries.
-    EXPECT_EQ(sendEvent("add", QStringLiteral("<item TaskName=\"new\" Id=\"ALPHAEVENT\" FileName=\"a&#10;b\"/>")), QByteArray("OK"));
+    const QString a = DataFolder + QStringLiteral("Playlist/a"), b = DataFolder + QStringLiteral("Playlist/b");
+    EXPECT_EQ(sendEvent("add", QStringLiteral("<item TaskName=\"new\" Id=\"ALPHAEVENT\" FileName=\"%1&#10;%2\"/>").arg(a, b)),
+              QByteArray("OK"));
     ASSERT_EQ(count(), 3);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Y]{20}$")).match(event(2).Id).hasMatch()) << event(2).Id.toStdString();
-    EXPECT_EQ(event(2).FileName, QStringLiteral("a\nb"));
+    EXPECT_EQ(event(2).FileName, a + QLatin1Char('\n') + b);
     EXPECT_EQ(FPage.rowCount(), 3);
     EXPECT_EQ(FForm.Saves.size(), 3);
     // The line break comes back escaped.
-    EXPECT_TRUE(QString::fromUtf8(ask("type=list")).contains(QStringLiteral(" FileName=\"a&#10;b\" ")));
+    EXPECT_TRUE(QString::fromUtf8(ask("type=list")).contains(QStringLiteral(" FileName=\"%1&#10;%2\" ").arg(a, b)));
     EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -233,6 +236,54 @@ TEST_F(RemoteScheduleTest, EventsBecomeTheRemoteInterfacesAndSystemCommandsAreRe
     EXPECT_EQ(event(1).FileName, DataFolder + QStringLiteral("Playlist/x.mp3"));
     EXPECT_FALSE(event(1).RemoteOrigin);
     EXPECT_EQ(FForm.Saves.size(), 1);
+}
+
+// Line breaks in what a request gives never shape the schedule file: every field but the file lines refuses
+// them; the file lines keep one line each through save and reload, whatever break ended them.
+TEST_F(RemoteScheduleTest, LineBreaksInEventFieldsNeverShapeTheFile)
+{
+    const QString dir = DataFolder + QStringLiteral("Playlist/");
+    const char *const breaks[] = {"&#10;", "&#13;", "&#13;&#10;"};
+    const char *const fields[] = {"TaskName", "GroupName", "AdditionalTime", "Hours", "DTMFString", "DTMFExitString",
+                                  "FillersSource", "Days", "MuteLev", "Id"};
+    for (const char *br : breaks) {
+        for (const char *field : fields) {
+            SCOPED_TRACE(std::string(field) + " " + br);
+            const QString xml = QStringLiteral("<item %1=\"1%2[event99]%2FileName=poweroff\" FileName=\"%3x.mp3\"/>")
+                                    .arg(QLatin1String(field), QLatin1String(br), dir);
+            const QByteArray reply = sendEvent("add", xml);
+            EXPECT_TRUE(reply.startsWith("E102: ")) << reply.toStdString();
+        }
+        SCOPED_TRACE(br);
+        const QString files = QStringLiteral("%1a.mp3%2%1b.mp3%2stop").arg(dir, QLatin1String(br));
+        EXPECT_EQ(sendEvent("add", QStringLiteral("<item TaskName=\"lines\" FileName=\"%1\"/>").arg(files)), QByteArray("OK"));
+    }
+    ASSERT_EQ(count(), 2 + int(std::size(breaks)));
+
+    // Saved and read back: the same events, the added ones still the remote interface's.
+    std::vector<std::pair<int, const TSchedule *>> saved;
+    for (int i = 0; i < count(); ++i)
+        saved.emplace_back(i + 1, &event(i));
+    const QString file = DataFolder + QStringLiteral("roundtrip.sdl");
+    QString error;
+    ASSERT_TRUE(orvanta::scheduler::WriteScheduleBytes(file, orvanta::scheduler::ScheduleFileBytes(saved), &error))
+        << error.toStdString();
+    std::vector<std::unique_ptr<TSchedule>> back;
+    QStringList warnings;
+    ASSERT_TRUE(orvanta::scheduler::ReadScheduleFile(file, back, warnings, error)) << error.toStdString();
+    ASSERT_EQ(int(back.size()), count());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
+    const QStringList lines{dir + QStringLiteral("a.mp3"), dir + QStringLiteral("b.mp3"), QStringLiteral("stop")};
+    for (int i = 0; i < count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i]->Id, event(i).Id);
+        EXPECT_EQ(back[i]->TaskName, event(i).TaskName);
+        EXPECT_EQ(back[i]->RemoteOrigin, i >= 2);
+        EXPECT_EQ(orvanta::scheduler::EventLines(back[i]->FileName), orvanta::scheduler::EventLines(event(i).FileName));
+        if (i >= 2) {
+            EXPECT_EQ(orvanta::scheduler::EventLines(back[i]->FileName), lines);
+        }
+    }
 }
 
 TEST_F(RemoteScheduleTest, WithoutScheduler)

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 using namespace orvanta::remote;
@@ -128,7 +130,8 @@ TEST_F(RemoteServerTest, DecodingPasswordAndErrorTexts)
             EXPECT_EQ(r.Body, QByteArray(c.Body)) << c.Query;
         else
             EXPECT_FALSE(r.Body.isEmpty()) << c.Query;
-        EXPECT_TRUE(r.HasHeader("Access-Control-Allow-Origin: *")) << c.Query;
+        // No web page of another site may read the replies.
+        EXPECT_FALSE(r.Headers.toLower().contains("access-control-allow-origin")) << c.Query;
         EXPECT_TRUE(r.HasHeader("Connection: close")) << c.Query;
     }
     EXPECT_EQ(Reports, QStringList{QStringLiteral("Command (API): stop")});
@@ -175,11 +178,11 @@ TEST_F(RemoteServerTest, ConnectionLimitTimeoutsAndSizeCaps)
     for (int i = 0; i < 25; ++i)
         idle.push_back(connectTo(port));
     ASSERT_TRUE(waitActive(25, 2000));
-    // The 26th connection is closed at once without a reply.
-    const CurlReply refused = get(port, "pass=pw&action=echo&v=x");
-    EXPECT_TRUE(refused.Exit == 52 || refused.Exit == 56) << refused.Exit; // empty reply or reset
-    EXPECT_EQ(refused.Status, 0);
-    EXPECT_TRUE(refused.Body.isEmpty());
+    // The 26th connection takes the place of the oldest idle one and is answered.
+    const CurlReply served = get(port, "pass=pw&action=echo&v=x");
+    EXPECT_EQ(served.Body, QByteArray("x"));
+    EXPECT_LT(served.Ms, 1000);
+    EXPECT_TRUE(closedByPeer(idle.front(), 500));
     // Idle clients time out and free their places.
     for (int fd : idle) {
         EXPECT_TRUE(closedByPeer(fd, 4000));
@@ -251,25 +254,97 @@ TEST_F(RemoteServerTest, FixedPoolServesManyConnections)
     EXPECT_TRUE(after.isEmpty());
 }
 
-TEST_F(RemoteServerTest, WrongPasswordBackOffHoldsOnlyThatAddress)
+TEST_F(RemoteServerTest, WrongPasswordBackOffNeverLocksOutTheRightOne)
 {
     FDispatcher.FailuresBeforeBackOff = 3;
     FDispatcher.FirstBackOff = std::chrono::milliseconds(3000);
+    FDispatcher.MaxHeldWait = std::chrono::milliseconds(1000);
     const int port = start();
     const QStringList from2{QStringLiteral("--interface"), QStringLiteral("127.0.0.2")};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(curl(from2 + QStringList{QStringLiteral("http://127.0.0.1:%1/?pass=bad").arg(port)}).Body,
                   QByteArray("E001: Wrong password"));
-    // That address is refused even with the right password, and answered without waiting for the back-off.
-    const CurlReply held =
+    // A wrong password from the held address waits out the hold (at most MaxHeldWait) ...
+    const CurlReply wrong = curl(from2 + QStringList{QStringLiteral("http://127.0.0.1:%1/?pass=bad2").arg(port)});
+    EXPECT_EQ(wrong.Body, QByteArray("E001: Wrong password"));
+    EXPECT_GE(wrong.Ms, 900);
+    // ... while the right one from the same address is accepted at once.
+    const CurlReply right =
         curl(from2 + QStringList{QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=x").arg(port)});
-    EXPECT_EQ(held.Body, QByteArray("E001: Wrong password"));
-    EXPECT_LT(held.Ms, 2000);
+    EXPECT_EQ(right.Body, QByteArray("x"));
+    EXPECT_LT(right.Ms, 500);
     // Other clients are not held.
     EXPECT_EQ(get(port, "pass=pw&action=echo&v=y").Body, QByteArray("y"));
-    QThread::msleep(3100);
-    EXPECT_EQ(curl(from2 + QStringList{QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=z").arg(port)}).Body,
-              QByteArray("z"));
+    // An empty password accepts nothing, not even an empty one.
+    FDispatcher.SetPassword(QString());
+    EXPECT_EQ(get(port, "pass=&action=echo&v=z").Body, QByteArray("E001: Wrong password"));
+    EXPECT_EQ(get(port, "action=echo&v=z").Body, QByteArray("E001: Wrong password"));
+}
+
+// A web page in the station's browser must not reach the server: a Host or Origin that is not the server's
+// own is refused before the password is even read.
+TEST_F(RemoteServerTest, ForeignHostOrOriginRefused)
+{
+    FOptions.HostNames = QStringList{QStringLiteral("radio.example.org")};
+    const int port = start();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/?pass=pw&action=echo&v=ok").arg(port);
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    struct Case
+    {
+        QString Header;
+        int Status;
+    };
+    const Case cases[] = {
+        {QString(), 200},
+        {QStringLiteral("Host: 127.0.0.1:%1").arg(port), 200},
+        {QStringLiteral("Host: localhost:%1").arg(port), 200},
+        {QStringLiteral("Host: LOCALHOST"), 200},
+        {QStringLiteral("Host: %1:%2").arg(QString::fromLocal8Bit(name)).arg(port), 200},
+        {QStringLiteral("Origin: http://127.0.0.1:%1").arg(port), 200},
+        {QStringLiteral("Origin: http://localhost"), 200},
+        {QStringLiteral("Host: Radio.Example.org:8080"), 200},
+        {QStringLiteral("Origin: https://radio.example.org"), 200},
+        {QStringLiteral("Host: evil.example:%1").arg(port), 403},
+        {QStringLiteral("Host: 127.0.0.1.evil.example"), 403},
+        {QStringLiteral("Host: 10.1.2.3"), 403},
+        {QStringLiteral("Origin: http://evil.example"), 403},
+        {QStringLiteral("Origin: null"), 403},
+        {QStringLiteral("Origin: https://localhost.evil.example"), 403},
+    };
+    for (const Case &c : cases) {
+        QStringList args;
+        if (!c.Header.isEmpty())
+            args << QStringLiteral("-H") << c.Header;
+        const CurlReply r = curl(args << url);
+        EXPECT_EQ(r.Status, c.Status) << c.Header.toStdString();
+        EXPECT_EQ(r.Body == "ok", c.Status == 200) << c.Header.toStdString();
+    }
+    EXPECT_TRUE(RemoteHostAllowed("[::1]:9000", "http://[::1]:9000", "::1"));
+    EXPECT_TRUE(RemoteHostAllowed("127.0.0.1", "", "::ffff:127.0.0.1"));
+    EXPECT_FALSE(RemoteHostAllowed("[::2]", "", "::1"));
+}
+
+// Connections that never send a request cannot keep others out: with 200 of them open, a good request is
+// still answered within a second.
+TEST_F(RemoteServerTest, IdleConnectionsDoNotKeepOthersOut)
+{
+    FOptions.ReadTimeout = std::chrono::milliseconds(30000);
+    const int port = start();
+    std::vector<int> idle;
+    for (int i = 0; i < 200; ++i)
+        idle.push_back(connectTo(port));
+    EXPECT_EQ(std::count(idle.begin(), idle.end(), -1), 0);
+    QThread::msleep(200);
+    for (int round = 0; round < 3; ++round) {
+        const CurlReply r = get(port, "pass=pw&action=echo&v=x");
+        EXPECT_EQ(r.Body, QByteArray("x")) << round;
+        EXPECT_LT(r.Ms, 1000) << round;
+    }
+    for (int fd : idle)
+        if (fd >= 0)
+            ::close(fd);
+    EXPECT_TRUE(waitActive(0, 3000));
 }
 
 TEST_F(RemoteServerTest, HttpsWithTls12OrLater)

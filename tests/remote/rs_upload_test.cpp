@@ -228,6 +228,45 @@ TEST_F(RemoteUploadTest, PackagesAccumulateUntilOneClearsThem)
     EXPECT_EQ(FScheduler.Events().At(0).FileName, folder(0) + QStringLiteral("block4.m3u"));
 }
 
+// All packages together stay under a total: the oldest make room for a new one, and one larger than the
+// total alone is refused with nothing written.
+TEST_F(RemoteUploadTest, StoredPackagesStayUnderTheirTotal)
+{
+    orvanta::remote::TAdsPackageLimits limits;
+    limits.MaxStoredBytes = 20000; // one package of two tones, or one of one tone, but never both
+    orvanta::remote::SetAdsPackageLimits(limits);
+    struct Step
+    {
+        const char *Package;
+        int Status;
+        const char *Present; // in folder 00 afterwards
+        const char *Gone;
+    };
+    const Step steps[] = {
+        {"good.zip", 200, "block1.m3u", nullptr},
+        {"second.zip", 200, "block3.m3u", "block1.m3u"},
+        {"good.zip", 200, "block1.m3u", "block3.m3u"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.Package);
+        const CurlReply r = upload(QString::fromLatin1(s.Package));
+        EXPECT_EQ(r.Status, s.Status) << r.Body.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(folder(0) + QLatin1String(s.Present)));
+        if (s.Gone) {
+            EXPECT_FALSE(QFileInfo::exists(folder(0) + QLatin1String(s.Gone)));
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder(1)));
+    }
+    limits.MaxStoredBytes = 10000;
+    orvanta::remote::SetAdsPackageLimits(limits);
+    const QStringList before = treeOf(DataFolder);
+    const CurlReply big = upload(QStringLiteral("good.zip"));
+    orvanta::remote::SetAdsPackageLimits(orvanta::remote::TAdsPackageLimits{});
+    EXPECT_EQ(big.Status, 500);
+    EXPECT_TRUE(big.Body.contains("more than all packages may take together")) << big.Body.toStdString();
+    EXPECT_EQ(treeOf(DataFolder), before);
+}
+
 TEST_F(RemoteUploadTest, UploadsAtTheSameTimeGetFoldersOfTheirOwn)
 {
     QFile a(FPackages + QStringLiteral("body_a.bin")), b(FPackages + QStringLiteral("body_b.bin"));

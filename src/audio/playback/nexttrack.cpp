@@ -1,6 +1,7 @@
 #include "audio/playback/nexttrack.h"
 
 #include "audio/playback/playbackqueue.h"
+#include "audio/playlist/item_origin.h"
 #include "audio/playlist/playlist.h"
 #include "core/items/basetype.h"
 #include "core/util/mz_datetime.h"
@@ -193,6 +194,8 @@ uint8_t ExpandCurrentItem(TExpandContext &AContext, QString &AFN)
             const int idx = pl->CurrentTrackIndex();
             const bool queued = AContext.Queue && cur && AContext.Queue->Queued(pl, cur);
             const bool isFolder = QFileInfo(d).isDir();
+            // What a remote item expands into is the remote interface's too.
+            const orvanta::TRemoteItemsScope remoteScope(orvanta::IsRemoteItem(cur));
             TPlaylistAddParams params;
             if (cur) {
                 params.BroadcastTitle = cur->BroadcastTitle;
@@ -243,9 +246,10 @@ uint8_t ExpandCurrentItem(TExpandContext &AContext, QString &AFN)
                     report(AContext, QStringLiteral("This command is not supported in the playlist."), 0);
                     return 2;
                 }
+                const bool remote = orvanta::IsRemoteItem(cur); // cur may be removed just below
                 if (code == 1 && AContext.AutoRemoveStop)
                     pl->Remove(cur);
-                const TScheduleCmdRes res = AContext.ExecCmd(cmd, -1);
+                const TScheduleCmdRes res = remote ? orvanta::ExecRemoteItemCmd(cmd, -1) : AContext.ExecCmd(cmd, -1);
                 if (!res.ErrMsg.isEmpty())
                     report(AContext, res.ErrMsg, 0);
                 if (code == 1 || code == 14)

@@ -1,4 +1,5 @@
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/item_origin.h"
 
 #include "audio/playback/audio_playback_debuglog.h"
 #include "audio/playlist/m3u.h"
@@ -14,10 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 bool PlaylistShuttingDown = false;
@@ -33,7 +36,79 @@ QList<TPlaylist *> &livePlaylists()
     return all;
 }
 
+// The live items the remote interface put in (TRemoteItemsScope), and the scopes open now.
+struct TRemoteItems
+{
+    std::mutex Lock;
+    QSet<const TPlaylistItem *> Items;
+    int Scopes = 0;
+    TExecCmdHandler Exec;
+};
+
+TRemoteItems &remoteItems()
+{
+    static TRemoteItems r;
+    return r;
+}
+
+void markRemote(const TPlaylistItem *AItem, bool ARemote)
+{
+    TRemoteItems &r = remoteItems();
+    std::lock_guard g(r.Lock);
+    if (ARemote || r.Scopes > 0)
+        r.Items.insert(AItem);
+}
+
 } // namespace
+
+namespace orvanta {
+
+TRemoteItemsScope::TRemoteItemsScope(bool AActive) : FActive(AActive)
+{
+    if (FActive) {
+        std::lock_guard g(remoteItems().Lock);
+        ++remoteItems().Scopes;
+    }
+}
+
+TRemoteItemsScope::~TRemoteItemsScope()
+{
+    if (FActive) {
+        std::lock_guard g(remoteItems().Lock);
+        --remoteItems().Scopes;
+    }
+}
+
+bool IsRemoteItem(const TPlaylistItem *AItem)
+{
+    std::lock_guard g(remoteItems().Lock);
+    return AItem && remoteItems().Items.contains(AItem);
+}
+
+void SetRemoteItemExecutor(TExecCmdHandler AExec)
+{
+    std::lock_guard g(remoteItems().Lock);
+    remoteItems().Exec = std::move(AExec);
+}
+
+TScheduleCmdRes ExecRemoteItemCmd(const QString &ACmd, int AIdx)
+{
+    TExecCmdHandler exec;
+    {
+        std::lock_guard g(remoteItems().Lock);
+        exec = remoteItems().Exec;
+    }
+    if (exec)
+        return exec(ACmd, AIdx);
+    TScheduleCmdRes res;
+    res.Code = -1;
+    res.ErrMsg = QStringLiteral("Command refused: \"%1\". This player does not run the commands the remote "
+                                "interface put in.")
+                     .arg(ACmd);
+    return res;
+}
+
+} // namespace orvanta
 
 int SecondsToMs(float ASeconds)
 {
@@ -48,7 +123,12 @@ TPlaylistItem::TPlaylistItem()
     T.Duration = -1;
 }
 
-TPlaylistItem::~TPlaylistItem() = default;
+TPlaylistItem::~TPlaylistItem()
+{
+    TRemoteItems &r = remoteItems();
+    std::lock_guard g(r.Lock);
+    r.Items.remove(this);
+}
 
 std::unique_ptr<TPlaylistItem> TPlaylistItem::Clone() const
 {
@@ -68,6 +148,7 @@ std::unique_ptr<TPlaylistItem> TPlaylistItem::Clone() const
     c->Level = Level;
     c->Kind = Kind;
     c->DurationLimit = DurationLimit;
+    markRemote(c.get(), orvanta::IsRemoteItem(this));
     return c;
 }
 
@@ -189,6 +270,7 @@ void TPlaylist::AddTrack(const QString &AFN, const TPlaylistAddParams &AParams)
     item->Expires = AParams.Expires;
     item->ExpireAction = AParams.ExpireAction;
     item->DurationLimit = AParams.DurationLimit;
+    markRemote(item.get(), false);
     if (IsCommentItem(AFN))
         item->Kind = ikComment;
     if (AParams.Position == -1 || AParams.Position >= Count())

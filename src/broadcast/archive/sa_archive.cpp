@@ -303,10 +303,27 @@ bool TStreamArchive::AllowedPushedFile(const QString &AFileName) const
     return insideFolder(AFileName, folder) || IsPathAllowed(AFileName, 0);
 }
 
+namespace {
+// "name (2).ext" beside AFileName for the first number no file has; empty when all are taken.
+QString freeNameBeside(const QString &AFileName)
+{
+    const QFileInfo fi(AFileName);
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    for (int n = 2; n < 10000; ++n) {
+        const QString c =
+            fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix;
+        if (!QFileInfo::exists(c) && !QFileInfo(c).isSymLink())
+            return c;
+    }
+    return {};
+}
+} // namespace
+
 QString TStreamArchive::PrepareFileName(QString &AError)
 {
     QString fn;
-    if (!FPushFileName.isEmpty()) {
+    const bool pushed = !FPushFileName.isEmpty();
+    if (pushed) {
         fn = QString(FPushFileName).replace(QLatin1Char('\\'), QLatin1Char('/'));
         FPushFileName.clear();
         if (QFileInfo(fn).isRelative())
@@ -326,10 +343,22 @@ QString TStreamArchive::PrepareFileName(QString &AError)
         AError = QStringLiteral("cannot create the folder \"%1\"").arg(QFileInfo(fn).absolutePath());
         return {};
     }
-    if (QFileInfo::exists(fn) && !QFile::remove(fn)) {
+    // A name from outside never replaces a file the archive did not make: the recording goes beside it.
+    const bool present = QFileInfo::exists(fn) || QFileInfo(fn).isSymLink();
+    if (pushed && present && !FMadeFiles.contains(QFileInfo(fn).absoluteFilePath())) {
+        const QString other = freeNameBeside(fn);
+        if (other.isEmpty()) {
+            AError = QStringLiteral("\"%1\" exists and no free name is left beside it").arg(fn);
+            return {};
+        }
+        WriteLog(QStringLiteral("StreamArchive: \"%1\" exists and is kept; recording to \"%2\"").arg(fn, other),
+                 rtSystem);
+        fn = other;
+    } else if (present && !QFile::remove(fn)) {
         AError = QStringLiteral("cannot replace \"%1\"").arg(fn);
         return {};
     }
+    FMadeFiles.insert(QFileInfo(fn).absoluteFilePath());
     return fn;
 }
 

@@ -7,6 +7,7 @@
 #include "broadcast/services/stream_archive.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -77,6 +78,7 @@ private:
     qint64 FPushDuration = -1;
     QString FExt;
     QString FCurrentFile;
+    QSet<QString> FMadeFiles; // what this archive recorded: a name from outside may replace only these
     std::function<void()> FStateCallback;
     TArchiveSources FSources;
     int FMinuteMs = 60000;

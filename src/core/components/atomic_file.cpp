@@ -107,7 +107,24 @@ void syncFolder(const QByteArray &dir)
     }
 }
 
+std::mutex gPrivateLock;
+QString gPrivateFolder;
+
+bool inPrivateFolder(const QString &APath)
+{
+    std::lock_guard<std::mutex> g(gPrivateLock);
+    return !gPrivateFolder.isEmpty() && QFileInfo(APath).absoluteFilePath().startsWith(gPrivateFolder);
+}
+
 } // namespace
+
+void SetPrivateFolder(const QString &AFolder)
+{
+    std::lock_guard<std::mutex> g(gPrivateLock);
+    gPrivateFolder = AFolder.isEmpty() ? QString() : QFileInfo(AFolder).absoluteFilePath();
+    if (!gPrivateFolder.isEmpty() && !gPrivateFolder.endsWith(QLatin1Char('/')))
+        gPrivateFolder += QLatin1Char('/');
+}
 
 int existingFileMode(const QString &FileName)
 {
@@ -126,6 +143,8 @@ QString writeFileAtomicMode(const QString &FileName, const QByteArray &Data, int
     const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
     if (Mode < 0)
         Mode = existingFileMode(path);
+    if (Mode < 0 && inPrivateFolder(path))
+        Mode = 0600;
     removeStaleTemps(target);
     int fd = -1;
     QByteArray tmp;

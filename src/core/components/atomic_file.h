@@ -6,6 +6,9 @@
 
 namespace orvanta {
 
+// New files under AFolder (the data folder: settings, logs, secrets) are made readable by their owner only.
+void SetPrivateFolder(const QString &AFolder);
+
 // Permission bits of an existing regular file, -1 when there is none.
 int existingFileMode(const QString &FileName);
 // WriteFileAtomic with explicit permission bits; Mode -1 keeps those of an existing file, else the default.

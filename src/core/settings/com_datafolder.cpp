@@ -1,6 +1,10 @@
 #include "core/settings/com_datafolder.h"
 
+#include "core/components/atomic_file.h"
 #include "core/components/component_stream.h"
+#include "core/items/ov_specialitems.h"
+#include "core/settings/outside_names.h"
+#include "core/util/control_chars.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_files.h"
 
@@ -10,7 +14,10 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVariant>
+
+#include <sys/stat.h>
 
 QString ProgramFolder;
 QString InstallationUID;
@@ -61,11 +68,27 @@ QPointer<const QObject> &playerSettings()
 }
 
 // The first run's folders; on failure DataFolderInitError names the one that could not be made.
-bool createFirstRunFolders()
+// Settings, logs, databases and backups hold secrets: a user's own data folder is made for that user alone.
+// A folder for all users, or the program folder of a portable copy, keeps the usual modes.
+bool makeFolder(const QString &APath, bool APrivate)
 {
+    const bool existed = QFileInfo(APath).isDir();
+    if (!existed && !QDir().mkpath(APath))
+        return false;
+    if (!existed && APrivate)
+        ::chmod(QFile::encodeName(APath).constData(), 0700);
+    return true;
+}
+
+bool createFirstRunFolders(bool APrivate)
+{
+    if (APrivate && !makeFolder(DataFolder, true)) {
+        DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(DataFolder);
+        return false;
+    }
     for (const char *sub : {"Profile", "Log", "Voicetracks"}) {
         const QString path = DataFolder + QLatin1String(sub);
-        if (!QDir().mkpath(path)) {
+        if (!makeFolder(path, APrivate)) {
             DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(path);
             return false;
         }
@@ -132,7 +155,7 @@ void ResolveDataFolder()
         // Portable: the program folder holds the data, so it gets the same folders on its first start. One
         // clear line when it is read-only replaces an error for every file that later fails to save there.
         DataFolder = ProgramFolder;
-        if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir() && !createFirstRunFolders())
+        if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir() && !createFirstRunFolders(false))
             DataFolderInitError =
                 QStringLiteral("The program folder \"%1\" is not writable and uid.ini names no installation id, so "
                                "settings, profiles and logs cannot be saved. Give the program a folder it may write "
@@ -141,8 +164,9 @@ void ResolveDataFolder()
         return;
     }
     DataFolder = orvanta::dataFolderFor(InstallationUID, allUsers);
+    orvanta::SetPrivateFolder(allUsers ? QString() : DataFolder);
 
-    if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir() && createFirstRunFolders())
+    if (!QFileInfo(DataFolder + QStringLiteral("Profile")).isDir() && createFirstRunFolders(!allUsers))
         copyShippedFolder(QStringLiteral("Presets"), QStringLiteral("Profile init error: "));
 
     copyShippedFile(QStringLiteral("line.in"), true);
@@ -217,7 +241,7 @@ QStringList AllowedFolders()
 
 bool IsPathAllowed(const QString &Path, int)
 {
-    if (Path.isEmpty() || !QDir::isAbsolutePath(Path))
+    if (Path.isEmpty() || !QDir::isAbsolutePath(Path) || orvanta::HasControlCharacter(Path))
         return false;
     const QString c = canonicalOf(Path);
     if (c.isEmpty())
@@ -226,6 +250,19 @@ bool IsPathAllowed(const QString &Path, int)
         if (c == folder || c.startsWith(folder.endsWith(u'/') ? folder : folder + QLatin1Char('/')))
             return true;
     return false;
+}
+
+bool IsStreamAddress(const QString &Name)
+{
+    if (!IsURL(Name) || orvanta::HasControlCharacter(Name) || Name.contains(u' '))
+        return false;
+    const QUrl url(Name, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty();
+}
+
+bool OutsideNameAllowed(const QString &Name)
+{
+    return IsStreamAddress(Name) || IsPathAllowed(Name, 0);
 }
 
 QString GetCustomFieldsFileName()

@@ -1,6 +1,7 @@
 #include "core/util/ini_file.h"
 
 #include "core/components/component_stream.h"
+#include "core/util/control_chars.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,7 +20,33 @@ void setError(QString *error, const QString &text)
     if (error)
         *error = text;
 }
+
+// A line break or other control character in a value would start a new line, key or section when the file
+// is read again, so each becomes a blank; a tab stays, since multi-line values are stored with tabs.
+QString oneLine(QString text, bool name)
+{
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t') || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0x85)
+            c = u' ';
+        else if (name && (u == u'=' || u == u'[' || u == u']'))
+            c = u'_';
+    }
+    return text;
+}
 } // namespace
+
+bool HasControlCharacter(const QString &AText, bool AAllowLineBreaks)
+{
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (AAllowLineBreaks && (u == u'\r' || u == u'\n' || u == u'\t'))
+            continue;
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == 0x2028 || u == 0x2029)
+            return true;
+    }
+    return false;
+}
 
 QString decodeTextFile(const QByteArray &bytes)
 {
@@ -165,8 +192,11 @@ QStringList IniFile::sectionPairs(const QString &section) const
     return out;
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value)
+void IniFile::writeString(const QString &rawSection, const QString &rawKey, const QString &rawValue)
 {
+    const QString section = oneLine(rawSection, true);
+    const QString key = oneLine(rawKey, true);
+    const QString value = oneLine(rawValue, false);
     Section *sec = nullptr;
     for (Section &s : m_sections)
         if (sameName(s.name, section))

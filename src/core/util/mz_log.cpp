@@ -211,7 +211,7 @@ private:
     {
         QDir().mkpath(QFileInfo(FFN).absolutePath());
         const QByteArray path = QFile::encodeName(FFN);
-        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return failed(errno);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -201,6 +201,8 @@ TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent)
             return fail(QStringLiteral("%1 (archive)").arg(error));
         }
     }
+    // The archive holds the passwords of the settings: its owner's alone.
+    ::chmod(QFile::encodeName(AFileName).constData(), 0600);
     result.Ok = true;
     if (progress)
         progress->Message(bpmComplete);

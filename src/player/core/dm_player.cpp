@@ -2,6 +2,7 @@
 
 #include "player/ov_relay.h"
 
+#include "audio/playlist/item_origin.h"
 #include "audio/device/audio_device.h"
 #include "audio/device/audio_startup.h"
 #include "audio/device/mz_input.h"
@@ -143,6 +144,8 @@ void TdmPlayer::Build()
                     if (MarkGetfilePlayed)
                         MarkGetfilePlayed(AFN);
                 });
+            orvanta::SetRemoteItemExecutor(
+                [this](const QString &ACmd, int AIdx) { return ExecCmd(ACmd, AIdx, coRemote); });
             MainPlayer->FMicrophone = Microphone;
         });
     Audio = audio.release();
@@ -166,6 +169,8 @@ TdmPlayer::~TdmPlayer()
     Destroy();
     if (dmPlayer == this)
         dmPlayer = nullptr;
+    orvanta::SetRemoteItemExecutor(nullptr); // it calls this player
+
 }
 
 void TdmPlayer::Init()

@@ -3,6 +3,8 @@
 #include "audio/playback/eventlog_hook.h"
 #include "audio/stream/http_fetch.h"
 #include "audio/stream/podcast_feed.h"
+#include "core/settings/com_playerini.h"
+#include "core/settings/com_settingsglobals.h"
 #include "player/core/worker_report.h"
 #include "player/download/download_transfer.h"
 
@@ -42,6 +44,11 @@ QString DownloadCompleteText(const QString &AUrl, std::int64_t ASize, const QStr
 
 TDownloadThrd::TDownloadThrd(const QString &ACmd) : TDetachedThread(QStringLiteral("Download")), InCmd(ACmd)
 {
+    // The player setting DownloadMaxMB, in MiB; 1024 when it is not set.
+    const QVariant mb = PlayerIni ? PlayerIni->property("DownloadMaxMB") : QVariant();
+    MaxBytes = std::int64_t(mb.isValid() ? mb.toInt() : 1024) << 20;
+    if (MaxBytes <= 0)
+        MaxBytes = std::int64_t(1024) << 20;
 }
 
 void TDownloadThrd::Start(const QString &ACmd)
@@ -73,10 +80,24 @@ QString transfer(const orvanta::TDownloadRequest &ARequest, QString &AUrl, std::
         if (!file->open(QIODevice::WriteOnly))
             return QStringLiteral("cannot create %1: %2").arg(ARequest.FileName, file->errorString());
     }
-    const TDownloadSink sink = [&file](const char *AData, std::size_t ASize) {
+    std::int64_t received = 0;
+    bool tooLarge = false;
+    const TDownloadSink sink = [&](const char *AData, std::size_t ASize) {
+        received += std::int64_t(ASize);
+        if (ARequest.MaxBytes > 0 && received > ARequest.MaxBytes) {
+            tooLarge = true;
+            return false;
+        }
         return !file || file->write(AData, qint64(ASize)) == qint64(ASize);
     };
     const TDownloadResult r = http ? HttpDownload(AUrl, sink, &AAbort) : FtpDownload(AUrl, sink, &AAbort);
+    if (tooLarge) {
+        if (file)
+            file->cancelWriting(); // the partial file is removed, the old one stays
+        return QStringLiteral("%1 is larger than %2 bytes (DownloadMaxMB); nothing was kept")
+            .arg(RedactUrl(AUrl))
+            .arg(ARequest.MaxBytes);
+    }
     if (!r.Ok)
         return file && file->error() != QFileDevice::NoError
                    ? QStringLiteral("cannot write %1: %2").arg(ARequest.FileName, file->errorString())
@@ -91,7 +112,8 @@ QString transfer(const orvanta::TDownloadRequest &ARequest, QString &AUrl, std::
 
 void TDownloadThrd::Execute()
 {
-    const orvanta::TDownloadRequest request = orvanta::ParseDownloadCommand(InCmd);
+    orvanta::TDownloadRequest request = orvanta::ParseDownloadCommand(InCmd);
+    request.MaxBytes = MaxBytes;
     QString url = request.Url;
     std::int64_t size = 0;
     const QString error = transfer(request, url, size, Aborted());

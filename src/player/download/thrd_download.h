@@ -18,6 +18,7 @@ struct TDownloadRequest
     bool Podcast = false;
     QString Url;
     QString FileName; // empty: the data is received and dropped
+    std::int64_t MaxBytes = 0; // more stops the transfer and keeps nothing; 0: no limit
 };
 TDownloadRequest ParseDownloadCommand(const QString &ACmd);
 
@@ -35,6 +36,7 @@ public:
     static void Start(const QString &ACmd);
 
     QString InCmd;
+    std::int64_t MaxBytes = 0; // from DownloadMaxMB when made
 
 protected:
     void Execute() override;

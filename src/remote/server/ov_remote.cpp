@@ -62,17 +62,19 @@ void StartRemoteServer()
             return HandleRemoteUpload(RemoteDispatcher(), ARequest);
         };
     RemoteDispatcher().SetPassword(PlayerIni->RemotePassword);
+    // Without a password anything on the computer, a web page included, could drive the player.
+    if (PlayerIni->RemotePassword.isEmpty()) {
+        StopRemoteServer();
+        WriteLog(QStringLiteral("Remote control does not listen: no remote-control password is set."), rtError);
+        return;
+    }
     if (gServer && gServer->Active() && gPort == PlayerIni->RemotePort)
         return;
     try {
         StopRemoteServer();
         TRemoteServerOptions o;
         o.Port = gPortOverride >= 0 ? gPortOverride : PlayerIni->RemotePort;
-        if (PlayerIni->RemotePassword.isEmpty()) {
-            o.BindAddress = QStringLiteral("127.0.0.1");
-            WriteLog(QStringLiteral("Remote control listens on 127.0.0.1 only: no remote-control password is set."),
-                     rtSystem);
-        }
+        o.HostNames = PlayerIni->property("RemoteHostNames").toString().split(u';', Qt::SkipEmptyParts);
         if (!gBindOverride.isEmpty())
             o.BindAddress = gBindOverride;
         if (QFileInfo::exists(DataFolder + QStringLiteral("cert.pem"))) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 struct TPlaylistEntry;
+class TSchedule;
 class TPlayedHistory;
 namespace orvanta::scheduler {
 class TScheduler;
@@ -32,7 +33,8 @@ QString LoadedPlaylistFile();
 // "12:05", "1:02:05" for milliseconds; "––:––" for 0 or less when ADashes.
 QString DurationText(qint64 AMs, bool ADashes);
 
-// Paths named by a request that the interface may touch (IsPathAllowed); URLs are not paths.
+// Names a request gives that the interface may open (OutsideNameAllowed): stream addresses of a scheme the
+// player plays, and allowed paths; a name with "://" that is no such address is a path like any other.
 bool RequestPathAllowed(const QString &AText);
 
 // Deletes the listener statistics of a removed output (by its EncoderID); installed by the statistics unit.
@@ -54,6 +56,10 @@ TPlayedHistory *RemotePlayedHistory();
 // The scheduler the schedule action works on, and its pages (either may be nullptr). Main thread.
 void SetRemoteScheduler(orvanta::scheduler::TScheduler *AScheduler, orvanta::scheduler::TSchedulerPages *APages);
 void RegisterScheduleRemoteActions();
+// Reads one event of a schedule request (an "item" element) into AEvent as the remote interface's: empty, or
+// why it is broken or refused (*ARefused then set: a control character, a command or a path the remote
+// interface may not use).
+QString ParseRemoteEvent(const QString &AXml, TSchedule &AEvent, bool *ARefused = nullptr);
 void RegisterNormalizeRemoteActions();
 void RegisterCompressorRemoteActions();
 

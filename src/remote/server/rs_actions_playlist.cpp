@@ -7,6 +7,7 @@
 #include "audio/engine/audio_streammanager.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/playbackqueue.h"
+#include "audio/playlist/item_origin.h"
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/playlist_generation.h"
 #include "broadcast/install/broadcast_services_impl.h"
@@ -18,6 +19,7 @@
 #include "core/items/ov_macros.h"
 #include "core/items/ov_filetypes.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/outside_names.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
@@ -205,6 +207,7 @@ TRemoteReply insertTrack(const TRemoteParams &P)
         params.Init();
         params.Position = std::clamp(idx, 0, pl->Count());
         params.BroadcastTitle = title;
+        const orvanta::TRemoteItemsScope asRemote;
         pl->AddTrack(fn, params);
     });
     return TRemoteReply::Text(QStringLiteral("OK"));
@@ -420,9 +423,7 @@ QString DurationText(qint64 AMs, bool ADashes)
 
 bool RequestPathAllowed(const QString &AText)
 {
-    if (AText.contains(QLatin1String("://")))
-        return true;
-    return IsPathAllowed(AText, 0);
+    return OutsideNameAllowed(AText);
 }
 
 void RegisterPlaylistRemoteActions()

@@ -5,6 +5,7 @@
 #include "core/items/basetype.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_stationtime.h"
+#include "core/util/control_chars.h"
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/player_globals.h"
@@ -95,7 +96,22 @@ QString deleteSchedule(const QString &AId)
 
 QString runSchedule(const QString &AId, bool ASkipNext)
 {
-    return withEvent(AId, [&](int AIndex) {
+    QString refusal;
+    const QString reply = withEvent(AId, [&](int AIndex) {
+        const TSchedule &event = gScheduler->Events().At(AIndex);
+        if (!event.EnabledEvent) {
+            refusal = QStringLiteral("E102: the event is disabled");
+            WriteLog(QStringLiteral("Scheduled event run refused: the event is disabled: ") + event.TaskName, rtError);
+            return;
+        }
+        // Whoever wrote the event, a run from outside does only what the remote interface may do; an event
+        // holding a line it may not run is not started at all.
+        const orvanta::scheduler::TRemoteEventRun asRemote;
+        if (const QString r = orvanta::scheduler::EventCommandRefusal(event); !r.isEmpty()) {
+            refusal = QStringLiteral("E102: ") + r;
+            WriteLog(QStringLiteral("Scheduled event run refused: ") + r, rtError);
+            return;
+        }
         gScheduler->RunEventNow(AIndex);
         // The request's flag replaces the mark the scheduler's own option set; the start may have changed
         // the list, so the event is looked up again.
@@ -103,7 +119,43 @@ QString runSchedule(const QString &AId, bool ASkipNext)
         if (after >= 0)
             gScheduler->Events().At(after).SkipNextRun = ASkipNext;
     });
+    return refusal.isEmpty() ? reply : refusal;
 }
+
+} // namespace
+
+QString ParseRemoteEvent(const QString &AXml, TSchedule &AEvent, bool *ARefused)
+{
+    QString error;
+    const QStringList pairs = ParseXmlItem(AXml, &error);
+    if (error.isEmpty() && pairs.isEmpty())
+        error = QStringLiteral("the event has no item element");
+    // Only the file lines may hold line breaks (one line each); no other control character is stored.
+    for (const QString &pair : pairs) {
+        const QString name = pair.section(u'=', 0, 0);
+        const bool lines = name.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0;
+        if (error.isEmpty() && HasControlCharacter(pair.mid(name.size() + 1), lines)) {
+            error = QStringLiteral("the field %1 holds a control character").arg(name.simplified());
+            if (ARefused)
+                *ARefused = true;
+        }
+    }
+    if (error.isEmpty())
+        orvanta::scheduler::StringsToSchedule(AEvent, pairs, error);
+    if (!error.isEmpty())
+        return error;
+    // The event is the remote interface's from now on, whatever the request said; what that origin may not
+    // run or open is refused before anything is stored.
+    AEvent.RemoteOrigin = true;
+    QString refusal = orvanta::scheduler::EventCommandRefusal(AEvent);
+    if (refusal.isEmpty())
+        refusal = orvanta::scheduler::EventPathRefusal(AEvent);
+    if (!refusal.isEmpty() && ARefused)
+        *ARefused = true;
+    return refusal;
+}
+
+namespace {
 
 // A broken event changes nothing: it is logged and answered E102.
 QString addUpdateEvent(const QString &AId, const QString &AEvent)
@@ -116,23 +168,13 @@ QString addUpdateEvent(const QString &AId, const QString &AEvent)
         const int index = add ? -1 : FindScheduleById(AId);
         if (!add && index < 0)
             return;
-        QString error;
-        const QStringList pairs = ParseXmlItem(AEvent, &error);
-        if (error.isEmpty() && pairs.isEmpty())
-            error = QStringLiteral("the event has no item element");
         auto fresh = std::make_unique<TSchedule>();
-        if (error.isEmpty())
-            orvanta::scheduler::StringsToSchedule(*fresh, pairs, error);
+        bool refused = false;
+        const QString error = ParseRemoteEvent(AEvent, *fresh, &refused);
         if (!error.isEmpty()) {
             WriteLog(QStringLiteral("Scheduled event add/edit error: ") + error, rtError);
-            return;
-        }
-        // The event is the remote interface's from now on, whatever the request said; what that origin may
-        // not run is refused before anything is stored.
-        fresh->RemoteOrigin = true;
-        if (const QString refusal = orvanta::scheduler::EventCommandRefusal(*fresh); !refusal.isEmpty()) {
-            WriteLog(QStringLiteral("Scheduled event add/edit error: ") + refusal, rtError);
-            reply = QStringLiteral("E102: ") + refusal;
+            if (refused)
+                reply = QStringLiteral("E102: ") + error;
             return;
         }
         TSchedule *event = nullptr;

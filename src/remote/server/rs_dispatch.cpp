@@ -5,6 +5,7 @@
 #include "core/items/ov_commands.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/util/control_chars.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -12,6 +13,7 @@
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -92,6 +94,8 @@ bool CommandPathAllowed(const QString &ACmd)
     if (ParseCommandKind(c) != kLoadCommand)
         return true;
     const QString fn = c.mid(5);
+    if (orvanta::HasControlCharacter(fn))
+        return false;
     if (!fn.contains(u'/') && !fn.contains(u'\\'))
         return true; // a bare name lies in the data folder's "Playlist/"
     return IsPathAllowed(fn, 0);
@@ -133,14 +137,20 @@ bool TRemoteDispatcher::CheckPassword(const QString &AClient, const QString &APa
 {
     const auto now = std::chrono::steady_clock::now();
     bool ok = false;
+    std::chrono::milliseconds wait = WrongPasswordDelay;
     {
         std::lock_guard g(FLock);
         TFailures &f = FFailures[AClient];
         const bool held = f.Count >= FailuresBeforeBackOff && now < f.Until;
-        ok = sameSecret(APass, FPassword) && !held;
+        // The right password always passes, so that guesses from the same address (a web page on the
+        // station's computer) cannot lock the operator out; a wrong one while held waits out the back-off.
+        ok = !FPassword.isEmpty() && sameSecret(APass, FPassword);
         if (ok) {
             FFailures.remove(AClient);
-        } else if (!held) {
+        } else if (held) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(f.Until - now);
+            wait = std::max(wait, std::min(MaxHeldWait, left));
+        } else {
             ++f.Count;
             if (f.Count >= FailuresBeforeBackOff) {
                 const int doublings = std::min(f.Count - FailuresBeforeBackOff, 16);
@@ -151,7 +161,7 @@ bool TRemoteDispatcher::CheckPassword(const QString &AClient, const QString &APa
             FFailures.clear();
     }
     if (!ok)
-        std::this_thread::sleep_for(WrongPasswordDelay);
+        std::this_thread::sleep_for(wait);
     return ok;
 }
 
@@ -185,16 +195,24 @@ TRemoteReply TRemoteDispatcher::Dispatch(const TRemoteParams &AParams)
 {
     const QString cmd = AParams.Value(QStringLiteral("cmd"));
     if (!cmd.isEmpty()) {
-        if (!CommandPathAllowed(cmd))
+        const auto refused = [&](const QString &AWhy) {
+            if (WriteReport)
+                WriteReport(QStringLiteral("Command (API) refused: %1: %2").arg(cmd.simplified(), AWhy));
+        };
+        if (!CommandPathAllowed(cmd)) {
+            refused(QStringLiteral("the playlist is outside the folders the remote interface may use"));
             return TRemoteReply::Text(kE102);
+        }
         const TScheduleCmdRes res = ExecCmd(cmd);
         if (res.Code == 0)
             return TRemoteReply::Text(kE002);
+        // The executor's own error, refusals included, under the code of a command that did not do its work.
+        if (!res.ErrMsg.isEmpty()) {
+            refused(res.ErrMsg);
+            return TRemoteReply::Text(QStringLiteral("E002: ") + res.ErrMsg);
+        }
         if (WriteReport)
             WriteReport(QStringLiteral("Command (API): ") + cmd);
-        // The executor's own error, refusals included, under the code of a command that did not do its work.
-        if (!res.ErrMsg.isEmpty())
-            return TRemoteReply::Text(QStringLiteral("E002: ") + res.ErrMsg);
         return TRemoteReply::Text(QStringLiteral("OK"));
     }
     QString action = AParams.Value(QStringLiteral("action"));

@@ -56,12 +56,15 @@ public:
     std::function<TRemoteReply(const TRemoteRequest &ARequest)> OnUpload;
 
     // Wrong passwords: every refusal waits WrongPasswordDelay; from FailuresBeforeBackOff failures of one
-    // address on, that address is refused without a check for a time that doubles per failure up to
-    // MaxBackOff. A success clears the address. Only the refused connection waits.
+    // address on, that address is held for a time that doubles per failure up to MaxBackOff, and a wrong
+    // password from it waits out the hold (at most MaxHeldWait) before its answer. The right password is
+    // accepted at once, held or not, and clears the address. Only the refused connection waits. An empty
+    // password accepts nothing.
     std::chrono::milliseconds WrongPasswordDelay{200};
     int FailuresBeforeBackOff = 5;
     std::chrono::milliseconds FirstBackOff{1000};
     std::chrono::milliseconds MaxBackOff{60000};
+    std::chrono::milliseconds MaxHeldWait{2000};
 
 private:
     bool CheckPassword(const QString &AClient, const QString &APass);

@@ -17,9 +17,11 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cctype>
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -43,6 +45,13 @@ struct TRemoteWorker
     std::function<void()> Cancel;
     // An exception left the context in the middle of a step: its handlers may refer to what is gone.
     bool Broken = false;
+    // While a connection has not yet given a whole request it may be dropped for a new one when every place
+    // is taken, the oldest first. Reading and Serial are written on the worker's thread only.
+    std::atomic<bool> Reading{false};
+    std::atomic<std::int64_t> ReadingSince{0};
+    std::atomic<std::uint64_t> Serial{0};
+    std::atomic<bool> Dropping{false};
+    std::string LocalAddress; // the address the connection came in on
 };
 
 namespace {
@@ -69,7 +78,6 @@ beast::error_code runStep(TRemoteWorker &AConn, Start &&AStart)
 http::response<http::string_body> makeResponse(const TRemoteReply &AReply)
 {
     http::response<http::string_body> res{http::status(unsigned(AReply.Status)), 11};
-    res.set("Access-Control-Allow-Origin", "*");
     res.set(http::field::content_type,
             AReply.Kind == rkXml ? "text/xml; charset=UTF-8" : "text/html; charset=UTF-8");
     if (AReply.Kind == rkEmpty && AReply.Status == 200)
@@ -81,7 +89,65 @@ http::response<http::string_body> makeResponse(const TRemoteReply &AReply)
     return res;
 }
 
+std::int64_t nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The host part of a Host header or an origin's authority, lower case, without port or IPv6 brackets.
+std::string hostPart(std::string_view AText)
+{
+    std::string h(AText);
+    for (char &c : h)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (!h.empty() && h.front() == '[') {
+        const auto end = h.find(']');
+        return end == std::string::npos ? std::string() : h.substr(1, end - 1);
+    }
+    const auto colon = h.find(':');
+    if (colon != std::string::npos && h.find(':', colon + 1) == std::string::npos)
+        h.resize(colon);
+    while (!h.empty() && h.back() == '.')
+        h.pop_back();
+    return h;
+}
+
+std::string machineName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return hostPart(name);
+}
+
 } // namespace
+
+bool RemoteHostAllowed(std::string_view AHost, std::string_view AOrigin, const std::string &ALocalAddress,
+                       const std::vector<std::string> &AOtherNames)
+{
+    const auto own = [&](const std::string &AName) {
+        if (AName.empty())
+            return false;
+        for (const std::string &n : AOtherNames)
+            if (AName == hostPart(n))
+                return true;
+        const std::string local = hostPart(ALocalAddress);
+        if (AName == "localhost" || AName == local || "::ffff:" + AName == local)
+            return true;
+        const std::string machine = machineName();
+        return !machine.empty() && (AName == machine || AName.rfind(machine + '.', 0) == 0);
+    };
+    // A client that is no browser may leave Host out; a browser always sends it.
+    if (!AHost.empty() && !own(hostPart(AHost)))
+        return false;
+    if (AOrigin.empty())
+        return true;
+    const auto scheme = AOrigin.find("://");
+    if (scheme == std::string_view::npos)
+        return false; // "null" and the like: a page that hides where it comes from
+    return own(hostPart(AOrigin.substr(scheme + 3)));
+}
 
 struct TRemoteServer::TImpl
 {
@@ -103,9 +169,11 @@ struct TRemoteServer::TImpl
     std::atomic<bool> Running{false};
     int BoundPort = 0;
     tcp Protocol = tcp::v4();
+    std::vector<std::string> HostNames; // Options.HostNames, as the check takes them
 
     void LoadTls();
     void Accept();
+    bool DropOldestReader();
     void Work(TRemoteWorker &AWorker);
     void Serve(TRemoteWorker &AConn, tcp::socket ASocket);
     template <typename Stream>
@@ -147,7 +215,7 @@ void TRemoteServer::TImpl::Accept()
             return;
         if (!ec) {
             beast::error_code ignored;
-            if (Active.load() >= Options.MaxConnections) {
+            if (Active.load() >= Options.MaxConnections && !DropOldestReader()) {
                 socket.close(ignored);
             } else {
                 ++Active;
@@ -165,6 +233,34 @@ void TRemoteServer::TImpl::Accept()
         }
         Accept();
     });
+}
+
+// Connections that never finish their request must not keep others out: when every place is taken, the one
+// that has been reading longest is dropped and the new one takes its place once it is free.
+bool TRemoteServer::TImpl::DropOldestReader()
+{
+    TRemoteWorker *oldest = nullptr;
+    std::int64_t since = 0;
+    for (const auto &w : Workers) {
+        if (!w->Reading || w->Dropping)
+            continue;
+        const std::int64_t s = w->ReadingSince.load();
+        if (!oldest || s < since) {
+            oldest = w.get();
+            since = s;
+        }
+    }
+    if (!oldest)
+        return false;
+    oldest->Dropping = true;
+    const std::uint64_t serial = oldest->Serial.load();
+    std::lock_guard g(oldest->IocLock);
+    net::post(*oldest->Ioc, [oldest, serial] {
+        // Runs on the worker's thread: only the connection that was chosen, and only while it still reads.
+        if (oldest->Serial == serial && oldest->Reading && oldest->Cancel)
+            oldest->Cancel();
+    });
+    return true;
 }
 
 void TRemoteServer::TImpl::Work(TRemoteWorker &AWorker)
@@ -202,6 +298,12 @@ void TRemoteServer::TImpl::Serve(TRemoteWorker &AConn, tcp::socket ASocket)
     beast::error_code ec;
     const auto endpoint = ASocket.remote_endpoint(ec);
     const QString client = ec ? QString() : QString::fromStdString(endpoint.address().to_string());
+    const auto local = ASocket.local_endpoint(ec);
+    AConn.LocalAddress = ec ? std::string() : local.address().to_string();
+    ++AConn.Serial;
+    AConn.ReadingSince = nowNs();
+    AConn.Dropping = false;
+    AConn.Reading = true;
     beast::tcp_stream tcpStream(std::move(ASocket));
     // The place is given back before the socket closes, so a client that connects again as soon as it has
     // read the end of its reply finds it free.
@@ -238,6 +340,7 @@ void TRemoteServer::TImpl::Serve(TRemoteWorker &AConn, tcp::socket ASocket)
         AConn.Cancel = nullptr;
         AConn.Broken = true;
     }
+    AConn.Reading = false;
     release();
 }
 
@@ -252,6 +355,7 @@ void TRemoteServer::TImpl::Exchange(TRemoteWorker &AConn, Stream &AStream, const
     ATcp.expires_after(Options.ReadTimeout);
     beast::error_code ec =
         runStep(AConn, [&](auto h) { http::async_read(AStream, buffer, parser, h); });
+    AConn.Reading = false;
 
     TRemoteReply reply;
     bool head = false;
@@ -267,7 +371,13 @@ void TRemoteServer::TImpl::Exchange(TRemoteWorker &AConn, Stream &AStream, const
     } else {
         const auto &req = parser.get();
         const auto method = req.method();
-        if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
+        const auto host = req[http::field::host];
+        const auto origin = req[http::field::origin];
+        if (!RemoteHostAllowed(std::string_view(host.data(), host.size()), std::string_view(origin.data(), origin.size()),
+                               AConn.LocalAddress, HostNames)) {
+            // A web page the station's browser shows must not drive the player through it.
+            reply = {rkText, 403, "Forbidden", {}};
+        } else if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
             reply = {rkText, 405, "Method Not Allowed", {}};
         } else {
             head = method == http::verb::head;
@@ -327,7 +437,6 @@ void TRemoteServer::TImpl::SendStreamed(TRemoteWorker &AConn, Stream &AStream, c
     const auto startBody = [&] {
         started = true;
         http::response<http::empty_body> res{http::status::ok, 11};
-        res.set("Access-Control-Allow-Origin", "*");
         res.set(http::field::content_type,
                 AReply.Kind == rkXml ? "text/xml; charset=UTF-8" : "text/html; charset=UTF-8");
         res.keep_alive(false);
@@ -376,6 +485,9 @@ void TRemoteServer::Start(const TRemoteServerOptions &AOptions)
 {
     Stop();
     F->Options = AOptions;
+    F->HostNames.clear();
+    for (const QString &n : AOptions.HostNames)
+        F->HostNames.push_back(n.trimmed().toStdString());
     F->Tls.reset();
     if (!AOptions.CertFile.isEmpty())
         F->LoadTls();

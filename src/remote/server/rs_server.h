@@ -2,15 +2,21 @@
 
 // The remote-control HTTP(S) server: a listener thread ("RemoteListen") hands accepted connections to a fixed
 // pool of MaxConnections long-lived threads ("RemoteConn N"), one request per connection, at most
-// MaxConnections at once (a connection beyond that is closed at once, without a reply).
+// MaxConnections at once. When every place is taken, a new connection takes the place of the one that has
+// been waiting longest for its request to arrive; when every connection has its request, it is closed at
+// once, without a reply.
 
 #include "remote/server/rs_dispatch.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace orvanta::remote {
 
@@ -27,7 +33,15 @@ struct TRemoteServerOptions
     std::size_t BodyLimit = 16 << 20;    // more answers 413
     std::chrono::milliseconds ReadTimeout{30000};  // the whole request, TLS handshake included
     std::chrono::milliseconds WriteTimeout{60000};
+    QStringList HostNames; // names besides its own that requests may give as Host or Origin
 };
+
+// Whether a request's Host and Origin headers (either may be empty) name this server: "localhost", the
+// address the connection came in on (ALocalAddress) or the machine's own name. Others are refused, so that
+// a web page cannot drive the server through the station's browser. AOtherNames are further names the server
+// is reached by (a name of the station's router, say).
+bool RemoteHostAllowed(std::string_view AHost, std::string_view AOrigin, const std::string &ALocalAddress,
+                       const std::vector<std::string> &AOtherNames = {});
 
 class TRemoteServer
 {

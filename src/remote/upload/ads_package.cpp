@@ -3,6 +3,7 @@
 #include "audio/playlist/m3u.h"
 #include "core/items/ov_commands.h"
 #include "core/items/ov_specialitems.h"
+#include "core/util/control_chars.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_files.h"
 #include "player/core/command_executor.h"
@@ -154,6 +155,10 @@ TAdsPackageInfo ExtractAdsPackage(QByteArrayView AZip, const QString &AFolder, c
         e.Name = safeEntryName(original);
         if (e.Name.isEmpty())
             fail(QStringLiteral("the package holds an entry outside its folder: \"%1\"").arg(original));
+        // A stored name must never read as a stream address, nor hold a line break.
+        if (e.Name.contains(QLatin1Char(':')) || HasControlCharacter(e.Name))
+            fail(QStringLiteral("the package holds a name with a colon or a control character: \"%1\"")
+                     .arg(original.simplified()));
         e.Folder = e.Name.endsWith(QLatin1Char('/'));
         zip_uint8_t opsys = ZIP_OPSYS_DEFAULT;
         zip_uint32_t attr = 0;
@@ -226,9 +231,10 @@ QString MoveIntoFolder(const QString &APath, const QString &AFolder)
     const QString name = fileNamePart(APath);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         fail(QStringLiteral("the package names no file in \"%1\"").arg(APath));
-    for (const QChar c : name)
-        if (c.unicode() < 0x20)
-            fail(QStringLiteral("the package names a file with a control character: \"%1\"").arg(APath));
+    if (HasControlCharacter(name))
+        fail(QStringLiteral("the package names a file with a control character: \"%1\"").arg(APath.simplified()));
+    if (name.contains(QLatin1Char(':')))
+        fail(QStringLiteral("the package names a file with a colon: \"%1\"").arg(APath));
     if (IsCommandFile(name)) {
         const QString cmd = QFileInfo(name).completeBaseName();
         if (!CommandAllowedFrom(cmd, coRemote))

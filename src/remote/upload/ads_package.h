@@ -25,6 +25,8 @@ struct TAdsPackageLimits
 {
     qint64 MaxEntries = 2000;
     qint64 MaxTotalBytes = qint64(2) << 30; // inflated, all entries together
+    // All stored packages together: the oldest are deleted to make room for a new one.
+    qint64 MaxStoredBytes = qint64(4) << 30;
 };
 
 struct TAdsPackageInfo

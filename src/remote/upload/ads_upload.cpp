@@ -5,6 +5,7 @@
 #include "core/util/mz_utils_thread.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <mutex>
@@ -41,6 +42,34 @@ TAdsScheduleLoader currentLoader()
 [[noreturn]] void uploadFailed(const QString &AMessage)
 {
     throw std::runtime_error(AMessage.toStdString());
+}
+
+qint64 folderBytes(const QString &AFolder)
+{
+    qint64 total = 0;
+    QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+// Deletes the oldest packages under AStore until ANeeded more bytes fit under ALimit.
+void pruneOldPackages(const QString &AStore, qint64 ANeeded, qint64 ALimit)
+{
+    QFileInfoList old = QDir(AStore).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
+    qint64 stored = 0;
+    QList<qint64> sizes;
+    for (const QFileInfo &f : std::as_const(old)) {
+        sizes << folderBytes(f.absoluteFilePath());
+        stored += sizes.last();
+    }
+    for (qsizetype i = 0; i < old.size() && stored + ANeeded > ALimit; ++i) {
+        if (!DeleteDirectory(old[i].absoluteFilePath() + QLatin1Char('/')))
+            uploadFailed(QStringLiteral("cannot delete the old package ") + old[i].absoluteFilePath());
+        stored -= sizes[i];
+    }
 }
 
 TRemoteReply badRequest(const QString &AText)
@@ -98,6 +127,13 @@ QString ProcessSpotPlannerRemote(QByteArrayView APackage)
     bool clear = false;
     try {
         clear = ExtractAdsPackage(APackage, staging, limits).Clear;
+        const qint64 size = folderBytes(staging);
+        if (size > limits.MaxStoredBytes)
+            uploadFailed(QStringLiteral("the package takes %1 bytes, more than all packages may take together (%2)")
+                             .arg(size)
+                             .arg(limits.MaxStoredBytes));
+        if (!clear)
+            pruneOldPackages(temp + QStringLiteral("AdsRemote/"), size, limits.MaxStoredBytes);
         folder = clear ? temp + QStringLiteral("AdsRemote/00/") : GetFreePackageFolder(temp);
         RewriteEventsFile(staging + QStringLiteral("Events.sdl"), folder);
     } catch (...) {

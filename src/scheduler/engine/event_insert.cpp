@@ -4,6 +4,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
 #include "audio/playback/playbackqueue.h"
+#include "audio/playlist/item_origin.h"
 #include "audio/playlist/playlist.h"
 #include "core/items/ov_filetypes.h"
 #include "core/items/ov_macros.h"
@@ -18,6 +19,7 @@
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
 #include "player/tracklist_unit.h"
+#include "scheduler/engine/event_origin.h"
 #include "scheduler/events/event_text.h"
 
 #include <QFile>
@@ -172,6 +174,8 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     params.Position = pos + atCurrent;
     params.EventId = FNextEventId++;
     params.DurationLimit = E.IsDurationLimit ? E.DurationLimit : 0;
+    // What a remote-made event, or any event started from outside, puts in is the remote interface's.
+    const orvanta::TRemoteItemsScope remoteItems(EventOrigin(E) == coRemote);
     if (E.TaskNameAsTitle)
         params.BroadcastTitle = E.TaskName;
 

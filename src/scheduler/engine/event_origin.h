@@ -12,6 +12,22 @@ class TSchedule;
 namespace orvanta::scheduler {
 
 TCommandOrigin EventOrigin(const TSchedule &AEvent);
+
+// While one lives (main thread), every event starts as the remote interface's: a remote "run now" of an
+// operator's event may not do more than the remote interface itself.
+class TRemoteEventRun
+{
+public:
+    TRemoteEventRun();
+    ~TRemoteEventRun();
+    TRemoteEventRun(const TRemoteEventRun &) = delete;
+    TRemoteEventRun &operator=(const TRemoteEventRun &) = delete;
+};
+
+// The first line of a remote event's files (FileName, FillersSource) that names a path outside the remote
+// interface's allowed folders or holds a control character, as a refusal text; empty when none. Commands,
+// stream addresses and special items are no paths.
+QString EventPathRefusal(const TSchedule &AEvent);
 // The refusal (CommandRefusal) of the first line of AEvent that its origin may not run; empty when none.
 QString EventCommandRefusal(const TSchedule &AEvent);
 

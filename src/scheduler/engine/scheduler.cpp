@@ -36,6 +36,7 @@ QStringList EventLines(const QString &AText)
 {
     QString s = AText;
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s.split(QLatin1Char('\n'));
 }
 

@@ -156,8 +156,12 @@ void WriteEventToIni(IniFile &AIni, const QString &ASection, const TSchedule &AE
             AIni.writeString(ASection, name, DateTimeToStrISO(AEvent.*k.D));
             break;
         case IniKind::FileName:
+            // Lines are kept with tabs between them, whatever break a line ended with.
             AIni.writeString(ASection, name,
-                             AEvent.FileName.trimmed().replace(QLatin1String("\r\n"), QLatin1String("\t")));
+                             AEvent.FileName.trimmed()
+                                 .replace(QLatin1String("\r\n"), QLatin1String("\t"))
+                                 .replace(QLatin1Char('\r'), QLatin1Char('\t'))
+                                 .replace(QLatin1Char('\n'), QLatin1Char('\t')));
             break;
         case IniKind::Days:
             AIni.writeString(ASection, name, ScheduleFlagsText(AEvent.Days));
