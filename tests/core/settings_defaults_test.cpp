@@ -238,6 +238,8 @@ const KeyDefault kPlayerIniKeys[] = {
     {"AllowRemoteSystemCommands", "False"},
     {"RemoteAllowedFolders", "%MUSIC%;\\Playlist\\;\\VoiceTracks\\"},
     {"DownloadFolder", "\\Temp\\Downloads\\"},
+    {"DownloadMaxMB", "1024"},
+    {"RemoteHostNames", ""},
 };
 
 const KeyDefault kSystemIniKeys[] = {

@@ -12,7 +12,7 @@ class TPlayerIni : public TPlayerSettings
     // Written only when switched on, so files of other programs' readers keep their key set.
     Q_CLASSINFO("DefaultedKeys", "AllowPlaylistSystemCommands,AllowRemoteSystemCommands,SendDevices,SerialPorts,"
                                   "GetfileDeleteFolders,WeatherXmlServiceUrl,WeatherJsonServiceUrl,WeatherProxyUrl,"
-                                  "DownloadFolder")
+                                  "DownloadFolder,DownloadMaxMB,RemoteHostNames")
     Q_CLASSINFO("SecretKeys",
                 "sFTPPassword,RemotePassword,EmailPassword,EmailServiceKey,OpenWeatherMapApiKey,AccuWeatherApiKey")
     Q_PROPERTY(int PauseFadeOut MEMBER PauseFadeOut)
@@ -182,6 +182,8 @@ class TPlayerIni : public TPlayerSettings
     Q_PROPERTY(bool AllowRemoteSystemCommands MEMBER AllowRemoteSystemCommands)
     Q_PROPERTY(QString RemoteAllowedFolders MEMBER RemoteAllowedFolders)
     Q_PROPERTY(QString DownloadFolder MEMBER DownloadFolder)
+    Q_PROPERTY(int DownloadMaxMB MEMBER DownloadMaxMB)
+    Q_PROPERTY(QString RemoteHostNames MEMBER RemoteHostNames)
 public:
     // Defaults; draws a new UID (a saved one replaces it on Read).
     Q_INVOKABLE explicit TPlayerIni(QObject *parent = nullptr);
@@ -380,6 +382,10 @@ public:
     QString RemoteAllowedFolders = QStringLiteral("%MUSIC%;\\Playlist\\;\\VoiceTracks\\");
     // The only folder "download" writes into ("\Name\" is a folder of the data folder); see GetDownloadFolder.
     QString DownloadFolder = QStringLiteral("\\Temp\\Downloads\\");
+    // The largest file "download" keeps, in MiB; a larger one is dropped whole.
+    int DownloadMaxMB = 1024;
+    // Further names (";"-separated) the remote interface is reached by; requests naming another host are refused.
+    QString RemoteHostNames;
 
 private:
     int FTrackListSelectTimeout = 3000;
