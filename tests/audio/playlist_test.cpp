@@ -163,7 +163,7 @@ TEST(Playlist, InsertTracksWithStateFileAndFailures)
 }
 
 // Every field an undo point restores, one line per item.
-QStringList undoState(const TPlaylist &p)
+std::string undoState(const TPlaylist &p)
 {
     QStringList out;
     for (int i = 0; i < p.Count(); ++i) {
@@ -175,7 +175,7 @@ QStringList undoState(const TPlaylist &p)
                    .arg(it.T.Duration)
                    .arg(it.T.Title.isNull());
     }
-    return out;
+    return out.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(Playlist, UndoAfterSortAndPasteRestoresEachPointExactly)
@@ -189,7 +189,7 @@ TEST(Playlist, UndoAfterSortAndPasteRestoresEachPointExactly)
         it->CueIn = 10 * i;
     }
     const auto byName = [](int, const TPlaylistItem &a, const TPlaylistItem &b) { return a.FN.compare(b.FN); };
-    const QStringList loaded = undoState(p);
+    const std::string loaded = undoState(p);
 
     p.SortList(0, 1, byName);
     // Changes after an undo point belong to the next one, whichever field they touch. Row 1 is the row pasted
@@ -207,7 +207,7 @@ TEST(Playlist, UndoAfterSortAndPasteRestoresEachPointExactly)
         {{2, [](TPlaylistItem &it) { it.T.OVField[2] = QStringLiteral("x"); }}},
         {{4, [](TPlaylistItem &it) { it.CueIn = 1234; }}},
     };
-    std::vector<QStringList> points{loaded};
+    std::vector<std::string> points{loaded};
     for (std::size_t k = 0; k < steps.size(); ++k) {
         for (const Change &c : steps[k])
             c.Apply(*p.GetPlaylistItem(c.Row));
@@ -218,7 +218,7 @@ TEST(Playlist, UndoAfterSortAndPasteRestoresEachPointExactly)
         a.Position = 1;
         p.AddTrack(QStringLiteral("pasted%1.mp3").arg(k), a);
     }
-    const QStringList last = undoState(p);
+    const std::string last = undoState(p);
     for (auto point = points.rbegin(); point != points.rend() && p.CanUndo(); ++point) {
         p.Undo();
         EXPECT_EQ(undoState(p), *point) << "undo back to point " << (points.rend() - point) - 1;
@@ -228,7 +228,7 @@ TEST(Playlist, UndoAfterSortAndPasteRestoresEachPointExactly)
 
     // A restored item changed and marked again comes back with the change.
     p.GetPlaylistItem(0)->T.Title = QStringLiteral("After undo");
-    const QStringList changed = undoState(p);
+    const std::string changed = undoState(p);
     p.AddUndo();
     p.GetPlaylistItem(0)->T.Title = QStringLiteral("Later");
     p.Undo();

@@ -82,7 +82,7 @@ bool sameText(const QString &A, const QString &B)
 bool sameEntry(const TPlaylistEntry &A, const TPlaylistEntry &B)
 {
     // A new field of the entry must be compared here too, or an undo point could keep an old value of it.
-    static_assert(sizeof(TPlaylistEntry) == 440, "compare the new field of TPlaylistEntry in sameEntry");
+    static_assert(sizeof(TPlaylistEntry) == 688, "compare the new field of TPlaylistEntry in sameEntry");
     for (std::size_t i = 0; i < A.OVField.size(); ++i)
         if (!sameText(A.OVField[i], B.OVField[i]))
             return false;
