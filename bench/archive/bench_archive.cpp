@@ -106,12 +106,13 @@ int main(int argc, char **argv)
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     const double recorded = probeSeconds(file);
 
-    // The reference: one ffmpeg making the same hour (tone, resampling to 22050 Hz, MP3 at 64 kbit/s).
+    // The reference: one ffmpeg making the same hour (tone, resampling to 22050 Hz, MP3 at 64 kbit/s) in the
+    // archive's stereo mode ("-m s", not joint stereo).
     const std::string ref = (DataFolder + QStringLiteral("reference.mp3")).toStdString();
     const orvanta::bench::ProcessCost ffmpeg = orvanta::bench::measure(
         {"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
          "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(kSeconds), "-ac", "2", "-ar",
-         std::to_string(kRecordRate), "-c:a", "libmp3lame", "-b:a", std::to_string(kBitrate) + "k", ref});
+         std::to_string(kRecordRate), "-c:a", "libmp3lame", "-joint_stereo", "0", "-b:a", std::to_string(kBitrate) + "k", ref});
 
     std::printf("stream archive, %d s of programme at %d Hz recorded as MP3 %d kbit/s at %d Hz\n", kSeconds, kRate, kBitrate, kRecordRate);
     std::printf("  archive (mix, tap, resample, feed, lame): %.2f CPU-s, %.1f s wall, recording %.1f s\n", ours, wall, recorded);

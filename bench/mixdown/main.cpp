@@ -1,8 +1,9 @@
 // Mix-down benchmark: a one-hour playlist of 15 MP3s with 3 s cross-fades rendered to one MP3 at 256 kbit/s
 // by the mix-down (private player, reader thread, lame fed on its standard input), against ffmpeg decoding
-// the same files, joining them with acrossfade and encoding with libmp3lame at the same settings. Both are
-// whole processes with their children (this program run again with "--work"); medians of three, wall and
-// CPU. Then the visualisation thread's CPU per second of programme, as a share of one core.
+// the same files, joining them with acrossfade and encoding with libmp3lame at the same settings (plain
+// stereo, as the mix-down's "-m s"). Both are whole processes with their children (this program run again
+// with "--work"); medians of three, wall and CPU. Then the visualisation thread's CPU per second of
+// programme, as a share of one core.
 
 #include "../common/bench_process.h"
 #include "audio/playlist/playlist.h"
@@ -91,7 +92,7 @@ std::vector<std::string> ffmpegCrossfade(const std::vector<std::string> &files, 
     for (const char *a : {"-filter_complex"})
         args.push_back(a);
     args.push_back(graph);
-    for (const char *a : {"-map", "[a14]", "-c:a", "libmp3lame", "-b:a", "256k", "-ar", "44100", "-ac", "2"})
+    for (const char *a : {"-map", "[a14]", "-c:a", "libmp3lame", "-joint_stereo", "0", "-b:a", "256k", "-ar", "44100", "-ac", "2"})
         args.push_back(a);
     args.push_back(out);
     return args;

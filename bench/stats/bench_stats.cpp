@@ -1,7 +1,7 @@
 // Listener statistics: a generated year of 5-minute rows for four outputs; each period query of the
 // statistics page through the statistics database, beside the sqlite3 shell running the same SQL on the
-// same file. CPU time (user + system) of each query on both sides, since the machine is shared and wall time
-// is noise; medians of seven runs per period.
+// same file. CPU time (user + system, from getrusage on both sides) of each query run a second time on both
+// sides, since the machine is shared and wall time is noise; medians of seven runs per period.
 //
 //   orvanta_bench_stats [folder]   (default: a folder in the temporary folder, kept for the next run)
 
@@ -19,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -31,11 +33,12 @@ constexpr int Runs = 7;
 const int PeriodHours[] = {24, 48, 168, 720, 2160, 4320, 8760};
 const char *const PeriodNames[] = {"24 hours", "48 hours", "7 days", "30 days", "90 days", "180 days", "365 days"};
 
+// User + system time of this process from getrusage, the clock the shell's ".timer" reads.
 double cpuMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
 }
 
 double median(std::vector<double> v)
@@ -114,6 +117,8 @@ int main(int argc, char **argv)
         const QString sql = Tdm_stats::CreateStatsSQL(EndOfYear() - PeriodHours[p] / 24.0, EndOfYear(), res, {});
         std::size_t rows = 0;
         for (int r = 0; r < Runs; ++r) {
+            // Twice, the second timed, as in the shell below.
+            db.GetStats(sql);
             const double t0 = cpuMs();
             const TStatsData d = db.GetStats(sql);
             ours[p].push_back(cpuMs() - t0);

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -160,6 +163,13 @@ QString convertInto(const TConvertJob &AJob, TWindowLink &AWindow, bool &AStoppe
         args << partial; // the output file as the last argument, as most encoders take it
 
     QProcess encoder;
+    // Its standard input grown as the player's encoders' are, so that it keeps working while the next block is
+    // decoded; set in the child (async-signal-safe calls only). A lower system limit leaves it smaller.
+    encoder.setChildProcessModifier([] {
+        for (int size = 1 << 20; size > 65536; size /= 2)
+            if (::fcntl(STDIN_FILENO, F_SETPIPE_SZ, size) >= 0)
+                break;
+    });
     encoder.setStandardOutputFile(QProcess::nullDevice());
     encoder.setStandardErrorFile(work.filePath(QStringLiteral("encoder.log")));
     encoder.start(args.takeFirst(), args);

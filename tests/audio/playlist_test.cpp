@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -158,6 +160,79 @@ TEST(Playlist, InsertTracksWithStateFileAndFailures)
     d.PlaylistDirectInput = true;
     EXPECT_EQ(direct.InsertTracks("a.mp3\nb.mp3", d), 2);
     EXPECT_EQ(names(direct), (QStringList{"a.mp3", "b.mp3"}));
+}
+
+// Every field an undo point restores, one line per item.
+std::string undoState(const TPlaylist &p)
+{
+    QStringList out;
+    for (int i = 0; i < p.Count(); ++i) {
+        const TPlaylistItem &it = *p.GetPlaylistItem(i);
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                   .arg(it.FN, it.T.Title, it.T.Artist, it.T.OVField[2], it.TrackTitle)
+                   .arg(it.CueIn)
+                   .arg(it.Scheduled)
+                   .arg(it.T.Duration)
+                   .arg(it.T.Title.isNull());
+    }
+    return out.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(Playlist, UndoAfterSortAndPasteRestoresEachPointExactly)
+{
+    TPlaylist p;
+    fill(p, {"c.mp3", "a.mp3", "d.mp3", "b.mp3"});
+    for (int i = 0; i < p.Count(); ++i) {
+        TPlaylistItem *it = p.GetPlaylistItem(i);
+        it->T.Title = QStringLiteral("Title %1").arg(i);
+        it->T.Duration = 1000 * (i + 1);
+        it->CueIn = 10 * i;
+    }
+    const auto byName = [](int, const TPlaylistItem &a, const TPlaylistItem &b) { return a.FN.compare(b.FN); };
+    const std::string loaded = undoState(p);
+
+    p.SortList(0, 1, byName);
+    // Changes after an undo point belong to the next one, whichever field they touch. Row 1 is the row pasted
+    // last, whose title is null.
+    struct Change
+    {
+        int Row;
+        std::function<void(TPlaylistItem &)> Apply;
+    };
+    const std::vector<std::vector<Change>> steps = {
+        {{0, [](TPlaylistItem &it) { it.T.Title = QStringLiteral("Retitled"); }},
+         {2, [](TPlaylistItem &it) { it.Scheduled = true; }}},
+        {{1, [](TPlaylistItem &it) { it.T.Title = QStringLiteral(""); }},
+         {3, [](TPlaylistItem &it) { it.TrackTitle = QStringLiteral("Shown"); }}},
+        {{2, [](TPlaylistItem &it) { it.T.OVField[2] = QStringLiteral("x"); }}},
+        {{4, [](TPlaylistItem &it) { it.CueIn = 1234; }}},
+    };
+    std::vector<std::string> points{loaded};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        for (const Change &c : steps[k])
+            c.Apply(*p.GetPlaylistItem(c.Row));
+        points.push_back(undoState(p));
+        // A paste: its undo point, then the pasted row.
+        p.AddUndo();
+        TPlaylistAddParams a;
+        a.Position = 1;
+        p.AddTrack(QStringLiteral("pasted%1.mp3").arg(k), a);
+    }
+    const std::string last = undoState(p);
+    for (auto point = points.rbegin(); point != points.rend() && p.CanUndo(); ++point) {
+        p.Undo();
+        EXPECT_EQ(undoState(p), *point) << "undo back to point " << (points.rend() - point) - 1;
+    }
+    EXPECT_FALSE(p.CanUndo());
+    EXPECT_NE(undoState(p), last);
+
+    // A restored item changed and marked again comes back with the change.
+    p.GetPlaylistItem(0)->T.Title = QStringLiteral("After undo");
+    const std::string changed = undoState(p);
+    p.AddUndo();
+    p.GetPlaylistItem(0)->T.Title = QStringLiteral("Later");
+    p.Undo();
+    EXPECT_EQ(undoState(p), changed);
 }
 
 TEST(Playlist, UndoRelocateAndClear)

@@ -152,6 +152,49 @@ std::unique_ptr<TPlaylistItem> TPlaylistItem::Clone() const
     return c;
 }
 
+namespace {
+
+// Shared text (the common case: the copy was made from this item) is told by its address alone.
+bool sameText(const QString &A, const QString &B)
+{
+    return A.isNull() == B.isNull() && ((A.constData() == B.constData() && A.size() == B.size()) || A == B);
+}
+
+bool sameEntry(const TPlaylistEntry &A, const TPlaylistEntry &B)
+{
+    // A new field of the entry must be compared here too, or an undo point could keep an old value of it.
+    static_assert(sizeof(TPlaylistEntry) == 688, "compare the new field of TPlaylistEntry in sameEntry");
+    for (std::size_t i = 0; i < A.OVField.size(); ++i)
+        if (!sameText(A.OVField[i], B.OVField[i]))
+            return false;
+    return sameText(A.Title, B.Title) && sameText(A.Artist, B.Artist) && sameText(A.Album, B.Album)
+           && sameText(A.Year, B.Year) && sameText(A.Comment, B.Comment) && sameText(A.Genre, B.Genre)
+           && sameText(A.Filename, B.Filename) && A.Duration == B.Duration && A.FileSize == B.FileSize
+           && A.Bitrate == B.Bitrate && sameText(A.BPM, B.BPM) && A.Rating == B.Rating && A.Gender == B.Gender
+           && sameText(A.DateAdded, B.DateAdded) && sameText(A.DateLastPlayed, B.DateLastPlayed)
+           && sameText(A.LastPlayedHistory, B.LastPlayedHistory) && A.PlayCount == B.PlayCount && A.Intro == B.Intro
+           && A.Outro == B.Outro && A.CueIn == B.CueIn && A.CueOut == B.CueOut && A.FadeIn == B.FadeIn
+           && A.FadeOut == B.FadeOut && A.MixPoint == B.MixPoint && A.HookIn == B.HookIn && A.HookOut == B.HookOut
+           && A.VoiceIns == B.VoiceIns && sameText(A.VoiceInsParams, B.VoiceInsParams) && A.Level == B.Level
+           && A.DisableSong == B.DisableSong && sameText(A.Language, B.Language) && sameText(A.StartDate, B.StartDate)
+           && sameText(A.EndDate, B.EndDate) && sameText(A.Identifier, B.Identifier)
+           && sameText(A.ReplayGain_T, B.ReplayGain_T) && sameText(A.ReplayGain_A, B.ReplayGain_A)
+           && sameText(A.TagsList, B.TagsList) && A.SkipReport == B.SkipReport && A.Priority == B.Priority
+           && A.TrackId == B.TrackId;
+}
+
+} // namespace
+
+bool TPlaylistItem::SameCloneState(const TPlaylistItem &AOther) const
+{
+    // The fields Clone copies.
+    return FadeIn == AOther.FadeIn && FadeOut == AOther.FadeOut && CueIn == AOther.CueIn && CueOut == AOther.CueOut
+           && Mix == AOther.Mix && Level == AOther.Level && Scheduled == AOther.Scheduled && Kind == AOther.Kind
+           && InfoLoaded == AOther.InfoLoaded && LastPlayed == AOther.LastPlayed
+           && DurationLimit == AOther.DurationLimit && sameText(FN, AOther.FN) && sameText(TrackTitle, AOther.TrackTitle)
+           && sameText(BroadcastTitle, AOther.BroadcastTitle) && sameEntry(T, AOther.T);
+}
+
 int TPlaylistItem::GetTrackStartPos() const
 {
     return CueIn >= 0 ? CueIn : T.CueIn >= 0 ? T.CueIn : 0;
@@ -424,13 +467,17 @@ void TPlaylist::SortList(int ASortColumn, int ASortDirection, const TPlaylistSor
 
 void TPlaylist::AddUndo()
 {
-    std::vector<std::unique_ptr<TPlaylistItem>> snapshot;
+    // An unchanged item shares the copy the last undo point made of it; only changed and new items are copied.
+    std::vector<std::shared_ptr<const TPlaylistItem>> snapshot;
     snapshot.reserve(FItems.size());
-    for (const auto &it : FItems)
-        snapshot.push_back(it->Clone());
-    FUndoList.insert(FUndoList.begin(), std::move(snapshot));
-    while (FUndoList.size() > 5)
+    for (const auto &it : FItems) {
+        if (!it->FUndoCopy || !it->SameCloneState(*it->FUndoCopy))
+            it->FUndoCopy = it->Clone();
+        snapshot.push_back(it->FUndoCopy);
+    }
+    if (FUndoList.size() >= 5)
         FUndoList.pop_back();
+    FUndoList.insert(FUndoList.begin(), std::move(snapshot));
 }
 
 void TPlaylist::Undo()
@@ -439,8 +486,10 @@ void TPlaylist::Undo()
         return;
     StopInfoLoad();
     FItems.clear();
-    for (const auto &it : FUndoList.front())
-        FItems.push_back(it->Clone());
+    for (const auto &copy : FUndoList.front()) {
+        FItems.push_back(copy->Clone());
+        FItems.back()->FUndoCopy = copy; // holds what the copy holds
+    }
     FUndoList.erase(FUndoList.begin());
     FCurrentTrack = nullptr;
     FCurrentTrackIdx = -1;

@@ -85,6 +85,14 @@ public:
     int FadeOutFixed = -1;
     TPlaylistItemFlags ItemFlags = 0;
     TPlaylistItemKind Kind = ikTrack;
+
+private:
+    friend class TPlaylist;
+    // True when AOther holds what Clone copies of this item, value for value.
+    bool SameCloneState(const TPlaylistItem &AOther) const;
+    // The copy an undo point holds of this item, reused by the next undo point while the item still matches
+    // it: an undo point costs what changed since the last one.
+    std::shared_ptr<const TPlaylistItem> FUndoCopy;
 };
 
 struct TPlaylistAddParams
@@ -225,7 +233,7 @@ private:
     int FCurrentTrackIdx = -1;
     int FLastUpdatedTrackIdx = -1;
     TPlaylistInfoLoadState FInfoLoadState = lsDone;
-    std::vector<std::vector<std::unique_ptr<TPlaylistItem>>> FUndoList; // newest first
+    std::vector<std::vector<std::shared_ptr<const TPlaylistItem>>> FUndoList; // newest first; copies, never live items
     TPlaylistPlayer *FPlayback = nullptr;
     TPlaylistScheduleCheckData FScheduleCheck;
     int64_t FLastChanged = 0;

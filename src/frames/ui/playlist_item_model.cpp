@@ -10,9 +10,22 @@
 
 using namespace orvanta::playlistview;
 
-TPlaylistItemModel::TPlaylistItemModel(TPlaylist &APlaylist, QObject *AParent)
-    : QAbstractTableModel(AParent), FPlaylist(APlaylist), FRows(APlaylist.Count())
+namespace {
+
+std::vector<int> rowIds(const TPlaylist &APlaylist)
 {
+    std::vector<int> ids(std::size_t(APlaylist.Count()));
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = APlaylist.GetPlaylistItem(int(i))->ItemId;
+    return ids;
+}
+
+} // namespace
+
+TPlaylistItemModel::TPlaylistItemModel(TPlaylist &APlaylist, QObject *AParent)
+    : QAbstractTableModel(AParent), FPlaylist(APlaylist)
+{
+    TakeRows(rowIds(FPlaylist));
     for (int c = 0; c < ColumnCount; ++c)
         FCaptions << QString::fromUtf8(ColumnDefault(c).Caption);
 }
@@ -27,14 +40,52 @@ int TPlaylistItemModel::columnCount(const QModelIndex &AParent) const
     return AParent.isValid() ? 0 : ColumnCount;
 }
 
+void TPlaylistItemModel::TakeRows(std::vector<int> &&AIds)
+{
+    FRowIds = std::move(AIds);
+    FRows = int(FRowIds.size());
+}
+
 bool TPlaylistItemModel::Refresh(bool AForce)
 {
-    if (AForce || FRows != FPlaylist.Count()) {
+    std::vector<int> ids = rowIds(FPlaylist);
+    if (AForce || FRowIds.size() != std::size_t(FRows)) {
         beginResetModel();
-        FRows = FPlaylist.Count();
+        TakeRows(std::move(ids));
         endResetModel();
         return true;
     }
+    // The rows that kept their item at both ends; what lies between them changed.
+    const std::size_t common = std::min(ids.size(), FRowIds.size());
+    std::size_t head = 0;
+    while (head < common && ids[head] == FRowIds[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < common - head && ids[ids.size() - 1 - tail] == FRowIds[FRowIds.size() - 1 - tail])
+        ++tail;
+    const int first = int(head);
+    const int oldLast = int(FRowIds.size() - tail) - 1;
+    const int newLast = int(ids.size() - tail) - 1;
+    if (oldLast < first && newLast >= first) {
+        beginInsertRows(QModelIndex(), first, newLast);
+        TakeRows(std::move(ids));
+        endInsertRows();
+        return true;
+    }
+    if (newLast < first && oldLast >= first) {
+        beginRemoveRows(QModelIndex(), first, oldLast);
+        TakeRows(std::move(ids));
+        endRemoveRows();
+        return true;
+    }
+    if (ids.size() != FRowIds.size()) {
+        beginResetModel();
+        TakeRows(std::move(ids));
+        endResetModel();
+        return true;
+    }
+    FRowIds = std::move(ids);
+    // Texts may change without a change of order (a tag read, a mark set): all rows, as before.
     if (FRows > 0)
         Q_EMIT dataChanged(index(0, 0), index(FRows - 1, ColumnCount - 1));
     return false;

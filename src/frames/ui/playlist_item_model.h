@@ -6,6 +6,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <vector>
+
 class TPlaylist;
 
 class TPlaylistItemModel : public QAbstractTableModel
@@ -20,8 +22,8 @@ public:
     QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override;
 
     TPlaylist &Playlist() const { return FPlaylist; }
-    // Rows again from the playlist: all of them when the count changed, else the texts only. Whether the
-    // rows were rebuilt.
+    // Rows again from the playlist: a block of rows inserted or removed (a paste, a delete) as such, the rows
+    // anew when forced or when rows changed in several places, else the texts only. Whether rows came or went.
     bool Refresh(bool AForce);
     void SetCaption(int AColumn, const QString &ACaption);
     QString Caption(int AColumn) const { return FCaptions.value(AColumn); }
@@ -33,8 +35,11 @@ public:
     int IconIndex(int ARow, int AColumn) const;
 
 private:
+    void TakeRows(std::vector<int> &&AIds);
+
     TPlaylist &FPlaylist;
     QStringList FCaptions;
     int FRows = 0;
+    std::vector<int> FRowIds; // the item of each row at the last refresh
     int FMainColumn = 0;
 };

@@ -10,7 +10,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,14 +107,11 @@ public:
     std::atomic<bool> stopping{false};
     std::atomic<bool> inputDead{false};
     std::atomic<bool> outputEnded{false};
-    int pipeSize = 0; // of stdin, in bytes; 0: unknown
     std::atomic<std::uint64_t> bytesOut{0};
     std::atomic<std::uint64_t> bytesCast{0};
 
     static constexpr std::chrono::milliseconds kReadBatch{40};
-    static constexpr std::chrono::milliseconds kRoomStep{10};
     static constexpr int kWatchMs = 200;
-    static constexpr int kMaxRoomSteps = 100;
 
     std::mutex writeLock; // the pulling thread's writes against closing stdin
     std::vector<std::int16_t> pcm;
@@ -156,37 +152,39 @@ public:
             std::memcpy(&bits, &v, sizeof bits);
             out[i] = std::int16_t(bits - 0x4B400000);
         }
-        waitForRoom();
         const char *p = reinterpret_cast<const char *>(pcm.data());
         std::size_t n = count * sizeof(std::int16_t);
         while (n > 0) {
             const ssize_t w = ::write(inFd, p, n);
+            if (w > 0) {
+                p += w;
+                n -= std::size_t(w);
+                continue;
+            }
             if (w < 0 && errno == EINTR)
                 continue;
-            if (w <= 0) {
-                inputDead = true; // the program is gone; the reader reports it
-                return;
-            }
-            p += w;
-            n -= std::size_t(w);
+            if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitForRoom())
+                continue;
+            inputDead = true; // the program is gone; the reader reports it
+            return;
         }
     }
 
-    // A program slower than its feed (a render ahead of real time) keeps the pipe full, and a blocking write
-    // then wakes for every page the program reads. Above half full, wait in steps until a quarter is left
-    // and write in a batch. In real time the pipe stays near empty and this never waits. Bounded: then the
-    // write blocks as before.
-    void waitForRoom()
+    // A program slower than its feed (a render ahead of real time) keeps the pipe full: the feed waits on the
+    // pipe itself and goes on the moment the program has read, so the program never starves. In real time
+    // the pipe stays near empty and this never waits. Encoders are fed by their own pulling threads (never
+    // a card's): this waits as a blocking write would, but gives up once the program's output has ended.
+    bool waitForRoom()
     {
-        int queued = 0;
-        if (pipeSize <= 0 || ::ioctl(inFd, FIONREAD, &queued) != 0 || queued <= pipeSize / 2)
-            return;
-        for (int i = 0; i < kMaxRoomSteps; ++i) {
-            if (stopping.load(std::memory_order_acquire) || outputEnded.load(std::memory_order_acquire))
-                return;
-            std::this_thread::sleep_for(kRoomStep);
-            if (::ioctl(inFd, FIONREAD, &queued) != 0 || queued <= pipeSize / 4)
-                return;
+        for (;;) {
+            if (outputEnded.load(std::memory_order_acquire))
+                return false;
+            pollfd p{inFd, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, kWatchMs);
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (ready > 0)
+                return true; // room, or a closed pipe that the write reports
         }
     }
 
@@ -245,12 +243,16 @@ public:
     {
         pthread_setname_np(pthread_self(), "EncoderRead");
         std::vector<char> buf(65536);
-        bool drained = false;
+        // An encoder writes each frame on its own; read them in batches, so that a stream costs a few reads
+        // and sends a second rather than one per frame. A program running ahead of real time (a render) fills
+        // its pipe within a batch's time: the nap then ends when about half of it is filled, so that the
+        // program never waits for us to read.
+        const auto halfPipe = std::int64_t(std::max(4096, ::fcntl(outFd, F_GETPIPE_SZ)) / 2);
+        std::chrono::nanoseconds nap{0};
+        auto lastRead = std::chrono::steady_clock::now();
         for (;;) {
-            // An encoder writes each frame on its own; read them in batches, so that a stream costs a few
-            // reads and sends a second rather than one per frame (the pipe holds far more than a batch).
-            if (drained)
-                std::this_thread::sleep_for(kReadBatch);
+            if (nap.count() > 0)
+                std::this_thread::sleep_for(nap);
             watchCast();
             pollfd p{outFd, POLLIN, 0};
             const int ready = ::poll(&p, 1, kWatchMs);
@@ -261,7 +263,9 @@ public:
                 continue;
             if (n <= 0)
                 break;
-            drained = std::size_t(n) < buf.size();
+            const auto now = std::chrono::steady_clock::now();
+            nap = std::min<std::chrono::nanoseconds>(kReadBatch, (now - lastRead) * halfPipe / n);
+            lastRead = now;
             bytesOut += std::uint64_t(n);
             std::shared_ptr<EncodeSink> c;
             std::shared_ptr<ServerSink> s;
@@ -345,14 +349,28 @@ std::vector<std::string> encoderEnvironment()
     return env;
 }
 
-pid_t spawnEncoder(const std::vector<std::string> &argv, int &inFd, int &outFd, int &inPipeSize)
+// The default pipe (64 KiB, 0.37 s of 16-bit stereo at 44.1 kHz) runs dry while a render's feed waits a
+// moment (a track start) and wakes the feed for every page. Grown as far as the system lets an unprivileged
+// process (fs.pipe-max-size, 1 MiB by default); a smaller limit leaves it smaller. What it holds in real time
+// stays small, and at most 6 s of 44.1 kHz stereo waits there unseen by a stream's backlog cap.
+constexpr int kFeedPipeBytes = 1 << 20;
+
+void growPipe(int AFd)
+{
+    for (int size = kFeedPipeBytes; size > 65536; size /= 2)
+        if (::fcntl(AFd, F_SETPIPE_SZ, size) >= 0)
+            return;
+}
+
+pid_t spawnEncoder(const std::vector<std::string> &argv, int &inFd, int &outFd)
 {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0)
         return -1;
-    // The default size (0.37 s of 16-bit stereo at 44.1 kHz) is kept: what the pipe holds is hidden from the
-    // feed's backlog cap.
-    inPipeSize = std::max(0, ::fcntl(in[1], F_GETPIPE_SZ));
+    growPipe(in[1]);
+    // Our end only (the program's end is its own open file): the feed waits for room in poll, where it also
+    // sees the program end.
+    ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
     if (pipe2(out, O_CLOEXEC) != 0) {
         ::close(in[0]);
         ::close(in[1]);
@@ -413,7 +431,7 @@ Handle encodeStart(Handle channel, const std::vector<std::string> &argv, std::ui
     e->channel = channel;
     e->paused = (flags & EncodeFlag::Pause) != 0;
     if (!argv.empty() && !argv[0].empty()) {
-        e->pid = spawnEncoder(argv, e->inFd, e->outFd, e->pipeSize);
+        e->pid = spawnEncoder(argv, e->inFd, e->outFd);
         if (e->pid <= 0)
             return fail(Error::FileOpen, Handle(0));
     }

@@ -1,0 +1,106 @@
+#include "sl_test_util.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+using namespace sl;
+using namespace sltest;
+
+namespace {
+
+// The 16-bit sample the feed makes of a float one.
+std::int16_t pcm16(float AValue)
+{
+    return std::int16_t(std::lrint(std::clamp(AValue, -1.0f, 1.0f) * 32767.0f));
+}
+
+bool waitFinished(int AMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(AMs);
+    while (encodeFinishing() > 0) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+long pipeMaxSize()
+{
+    std::ifstream f("/proc/sys/fs/pipe-max-size");
+    long v = 0;
+    f >> v;
+    return v;
+}
+
+} // namespace
+
+// A program that reads nothing for a while and then everything gets every sample once, in order, whatever
+// the pull size: more than the pipe holds, so the feed waits for room in between.
+TEST(SoundlibEncode, SlowProgramGetsEverySampleOnce)
+{
+    constexpr int kFrames = 8 * kRate; // 1.4 MB of 16-bit stereo: more than the pipe
+    constexpr float kStep = 1.0f / 524288.0f;
+    for (const int pull : {1, 441, 4096}) {
+        SCOPED_TRACE(pull);
+        QTemporaryDir dir;
+        const std::string out = dir.filePath(QStringLiteral("feed.pcm")).toStdString();
+        const Handle ramp = rampStream(kRate, 2, kStep);
+        const Handle enc = encodeStart(ramp, {"sh", "-c", "sleep 0.3; exec cat > \"$0\"", out}, 0);
+        ASSERT_NE(enc, 0u);
+        std::vector<float> buf(std::size_t(pull) * 2);
+        for (int done = 0; done < kFrames;) {
+            const int n = std::min(pull, kFrames - done);
+            ASSERT_EQ(channelGetData(ramp, buf.data(), std::uint32_t(n * 8)), n * 8);
+            done += n;
+        }
+        ASSERT_TRUE(encodeFinish(enc, 20000));
+        ASSERT_TRUE(waitFinished(30000));
+        QFile f(QString::fromStdString(out));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_EQ(bytes.size(), qsizetype(kFrames) * 4);
+        const auto *s = reinterpret_cast<const std::int16_t *>(bytes.constData());
+        int wrong = 0;
+        for (int i = 0; i < kFrames; ++i)
+            for (int c = 0; c < 2; ++c)
+                wrong += s[2 * i + c] != pcm16(float(i) * kStep);
+        EXPECT_EQ(wrong, 0);
+        channelFree(ramp);
+    }
+}
+
+// A render runs ahead of its encoder: the pipe takes seconds of audio, so the feed goes on while the program
+// is busy instead of waiting for each page it reads.
+TEST(SoundlibEncode, PipeHoldsSecondsWhileTheProgramIsBusy)
+{
+    if (pipeMaxSize() < (1 << 20))
+        GTEST_SKIP() << "fs.pipe-max-size is below 1 MiB here";
+    const Handle ramp = rampStream(kRate, 2, 1.0f / 524288.0f);
+    const Handle enc = encodeStart(ramp, {"sh", "-c", "exec sleep 60"}, 0);
+    ASSERT_NE(enc, 0u);
+    std::atomic<bool> fed{false};
+    std::thread feeder([&] {
+        std::vector<float> buf(4096 * 2);
+        for (int done = 0; done < 5 * kRate; done += 4096) // 5 s: 0.88 MB
+            channelGetData(ramp, buf.data(), std::uint32_t(buf.size() * 4));
+        fed = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fed && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fed.load()) << "the feed waited for a program that reads nothing";
+    ASSERT_TRUE(encodeStop(enc)); // ends the program: a waiting feed sees its pipe closed
+    feeder.join();
+    channelFree(ramp);
+}
