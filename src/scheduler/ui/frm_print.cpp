@@ -1,5 +1,6 @@
 #include "scheduler/ui/frm_print.h"
 
+#include "core/ui/mz_dialogs.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_utils_msgbox.h"
 
@@ -77,7 +78,7 @@ TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName,
     connect(Button3, &QPushButton::clicked, this, [this] {
         MyMessageBox(QStringLiteral("After the template file is edited, please close the Print window and open it again."),
                      QStringLiteral("Template"), MB_ICONINFORMATION);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(TemplateFN));
+        OpenWithDesktop(QUrl::fromLocalFile(TemplateFN));
     });
 }
 
