@@ -109,7 +109,9 @@ void TMzPosSave::RestorePos()
     if (!ini.hasSection(FKey)) {
         // Never placed before: over the window it was opened from, on that window's screen, rather than
         // where an unshown window happens to be (the screen's top-left corner).
-        const QRect at = fitOnScreens(QRect(QPoint(), QSize(w, h)).translated(anchorCentre() - QPoint(w / 2, h / 2)), screens);
+        QRect over(QPoint(), QSize(w, h));
+        over.moveCenter(anchorCentre());
+        const QRect at = fitOnScreens(over, screens);
         F->move(at.topLeft());
         F->resize(at.size());
         CanWrite = true;
