@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -199,11 +202,16 @@ protected:
     void SetUp() override
     {
         Prog = orvanta::test::makeScratchDir(QStringLiteral("shipped_prog")) + QLatin1Char('/');
-        for (const char *name : {"orvanta", "orvanta_guard", "orvanta_helper", "Lang", "Presets", "Style", "Templates"})
-            ASSERT_EQ(::symlink(QFile::encodeName(kShippedDir + QLatin1String(name)).constData(),
-                                QFile::encodeName(Prog + QLatin1String(name)).constData()),
-                      0)
-                << name;
+        // The programs as hard links (a program finds its folder through its own path), the rest as links.
+        for (const char *name : {"orvanta", "orvanta_guard", "orvanta_helper"}) {
+            const QString from = kShippedDir + QLatin1String(name);
+            const QString to = Prog + QLatin1String(name);
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+                ASSERT_TRUE(QFile::copy(from, to)) << name;
+            }
+        }
+        for (const char *name : {"Lang", "Presets", "Style", "Templates"})
+            ASSERT_TRUE(QFile::link(kShippedDir + QLatin1String(name), Prog + QLatin1String(name))) << name;
         const QString uid = QStringLiteral("s") + QUuid::createUuid().toString(QUuid::Id128).left(10);
         writeFile(Prog + QStringLiteral("uid.ini"), QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
         Data = orvanta::dataFolderFor(uid, false);

@@ -4,6 +4,7 @@
 #include "core/util/ini_file.h"
 #include "core/util/mz_utils_msgbox.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -132,7 +133,8 @@ bool TPrintFrm::SaveAs(const QString &AFileName) const
 
 void ShowPrintForm(const QString &AFileName, const QString &ATemplateFileName)
 {
-    TPrintFrm f(AFileName, ATemplateFileName);
+    // Centred over the window it was asked from, on that window's screen.
+    TPrintFrm f(AFileName, ATemplateFileName, QApplication::activeWindow());
     f.exec();
 }
 
