@@ -10,6 +10,8 @@
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "modal_dialogs.h"
+#include "player/core/player_globals.h"
 #include "test_env.h"
 
 #include <QApplication>

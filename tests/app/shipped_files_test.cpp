@@ -16,6 +16,7 @@
 #include "frames/playlist/playlist_print.h"
 #include "frames/ui/frm_encprogress.h"
 #include "no_sound_cards.h"
+#include "modal_dialogs.h"
 #include "test_env.h"
 #include "test_files.h"
 #include "tone_wav_util.h"
@@ -88,8 +89,9 @@ TEST(ShippedFiles, EveryHelpTopicOfTheWindowsOpensAShippedPageAtItsPart)
         shippedPageText(url, why);
         EXPECT_TRUE(why.empty()) << topic.toStdString() << ": " << why << " (" << url.toString().toStdString() << ")";
         // A topic the table knows never falls back to the contents.
-        if (!orvanta::HelpPageForTopic(topic).isEmpty())
+        if (!orvanta::HelpPageForTopic(topic).isEmpty()) {
             EXPECT_FALSE(url.path().endsWith(QLatin1String("/index.htm"))) << topic.toStdString();
+        }
     }
     // Help > Contents, and every link between the pages.
     const QUrl contents = orvanta::HelpPageUrl(help);
