@@ -3,6 +3,7 @@
 #include "core/util/ini_file.h"
 #include "core/settings/com_datafolder.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
@@ -33,6 +34,24 @@ TMzPosSave::TMzPosSave(QWidget *form)
     , F(form)
     , FIniFile(WindowPosIniFileName)
 {
+}
+
+QPoint TMzPosSave::anchorCentre() const
+{
+    QWidget *anchor = F->parentWidget() ? F->parentWidget()->window() : QApplication::activeWindow();
+    if (!anchor || anchor == F) {
+        // The program's main window: the first visible top-level window that is not this one.
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != F && w->isVisible() && w->isWindow() && !w->windowFlags().testFlag(Qt::Popup) &&
+                !w->windowFlags().testFlag(Qt::ToolTip)) {
+                anchor = w;
+                break;
+            }
+    }
+    if (anchor && anchor != F)
+        return anchor->frameGeometry().center();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().center() : QPoint(F->width() / 2, F->height() / 2);
 }
 
 QList<QRect> TMzPosSave::availableScreens() const
@@ -87,6 +106,17 @@ void TMzPosSave::RestorePos()
     const int h = readInt(ini, FKey, QStringLiteral("H"), F->height());
     const int s = readInt(ini, FKey, QStringLiteral("S"), 0);
     const QList<QRect> screens = availableScreens();
+    if (!ini.hasSection(FKey)) {
+        // Never placed before: over the window it was opened from, on that window's screen, rather than
+        // where an unshown window happens to be (the screen's top-left corner).
+        QRect over(QPoint(), QSize(w, h));
+        over.moveCenter(anchorCentre());
+        const QRect at = fitOnScreens(over, screens);
+        F->move(at.topLeft());
+        F->resize(at.size());
+        CanWrite = true;
+        return;
+    }
     if (s == 1) {
         // The window maximises on the screen that holds its position.
         const QRect at = fitOnScreens(QRect(x, y, F->width(), F->height()), screens);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPoint>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -36,6 +37,9 @@ public:
 
 private:
     QList<QRect> availableScreens() const;
+    // The centre of the window this one was opened from (its parent's window, else the active or first
+    // visible window), else of the primary screen.
+    QPoint anchorCentre() const;
 
     QWidget *F;
     QString FIniFile;

@@ -1,6 +1,7 @@
 #include "controls/mz_url_label.h"
 
 #include "controls/color_ref.h"
+#include "core/util/mz_utils_msgbox.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -25,7 +26,15 @@ void setTextColor(QLabel *l, orvanta::ColorRef c)
 
 TMzURLLabel::TMzURLLabel(QWidget *parent)
     : QLabel(parent)
-    , FOpener([](const QUrl &u) { return QDesktopServices::openUrl(u); })
+    , FOpener([](const QUrl &u) {
+        if (QDesktopServices::openUrl(u))
+            return true;
+        MyMessageBox(QStringLiteral("The desktop could not open \"%1\".\r\nInstall a web browser or a mail program, or open "
+                                    "the address in one yourself.")
+                         .arg(u.toDisplayString()),
+                     QStringLiteral("Open"), orvanta::MB_ICONWARNING);
+        return false;
+    })
 {
     QFont f = font();
     f.setUnderline(true);

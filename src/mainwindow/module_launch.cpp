@@ -1,5 +1,6 @@
 #include "mainwindow/module_launch.h"
 
+#include "core/settings/separate_programs.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_utils_thread.h"
@@ -61,7 +62,7 @@ QString LaunchModule(TModule AModule, const QString &AProgramFolder, const QStri
     const QString program = cmd.takeFirst();
     const QFileInfo fi(program);
     if (!fi.isFile() || !fi.isExecutable()) {
-        const QString text = QStringLiteral("%1 is not installed: %2 was not found.").arg(info.Caption, program);
+        const QString text = MissingProgramHint(info.Caption);
         ShowErrorBox(text);
         return text;
     }

@@ -37,7 +37,7 @@ QStringList ModuleCommand(TModule AModule, const QString &AProgramFolder, const 
 
 // Asks the module's right (the refusal is shown by the check), then starts the program without waiting.
 // Returns the message shown to the operator: the refusal is not one of them, a missing or non-executable
-// program is ("<caption> is not installed: <program> was not found."); empty when it was started or refused.
+// program is ("<caption> is a separate program and is not installed."); empty when it was started or refused.
 QString LaunchModule(TModule AModule, const QString &AProgramFolder, const QString &AWindowName,
                      const QString &AProfile);
 

@@ -181,3 +181,28 @@ TEST_F(PosSaveFixture, WriteFailureIsReportedAndLeavesTheFileAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PosSaveFixture, AWindowNeverPlacedOpensOverTheWindowItCameFrom)
+{
+    const QRect area = screenArea();
+    QWidget main;
+    main.setGeometry(area.x() + 300, area.y() + 200, 800, 600);
+    main.show();
+    // A window from the main window's menu, with no position stored yet, and one stored for another key.
+    writeAll(ini, "[OV.Other]\r\nX=5\r\nY=6\r\nW=300\r\nH=200\r\nS=0\r\n");
+    QWidget window(&main, Qt::Window);
+    window.resize(200, 100);
+    TMzPosSave saver(&window);
+    saver.setIniFileName(ini);
+    saver.setKey(QStringLiteral("OV.Stats"));
+    saver.RestorePos();
+    EXPECT_EQ(QRect(window.pos(), window.size()).center(), main.frameGeometry().center());
+    EXPECT_EQ(window.size(), QSize(200, 100));
+    // Its place is kept from then on.
+    ASSERT_TRUE(saver.SavePos());
+    EXPECT_TRUE(readAll(ini).contains("[OV.Stats]\r\nX="));
+}
+
+} // namespace

@@ -290,7 +290,8 @@ TEST(ModuleLaunchers, ModulesGetTheirArgumentsAndAnAbsentOneIsReported)
         EXPECT_EQ(ModuleCommand(c.Module, prog, wnd, prf), QStringList{program} + c.Args);
         // Absent: the operator is told which program is missing, and nothing starts.
         const QString missing = LaunchModule(c.Module, prog, wnd, prf);
-        EXPECT_EQ(missing, QStringLiteral("%1 is not installed: %2 was not found.").arg(ModuleInfo(c.Module).Caption, program));
+        EXPECT_EQ(missing, QStringLiteral("%1 is a separate program and is not installed.").arg(ModuleInfo(c.Module).Caption));
+        EXPECT_FALSE(missing.contains(prog)) << "the message names the tool, not a folder of this build";
         ASSERT_FALSE(boxes.Boxes.isEmpty());
         EXPECT_EQ(boxes.Boxes.takeLast(), QStringLiteral("Error: ") + missing);
         // Installed: started with its arguments, without waiting.

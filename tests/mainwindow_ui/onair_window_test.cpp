@@ -909,15 +909,19 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     Form->UpdateRelayTitle(QStringLiteral("Relay: Night Jazz"));
     EXPECT_EQ(Form->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));
 
-    // The module launchers: refused without the right (the check shows why), a clear message when the
-    // program is not installed.
+    // The module launchers: greyed while their program is not installed, the hint naming the tool; a
+    // greyed entry starts nothing and asks no right.
     const int refusedBefore = refusals;
-    Form->aModuleAds->trigger();
-    EXPECT_EQ(refusals, refusedBefore + 1);
+    for (QAction *a : {Form->aModuleAds, Form->aModuleTuneVault, Form->aModuleLWeave, Form->aModuleLogLens,
+                       Form->Recordvoicetrack1}) {
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+        EXPECT_TRUE(a->toolTip().endsWith(QLatin1String(" is a separate program and is not installed."))) << a->toolTip().toStdString();
+        a->trigger();
+    }
+    EXPECT_EQ(Form->aModuleLogLens->toolTip(), QStringLiteral("Log Lens is a separate program and is not installed."));
+    EXPECT_EQ(Form->Recordvoicetrack1->statusTip(), QStringLiteral("The voice-track recorder is a separate program and is not installed."));
+    EXPECT_EQ(refusals, refusedBefore);
     EXPECT_TRUE(boxes.Texts.isEmpty());
-    Form->aModuleLogLens->trigger();
-    ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_EQ(boxes.Texts.first(), QStringLiteral("Log Lens is not installed: %1LogLens was not found.").arg(ProgramFolder));
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_rights_full"));
     orvanta::SetMessageBoxUi(nullptr);
 }

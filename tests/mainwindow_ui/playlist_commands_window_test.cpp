@@ -12,6 +12,7 @@
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/mz_msgbox_ui.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/services/playlist_frame.h"
 #include "frames/services/playlist_editor.h"
@@ -22,6 +23,7 @@
 #include "player/core/player_globals.h"
 #include "qstring_print.h"
 #include "remote/services/uac.h"
+#include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_files.h"
 
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QDropEvent>
 #include <QUrl>
 #include <QTest>
@@ -388,6 +391,27 @@ TEST_F(EditWindow, RemoveFromDiskTrashesFilesAndCopyToFolderOverwritesNothing)
     EXPECT_EQ(readAll(QDir(target).filePath(q("e.mp3"))), QByteArray("e.mp3"));
     ASSERT_EQ(Boxes.Texts.size(), boxes + 1);
     EXPECT_TRUE(Boxes.Texts.last().contains(q("Copy error. File: ") + Dir(q("b.mp3"))));
+}
+
+TEST_F(EditWindow, RemoveFromDiskAnswersNoToAHastyEnter)
+{
+    for (const char *n : {"a.mp3", "b.mp3"})
+        writeFile(Dir(q(n)), n);
+    page()->SelectOnly(0);
+    const QStringList before = names();
+    // The real box: Enter presses its default button.
+    orvanta::TWidgetMessageBoxUi real;
+    orvanta::SetMessageBoxUi(&real);
+    QString shown;
+    orvanta::test::whenModal<QMessageBox>([&](QMessageBox &ABox) {
+        shown = ABox.text();
+        QTest::keyClick(&ABox, Qt::Key_Return);
+    });
+    Form->N63->trigger();
+    orvanta::SetMessageBoxUi(&Boxes);
+    EXPECT_FALSE(shown.isEmpty()) << "no box asked";
+    EXPECT_EQ(names(), before);
+    EXPECT_EQ(readAll(Dir(q("a.mp3"))), QByteArray("a.mp3"));
 }
 
 TEST_F(EditWindow, GrabsOfThePageAndThePlaylistMenu)

@@ -20,6 +20,8 @@
 #include "qstring_print.h"
 #include "remote/services/uac.h"
 #include "screenshots.h"
+#include "test_env.h"
+#include "test_files.h"
 #include "settingsui/services/settings_windows.h"
 
 #include <QAction>
@@ -53,6 +55,7 @@ public:
         Done = std::move(ADone);
     }
     TUpdateCheckResult GetUpdateCheckResult() override { return Result; }
+    bool UpdateCheckAvailable() override { return Available; }
     void ShowCrossfades(QObject *) override { Shown << QStringLiteral("crossfades"); }
     void ShowHotKeys(QObject *) override { Shown << QStringLiteral("hot keys"); }
     void ShowAutoIntroRules(QObject *) override { Shown << QStringLiteral("auto intro"); }
@@ -63,6 +66,7 @@ public:
 
     QStringList Shown;
     bool SettingsOk = false;
+    bool Available = true;
     TUpdateCheckResult Result;
     std::function<void()> Done;
 };
@@ -148,6 +152,12 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
     });
     Tools.Shown.clear();
     Boxes.Texts.clear();
+    // The help pages as an installation ships them beside the program.
+    const QString savedProgram = ProgramFolder;
+    ProgramFolder = orvanta::test::makeScratchDir(QStringLiteral("shell_help")) + QLatin1Char('/');
+    const QString pages = ProgramFolder + QStringLiteral("Lang/En/Help/");
+    for (const char *page : {"index.htm", "start.htm"})
+        writeFile(pages + QLatin1String(page), "<html></html>");
     for (QAction *item : {Form->Renderplaylist1, Form->Notepad1, Form->Cleartagcache1, Form->aHelpContent,
                           Form->Gettingstarted1, Form->Website1, Form->CommunityForums1, Form->Supportform1,
                           Form->OpenSettingsfolder1, Form->OpenReportsfolder1})
@@ -155,11 +165,10 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
     EXPECT_TRUE(Asked.isEmpty());
     EXPECT_EQ(Tools.Shown, (QStringList{QStringLiteral("mixdown"), QStringLiteral("notes")}));
     EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Clear cache: Are you sure?")});
-    const QString help = QUrl::fromLocalFile(GetHelpFileName()).toString();
+    ProgramFolder = savedProgram;
     ASSERT_EQ(Opened.size(), 7);
-    EXPECT_EQ(Opened[0], help);
-    EXPECT_TRUE(Opened[1].endsWith(QStringLiteral("/orvanta__quick_start.htm"))) << Opened[1].toStdString();
-    EXPECT_EQ(Opened[1].section(u'/', 0, -2), help.section(u'/', 0, -2));
+    EXPECT_EQ(Opened[0], QUrl::fromLocalFile(pages + QStringLiteral("index.htm")).toString());
+    EXPECT_EQ(Opened[1], QUrl::fromLocalFile(pages + QStringLiteral("start.htm")).toString());
     EXPECT_EQ(Opened[2], orvanta::WebSiteAddress());
     EXPECT_EQ(Opened[3], orvanta::ForumAddress());
     EXPECT_EQ(Opened[4], orvanta::SupportFormAddress());
@@ -228,6 +237,26 @@ TEST_F(ShellWindow, UpdateNoticeOnTheMenuBar)
     Tools.Result.LatestVer = QStringLiteral("not found");
     Form->UpdateCheckDone();
     EXPECT_FALSE(Form->UpdateAvailable->isVisible());
+}
+
+TEST_F(ShellWindow, NoPeriodicUpdateCheckWithoutAnUpdateService)
+{
+    Tools.Available = false;
+    Profile->AutoCheckUpdates = true;
+    Form->ShellProfileLoaded();
+    EXPECT_FALSE(Form->AutoCheckUpdates1->isEnabled());
+    EXPECT_FALSE(Form->AutoCheckUpdates1->isChecked());
+    EXPECT_EQ(Form->AutoCheckUpdates1->toolTip(), QStringLiteral("This build names no update service to ask."));
+    EXPECT_FALSE(Form->tmrUpdateChecker->isActive());
+    EXPECT_TRUE(Profile->AutoCheckUpdates) << "the operator's choice stays for a build with a service";
+    // A profile loaded later does not start it either; with a service it runs again.
+    Form->ShellProfileLoaded();
+    EXPECT_FALSE(Form->tmrUpdateChecker->isActive());
+    Tools.Available = true;
+    Form->ShellProfileLoaded();
+    EXPECT_TRUE(Form->AutoCheckUpdates1->isEnabled());
+    EXPECT_TRUE(Form->AutoCheckUpdates1->isChecked());
+    EXPECT_TRUE(Form->tmrUpdateChecker->isActive());
 }
 
 TEST_F(ShellWindow, SettingsOkReappliesWithTheMicrophoneOffMeanwhile)

@@ -19,6 +19,12 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr char kLoadingColumns[] = "orvantaLoadingColumns";
+
+} // namespace
+
 TSearchFr *InstallMainSearchPage(TForm1 &AForm)
 {
     QWidget *ATab = AForm.TabSheet2;
@@ -45,8 +51,9 @@ TSearchFr *InstallMainSearchPage(TForm1 &AForm)
             Profile->LastSearchBaseId = page->LibraryId();
             Profile->SearchFolder = page->Folder();
         });
+        // Not while a stored layout is applied: each of its moves would overwrite the layout being read.
         auto saveColumns = [page] {
-            if (Profile)
+            if (Profile && !page->property(kLoadingColumns).toBool())
                 SaveTreeColumns(TTreeViewColumns(*page->FLV), *Profile->Col_FindResult);
         };
         QObject::connect(page->FLV->header(), &QHeaderView::sectionMoved, page, saveColumns);
@@ -57,7 +64,9 @@ TSearchFr *InstallMainSearchPage(TForm1 &AForm)
         TSearchFr::SetItemHeight(
             orvanta::look::RowHeights(windowText, windowText, 0, 0, Profile->SearchItemSpacing, AForm.LookPPI()).Search);
         TTreeViewColumns columns(*page->FLV);
+        page->setProperty(kLoadingColumns, true);
         LoadTreeColumns(columns, *Profile->Col_FindResult);
+        page->setProperty(kLoadingColumns, false);
         page->SetFieldIdx(Profile->LastSearchIndex);
         page->SetSearchSortDir(Profile->LastSearchDirection);
         if (Profile->LastSearchBaseId != -1)

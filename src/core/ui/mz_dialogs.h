@@ -9,5 +9,11 @@ class QWidget;
 bool SelectFolder(QWidget *Parent, QString &Folder);
 // Starts the dialog in the file's folder with the file's name (without its extension unless KeepExtension).
 void PrepareFileDialog(QFileDialog *Dialog, const QString &FileName, bool KeepExtension);
-// Opens a help page (an HTML file or address) in the desktop's viewer; false when none could open it.
+class QUrl;
+
+// Opens the shipped help page for a help file and topic (core/settings/help_pages.h) in the desktop's
+// browser; false, with the operator told why, when no page is shipped or none could open it.
 bool ShowHtmlHelp(const QString &HelpFile);
+// Opens a file, folder or address with the desktop's program for it; false, with the operator told, when
+// the desktop could not.
+bool OpenWithDesktop(const QUrl &AUrl);

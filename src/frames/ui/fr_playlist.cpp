@@ -14,6 +14,7 @@
 #include "core/settings/com_treecolumns.h"
 #include "core/ui/com_settings_ui.h"
 #include "core/ui/com_translate.h"
+#include "core/ui/separate_program_action.h"
 #include "core/items/ov_specialitems.h"
 #include "core/util/mz_system.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -399,14 +400,8 @@ void TPlaylistFr::UpdateItemMenu()
     Calculatestarttime1->setEnabled(s.StartTimeEnabled);
     Expandplaylist1->setVisible(s.ExpandVisible);
     mPrelisten->setEnabled(s.PrelistenEnabled);
-    const QFileInfo cueBench(ProgramFolder + QStringLiteral("CueBench"));
-    const bool cueBenchInstalled = cueBench.isFile() && cueBench.isExecutable();
-    CueBench1->setEnabled(s.CueBenchEnabled && OnCueBench && cueBenchInstalled);
-    const QString cueBenchHint =
-        cueBenchInstalled ? QString()
-                          : QStringLiteral("Cue Bench is a separate program: install it as CueBench in %1").arg(ProgramFolder);
-    CueBench1->setToolTip(cueBenchHint);
-    CueBench1->setStatusTip(cueBenchHint);
+    orvanta::UpdateSeparateProgramAction(CueBench1, QStringLiteral("CueBench"), QStringLiteral("Cue Bench"),
+                                         s.CueBenchEnabled && bool(OnCueBench));
     Segue->UpdateActions(s.SegueEnabled, s.Segue3Enabled);
     ItemTools->UpdateActions(s);
     RemoveCustomCrossfade1->setVisible(s.RemoveCrossfadeVisible);

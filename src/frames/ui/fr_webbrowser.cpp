@@ -1,5 +1,6 @@
 #include "frames/ui/fr_webbrowser.h"
 
+#include "core/ui/mz_dialogs.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
@@ -299,7 +300,7 @@ void TWebBrowserFr::OpenInDesktop()
         ShowWebError(addr.Error);
         return;
     }
-    QDesktopServices::openUrl(QUrl(addr.Url));
+    OpenWithDesktop(QUrl(addr.Url));
 }
 
 TWebBrowserFr *CreateWebBrowserTabFrame(QWidget *APage)

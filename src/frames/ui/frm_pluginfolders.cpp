@@ -1,5 +1,6 @@
 #include "frames/ui/frm_pluginfolders.h"
 
+#include "core/ui/mz_dialogs.h"
 #include "audio/dsp/ov_plugins.h"
 #include "core/settings/basetype_settings.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -27,7 +28,7 @@ QLabel *linkLabel(QWidget *AParent, const char *AName)
 
 void openFolder(const QString &AFolder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AFolder));
+    OpenWithDesktop(QUrl::fromLocalFile(AFolder));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/separate_programs.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_wndmsg.h"
@@ -51,16 +52,13 @@ TPlaylistSegue::~TPlaylistSegue() = default;
 
 bool TPlaylistSegue::EditorInstalled()
 {
-    const QFileInfo program(ProgramFolder + SegueEditorProgram());
-    return program.isFile() && program.isExecutable();
+    return orvanta::SeparateProgramInstalled(SegueEditorProgram());
 }
 
 void TPlaylistSegue::UpdateActions(bool ASegue, bool ASegue3)
 {
     const bool installed = EditorInstalled();
-    const QString hint = installed ? QString()
-                                   : QStringLiteral("Blend Desk is a separate program: install it as %1 in %2")
-                                         .arg(SegueEditorProgram(), ProgramFolder);
+    const QString hint = installed ? QString() : orvanta::MissingProgramHint(QStringLiteral("Blend Desk"));
     for (QAction *a : {Segueeditor1, SegueEditor31}) {
         a->setToolTip(hint);
         a->setStatusTip(hint);

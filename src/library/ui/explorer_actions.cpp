@@ -4,6 +4,7 @@
 #include "core/items/ov_filetypes.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/separate_program_action.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/edit/playlist_editing.h"
 #include "player/control/ov_mainplayer.h"
@@ -32,6 +33,9 @@ TExplorerActions::TExplorerActions(QWidget *AOwner) : QObject(AOwner), FMenu(new
     CueBench1 = FMenu->addAction(tr("Cue Bench..."));
     CueBench1->setObjectName(QStringLiteral("CueBench1"));
     FMenu->addSeparator();
+    connect(FMenu, &QMenu::aboutToShow, this, [this] {
+        UpdateSeparateProgramAction(CueBench1, QStringLiteral("CueBench"), QStringLiteral("Cue Bench"));
+    });
 }
 
 void TExplorerActions::RunDoubleClickAction()

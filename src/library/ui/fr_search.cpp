@@ -14,6 +14,7 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_dialogs.h"
 #include "core/ui/mz_forms.h"
+#include "core/ui/separate_program_action.h"
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
@@ -275,6 +276,9 @@ void TSearchFr::BuildControls()
     connect(Addselectedtrack1, &QAction::triggered, this, [this] { AddSelectedToPlaylist(0, false); });
     connect(Addselectedtracktotheendofplaylist1, &QAction::triggered, this, [this] { AddSelectedToPlaylist(1, false); });
     connect(CueBench1, &QAction::triggered, this, [this] { CueBenchSelected(); });
+    connect(pmList, &QMenu::aboutToShow, this, [this] {
+        orvanta::UpdateSeparateProgramAction(CueBench1, QStringLiteral("CueBench"), QStringLiteral("Cue Bench"));
+    });
     connect(Prelisten1, &QAction::triggered, this, [this] { PrelistenSelected(); });
     connect(FLV, &QAbstractItemView::doubleClicked, this, [this] { ListDoubleClick(); });
     connect(FLV, &QAbstractItemView::clicked, this, [this](const QModelIndex &AIndex) {

@@ -157,6 +157,11 @@ void TForm1::BuildControls()
     PageControl1->addTab(TabSheet2, QStringLiteral("Search"));
     PageControl1->addTab(TabSheet4, QStringLiteral("Scheduler"));
     left->addWidget(PageControl1, 1);
+    // The profile remembers the chosen tab; the next start shows it again.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [](int AIndex) {
+        if (Profile && AIndex >= 0)
+            Profile->LeftTabIdx = AIndex;
+    });
     pnFileInfo = named(new QWidget(pnLeft), "pnFileInfo");
     left->addWidget(pnFileInfo);
     pnDSP = named(new QWidget(pnLeft), "pnDSP");

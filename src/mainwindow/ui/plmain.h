@@ -589,6 +589,9 @@ public:
     // (the look's routines; tests watch the steps through it).
     std::function<void(bool ABackColor)> OnShellLookStep;
     void BuildShellMenus();
+    // The shipped help page of a help file and topic through OpenWithShell; the operator is told when none
+    // is shipped.
+    void OpenHelpPage(const QString &AHelp);
     void CheckForUpdatesClick();
     // The update check's completion: shows the notice when a newer version is offered.
     void UpdateCheckDone();

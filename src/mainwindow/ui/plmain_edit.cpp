@@ -358,7 +358,8 @@ void TForm1::CopyToFolderClick()
 void TForm1::RemoveFromDiskClick()
 {
     IPlaylistFrame *f = editableFrame();
-    if (!f || MyMessageBox(LangStrings[10], QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING) != IDYES)
+    // Files leave the disk: a hasty Enter answers No.
+    if (!f || MyMessageBox(LangStrings[10], QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING | orvanta::MB_DEFBUTTON2) != IDYES)
         return;
     const QStringList failed = orvanta::TPlaylistEditing(*f).DeleteSelectedAndFiles();
     tmrUpdateTagInfo->stop();

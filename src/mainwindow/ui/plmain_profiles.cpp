@@ -139,6 +139,7 @@ void TForm1::CollectProfileValues()
         p.FormHeight = b.Height;
     }
     p.CenterList = cbCenterList->isChecked();
+    p.LeftTabIdx = PageControl1->currentIndex();
     ZoneStrips->StoreSizes(p.WorkZone2Size, p.WorkZone3Size);
     if (ProfileScheduler) {
         const TSchedulerOnState on = ProfileScheduler->State().SchedulerOn();

@@ -12,8 +12,10 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
+#include "core/ui/separate_program_action.h"
 #include "core/util/mz_text.h"
 #include "frames/services/playlist_frame.h"
+#include "mainwindow/module_launch.h"
 #include "mainwindow/services/after_exec.h"
 #include "mainwindow/services/playlist_pages.h"
 #include "mainwindow/services/sibling_msgs.h"
@@ -73,6 +75,21 @@ void TForm1::BuildServiceControls()
         ToolBar1->addWidget(button);
         *m.Action = a;
     }
+    // Separate programs are looked for again whenever their menu opens: one installed meanwhile is offered.
+    const auto greyMissingPrograms = [this] {
+        for (const auto &[action, module] : {std::pair{aModuleAds, orvanta::TModule::Ads},
+                                             std::pair{aModuleTuneVault, orvanta::TModule::TuneVault},
+                                             std::pair{aModuleLWeave, orvanta::TModule::ListWeaver},
+                                             std::pair{aModuleLogLens, orvanta::TModule::LogLens}}) {
+            const orvanta::TModuleInfo info = orvanta::ModuleInfo(module);
+            orvanta::UpdateSeparateProgramAction(action, info.Program, info.Caption);
+        }
+        orvanta::UpdateSeparateProgramAction(Recordvoicetrack1, QStringLiteral("speakcapture"),
+                                             QStringLiteral("The voice-track recorder"));
+    };
+    greyMissingPrograms();
+    connect(mnTools, &QMenu::aboutToShow, this, greyMissingPrograms);
+    connect(mnPlaylist, &QMenu::aboutToShow, this, greyMissingPrograms);
     tbStreamArchive = new QToolButton(ToolBar1);
     tbStreamArchive->setObjectName(QStringLiteral("tbStreamArchive"));
     tbStreamArchive->setText(QStringLiteral("Archive"));

@@ -25,6 +25,8 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_systemini.h"
+#include "core/settings/help_pages.h"
+#include "core/ui/mz_dialogs.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/services/playlist_frame.h"
@@ -237,6 +239,16 @@ private:
 
 } // namespace
 
+void TForm1::OpenHelpPage(const QString &AHelp)
+{
+    QString error;
+    const QUrl page = orvanta::HelpPageUrl(AHelp, &error);
+    if (page.isEmpty())
+        MyMessageBox(error, QStringLiteral("Help"), orvanta::MB_OK | orvanta::MB_ICONWARNING);
+    else
+        OpenWithShell(page);
+}
+
 void TForm1::BuildShellMenus()
 {
     const auto add = [this](QMenu *AMenu, const char *AName, const QString &ACaption, const QKeySequence &AKey,
@@ -251,7 +263,7 @@ void TForm1::BuildShellMenus()
     ShellEnv.SaveFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(this, D, true); };
     ShellEnv.OpenFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(this, D, false); };
     ShellEnv.SetWindowEnabled = [this](bool AOn) { setEnabled(AOn); };
-    OpenWithShell = [](const QUrl &AUrl) { QDesktopServices::openUrl(AUrl); };
+    OpenWithShell = [](const QUrl &AUrl) { OpenWithDesktop(AUrl); };
     OnShellLookStep = [this](bool ABackColor) {
         if (!ABackColor)
             LoadButtonStyles(false);
@@ -358,10 +370,9 @@ void TForm1::BuildShellMenus()
     help->removeAction(SendBugReports1);
     help->removeAction(About1);
     aHelpContent = add(help, "aHelpContent", QStringLiteral("Contents"), QKeySequence(Qt::CTRL | Qt::Key_F1),
-                       [this] { OpenWithShell(QUrl::fromLocalFile(GetHelpFileName())); });
-    Gettingstarted1 = add(help, "Gettingstarted1", QStringLiteral("Getting started"), QKeySequence(), [this] {
-        OpenWithShell(QUrl::fromLocalFile(orvanta::HelpTopicFile(GetHelpFileName(), orvanta::GettingStartedTopic())));
-    });
+                       [this] { OpenHelpPage(GetHelpFileName()); });
+    Gettingstarted1 = add(help, "Gettingstarted1", QStringLiteral("Getting started"), QKeySequence(),
+                          [this] { OpenHelpPage(GetHelpFileName() + orvanta::GettingStartedTopic()); });
     help->addSeparator();
     Website1 = add(help, "Website1", QStringLiteral("Web site"), QKeySequence(),
                    [this] { OpenWithShell(QUrl(orvanta::WebSiteAddress())); });
@@ -444,11 +455,19 @@ void TForm1::UpdateCheckDone()
 
 void TForm1::ShellProfileLoaded()
 {
-    const bool on = Profile && Profile->AutoCheckUpdates;
+    // Without an update service built in there is nothing to ask: the entry is grey and the timer off, and
+    // the profile keeps the operator's choice for a build that has one.
+    ISettingsWindows *windows = orvanta::SettingsWindows();
+    const bool service = windows && windows->UpdateCheckAvailable();
+    const bool on = service && Profile && Profile->AutoCheckUpdates;
     {
         const QSignalBlocker block(AutoCheckUpdates1);
         AutoCheckUpdates1->setChecked(on);
     }
+    AutoCheckUpdates1->setEnabled(service);
+    const QString hint = service ? QString() : QStringLiteral("This build names no update service to ask.");
+    AutoCheckUpdates1->setToolTip(hint);
+    AutoCheckUpdates1->setStatusTip(hint);
     FUpdateNotice->ProfileLoaded(on);
 }
 

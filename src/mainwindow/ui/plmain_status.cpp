@@ -18,7 +18,9 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/mz_dialogs.h"
 #include "core/ui/mz_forms.h"
+#include "core/ui/separate_program_action.h"
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_system.h"
 #include "core/util/mz_text.h"
@@ -299,6 +301,7 @@ void TForm1::LogMenuPopup()
     const bool visible = LogFileCommandsVisible(SelectedLogEntry());
     Openfilelocation1->setVisible(visible);
     CueBench1->setVisible(visible);
+    orvanta::UpdateSeparateProgramAction(CueBench1, QStringLiteral("CueBench"), QStringLiteral("Cue Bench"));
 }
 
 void TForm1::LogCopyClick()
@@ -335,7 +338,7 @@ void TForm1::lvReportDblClick()
         if (OpenWithShell)
             OpenWithShell(QUrl::fromLocalFile(a.FileName));
         else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(a.FileName));
+            OpenWithDesktop(QUrl::fromLocalFile(a.FileName));
         break;
     case TLogOpenAction::Prelisten:
         if (PrelistenFile) {

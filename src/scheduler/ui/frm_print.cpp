@@ -1,8 +1,10 @@
 #include "scheduler/ui/frm_print.h"
 
+#include "core/ui/mz_dialogs.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_utils_msgbox.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -77,7 +79,7 @@ TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName,
     connect(Button3, &QPushButton::clicked, this, [this] {
         MyMessageBox(QStringLiteral("After the template file is edited, please close the Print window and open it again."),
                      QStringLiteral("Template"), MB_ICONINFORMATION);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(TemplateFN));
+        OpenWithDesktop(QUrl::fromLocalFile(TemplateFN));
     });
 }
 
@@ -131,7 +133,8 @@ bool TPrintFrm::SaveAs(const QString &AFileName) const
 
 void ShowPrintForm(const QString &AFileName, const QString &ATemplateFileName)
 {
-    TPrintFrm f(AFileName, ATemplateFileName);
+    // Centred over the window it was asked from, on that window's screen.
+    TPrintFrm f(AFileName, ATemplateFileName, QApplication::activeWindow());
     f.exec();
 }
 

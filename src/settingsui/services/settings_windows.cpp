@@ -2,6 +2,11 @@
 
 ISettingsWindows::~ISettingsWindows() = default;
 
+bool ISettingsWindows::UpdateCheckAvailable()
+{
+    return true;
+}
+
 bool ISettingsWindows::ShowAdvancedSettings(QObject *)
 {
     return false;

@@ -46,6 +46,8 @@ public:
     // Starts the silent update check on its own thread; ADone runs on the main thread when it ends.
     virtual void StartAutoUpdateCheck(std::function<void()> ADone) = 0;
     virtual TUpdateCheckResult GetUpdateCheckResult() = 0;
+    // Whether the build names an update service to ask; without one there is no periodic check.
+    virtual bool UpdateCheckAvailable();
     virtual void ShowCrossfades(QObject *AParent) = 0;
     virtual void ShowHotKeys(QObject *APopupParent) = 0;
     virtual void ShowAutoIntroRules(QObject *AParent) = 0;

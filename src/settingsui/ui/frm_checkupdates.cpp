@@ -1,5 +1,6 @@
 #include "settingsui/ui/frm_checkupdates.h"
 
+#include "core/ui/mz_dialogs.h"
 #include "core/ui/com_translate.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
@@ -79,7 +80,7 @@ TCheckUpdateFrm::TCheckUpdateFrm(orvanta::TUpdateChecker &AChecker, QWidget *APa
 
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btInstall, &QPushButton::clicked, this, [this] { InstallClick(); });
-    connect(btWhatsNew, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(WhatsNewAddress())); });
+    connect(btWhatsNew, &QPushButton::clicked, this, [] { OpenWithDesktop(QUrl(WhatsNewAddress())); });
 }
 
 void TCheckUpdateFrm::showEvent(QShowEvent *AEvent)
@@ -140,7 +141,7 @@ void TCheckUpdateFrm::InstallClick()
 {
     // No setup program is fetched here: the new version comes as a package or a source release, which the
     // web site offers.
-    QDesktopServices::openUrl(QUrl(orvanta::WebSiteAddress()));
+    OpenWithDesktop(QUrl(orvanta::WebSiteAddress()));
 }
 
 QString WhatsNewAddress()

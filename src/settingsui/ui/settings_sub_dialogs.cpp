@@ -48,6 +48,11 @@ TUpdateCheckResult TSettingsSubDialogs::GetUpdateCheckResult()
     return FTools->UpdateCheckResult();
 }
 
+bool TSettingsSubDialogs::UpdateCheckAvailable()
+{
+    return !orvanta::UpdateCheckAddress().isEmpty();
+}
+
 void TSettingsSubDialogs::ShowCrossfades(QObject *AParent)
 {
     ::ShowCrossfades(qobject_cast<QWidget *>(AParent), FOpenSettings);

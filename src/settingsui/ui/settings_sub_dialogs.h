@@ -21,6 +21,7 @@ public:
     void ShowCheckForUpdates(QObject *AParent) override;
     void StartAutoUpdateCheck(std::function<void()> ADone) override;
     TUpdateCheckResult GetUpdateCheckResult() override;
+    bool UpdateCheckAvailable() override;
     void ShowCrossfades(QObject *AParent) override;
     void ShowHotKeys(QObject *APopupParent) override;
     void ShowAutoIntroRules(QObject *AParent) override;

@@ -1,0 +1,139 @@
+// What an operator arranged comes back after a restart: the left panel's chosen tab and the search page's
+// column order and widths, saved with the profile by one main window and read by the next.
+
+#include "app/ui/plmain_stages.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/startup_log.h"
+#include "library/ui/fr_search.h"
+#include "library/ui/search_list_view.h"
+#include "mainwindow/ui/plmain.h"
+#include "modal_dialogs.h"
+#include "player/core/player_globals.h"
+#include "test_env.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class QuietRestartBoxes : public orvanta::IMessageBoxUi
+{
+public:
+    int ShowMessageBox(const QString &, const QString &, int) override { return orvanta::IDOK; }
+};
+
+struct TColumnLayout
+{
+    QList<int> Order; // logical indexes in display order
+    QList<int> Widths;
+    bool operator==(const TColumnLayout &) const = default;
+};
+
+TColumnLayout layoutOf(const QHeaderView &AHeader)
+{
+    TColumnLayout out;
+    for (int v = 0; v < AHeader.count(); ++v)
+        out.Order << AHeader.logicalIndex(v);
+    for (int c = 0; c < AHeader.count(); ++c)
+        out.Widths << (AHeader.isSectionHidden(c) ? -1 : AHeader.sectionSize(c));
+    return out;
+}
+
+int columnNamed(const QHeaderView &AHeader, const QString &ACaption)
+{
+    for (int c = 0; c < AHeader.count(); ++c)
+        if (AHeader.model()->headerData(c, Qt::Horizontal).toString() == ACaption)
+            return c;
+    return -1;
+}
+
+class RestartState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        Prog = orvanta::test::makeScratchDir(QStringLiteral("restartstate")) + QLatin1Char('/');
+        QDir().mkpath(Prog + QStringLiteral("Profile"));
+        QDir().mkpath(Prog + QStringLiteral("Log"));
+        orvanta::SetMessageBoxUi(&Boxes);
+    }
+    void TearDown() override
+    {
+        stop();
+        orvanta::SetMessageBoxUi(nullptr);
+    }
+    // One run of the main window on the same program folder, up to its loaded profile.
+    TForm1 &start()
+    {
+        orvanta::InitSettingsUnit(Prog);
+        orvanta::resetStartupLog(QString());
+        ExitMode = 0;
+        Form = std::make_unique<TForm1>();
+        auto *stages = new TMainFormStages(Form.get(), nullptr, {});
+        stages->StartExitWatchdogProc = [] {};
+        Form->resize(1280, 800);
+        Form->show();
+        EXPECT_TRUE(orvanta::test::settleUntil([this] { return Form->UIInitialized; }, 20000));
+        return *Form;
+    }
+    void stop()
+    {
+        if (!Form)
+            return;
+        Form.reset();
+        orvanta::FinalizeSettingsUnit();
+        ExitMode = 0;
+    }
+
+    QString Prog;
+    QuietRestartBoxes Boxes;
+    std::unique_ptr<TForm1> Form;
+};
+
+} // namespace
+
+TEST_F(RestartState, TheLeftTabAndTheSearchColumnsComeBack)
+{
+    TForm1 &first = start();
+    auto *search = first.TabSheet2->findChild<TSearchFr *>();
+    ASSERT_NE(search, nullptr);
+    QHeaderView &header = *search->FLV->header();
+    const int artist = columnNamed(header, QStringLiteral("Artist"));
+    const int filename = columnNamed(header, QStringLiteral("Filename"));
+    ASSERT_GE(artist, 0);
+    ASSERT_GE(filename, 0);
+    // The operator shows the file names, drags them before the artists and widens the artists.
+    header.setSectionHidden(filename, false);
+    header.moveSection(header.visualIndex(filename), header.visualIndex(artist));
+    header.resizeSection(artist, 211);
+    header.resizeSection(filename, 173);
+    const TColumnLayout arranged = layoutOf(header);
+    ASSERT_LT(header.visualIndex(filename), header.visualIndex(artist));
+    // ... and clicks the Scheduler tab of the left panel.
+    QTabBar *tabs = first.PageControl1->tabBar();
+    const int scheduler = first.PageControl1->indexOf(first.TabSheet4);
+    ASSERT_GT(scheduler, 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(scheduler).center());
+    ASSERT_EQ(first.PageControl1->currentIndex(), scheduler);
+    first.SaveProfile(ProfileFileName, TScheduleSaveOptions(), true);
+    stop();
+
+    TForm1 &second = start();
+    EXPECT_EQ(second.PageControl1->currentIndex(), scheduler);
+    auto *again = second.TabSheet2->findChild<TSearchFr *>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(layoutOf(*again->FLV->header()).Order, arranged.Order);
+    EXPECT_EQ(layoutOf(*again->FLV->header()).Widths, arranged.Widths);
+}
