@@ -63,7 +63,7 @@ QPointer<const QObject> &playerSettings()
 // The first run's folders; on failure DataFolderInitError names the one that could not be made.
 bool createFirstRunFolders()
 {
-    for (const char *sub : {"Profile", "Log", "Voicetracks"}) {
+    for (const char *sub : {"Profile", "Log", "VoiceTracks"}) {
         const QString path = DataFolder + QLatin1String(sub);
         if (!QDir().mkpath(path)) {
             DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(path);

@@ -1,9 +1,13 @@
 #include "mainwindow/ui/pbh_statusbar.h"
 
+#include "controls/color_ref.h"
 #include "core/ui/mz_forms.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -76,7 +80,7 @@ void TpbhStatusPanel::paintEvent(QPaintEvent *)
         p.drawPixmap(QPoint(x, r.top() + (r.height() - s.height()) / 2), img);
         x += s.width() + ScaleToDPI(kImageGap);
     }
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(FBar->TextColor());
     p.drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
@@ -102,6 +106,26 @@ TpbhStatusPanel *TpbhStatusBar::AddPanel(bool AStretch)
     connect(panel, &TpbhStatusPanel::DoubleClicked, this, &TpbhStatusBar::PanelDblClick);
     addWidget(panel, AStretch ? 1 : 0);
     return panel;
+}
+
+namespace {
+
+double relativeLuminance(const QColor &AColor)
+{
+    const auto channel = [](double AValue) {
+        return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
+}
+
+} // namespace
+
+QColor TpbhStatusBar::TextColor() const
+{
+    // A window style's light text on the light panels would vanish.
+    const QColor text = palette().color(QPalette::WindowText);
+    const double a = relativeLuminance(text), b = relativeLuminance(PanelColor);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5 ? text : orvanta::readableOn(PanelColor);
 }
 
 void TpbhStatusBar::SetColors(const QColor &APanel, const QColor &ABorder)
