@@ -10,6 +10,7 @@
 #include "controls/bar.h"
 #include "frames/ui/frm_micdsp.h"
 #include "main_window_fixture.h"
+#include "controls/mz_button.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
@@ -385,12 +386,12 @@ double contrast(QRgb A, QRgb B)
 }
 
 // The strongest contrast between the picture's most common colour (its background) and any of its pixels
-// (the cores of the glyphs drawn on it).
+// (the cores of the glyphs drawn on it); the one-pixel frame is left out.
 double textContrast(const QImage &AImage)
 {
     QHash<QRgb, int> count;
-    for (int y = 0; y < AImage.height(); ++y)
-        for (int x = 0; x < AImage.width(); ++x)
+    for (int y = 2; y < AImage.height() - 2; ++y)
+        for (int x = 2; x < AImage.width() - 2; ++x)
             ++count[AImage.pixel(x, y) | 0xFF000000u];
     QRgb back = 0;
     int most = -1;
@@ -430,8 +431,10 @@ TEST_F(WindowStylesReadable, StatusBarAndClockKeepTheirTextReadableInEveryStyle)
             Form->grab(QRect(Form->lbTimeDisplay->mapTo(Form.get(), QPoint()), Form->lbTimeDisplay->size())).toImage();
         bar.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_statusbar_%1.png").arg(style));
         clock.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_clock_%1.png").arg(style));
+        const QImage mic = Form->MicBtn->grab().toImage();
         EXPECT_GE(textContrast(bar), 4.5);
         EXPECT_GE(textContrast(clock), 4.5);
+        EXPECT_GE(textContrast(mic), 4.5);
     }
     QString system = UIStyleNames().first();
     orvanta::SettingsSubDialogs()->ApplyUIStyle(system);

@@ -6,9 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 constexpr int kTextMargin = 2;
@@ -108,24 +105,10 @@ TpbhStatusPanel *TpbhStatusBar::AddPanel(bool AStretch)
     return panel;
 }
 
-namespace {
-
-double relativeLuminance(const QColor &AColor)
-{
-    const auto channel = [](double AValue) {
-        return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
-}
-
-} // namespace
-
 QColor TpbhStatusBar::TextColor() const
 {
     // A window style's light text on the light panels would vanish.
-    const QColor text = palette().color(QPalette::WindowText);
-    const double a = relativeLuminance(text), b = relativeLuminance(PanelColor);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5 ? text : orvanta::readableOn(PanelColor);
+    return orvanta::readableTextOn(palette().color(QPalette::WindowText), PanelColor);
 }
 
 void TpbhStatusBar::SetColors(const QColor &APanel, const QColor &ABorder)

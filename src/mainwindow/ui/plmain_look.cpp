@@ -55,8 +55,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -74,20 +72,6 @@ TColor resolved(TColor AColor)
     if ((quint32(AColor) & 0xFF000000u) == 0)
         return AColor;
     return TColor(orvanta::fromQColor(orvanta::toQColor(asRef(AColor))));
-}
-
-double relativeLuminance(const QColor &AColor)
-{
-    const auto channel = [](double AValue) {
-        return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
-}
-
-double contrastRatio(const QColor &A, const QColor &B)
-{
-    const double a = relativeLuminance(A), b = relativeLuminance(B);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 QString cssColor(TColor AColor)
@@ -343,10 +327,8 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
 
     // The style's text colour, unless it would vanish on the clock bar (a dark style's light text on the
     // profile's light window colour).
-    QColor styleText = QApplication::palette().color(QPalette::WindowText);
-    const QColor clockBack = orvanta::toQColor(asRef(resolved(clock.Back)));
-    if (contrastRatio(styleText, clockBack) < 4.5)
-        styleText = orvanta::readableOn(clockBack);
+    const QColor styleText = orvanta::readableTextOn(QApplication::palette().color(QPalette::WindowText),
+                                                     orvanta::toQColor(asRef(resolved(clock.Back))));
     const TColor styleLabel = TColor(orvanta::fromQColor(styleText));
     setTextColor(lbTimeDisplay, ClockFontColor(resolved(Profile->ClockFontColor), styleLabel));
     setTextColor(lbThisHour, HourFontColor(resolved(Profile->HourFontColor)));
