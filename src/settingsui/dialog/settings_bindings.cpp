@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -254,8 +255,10 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
         return std::clamp(20.0 * std::log10(lin), ARow.Min, ARow.Max);
     }
     case K::Text:
-    case K::Lines:
         return v.toString();
+    case K::Lines:
+        // As the memo gives it back: one entry per line, CR LF between them.
+        return v.toString().split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts).join(QStringLiteral("\r\n"));
     case K::DataPath:
         return QDir::toNativeSeparators(ResolveDataFolderPath(v.toString()));
     case K::StorageChoice:

@@ -621,7 +621,7 @@ void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(AValue.toString());
     else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
-        memo->setPlainText(AValue.toString());
+        memo->setPlainText(AValue.toString().split(QStringLiteral("\r\n")).join(QLatin1Char('\n')));
     else if (auto *g = qobject_cast<QGroupBox *>(w))
         for (QRadioButton *r : g->findChildren<QRadioButton *>()) {
             // Unchecking needs the group's exclusivity off for a moment: a stored value outside the items
