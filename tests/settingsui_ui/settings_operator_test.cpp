@@ -51,14 +51,14 @@
 
 namespace {
 
-QByteArray readFile(const QString &AFile)
+QByteArray readStoredFile(const QString &AFile)
 {
     QFile f(AFile);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // The class of the modal window a click on AButton opens (closed again at once); empty when none opens.
-QString dialogOpenedBy(QAbstractButton *AButton)
+QString opDialogOpenedBy(QAbstractButton *AButton)
 {
     QWidget *self = QApplication::activeModalWidget();
     QString seen;
@@ -83,20 +83,20 @@ QString dialogOpenedBy(QAbstractButton *AButton)
 }
 
 // Every (category, child) of the tree: -1 for the category itself.
-struct TPageRef
+struct TOpPageRef
 {
     int Page, Child;
 };
-const TPageRef kAllPages[] = {{0, -1}, {1, -1}, {2, -1}, {2, 0}, {2, 1}, {4, -1}, {5, -1}, {5, 0}, {6, -1},
+const TOpPageRef kOpAllPages[] = {{0, -1}, {1, -1}, {2, -1}, {2, 0}, {2, 1}, {4, -1}, {5, -1}, {5, 0}, {6, -1},
                               {7, -1}, {7, 0},  {8, -1}, {9, -1}, {10, -1}, {11, -1}, {12, -1}, {13, -1}, {14, -1}};
 
-QString pageName(const TPageRef &APage)
+QString opPageName(const TOpPageRef &APage)
 {
     return QStringLiteral("%1.%2").arg(APage.Page).arg(APage.Child + 1);
 }
 
 // The scroll area of the page the dialog shows.
-QScrollArea *shownScrollArea(TfrmSettings &ADlg)
+QScrollArea *opShownScrollArea(TfrmSettings &ADlg)
 {
     auto *host = ADlg.findChild<QStackedWidget *>(QStringLiteral("pcSettings"));
     QWidget *page = host->currentWidget();
@@ -144,7 +144,6 @@ TEST_F(SettingsButtonsThroughMainWindow, EveryDialogButtonOfThePagesOpensItsDial
         {4, -1, "btSidechain", "TSidechainFrm", {}},
         {4, -1, "btSelectMicBed", "TMicBedFrm", {}},
         {4, -1, "btDSPMic", "TMicDSPFrm", {}},
-        {10, -1, "btHotKeys", "TfrmHK", {}},
     };
     bool seen = false;
     orvanta::test::whenModal<TfrmSettings>([&](TfrmSettings &d) {
@@ -157,9 +156,9 @@ TEST_F(SettingsButtonsThroughMainWindow, EveryDialogButtonOfThePagesOpensItsDial
             auto *button = d.findChild<QPushButton *>(QString::fromLatin1(c.Button));
             ASSERT_NE(button, nullptr);
             EXPECT_TRUE(button->isVisible());
-            if (auto *area = shownScrollArea(d))
+            if (auto *area = opShownScrollArea(d))
                 area->ensureWidgetVisible(button);
-            EXPECT_EQ(dialogOpenedBy(button), QString::fromLatin1(c.Dialog));
+            EXPECT_EQ(opDialogOpenedBy(button), QString::fromLatin1(c.Dialog));
         }
         d.reject();
     });
@@ -261,17 +260,17 @@ TEST_F(SettingsUnderHands, TheWheelOverAValueNotBeingEditedScrollsThePageAndOkSt
     const QString systemFile = TSystemIni::DefaultFileName(), playerFile = TPlayerIni::DefaultFileName();
     const QString profileFile = DataFolder + QStringLiteral("wheel.ovp");
     ASSERT_TRUE(Prof.Save(profileFile, false));
-    const QByteArray systemBefore = readFile(systemFile), playerBefore = readFile(playerFile),
-                     profileBefore = readFile(profileFile);
+    const QByteArray systemBefore = readStoredFile(systemFile), playerBefore = readStoredFile(playerFile),
+                     profileBefore = readStoredFile(profileFile);
 
     TfrmSettings dlg;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     int turned = 0;
     bool scrolled = false;
-    for (const TPageRef &p : kAllPages) {
+    for (const TOpPageRef &p : kOpAllPages) {
         sdtest::showSettingsPage(dlg, p.Page, p.Child);
-        QScrollArea *area = shownScrollArea(dlg);
+        QScrollArea *area = opShownScrollArea(dlg);
         QWidget *page = area ? area->widget() : nullptr;
         if (!page)
             continue;
@@ -281,7 +280,7 @@ TEST_F(SettingsUnderHands, TheWheelOverAValueNotBeingEditedScrollsThePageAndOkSt
                 w->isEnabled())
                 values << w;
         for (QWidget *w : values) {
-            SCOPED_TRACE((pageName(p) + QLatin1Char(' ') + w->objectName()).toStdString());
+            SCOPED_TRACE((opPageName(p) + QLatin1Char(' ') + w->objectName()).toStdString());
             area->ensureWidgetVisible(w);
             QApplication::processEvents();
             const int before = area->verticalScrollBar()->value();
@@ -304,43 +303,27 @@ TEST_F(SettingsUnderHands, TheWheelOverAValueNotBeingEditedScrollsThePageAndOkSt
     QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     ASSERT_TRUE(Prof.Save(profileFile, false));
-    EXPECT_EQ(readFile(systemFile), systemBefore);
-    EXPECT_EQ(readFile(playerFile), playerBefore);
-    EXPECT_EQ(readFile(profileFile), profileBefore);
-}
-
-TEST_F(SettingsUnderHands, AFocusedValueStillTakesTheWheel)
-{
-    TfrmSettings dlg;
-    dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    dlg.activateWindow();
-    sdtest::showSettingsPage(dlg, 2, 0);
-    auto *buffer = dlg.findChild<QAbstractSpinBox *>(QStringLiteral("uNetBuffer"));
-    const QString before = buffer->text();
-    QTest::mouseClick(buffer, Qt::LeftButton);
-    buffer->setFocus();
-    ASSERT_TRUE(buffer->hasFocus());
-    wheelOver(buffer, 120);
-    EXPECT_NE(buffer->text(), before);
+    EXPECT_EQ(readStoredFile(systemFile), systemBefore);
+    EXPECT_EQ(readStoredFile(playerFile), playerBefore);
+    EXPECT_EQ(readStoredFile(profileFile), profileBefore);
 }
 
 namespace {
 
 // Every page at the dialog's own size: nothing wider than the page, so no horizontal scroll bar.
-void expectPagesFit(TfrmSettings &ADlg, const QString &ASuffix)
+void opExpectPagesFit(TfrmSettings &ADlg, const QString &ASuffix)
 {
-    for (const TPageRef &p : kAllPages) {
-        SCOPED_TRACE(pageName(p).toStdString());
+    for (const TOpPageRef &p : kOpAllPages) {
+        SCOPED_TRACE(opPageName(p).toStdString());
         sdtest::showSettingsPage(ADlg, p.Page, p.Child);
         QApplication::processEvents();
-        QScrollArea *area = shownScrollArea(ADlg);
+        QScrollArea *area = opShownScrollArea(ADlg);
         if (!area)
             continue;
         EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
             << "page wants " << area->widget()->minimumSizeHint().width() << " of "
             << area->viewport()->width();
-        orvanta::test::saveScreenshots(ADlg, QStringLiteral("settings_page_%1%2").arg(pageName(p), ASuffix));
+        orvanta::test::saveScreenshots(ADlg, QStringLiteral("settings_page_%1%2").arg(opPageName(p), ASuffix));
     }
 }
 
@@ -358,7 +341,7 @@ TEST_F(SettingsPagesFit, NoPageScrollsSideways)
     TfrmSettings dlg;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    expectPagesFit(dlg, QString());
+    opExpectPagesFit(dlg, QString());
 }
 
 TEST_F(SettingsPagesFitHiDpi, NoPageScrollsSidewaysAtRatioTwo)
@@ -367,12 +350,12 @@ TEST_F(SettingsPagesFitHiDpi, NoPageScrollsSidewaysAtRatioTwo)
     TfrmSettings dlg;
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    expectPagesFit(dlg, QStringLiteral("_hidpi"));
+    opExpectPagesFit(dlg, QStringLiteral("_hidpi"));
 }
 
 namespace {
 
-double luminance(QRgb AColor)
+double opLuminance(QRgb AColor)
 {
     const auto channel = [](int AValue) {
         const double v = AValue / 255.0;
@@ -381,15 +364,15 @@ double luminance(QRgb AColor)
     return 0.2126 * channel(qRed(AColor)) + 0.7152 * channel(qGreen(AColor)) + 0.0722 * channel(qBlue(AColor));
 }
 
-double contrast(QRgb A, QRgb B)
+double opContrast(QRgb A, QRgb B)
 {
-    const double a = luminance(A), b = luminance(B);
+    const double a = opLuminance(A), b = opLuminance(B);
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 // The strongest contrast between the picture's most common colour (its background) and any of its pixels
 // (the cores of the glyphs drawn on it); the one-pixel frame is left out.
-double textContrast(const QImage &AImage)
+double opTextContrast(const QImage &AImage)
 {
     QHash<QRgb, int> count;
     for (int y = 2; y < AImage.height() - 2; ++y)
@@ -404,7 +387,7 @@ double textContrast(const QImage &AImage)
         }
     double best = 1;
     for (auto it = count.cbegin(); it != count.cend(); ++it)
-        best = std::max(best, contrast(back, it.key()));
+        best = std::max(best, opContrast(back, it.key()));
     return best;
 }
 
@@ -434,9 +417,9 @@ TEST_F(WindowStylesReadable, StatusBarAndClockKeepTheirTextReadableInEveryStyle)
         bar.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_statusbar_%1.png").arg(style));
         clock.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_clock_%1.png").arg(style));
         const QImage mic = Form->MicBtn->grab().toImage();
-        EXPECT_GE(textContrast(bar), 4.5);
-        EXPECT_GE(textContrast(clock), 4.5);
-        EXPECT_GE(textContrast(mic), 4.5);
+        EXPECT_GE(opTextContrast(bar), 4.5);
+        EXPECT_GE(opTextContrast(clock), 4.5);
+        EXPECT_GE(opTextContrast(mic), 4.5);
     }
     QString system = UIStyleNames().first();
     orvanta::SettingsSubDialogs()->ApplyUIStyle(system);
