@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace orvanta {
 
 namespace {
@@ -76,6 +79,18 @@ QColor readableOn(const QColor &face)
 {
     const double luminance = 0.2126 * face.redF() + 0.7152 * face.greenF() + 0.0722 * face.blueF();
     return luminance < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+QColor readableTextOn(const QColor &text, const QColor &face)
+{
+    const auto luminance = [](const QColor &AColor) {
+        const auto channel = [](double AValue) {
+            return AValue <= 0.03928 ? AValue / 12.92 : std::pow((AValue + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(AColor.redF()) + 0.7152 * channel(AColor.greenF()) + 0.0722 * channel(AColor.blueF());
+    };
+    const double a = luminance(text), b = luminance(face);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5 ? text : readableOn(face);
 }
 
 QColor colorOrReadable(ColorRef c, const QColor &face, const QPalette *palette)

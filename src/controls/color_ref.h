@@ -27,6 +27,9 @@ ColorRef fromQColor(const QColor &c);
 
 // Black or white, whichever reads better on `face` (by its luminance).
 QColor readableOn(const QColor &face);
+// `text` where it reads on `face` (a contrast ratio of at least 4.5), else black or white: a window style's
+// text colour on a fixed light or dark face.
+QColor readableTextOn(const QColor &text, const QColor &face);
 // The colour `c` when the host set one, else the one that reads best on `face`.
 QColor colorOrReadable(ColorRef c, const QColor &face, const QPalette *palette = nullptr);
 

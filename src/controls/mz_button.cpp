@@ -302,7 +302,8 @@ void TMzButton2::paintEvent(QPaintEvent *)
     const QFontMetrics fm(font());
     const int x = m + orvanta::scaleToDpi(img.width() + 4, ppi);
     const int y = (height() - fm.height()) / 2;
-    p.setPen(palette().color(QPalette::ButtonText));
+    // The caption reads on the button's own face whatever the window style's text colour.
+    p.setPen(orvanta::readableTextOn(palette().color(QPalette::ButtonText), fill));
     p.drawText(x, y + fm.ascent(), FCaption);
     if (hasFocus())
         orvanta::drawFocusMark(p, rect().adjusted(1, 1, -1, -1));

@@ -656,7 +656,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
     ASSERT_TRUE(waitFor([&] { return !startupLog().isEmpty() && startupLog().last().endsWith(QLatin1String("] All done")); },
                         60000))
         << startupLog().join(QLatin1Char('\n')).toStdString();
-    for (const char *sub : {"Profile", "Log", "Voicetracks"})
+    for (const char *sub : {"Profile", "Log", "VoiceTracks"})
         EXPECT_TRUE(QFileInfo(data + QLatin1String(sub)).isDir()) << sub;
 
     // The playlist plays: the event log's playback lines name its first file.

@@ -29,8 +29,10 @@ TEST(DataFolder, FirstStartCreatesTreeAndCopies)
     EXPECT_EQ(InstallationUID, QStringLiteral("X1"));
     EXPECT_EQ(DataFolder, inst.dataHome + QStringLiteral("/Tamberly/Orvanta_X1/"));
     EXPECT_TRUE(GetDataFolderInitError().isEmpty()) << GetDataFolderInitError().toStdString();
-    for (const char *sub : {"Profile", "Log", "Voicetracks", "Presets/Cart", "Presets/Equalizer", "Style", "Templates"})
+    for (const char *sub : {"Profile", "Log", "VoiceTracks", "Presets/Cart", "Presets/Equalizer", "Style", "Templates"})
         EXPECT_TRUE(QFileInfo(DataFolder + QLatin1String(sub)).isDir()) << sub;
+    // The voice-track folder the settings point at by default is the one made here (names are case-sensitive).
+    EXPECT_TRUE(QFileInfo(GetVoiceTracksFolder()).isDir()) << GetVoiceTracksFolder().toStdString();
     EXPECT_EQ(readTestFile(DataFolder + QStringLiteral("Presets/Equalizer/Rock.eqp")), "eq rock");
     EXPECT_EQ(readTestFile(DataFolder + QStringLiteral("Style/Dark.ovstyle")), "shipped Dark");
     EXPECT_EQ(readTestFile(DataFolder + QStringLiteral("Templates/report.html")), "template");
@@ -116,7 +118,7 @@ TEST(DataFolder, PortableAndAllUsers)
     EXPECT_EQ(DataFolder, inst.programFolder);
     // The program folder gets the first run's folders, and nothing is reported.
     EXPECT_TRUE(GetDataFolderInitError().isEmpty()) << GetDataFolderInitError().toStdString();
-    for (const char *sub : {"Profile", "Log", "Voicetracks"})
+    for (const char *sub : {"Profile", "Log", "VoiceTracks"})
         EXPECT_TRUE(QFileInfo(DataFolder + QLatin1String(sub)).isDir()) << sub;
 
     // A program folder that cannot take them (tests may run as root, who writes anywhere: a file stands in

@@ -86,7 +86,7 @@ bool createFirstRunFolders(bool APrivate)
         DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(DataFolder);
         return false;
     }
-    for (const char *sub : {"Profile", "Log", "Voicetracks"}) {
+    for (const char *sub : {"Profile", "Log", "VoiceTracks"}) {
         const QString path = DataFolder + QLatin1String(sub);
         if (!makeFolder(path, APrivate)) {
             DataFolderInitError = QStringLiteral("Profile init error: Cannot create folder \"%1\"").arg(path);

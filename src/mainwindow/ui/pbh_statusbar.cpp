@@ -1,5 +1,6 @@
 #include "mainwindow/ui/pbh_statusbar.h"
 
+#include "controls/color_ref.h"
 #include "core/ui/mz_forms.h"
 
 #include <QMouseEvent>
@@ -76,7 +77,7 @@ void TpbhStatusPanel::paintEvent(QPaintEvent *)
         p.drawPixmap(QPoint(x, r.top() + (r.height() - s.height()) / 2), img);
         x += s.width() + ScaleToDPI(kImageGap);
     }
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(FBar->TextColor());
     p.drawText(QRect(x, r.top(), r.right() - x, r.height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
@@ -102,6 +103,12 @@ TpbhStatusPanel *TpbhStatusBar::AddPanel(bool AStretch)
     connect(panel, &TpbhStatusPanel::DoubleClicked, this, &TpbhStatusBar::PanelDblClick);
     addWidget(panel, AStretch ? 1 : 0);
     return panel;
+}
+
+QColor TpbhStatusBar::TextColor() const
+{
+    // A window style's light text on the light panels would vanish.
+    return orvanta::readableTextOn(palette().color(QPalette::WindowText), PanelColor);
 }
 
 void TpbhStatusBar::SetColors(const QColor &APanel, const QColor &ABorder)

@@ -66,6 +66,8 @@ public:
     QColor PanelColor;
     QColor BorderColor;
     void SetColors(const QColor &APanel, const QColor &ABorder);
+    // The panels' text: the bar's text colour where it reads on the panel colour, else black or white.
+    QColor TextColor() const;
 
     // The width an owner-drawn panel's text needs (for panels fitted to their text); the plain text's
     // width without it.

@@ -325,7 +325,11 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     clockBar->SetBackColor(asRef(clock.Back));
     clockBar->SetFrameColor(asRef(clock.Frame));
 
-    const TColor styleLabel = TColor(orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText)));
+    // The style's text colour, unless it would vanish on the clock bar (a dark style's light text on the
+    // profile's light window colour).
+    const QColor styleText = orvanta::readableTextOn(QApplication::palette().color(QPalette::WindowText),
+                                                     orvanta::toQColor(asRef(resolved(clock.Back))));
+    const TColor styleLabel = TColor(orvanta::fromQColor(styleText));
     setTextColor(lbTimeDisplay, ClockFontColor(resolved(Profile->ClockFontColor), styleLabel));
     setTextColor(lbThisHour, HourFontColor(resolved(Profile->HourFontColor)));
 

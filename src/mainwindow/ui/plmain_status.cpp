@@ -151,6 +151,7 @@ void TForm1::BuildEventLog(QWidget *AParent)
     log->header()->setSectionsMovable(true);
     log->header()->setFixedHeight(ScaleToDPI(23));
     lvReport = log;
+    lvReport->setAccessibleName(QStringLiteral("Event log"));
     LogModel = new TLogListModel(this);
     lvReport->setModel(LogModel);
     // New lines scroll into view while the list shows its end; a reader scrolled up stays where he is.
@@ -362,7 +363,7 @@ void TForm1::ShowReportColumns()
 
 void TForm1::DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect)
 {
-    APainter.setPen(StatusBar1->palette().color(QPalette::WindowText));
+    APainter.setPen(StatusBar1->TextColor());
     int x = ARect.left() + 2;
     const int y = ARect.top() + 2;
     for (const TTextRun &run : WeightedRuns(APanel->text())) {

@@ -228,7 +228,6 @@ void TForm1::BuildTransport(QWidget *AParent)
     miSyncManualBreak = checkItem(mBreak, "miSyncManualBreak", QStringLiteral("Synchronize Manual scheduler state"));
     MICPopup = new QMenu(this);
     MICPopup->addAction(QStringLiteral("DSP..."))->setObjectName(QStringLiteral("DSP1"));
-    MICPopup->addAction(QStringLiteral("Settings..."))->setObjectName(QStringLiteral("Settings1"));
     UseBed1 = checkItem(MICPopup, "UseBed1", QStringLiteral("Use Bed"));
     Sidechaincompressor1 = checkItem(MICPopup, "Sidechaincompressor1", QStringLiteral("Sidechain compression"));
     NextAfterMicOff = checkItem(MICPopup, "NextAfterMicOff", QStringLiteral("Play next track after MIC is turned off"));

@@ -32,7 +32,8 @@ QString EngineVolumeText(double AVolume)
     return text == QLatin1String("-100") ? QStringLiteral("X") : text;
 }
 
-QString DebugEnginesText(const QList<TDebugEngine> &AEngines, int AOverlayVolume, int ACurFileType)
+QString DebugEnginesText(const QList<TDebugEngine> &AEngines, int AOverlayVolume, int ACurFileType,
+                         int APrevFileType)
 {
     QString s = QStringLiteral("N = %1\r\n").arg(AEngines.size());
     for (int i = 0; i < AEngines.size(); ++i) {
@@ -45,7 +46,7 @@ QString DebugEnginesText(const QList<TDebugEngine> &AEngines, int AOverlayVolume
         s += QStringLiteral("L: %1\r\n\r\n").arg(e.LevelStr);
     }
     s += QStringLiteral("OverlayPV: %1\r\n").arg(AOverlayVolume);
-    s += QStringLiteral("CurFT: %1").arg(ACurFileType);
+    s += QStringLiteral("CurFT: %1, PrevFT: %2").arg(ACurFileType).arg(APrevFileType);
     return s;
 }
 
@@ -67,6 +68,14 @@ QString MixerClockText(qint64 AMixerPosMs, qint64 AElapsedMs)
 {
     const qint64 drift = AMixerPosMs - AElapsedMs;
     return QStringLiteral("T = %1ms (%2s)").arg(drift).arg(oneDecimal(double(drift) / 1000.0));
+}
+
+TDebugFigureTexts DebugFigureTexts(IDebugFigures &AFigures)
+{
+    return {QStringLiteral("H = %1").arg(AFigures.OpenHandles()),
+            QStringLiteral("DTMF = ") + AFigures.DtmfDigits(),
+            QStringLiteral("URL = ") + AFigures.DtmfSourceStatus(),
+            QStringLiteral("CPU = %1%").arg(oneDecimal(AFigures.CpuLoad()))};
 }
 
 } // namespace orvanta

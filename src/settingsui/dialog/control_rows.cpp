@@ -60,6 +60,9 @@ const TRowDef kRows[] = {
      "AccuWeather API key (leave empty to use the default key)"},
 
     {"chRelayWaitTrack", 14, T::Player, "RelayWaitSongToFinish", K::Check, "Wait for current track to finish"},
+    // Stored in ms (its default is three minutes), shown in seconds like the page's other times.
+    {"uRelayMaxWait", 14, T::Player, "RelayMaxWaitSong", K::WholeSeconds, "Max time to wait", 0, 3600, "sec", {},
+     "chRelayWaitTrack"},
     {"edRelayTitle", 14, T::Player, "RelayTitleFormat", K::Text, "Relay title format"},
     {"uRelayPlaylistFO", 14, T::Player, "RelayPlaylistFadeout", K::MsAsSeconds, "Playlist fade out when relay starts",
      0, 10, "sec"},

@@ -1,11 +1,15 @@
 #include "settingsui/dialog/settings_bindings.h"
 
+#include "core/items/basetype.h"
+#include "core/settings/com_datafolder.h"
 #include "core/settings/com_sounddevice.h"
 #include "settingsui/dialog/broadcast_rows.h"
 #include "settingsui/dialog/control_rows.h"
 #include "settingsui/dialog/view_rows.h"
 
+#include <QDir>
 #include <QObject>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +59,10 @@ TBinding EnabledBy(TBinding ARow, const char *ACheck)
 QList<TBinding> GeneralRows()
 {
     return {
+        // Written first at OK: the storage choice decides where the rest of the track information goes.
+        With(Row("cbAddInfoStorage", 0, 0, T::System, "AdditionalInfoStorage", K::StorageChoice,
+                 "Additional track information storage location"),
+             Items({"File tag (APEv2)", "Database (SQLite)", "Database (MySQL)"})),
         Row("cbAutoexec", 0, 0, T::Player, "AutostartCommandsEnabled", K::Check, "Execute a command"),
         Row("cbTaskbarBtn", 0, 0, T::Profile, "Taskbar_btn", K::Check, "Place button on the taskbar"),
         Row("cbSortList", 0, 0, T::Profile, "AllowSort", K::Check, "Column click sorts the playlist"),
@@ -62,13 +70,14 @@ QList<TBinding> GeneralRows()
             "Sort scheduled events list by column click"),
         Row("chWatchdog", 0, 0, T::System, "IsWatchdog", K::Check, "Restart the program if it crashes or hangs"),
         Row("chAskOnclose", 0, 0, T::Player, "AskOnExit", K::Check, "Ask on close"),
-        Row("edVTFolder", 0, 0, T::Player, "VoiceTracksFolder", K::Text, "Voice track folder:"),
+        Row("edVTFolder", 0, 0, T::Player, "VoiceTracksFolder", K::DataPath, "Voice track folder:"),
         Row("chStorePlaylistFN", 0, 0, T::Profile, "RememberPlaylistFilenames", K::Check,
             "Remember playlist file names"),
         Row("chStoreScheduledTracks", 0, 0, T::Player, "StoreScheduledTracks", K::Check,
             "Do not remove scheduled tracks from the playlist on exit"),
         Row("chAutoRemoveStop", 0, 0, T::Profile, "AutoRemoveStop", K::Check,
             "Remove \"stop\" commands after execution"),
+        With(Row("cbVolumeType", 0, 0, T::System, "Lg", K::Index, "Volume"), Items({"Linear", "Logarithmic"})),
         With(Row("cbClose", 0, 0, T::Profile, "CloseBtn", K::Index, "Close button function"),
              Items({"Minimize", "Close"})),
         With(Row("cbPriority", 0, 0, T::System, "Priority", K::Index, "Priority"), Items({"Idle", "Normal", "High"})),
@@ -144,6 +153,7 @@ QList<TBinding> PlaybackRows()
         Row("uVTAtt", 2, 2, T::Player, "MusicAttForVT", K::Int,
             "Attenuate music while voice track is being played:", -30, 0, "dB"),
         Row("feVTAttFade", 2, 2, T::Player, "MusicAttForVTFade", K::MsAsSeconds, "fade:", 0, 5, "sec"),
+        Row("mVTBed", 2, 2, T::Player, "VTBed", K::Lines, "Voice track bed:"),
         Row("uBedLevel", 2, 2, T::Player, "VTBedLevel", K::Int, "Bed level:", -40, 0, "dB"),
         Row("feVTMargin", 2, 2, T::Player, "VTMargin", K::MsAsSeconds, "Voice track margin:", 0, 5, "sec"),
     };
@@ -246,6 +256,13 @@ QVariant LoadBinding(const TBinding &ARow, const TSettingsTargets &ATargets)
     }
     case K::Text:
         return v.toString();
+    case K::Lines:
+        // As the memo gives it back: one entry per line, CR LF between them.
+        return v.toString().split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts).join(QStringLiteral("\r\n"));
+    case K::DataPath:
+        return QDir::toNativeSeparators(ResolveDataFolderPath(v.toString()));
+    case K::StorageChoice:
+        return std::clamp(v.toInt() - 1, 0, int(ARow.Items.size()) - 1);
     case K::Real:
         return std::clamp(v.toDouble(), ARow.Min, ARow.Max);
     case K::Radio:
@@ -301,7 +318,12 @@ void WriteBinding(const TBinding &ARow, const QVariant &AValue, const TControlVa
         out = std::pow(10.0, AValue.toDouble() / 20.0);
         break;
     case K::Text:
+    case K::Lines:
+    case K::DataPath:
         out = AValue.toString();
+        break;
+    case K::StorageChoice:
+        out = QVariant::fromValue(TAddInfoStorageType(AValue.toInt() + 1));
         break;
     case K::Real:
         out = AValue.toDouble();

@@ -31,6 +31,9 @@ enum class TBindKind {
     OneOrZero,   // check box for a number that is 1 when checked; loading mends any other number to 0
     Choice,      // item text as stored; a stored text outside the items is shown as an entry of its own
     KnownChoice, // item text (the stored value followed by Unit); a stored value outside the items shows the first
+    Lines,       // text as stored, one entry per line, in a memo
+    DataPath,    // a path; one stored relative to the data folder ("\\Name\\") is shown as the real path
+    StorageChoice, // item index of the track-information storage: item i stores i + 1, "not set" shows item 0
 };
 
 struct TBinding

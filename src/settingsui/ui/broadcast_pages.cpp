@@ -1,5 +1,7 @@
 #include "settingsui/ui/broadcast_pages.h"
 
+#include "settingsui/ui/form_rows.h"
+
 #include "audio/device/audio_devlists.h"
 #include "broadcast/install/broadcast_services_impl.h"
 #include "broadcast/stats/ov_stats.h"
@@ -56,56 +58,6 @@ QPushButton *Button(const char *AName, const QString &ACaption, const QString &A
     b->setObjectName(QString::fromLatin1(AName));
     b->setToolTip(AHint);
     return b;
-}
-
-// The form layout holding AControl and its row there (directly or inside a row layout); nullptr without.
-QFormLayout *FormRow(QWidget *AControl, int &ARow)
-{
-    for (QFormLayout *form : AControl->parentWidget()->findChildren<QFormLayout *>()) {
-        QFormLayout::ItemRole role;
-        form->getWidgetPosition(AControl, &ARow, &role);
-        if (ARow >= 0)
-            return form;
-        for (int r = 0; r < form->rowCount(); ++r) {
-            QLayoutItem *field = form->itemAt(r, QFormLayout::FieldRole);
-            if (field && field->layout() && field->layout()->indexOf(AControl) >= 0) {
-                ARow = r;
-                return form;
-            }
-        }
-    }
-    return nullptr;
-}
-
-// Puts AExtra beside AControl in its row.
-void AppendToField(QWidget *AControl, QWidget *AExtra)
-{
-    int row = -1;
-    QFormLayout *form = FormRow(AControl, row);
-    if (!form)
-        return;
-    QLayoutItem *field = form->itemAt(row, QFormLayout::FieldRole);
-    form->removeItem(field);
-    delete field;
-    auto *h = new QHBoxLayout;
-    h->addWidget(AControl, 1);
-    h->addWidget(AExtra);
-    form->setLayout(row, QFormLayout::FieldRole, h);
-}
-
-// A row of its own after AControl's row.
-void InsertRowAfter(QWidget *AControl, const QString &ALabel, QWidget *AWidget)
-{
-    int row = -1;
-    if (QFormLayout *form = FormRow(AControl, row))
-        form->insertRow(row + 1, ALabel, AWidget);
-}
-
-void SetRowVisible(QWidget *AControl, bool AVisible)
-{
-    int row = -1;
-    if (QFormLayout *form = FormRow(AControl, row))
-        form->setRowVisible(row, AVisible);
 }
 
 // "Audio files|*.mp3;*.wav" as a file dialog filter.

@@ -7,10 +7,14 @@
 #include "scheduler/commands/sched_commands.h"
 #include "settingsui/dialog/control_rows.h"
 #include "settingsui/dialog/remote_password.h"
+#include "settingsui/ui/form_rows.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QUrl>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -35,11 +39,29 @@ void ShowPassword(QWidget *ADialog, bool AShow)
 
 void SetWeatherKeysVisible(QWidget *ADialog, bool AVisible)
 {
-    for (const char *name : kWeatherKeys) {
-        auto *edit = ADialog->findChild<QWidget *>(QString::fromLatin1(name));
-        auto *form = edit ? edit->parentWidget()->findChild<QFormLayout *>() : nullptr;
-        if (form)
-            form->setRowVisible(edit, AVisible);
+    for (const char *name : kWeatherKeys)
+        if (auto *edit = ADialog->findChild<QWidget *>(QString::fromLatin1(name)))
+            SetRowVisible(edit, AVisible);
+}
+
+// The weather services' pages where a station gets its own key.
+void AddKeyLinks(QWidget *ADialog)
+{
+    const struct
+    {
+        const char *Edit, *Link, *Url;
+    } links[] = {{"edOwmApiKey", "lbOwmApi", "https://home.openweathermap.org/api_keys"},
+                 {"edAccuKey", "lbAccuApi", "https://developer.accuweather.com/user/me/apps"}};
+    for (const auto &l : links) {
+        auto *edit = ADialog->findChild<QWidget *>(QString::fromLatin1(l.Edit));
+        if (!edit)
+            continue;
+        auto *link = new QLabel(QStringLiteral("<a href=\"%1\">Get API key</a>").arg(QString::fromLatin1(l.Url)));
+        link->setObjectName(QString::fromLatin1(l.Link));
+        link->setTextFormat(Qt::RichText);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        QObject::connect(link, &QLabel::linkActivated, link, [](const QString &AUrl) { QDesktopServices::openUrl(QUrl(AUrl)); });
+        AppendToField(edit, link);
     }
 }
 
@@ -95,6 +117,7 @@ QWidget *ControlPageFooter(int APage, QWidget *ADialog)
 
 void PrepareControlPages(QWidget *ADialog)
 {
+    AddKeyLinks(ADialog);
     ShowPassword(ADialog, false);
     SetWeatherKeysVisible(ADialog, false);
 }

@@ -11,8 +11,10 @@
 #include "platform/soundlib/soundlib.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/ov_overlay.h"
+#include "scheduler/commands/sched_commands.h"
 #include "settingsui/debug/debug_texts.h"
 
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -20,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+
+#include <time.h>
 
 namespace {
 
@@ -48,10 +52,54 @@ qint64 steadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The running program's figures: its open file descriptors stand in for the handles, the scheduler's
+// DTMF decoder, and the process's CPU time against the wall clock since the last refresh.
+class TProgramDebugFigures : public orvanta::IDebugFigures
+{
+public:
+    int OpenHandles() override
+    {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        return fds.exists() ? int(fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) : -1;
+    }
+    QString DtmfDigits() override
+    {
+        orvanta::dtmf::TDtmfService *d = dtmf();
+        return d ? d->Digits(false) : QString();
+    }
+    QString DtmfSourceStatus() override
+    {
+        orvanta::dtmf::TDtmfService *d = dtmf();
+        return d ? d->SourceStatus() : QString();
+    }
+    double CpuLoad() override
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const qint64 cpuNs = qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+        const qint64 wallNs = steadyMs() * 1000000;
+        double load = 0;
+        if (FWallNs > 0 && wallNs > FWallNs)
+            load = 100.0 * double(cpuNs - FCpuNs) / double(wallNs - FWallNs);
+        FCpuNs = cpuNs;
+        FWallNs = wallNs;
+        return load;
+    }
+
+private:
+    static orvanta::dtmf::TDtmfService *dtmf()
+    {
+        auto *c = dynamic_cast<orvanta::scheduler::TSchedulerCommands *>(orvanta::SchedulerServices());
+        return c ? &c->Dtmf() : nullptr;
+    }
+    qint64 FCpuNs = 0, FWallNs = 0;
+};
+
 } // namespace
 
-TfrmDebug::TfrmDebug(QWidget *AOwner, TPlayback *APlayback)
-    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint), FPlayback(APlayback)
+TfrmDebug::TfrmDebug(QWidget *AOwner, TPlayback *APlayback, std::unique_ptr<orvanta::IDebugFigures> AFigures)
+    : QWidget(AOwner, Qt::Tool | Qt::WindowStaysOnTopHint), FPlayback(APlayback),
+      FFigures(AFigures ? std::move(AFigures) : std::make_unique<TProgramDebugFigures>())
 {
     setObjectName(QStringLiteral("frmDebug"));
     setWindowTitle(QStringLiteral("Debug window"));
@@ -62,11 +110,19 @@ TfrmDebug::TfrmDebug(QWidget *AOwner, TPlayback *APlayback)
     Label17 = debugLabel(this, "Label17", QStringLiteral("StreamBuf"));
     Label17->setMinimumHeight(60);
     Label17->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label15 = debugLabel(this, "Label15", QStringLiteral("H = "));
+    Label27 = debugLabel(this, "Label27", QStringLiteral("DTMF="));
+    Label16 = debugLabel(this, "Label16", QStringLiteral("URL="));
     Label26 = debugLabel(this, "Label26", QStringLiteral("T = "));
+    Label28 = debugLabel(this, "Label28", QStringLiteral("Load ="));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lbStreams, 1);
+    layout->addWidget(Label15);
     layout->addWidget(Label17);
+    layout->addWidget(Label27);
+    layout->addWidget(Label16);
     layout->addWidget(Label26);
+    layout->addWidget(Label28);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
@@ -74,6 +130,8 @@ TfrmDebug::TfrmDebug(QWidget *AOwner, TPlayback *APlayback)
     Timer1->start();
     Timer1Timer();
 }
+
+TfrmDebug::~TfrmDebug() = default;
 
 void TfrmDebug::Timer1Timer()
 {
@@ -97,7 +155,8 @@ void TfrmDebug::Timer1Timer()
             engines << d;
         }
     const int overlayVolume = OverlayManager ? OverlayManager->GetPlaylistVolume(nullptr) : 0;
-    const QString text = orvanta::DebugEnginesText(engines, overlayVolume, FPlayback ? FPlayback->CurrentFileType() : 0);
+    const QString text = orvanta::DebugEnginesText(engines, overlayVolume, FPlayback ? FPlayback->CurrentFileType() : 0,
+                                                   FPlayback ? FPlayback->PrevTrack().FileType : 0);
     lbStreams->setText(text);
     lbStreams->setToolTip(text);
 
@@ -112,6 +171,12 @@ void TfrmDebug::Timer1Timer()
         }
     }
     Label17->setText(orvanta::DebugBuffersText(outputs));
+
+    const orvanta::TDebugFigureTexts figures = orvanta::DebugFigureTexts(*FFigures);
+    Label15->setText(figures.Handles);
+    Label27->setText(figures.Dtmf);
+    Label16->setText(figures.Url);
+    Label28->setText(figures.Cpu);
 
     if (Audio && Audio->MainMixer()) {
         const qint64 pos = sl::channelPosition(Audio->MainMixer());

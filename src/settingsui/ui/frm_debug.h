@@ -6,6 +6,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
+namespace orvanta {
+class IDebugFigures;
+}
+
 class QLabel;
 class QTimer;
 class TPlayback;
@@ -14,9 +20,11 @@ class TfrmDebug : public QWidget
 {
     Q_OBJECT
 public:
-    TfrmDebug(QWidget *AOwner, TPlayback *APlayback);
+    // AFigures: where the handles, DTMF and load figures come from; none: the running program's.
+    TfrmDebug(QWidget *AOwner, TPlayback *APlayback, std::unique_ptr<orvanta::IDebugFigures> AFigures = {});
+    ~TfrmDebug() override;
 
-    QLabel *lbStreams, *Label17, *Label26;
+    QLabel *lbStreams, *Label15, *Label17, *Label27, *Label16, *Label26, *Label28;
     QTimer *Timer1;
 
     // One refresh, as the timer runs it.
@@ -27,6 +35,7 @@ protected:
 
 private:
     TPlayback *FPlayback;
+    std::unique_ptr<orvanta::IDebugFigures> FFigures;
 };
 
 // Closes the open debug window, else opens one over AOwner for APlayback.

@@ -33,6 +33,9 @@ TReportColumnsFrm::TReportColumnsFrm(QTreeView &AListView, QWidget *AParent) : Q
 
     TranslateCaptions(this, QStringLiteral("ReportColumnEditor.Captions"), true);
     ApplyAuxFont(this);
+    // One chooser serves every list: the caption names the one it edits.
+    if (!FListView.accessibleName().isEmpty())
+        setWindowTitle(QStringLiteral("Select columns: %1").arg(FListView.accessibleName()));
     const QHeaderView *header = FListView.header();
     const QAbstractItemModel *model = FListView.model();
     CL->setUpdatesEnabled(false);

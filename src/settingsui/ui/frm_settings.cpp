@@ -26,17 +26,24 @@
 #include "settingsui/ui/control_pages.h"
 #include "settingsui/ui/style_page.h"
 #include "settingsui/ui/file_types_page.h"
+#include "settingsui/ui/form_rows.h"
+#include "settingsui/ui/wheel_guard.h"
+#include "core/items/basetype.h"
+#include "core/items/ov_filetypes.h"
+#include "platform/soundlib/sl_config.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -97,6 +104,25 @@ void ErrorBox(const QString &AText)
     MyMessageBox(AText, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
 }
 
+bool ByIndex(TBindKind AKind)
+{
+    return AKind == TBindKind::Index || AKind == TBindKind::StorageChoice;
+}
+
+// One entry per line, CR LF between them as the other Windows programs of the station write it; empty
+// lines dropped.
+QString MemoText(const QPlainTextEdit *AMemo)
+{
+    return AMemo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QStringLiteral("\r\n"));
+}
+
+QPushButton *NamedButton(const char *AName, const QString &ACaption)
+{
+    auto *b = new QPushButton(ACaption);
+    b->setObjectName(QString::fromLatin1(AName));
+    return b;
+}
+
 } // namespace
 
 TfrmSettings::TfrmSettings(QWidget *AParent)
@@ -151,6 +177,8 @@ TfrmSettings::TfrmSettings(QWidget *AParent)
     BuildTree();
     PrepareControlPages(this);
     FBroadcast = new TBroadcastPages(this);
+    WirePageButtons();
+    InstallWheelGuard(this);
     // The microphone hears the amplifier while it moves; Cancel leaves that, the stored value stays.
     if (auto *amp = findChild<QSpinBox *>(QStringLiteral("tbMicAmp2")))
         connect(amp, &QSpinBox::valueChanged, this, [](int AValue) {
@@ -163,6 +191,83 @@ TfrmSettings::TfrmSettings(QWidget *AParent)
 }
 
 TfrmSettings::~TfrmSettings() = default;
+
+void TfrmSettings::WirePageButtons()
+{
+    if (auto *vt = findChild<QLineEdit *>(QStringLiteral("edVTFolder"))) {
+        QPushButton *pick = NamedButton("btSelectVTfolder", QStringLiteral("..."));
+        AppendToField(vt, pick);
+        connect(pick, &QPushButton::clicked, this, [this, vt] {
+            QString dir = vt->text().trimmed().isEmpty() ? GetVoiceTracksFolder() : ResolveDataFolderPath(vt->text().trimmed());
+            if (SelectFolder(this, dir))
+                vt->setText(QDir::toNativeSeparators(dir));
+        });
+    }
+    if (auto *storage = findChild<QComboBox *>(QStringLiteral("cbAddInfoStorage"))) {
+        QPushButton *params = NamedButton("btDBParams", QStringLiteral("Settings"));
+        AppendToField(storage, params);
+        connect(params, &QPushButton::clicked, this, [this, storage] {
+            ISettingsSubDialogs *d = orvanta::SettingsSubDialogs();
+            if (!d)
+                return;
+            if (storage->currentIndex() == 2 ? d->ShowMySql(this) : d->ShowSQLite(this))
+                NeedRestart = true;
+        });
+    }
+    if (auto *bed = findChild<QPlainTextEdit *>(QStringLiteral("mVTBed"))) {
+        QPushButton *add = NamedButton("Button5", QStringLiteral("..."));
+        AppendToField(bed, add);
+        connect(add, &QPushButton::clicked, this, [this, bed] {
+            const QStringList files = QFileDialog::getOpenFileNames(this, QString(), QString(), BuildPlayableFileFilter());
+            for (const QString &f : files)
+                bed->appendPlainText(QDir::toNativeSeparators(f));
+        });
+    }
+    if (auto *sidechain = findChild<QCheckBox *>(QStringLiteral("chSidechain"))) {
+        QPushButton *more = NamedButton("btSidechain", QStringLiteral("..."));
+        AppendToField(sidechain, more);
+        connect(more, &QPushButton::clicked, this, [this] {
+            if (ISettingsSubDialogs *d = orvanta::SettingsSubDialogs()) {
+                FSidechainOpened = true;
+                d->ShowSidechain(this);
+            }
+        });
+    }
+    if (auto *micBed = findChild<QCheckBox *>(QStringLiteral("chMicBed"))) {
+        QPushButton *more = NamedButton("btSelectMicBed", QStringLiteral("..."));
+        AppendToField(micBed, more);
+        connect(more, &QPushButton::clicked, this, [this] {
+            if (ISettingsSubDialogs *d = orvanta::SettingsSubDialogs())
+                d->ShowMicBed(this);
+        });
+    }
+    if (auto *ptt = findChild<QCheckBox *>(QStringLiteral("chPTT"))) {
+        QPushButton *dsp = NamedButton("btDSPMic", QStringLiteral("DSP"));
+        QPushButton *preview = NamedButton("btMicPreview", QStringLiteral("Preview"));
+        preview->setCheckable(true);
+        connect(dsp, &QPushButton::clicked, this, [] {
+            if (ISettingsSubDialogs *d = orvanta::SettingsSubDialogs())
+                d->ShowMicDSP();
+        });
+        // The main window's microphone button does the switching; the button shows where it ended.
+        connect(preview, &QPushButton::clicked, this, [preview] {
+            IPlayerForm *f = GetPlayerForm();
+            if (f)
+                f->SetMicButtonState(!f->GetMicButtonState());
+            preview->setChecked(f && f->GetMicButtonState());
+        });
+        auto *row = new QHBoxLayout;
+        row->addWidget(dsp);
+        row->addWidget(preview);
+        row->addStretch(1);
+        int at = -1;
+        if (QFormLayout *form = FormRow(ptt, at))
+            form->insertRow(at + 1, static_cast<QWidget *>(nullptr), row);
+    }
+    // The sound library converts rates at one fixed quality: a choice here would change nothing.
+    if (auto *resample = findChild<QComboBox *>(QStringLiteral("chResampleQuality")))
+        SetRowVisible(resample, false);
+}
 
 void TfrmSettings::BuildTree()
 {
@@ -231,6 +336,7 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QW
             break;
         }
         case TBindKind::Index:
+        case TBindKind::StorageChoice:
         case TBindKind::Choice:
         case TBindKind::KnownChoice: {
             auto *c = new QComboBox;
@@ -239,8 +345,16 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QW
             break;
         }
         case TBindKind::Text:
+        case TBindKind::DataPath:
             w = new QLineEdit;
             break;
+        case TBindKind::Lines: {
+            auto *memo = new QPlainTextEdit;
+            memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+            memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
+            w = memo;
+            break;
+        }
         case TBindKind::Radio: {
             auto *box = new QGroupBox;
             auto *radios = new QVBoxLayout(box);
@@ -256,6 +370,16 @@ QWidget *TfrmSettings::BuildBoundPage(int APage, int AInner, QWidget *AExtra, QW
         w->setObjectName(b.Control);
         if (!qobject_cast<QCheckBox *>(w))
             form->addRow(b.Caption, w);
+    }
+    // Long captions wrap and long choice lists shrink, so that a page never needs to scroll sideways.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    for (int r = 0; r < form->rowCount(); ++r)
+        if (QLayoutItem *item = form->itemAt(r, QFormLayout::LabelRole))
+            if (auto *label = qobject_cast<QLabel *>(item->widget()))
+                label->setWordWrap(true);
+    for (QComboBox *combo : page->findChildren<QComboBox *>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(16);
     }
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -487,7 +611,7 @@ void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
         bar->setValue(AValue.toInt());
     else if (auto *d = qobject_cast<QDoubleSpinBox *>(w))
         d->setValue(AValue.toDouble());
-    else if (auto *cb = qobject_cast<QComboBox *>(w); cb && ARow.Kind != TBindKind::Index) {
+    else if (auto *cb = qobject_cast<QComboBox *>(w); cb && !ByIndex(ARow.Kind)) {
         // A stored text outside the list stays what it is: shown as its own entry, kept at OK.
         if (cb->findText(AValue.toString()) < 0)
             cb->addItem(AValue.toString());
@@ -496,6 +620,8 @@ void TfrmSettings::SetControlValue(const TBinding &ARow, const QVariant &AValue)
         cb->setCurrentIndex(AValue.toInt());
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         e->setText(AValue.toString());
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        memo->setPlainText(AValue.toString().split(QStringLiteral("\r\n")).join(QLatin1Char('\n')));
     else if (auto *g = qobject_cast<QGroupBox *>(w))
         for (QRadioButton *r : g->findChildren<QRadioButton *>()) {
             // Unchecking needs the group's exclusivity off for a moment: a stored value outside the items
@@ -520,7 +646,9 @@ TControlValues TfrmSettings::ControlValues() const
         else if (auto *d = qobject_cast<const QDoubleSpinBox *>(w))
             values.insert(b.Control, d->value());
         else if (auto *cb = qobject_cast<const QComboBox *>(w))
-            values.insert(b.Control, b.Kind != TBindKind::Index ? QVariant(cb->currentText()) : QVariant(cb->currentIndex()));
+            values.insert(b.Control, !ByIndex(b.Kind) ? QVariant(cb->currentText()) : QVariant(cb->currentIndex()));
+        else if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+            values.insert(b.Control, MemoText(memo));
         else if (auto *e = qobject_cast<const QLineEdit *>(w))
             values.insert(b.Control, e->text());
         else if (auto *g = qobject_cast<const QGroupBox *>(w)) {
@@ -609,6 +737,13 @@ void TfrmSettings::OkClick()
             return;
         }
     }
+    const TControlValues values = ControlValues();
+    // Always written: a storage never chosen becomes the file tag, as shown.
+    if (const TBinding *storage = FindBinding(QStringLiteral("cbAddInfoStorage")); storage && values.contains(storage->Control)) {
+        WriteBinding(*storage, values.value(storage->Control), values, CurrentTargets());
+        if (values.value(storage->Control) != FSession->Loaded().value(storage->Control))
+            NeedRestart = true;
+    }
     TAutoexecFlags flags{cbStartPlay->isChecked(), cbResumePlay->isChecked()};
     if (flags.StartPlaylist && flags.ResumePlaylist) {
         cbStartPlay->setChecked(false);
@@ -617,7 +752,7 @@ void TfrmSettings::OkClick()
     const QString autoexecError = WriteAutoexecFile(QDir(DataFolder).filePath(QStringLiteral("autoexec.ini")), flags);
     if (!autoexecError.isEmpty())
         ErrorBox(QStringLiteral("Unable to save autoexec.ini: ") + autoexecError);
-    if (FStartupOptionsOpened)
+    if (FStartupOptionsOpened || FSidechainOpened)
         if (ISettingsSubDialogs *d = orvanta::SettingsSubDialogs())
             d->StoreOwnedSubDialogs(this);
     if (cbAutostart->isChecked() || FAutostartLoaded) {
@@ -627,7 +762,6 @@ void TfrmSettings::OkClick()
         if (!error.isEmpty())
             ErrorBox(QStringLiteral("Error setting the autostart entry: %1.").arg(error));
     }
-    const TControlValues values = ControlValues();
     if (values.value(QStringLiteral("chWatchdog")) != FSession->Loaded().value(QStringLiteral("chWatchdog")))
         NeedRestart = true;
     const QStringList written = FSession->Write(values);
@@ -638,6 +772,8 @@ void TfrmSettings::OkClick()
         NeedRestart = true;
     if (written.contains(QStringLiteral("edPlaylistTitleFormat")))
         Run.PlaylistTitleFormatChanged = true;
+    if (written.contains(QStringLiteral("cbVolumeType")) && SystemIni)
+        sl::setConfig(sl::Option::VolumeCurveLog, SystemIni->Lg ? 1 : 0);
     if (written.contains(QStringLiteral("cbPriority")) && SystemIni && !ApplyProcessNice(NiceForPriority(SystemIni->GetPriority()))) {
         // Reported once per run; the choice is kept for the next start.
         static bool reported = false;
@@ -660,6 +796,8 @@ void TfrmSettings::OkClick()
             ErrorBox(QStringLiteral("Unable to reinit the output device: ") + QString::fromUtf8(e.what()));
         }
     }
+    if (!RestartDevicesIdx.isEmpty())
+        ReportDeviceInitErrors(-1);
     if (NoRealOutDevices() != Prv_NoRealOutDevices)
         NeedRestart = true;
     if (Audio)

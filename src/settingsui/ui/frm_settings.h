@@ -52,6 +52,8 @@ protected:
 
 private:
     void BuildTree();
+    // The pages' buttons that open the small dialogs and pickers, next to the rows they serve.
+    void WirePageButtons();
     void BuildPages();
     QWidget *BuildBoundPage(int APage, int AInner, QWidget *AExtra = nullptr, QWidget *AFooter = nullptr);
     QWidget *BuildGeneralExtras();
@@ -80,6 +82,7 @@ private:
     QList<QLabel *> FOutputLabels;
     QList<QLabel *> FInputLabels;
     bool FStartupOptionsOpened = false;
+    bool FSidechainOpened = false;
     bool Prv_NoRealOutDevices = false;
     bool FAutostartLoaded = false;
     std::unique_ptr<TBindingSession> FSession;
