@@ -71,7 +71,7 @@ TEST(DataFolder, AFreshDataFolderIsItsOwnersAlone)
         {DataFolder, 0700},
         {DataFolder + QStringLiteral("Profile"), 0700},
         {DataFolder + QStringLiteral("Log"), 0700},
-        {DataFolder + QStringLiteral("Voicetracks"), 0700},
+        {DataFolder + QStringLiteral("VoiceTracks"), 0700},
         {DataFolder + QStringLiteral("Profile/player.ini"), 0600},
         {DataFolder + QStringLiteral("Log/events.log"), 0600},
     };
