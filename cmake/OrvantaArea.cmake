@@ -29,7 +29,8 @@ set(ORVANTA_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtC
     <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QFile> <QtCore/QDir> <QtCore/QFileInfo>
     <memory> <vector> <functional> <atomic> <mutex> <algorithm>)
 set(ORVANTA_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QApplication> <QtGui/QPainter>)
-set(ORVANTA_PCH_TEST <gtest/gtest.h>)
+# The test header carries the readable printers of Qt values, so every test program has them.
+set(ORVANTA_PCH_TEST <gtest/gtest.h> ${CMAKE_CURRENT_LIST_DIR}/../tests/support/qstring_print.h)
 
 #   orvanta_pch(<target> [STD_ONLY] [WIDGETS] [TEST])
 # STD_ONLY is for code that does not use Qt: Qt's headers define macros such as `slots`.

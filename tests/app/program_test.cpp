@@ -280,6 +280,41 @@ TEST_F(ProgramStart, TerminationClosesAModalBoxAndShutsDownInOrder)
     EXPECT_TRUE(QFileInfo::exists(Data + QStringLiteral("player.ini"))) << "the settings were saved";
 }
 
+// A track-list item over a folder plays in the real program and is logged: the one track list exists from
+// the program's start, not only in the tests' own set-ups.
+TEST_F(ProgramStart, PlaysAFileOfATrackListItemAndLogsIt)
+{
+    writeSystemIni(false);
+    const QString music = Data + QStringLiteral("Music");
+    QDir().mkpath(music);
+    const QStringList names{QStringLiteral("first.wav"), QStringLiteral("second.wav"), QStringLiteral("third.wav")};
+    for (const QString &name : names)
+        writeTone(music + QLatin1Char('/') + name, 20);
+    writeFile(Data + QStringLiteral("Profile/Default_0.m3u"), ("#EXTM3U\r\n" + music + "*0\r\n").toUtf8());
+    writeFile(Data + QStringLiteral("autoexec.ini"), "StartPlaylist\r\n");
+
+    QProcess *p = start();
+    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    const QString report = Data + QStringLiteral("Report/");
+    const auto eventLog = [&] {
+        QString text;
+        for (const QString &f : QDir(report).entryList({QStringLiteral("*.csv")}, QDir::Files))
+            text += orvanta::decodeTextFile(readAll(report + f));
+        return text;
+    };
+    const auto played = [&] {
+        const QString log = eventLog();
+        for (const QString &name : names)
+            if (log.contains(music + QLatin1Char('/') + name))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(played, 30000)) << eventLog().toStdString();
+    ASSERT_GE(terminateProgram(*p), 0);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
 class GuardProcess : public Installation
 {
 };

@@ -30,6 +30,7 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/tracklist_unit.h"
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_env.h"
@@ -122,6 +123,7 @@ protected:
         LangFileName = QStringLiteral("lang.ini");
         orvanta::SetMessageBoxUi(&Boxes);
         orvanta::InitSettingsUnit(Prog);
+        InitTrackListUnit();
         orvanta::resetStartupLog(QString());
         InitTagEditing(1, true);
         Broadcast = std::make_unique<TBroadcastInstall>();
@@ -143,6 +145,7 @@ protected:
         Form.reset();
         Dm.reset();
         Broadcast.reset();
+        FinalizeTrackListUnit();
         orvanta::FinalizeSettingsUnit();
         orvanta::SetMessageBoxUi(nullptr);
     }

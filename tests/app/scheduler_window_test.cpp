@@ -25,6 +25,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/tracklist_unit.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/editor/pending_event_file.h"
 #include "scheduler/engine/scheduler.h"
@@ -93,6 +94,7 @@ protected:
         QDir().mkpath(Prog + QStringLiteral("Profile"));
         QDir().mkpath(Prog + QStringLiteral("Log"));
         orvanta::InitSettingsUnit(Prog);
+        InitTrackListUnit();
         orvanta::resetStartupLog(QString());
         orvanta::SetMessageBoxUi(&Boxes);
         ExitMode = 0;
@@ -123,6 +125,7 @@ protected:
         Dm.reset();
         Broadcast.reset();
         orvanta::SetMessageBoxUi(nullptr);
+        FinalizeTrackListUnit();
         orvanta::FinalizeSettingsUnit();
         ExitMode = 0;
     }

@@ -178,6 +178,33 @@ TEST_F(EngineTest, FadesRunFromTheirMarksWhateverThePullSize)
     }
 }
 
+// Every curve ends its fade-in on its own frame whatever block that frame falls in: from the next frame on
+// the music plays at full level until the track ends, and on the way up the level never falls back.
+TEST_F(EngineTest, FadeInEndsAtFullLevelOnItsFrameForEveryCurve)
+{
+    for (const TCrossfadeCurveShape curve : {csLine, csParabolaDown, csParabolaUp}) {
+        FIni->CrossfadeCurve = curve;
+        for (const int pull : {1, 441, 4096}) {
+            for (const int fadeMs : {10, 100, 2000}) {
+                SCOPED_TRACE(testing::Message() << "curve " << curve << ", pull " << pull << ", fade " << fadeMs);
+                const int lenMs = fadeMs + 300;
+                const QString f = constantWav(QStringLiteral("dc%1.wav").arg(lenMs), lenMs * kRate / 1000, 0.5f);
+                auto e = engine(f, 0, lenMs, 0, fadeMs);
+                e->Play();
+                const int total = lenMs * kRate / 1000;
+                const auto out = pumpPaced(FMixer, total, pull, total);
+                const int endFrame = fadeMs * kRate / 1000;
+                for (int n = 1; n <= endFrame; ++n)
+                    ASSERT_GE(out[size_t(2 * n)], out[size_t(2 * (n - 1))]) << n;
+                for (int n = endFrame + 1; n < total; ++n) {
+                    ASSERT_EQ(out[size_t(2 * n)], 0.5f) << n;
+                    ASSERT_EQ(out[size_t(2 * n + 1)], 0.5f) << n;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(EngineTest, MixEventComesAheadWithTheExactFrameOfTheMixMark)
 {
     const QString f = constantWav(QStringLiteral("dc.wav"), 4 * kRate, 0.25f);

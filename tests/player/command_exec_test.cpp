@@ -305,6 +305,8 @@ TEST_F(CommandTest, HandsArgumentsToTheSubsystemsThatCarryThemOut)
         // From outside, what starts programs, writes to devices, deletes files or powers off is refused.
         {"poweroff", 9, "", "*", "", -1, coPlaylist},
         {"'run /bin/rm -rf /'", 21, "", "*", "", -1, coRemote},
+        // A line of an event the remote interface made: refused here too, whatever the scheduler let through.
+        {"poweroff", 9, "", "*", "", 3, coRemote},
         {"send ttyS0 x", 33, "", "*", "", -1, coMessage},
         {"set com1:dtr", 7, "", "*", "", -1, coPlaylist},
         {"getfile /music /delete", 30, "", "*", "", -1, coRemote},

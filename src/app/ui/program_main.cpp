@@ -20,6 +20,7 @@
 #include "core/util/startup_log.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
+#include "player/tracklist_unit.h"
 #include "player/ui/backup/fr_backup_progress.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "settingsui/ui/settings_child_dialogs.h"
@@ -70,9 +71,13 @@ int ProgramMain(int argc, char *argv[])
     orvanta::InstallBackupProgressWindow();
     LangFileName = QStringLiteral("lang.ini");
     orvanta::InitSettingsUnit(QString(), &SetSoundLibUserAgent);
+    // Every player, the scheduler, the views and the remote interface reach the one track list: it exists
+    // before any of them and goes after them all.
+    InitTrackListUnit();
 
     const QStringList args = QCoreApplication::arguments();
     if (!PrepareStartup(args)) {
+        FinalizeTrackListUnit();
         orvanta::FinalizeSettingsUnit();
         orvanta::SetMessageBoxUi(nullptr);
         return 0;
@@ -97,6 +102,7 @@ int ProgramMain(int argc, char *argv[])
         } catch (const std::exception &e) {
             ShowErrorBox(QString::fromLocal8Bit(e.what()));
             ReleaseInstanceLock();
+            FinalizeTrackListUnit();
             orvanta::FinalizeSettingsUnit();
             orvanta::SetMessageBoxUi(nullptr);
             return 1;
@@ -125,6 +131,7 @@ int ProgramMain(int argc, char *argv[])
         dm.reset();
     }
     ReleaseInstanceLock();
+    FinalizeTrackListUnit();
     WriteLeakReport(orvanta::LeakReportFileName());
     orvanta::FinalizeSettingsUnit();
     orvanta::SetMessageBoxUi(nullptr);

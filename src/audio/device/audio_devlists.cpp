@@ -5,10 +5,7 @@
 #include "core/items/ov_specialitems.h"
 #include "platform/soundlib/soundlib.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -145,15 +142,9 @@ qint64 GetTrackDuration(const QString &FileName, void *Param)
 
 qint64 GetDurationMedia(const QString &FileName)
 {
-    AVFormatContext *ctx = nullptr;
-    const QByteArray path = FileName.toUtf8();
-    if (avformat_open_input(&ctx, path.constData(), nullptr, nullptr) < 0)
-        return 0;
-    qint64 ms = 0;
-    if (avformat_find_stream_info(ctx, nullptr) >= 0 && ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
-        ms = ctx->duration / (AV_TIME_BASE / 1000);
-    avformat_close_input(&ctx);
-    return ms;
+    // Through the sound library like every other reader: its demuxer and protocol allow-lists and its
+    // limits hold for files that merely claim to be videos too.
+    return std::max<qint64>(0, audioDuration(FileName));
 }
 
 QString GetVideoPluginFolder() { return ProgramFolder + QStringLiteral("Plugins/vlc-video/"); }

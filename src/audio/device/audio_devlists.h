@@ -48,5 +48,6 @@ bool IsVideoPluginInstalled();
 void SetVideoProbeWindow(quintptr Wnd);
 // libVLC's length of a media file; 0 when libVLC is absent or cannot tell within 4 s.
 qint64 GetDurationVlc(const QString &FileName, bool UsePlayer);
-// FFmpeg's container duration of a media file (the stand-in for the system's media detector).
+// The length of a media file's sound as the sound library reads it (the stand-in for the system's media
+// detector); 0 when it cannot be read.
 qint64 GetDurationMedia(const QString &FileName);

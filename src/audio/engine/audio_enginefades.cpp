@@ -112,28 +112,21 @@ struct TRampState
             return;
         }
         float value = Value.load(std::memory_order_relaxed);
-        if (!Reverse && value >= 1.0f) {
-            FDone = true;
-        } else if (Reverse && value <= 0.0f) {
-            FDone = true;
-        } else if (FCurFrame > FFrames) {
-            value = Reverse ? 0.0f : 1.0f;
-            FDone = true;
-        }
-        if (FDone) {
-            if (Reverse)
-                std::fill(s, s + n, 0.0f);
-            Value.store(value, std::memory_order_relaxed);
-            if (Wnd)
-                PostEngineMessage(Wnd, WM_APP + 3, Id, 0);
+        if ((!Reverse && value >= 1.0f) || (Reverse && value <= 0.0f)) {
+            finish(s, n, value);
             return;
         }
         const double S = FStartValue;
         const double N = double(FFrames);
         for (std::uint32_t i = 0; i < n; ++i) {
+            // The ramp ends on its own sample, not with the block: past its end a curve turns back.
+            if (FCurFrame > FFrames) {
+                finish(s + i, n - i, Reverse ? 0.0f : 1.0f);
+                return;
+            }
             s[i] = float(double(s[i]) * value);
             const double t = double(FCurFrame);
-            const double x = FCurve == csLine ? FStep * t : t / N;
+            const double x = std::clamp(t / N, 0.0, 1.0);
             double v = value;
             switch (FCurve) {
             case csLine:
@@ -142,16 +135,25 @@ struct TRampState
             case csParabolaDown:
                 v = Reverse ? S - S * x * x : 1 - (1 - S) * (x - 1) * (x - 1);
                 break;
-            case csParabolaUp: {
-                const double xc = std::clamp(x, 0.0, 1.0) - 1;
-                v = Reverse ? S * xc * xc : S + (1 - S) * x * x;
+            case csParabolaUp:
+                v = Reverse ? S * (x - 1) * (x - 1) : S + (1 - S) * x * x;
                 break;
-            }
             }
             value = float(std::clamp(v, 0.0, 1.0));
             FCurFrame = FCurFrame + 1;
         }
         Value.store(value, std::memory_order_relaxed);
+    }
+
+    // The ramp is over: the rest of the block at the end value, and the engine told once.
+    void finish(float *s, std::uint32_t n, float AValue)
+    {
+        FDone = true;
+        if (Reverse)
+            std::fill(s, s + n, 0.0f);
+        Value.store(AValue, std::memory_order_relaxed);
+        if (Wnd)
+            PostEngineMessage(Wnd, WM_APP + 3, Id, 0);
     }
 };
 

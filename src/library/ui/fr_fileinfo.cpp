@@ -22,6 +22,7 @@
 #include "library/ui/frm_coverview.h"
 #include "library/ui/mz_tags_list.h"
 #include "player/control/ov_mainplayer.h"
+#include "player/core/player_globals.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -267,7 +268,8 @@ void TFileInfoFr::ShowReaderResult(int ATagId, const TPlaylistEntry &AT, const Q
     }
     TPlaylistEntry t = AT;
     QByteArray picture = APicture;
-    TPlayback *player = FPlaybackControl ? FPlaybackControl->MainPlayback() : nullptr;
+    // A reader's answer may arrive after the player core went down at shutdown.
+    TPlayback *player = FPlaybackControl && FPlaybackControl == ::PlaybackControl ? FPlaybackControl->MainPlayback() : nullptr;
     if (player) {
         auto *stream = dynamic_cast<TPlaybackEngineURL *>(player->MainStream());
         if (stream && stream->FN().compare(FInfoFile, Qt::CaseInsensitive) == 0 && !stream->NSArtwork().isEmpty()) {
