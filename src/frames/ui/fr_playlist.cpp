@@ -24,6 +24,7 @@
 #include "frames/playlist/playlist_search.h"
 #include "frames/playlist/start_times.h"
 #include "frames/services/playlist_frame.h"
+#include "frames/ui/cue_bench_item.h"
 #include "frames/ui/frm_encprogress.h"
 #include "frames/ui/frm_playlistcolumns.h"
 #include "frames/ui/frm_setstarttime.h"
@@ -399,14 +400,7 @@ void TPlaylistFr::UpdateItemMenu()
     Calculatestarttime1->setEnabled(s.StartTimeEnabled);
     Expandplaylist1->setVisible(s.ExpandVisible);
     mPrelisten->setEnabled(s.PrelistenEnabled);
-    const QFileInfo cueBench(ProgramFolder + QStringLiteral("CueBench"));
-    const bool cueBenchInstalled = cueBench.isFile() && cueBench.isExecutable();
-    CueBench1->setEnabled(s.CueBenchEnabled && OnCueBench && cueBenchInstalled);
-    const QString cueBenchHint =
-        cueBenchInstalled ? QString()
-                          : QStringLiteral("Cue Bench is a separate program: install it as CueBench in %1").arg(ProgramFolder);
-    CueBench1->setToolTip(cueBenchHint);
-    CueBench1->setStatusTip(cueBenchHint);
+    UpdateCueBenchItem(*CueBench1, s.CueBenchEnabled && OnCueBench);
     Segue->UpdateActions(s.SegueEnabled, s.Segue3Enabled);
     ItemTools->UpdateActions(s);
     RemoveCustomCrossfade1->setVisible(s.RemoveCrossfadeVisible);
@@ -561,7 +555,7 @@ void TPlaylistFr::PullSelection()
 
 void TPlaylistFr::PushSelection()
 {
-    if (FApplying)
+    if (FApplying || FLV->FinishingDrag)
         return;
     QVector<int> rows;
     for (const QModelIndex &i : FLV->selectionModel()->selectedRows())
@@ -739,11 +733,46 @@ void TPlaylistFr::RunEditor(IPlaylistEditor::TCommand ACommand)
         FEditor->Run(ACommand);
 }
 
+QAction *TPlaylistFr::ItemShortcut(const QKeyEvent &AKey) const
+{
+    const Qt::KeyboardModifiers mods =
+        AKey.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (AKey.key() == 0 || AKey.key() == Qt::Key_unknown)
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(mods, Qt::Key(AKey.key())));
+    QList<const QMenu *> menus{PlaylistMenu};
+    while (!menus.isEmpty()) {
+        const QMenu *m = menus.takeFirst();
+        for (QAction *a : m->actions()) {
+            if (a->menu())
+                menus.append(a->menu());
+            else if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
 bool TPlaylistFr::eventFilter(QObject *AObject, QEvent *AEvent)
 {
-    if (AObject == FLV && AEvent->type() == QEvent::KeyPress) {
+    if (AObject == FLV && AEvent->type() == QEvent::ShortcutOverride) {
+        // The item menu's keys belong to the list while it has the focus, also against the window's own.
+        if (ItemShortcut(*static_cast<QKeyEvent *>(AEvent))) {
+            AEvent->accept();
+            return true;
+        }
+    } else if (AObject == FLV && AEvent->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(AEvent);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        // The menu is closed: its items are made available as it would make them before it opened.
+        if (QAction *item = ItemShortcut(*key)) {
+            if (OnPrepareMenu)
+                OnPrepareMenu(this);
+            UpdateItemMenu();
+            if (item->isEnabled() && item->isVisible())
+                item->trigger();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
             HideSearchPane();
             return true;
