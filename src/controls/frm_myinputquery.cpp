@@ -73,7 +73,8 @@ void TRenameFrm::fitHeight()
     layout()->activate();
     // Counted here too: a layout leaves out what is not shown yet.
     const QMargins m = layout()->contentsMargins();
-    const int buttonsW = FBtOK->minimumWidth() + layout()->itemAt(1)->layout()->spacing() + FButton7->minimumWidth();
+    const int buttonsW = FBtOK->minimumWidth() + layout()->itemAt(layout()->count() - 1)->layout()->spacing()
+                         + FButton7->minimumWidth();
     const int needW = m.left() + m.right() + std::max(buttonsW, FEdString->minimumSizeHint().width());
     const int prompt = FPrompt->isHidden() ? 0 : FPrompt->sizeHint().height() + layout()->spacing();
     const int h = std::max(layout()->totalSizeHint().height(),

@@ -98,8 +98,8 @@ void TCartMachineFr::Edit1Click()
 void TCartMachineFr::SetFont(const TFont &AFont)
 {
     setFont(orvanta::toQFont(AFont));
+    // The panel hands the font to every cell's view, which paints its captions again.
     CP()->ChangeFont(AFont);
-    CP()->UpdateLayout();
 }
 
 TCartMachineFr *CreateCartTabFrame(QWidget *APage, int AIndex)
