@@ -261,28 +261,11 @@ void TZoneFrm::placeOnScreen(bool AStored)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    if (!AStored || width() <= 0 || height() <= 0)
-        resize(539, 352);
-    if (AStored) {
-        if (QGuiApplication::screenAt(frameGeometry().center()))
-            return;
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    Q_UNUSED(AStored)
+    // A place on no screen (a stored one from another desktop, or none yet) is centred on the screen.
+    if (QGuiApplication::screenAt(frameGeometry().center()))
         return;
-    }
-    // Beside the main window's right edge and below its menu bar, inside the screen.
-    int top = area.top() + 40;
-    int left = area.right() - width() - 40;
-    if (main) {
-        const QRect mainRect = main->frameGeometry();
-        int menuBottom = main->geometry().top();
-        if (auto *mw = qobject_cast<QMainWindow *>(main); mw && mw->menuWidget())
-            menuBottom = mw->menuWidget()->mapToGlobal(QPoint(0, mw->menuWidget()->height())).y();
-        top = menuBottom + 40;
-        left = mainRect.right() - width() - 40;
-    }
-    left = std::clamp(left, area.left(), std::max(area.left(), area.right() - width()));
-    top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() - height()));
-    move(left, top);
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void TZoneFrm::Translate()
