@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,12 +20,16 @@ constexpr int kMinW = 200;
 
 TRenameFrm::TRenameFrm(QWidget *mainForm, TranslateCaptionsFn translate)
     : QDialog(mainForm)
+    , FPrompt(new QLabel(this))
     , FEdString(new QLineEdit(this))
     , FBtOK(new QPushButton(QStringLiteral("OK"), this))
     , FButton7(new QPushButton(QStringLiteral("Cancel"), this))
     , FTranslate(std::move(translate))
 {
     setObjectName(QStringLiteral("RenameFrm"));
+    FPrompt->setObjectName(QStringLiteral("lbPrompt"));
+    FPrompt->setBuddy(FEdString);
+    FPrompt->hide();
     FEdString->setObjectName(QStringLiteral("edString"));
     FBtOK->setObjectName(QStringLiteral("btOK"));
     FButton7->setObjectName(QStringLiteral("Button7"));
@@ -42,6 +47,7 @@ TRenameFrm::TRenameFrm(QWidget *mainForm, TranslateCaptionsFn translate)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(px(8), px(16), px(8), px(8));
     column->setSpacing(px(12));
+    column->addWidget(FPrompt);
     column->addWidget(FEdString);
     column->addLayout(buttons);
     fitHeight();
@@ -67,14 +73,23 @@ void TRenameFrm::fitHeight()
     layout()->activate();
     // Counted here too: a layout leaves out what is not shown yet.
     const QMargins m = layout()->contentsMargins();
-    const int buttonsW = FBtOK->minimumWidth() + layout()->itemAt(1)->layout()->spacing() + FButton7->minimumWidth();
+    const int buttonsW = FBtOK->minimumWidth() + layout()->itemAt(layout()->count() - 1)->layout()->spacing()
+                         + FButton7->minimumWidth();
     const int needW = m.left() + m.right() + std::max(buttonsW, FEdString->minimumSizeHint().width());
+    const int prompt = FPrompt->isHidden() ? 0 : FPrompt->sizeHint().height() + layout()->spacing();
     const int h = std::max(layout()->totalSizeHint().height(),
-                           m.top() + m.bottom() + FEdString->sizeHint().height() + layout()->spacing()
+                           m.top() + m.bottom() + prompt + FEdString->sizeHint().height() + layout()->spacing()
                                + std::max(FBtOK->sizeHint().height(), FButton7->sizeHint().height()));
     setMinimumSize(std::max(orvanta::scaleToDpi(kMinW, this), needW), h);
     setMaximumHeight(h);
     resize(std::max(width(), minimumWidth()), h);
+}
+
+void TRenameFrm::SetPrompt(const QString &APrompt)
+{
+    FPrompt->setText(APrompt);
+    FPrompt->setVisible(!APrompt.isEmpty());
+    fitHeight();
 }
 
 QString TRenameFrm::Res() const
@@ -106,10 +121,12 @@ void TRenameFrm::changeEvent(QEvent *e)
 
 namespace {
 
-bool runDialog(const QString &caption, QString &text, QWidget *mainForm, const TranslateCaptionsFn &translate)
+bool runDialog(const QString &caption, const QString &prompt, QString &text, QWidget *mainForm,
+               const TranslateCaptionsFn &translate)
 {
     TRenameFrm dlg(mainForm, translate);
     dlg.setWindowTitle(caption);
+    dlg.SetPrompt(prompt);
     dlg.edString()->setText(text);
     dlg.edString()->selectAll();
     if (dlg.exec() != QDialog::Accepted)
@@ -123,17 +140,15 @@ bool runDialog(const QString &caption, QString &text, QWidget *mainForm, const T
 QString MyInputBox(const QString &caption, const QString &prompt, const QString &def, QWidget *mainForm,
                    const TranslateCaptionsFn &translate)
 {
-    Q_UNUSED(prompt)
     QString text = def;
-    return runDialog(caption, text, mainForm, translate) ? text : def;
+    return runDialog(caption, prompt, text, mainForm, translate) ? text : def;
 }
 
 bool MyInputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *mainForm,
                   const TranslateCaptionsFn &translate)
 {
-    Q_UNUSED(prompt)
     QString text = value;
-    if (!runDialog(caption, text, mainForm, translate))
+    if (!runDialog(caption, prompt, text, mainForm, translate))
         return false;
     value = text;
     return true;

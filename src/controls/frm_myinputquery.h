@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -20,6 +21,9 @@ public:
     explicit TRenameFrm(QWidget *mainForm = nullptr, TranslateCaptionsFn translate = {});
 
     QString Res() const;
+    // The question above the edit box; none (the default) shows no line for it.
+    void SetPrompt(const QString &APrompt);
+    QLabel *lbPrompt() const { return FPrompt; }
     QLineEdit *edString() const { return FEdString; }
     QPushButton *btOK() const { return FBtOK; }
     QPushButton *Button7() const { return FButton7; }
@@ -31,6 +35,7 @@ protected:
 private:
     void fitHeight();
 
+    QLabel *FPrompt;
     QLineEdit *FEdString;
     QPushButton *FBtOK;
     QPushButton *FButton7;
@@ -38,7 +43,7 @@ private:
     bool FShownOnce = false;
 };
 
-// The edited text when the user confirms with OK, else Default. Prompt is accepted and not shown.
+// The edited text when the user confirms with OK, else Default. The prompt shows above the edit box.
 QString MyInputBox(const QString &caption, const QString &prompt, const QString &def,
                    QWidget *mainForm = nullptr, const TranslateCaptionsFn &translate = {});
 // True and Value := the edited text on OK; otherwise False with Value unchanged.

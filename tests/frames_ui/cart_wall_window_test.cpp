@@ -1,6 +1,7 @@
 // The cart-wall tab's windows: the wall with its cell menu, drops and keys while the programme plays (on
 // rendered samples), the cart editor with its pre-listen, the grid-size dialog; pictures of each.
 
+#include "core/settings/com_datafolder.h"
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/frm_editcart.h"
 #include "frames/ui/frm_resizecart.h"
@@ -35,6 +36,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,27 @@ TEST_F(CartWallWindow, CellMenuAndDisabledColours)
     EXPECT_TRUE(wall.Items()->Items(2)->Loop());
     EXPECT_TRUE(fr.PopupMenu1Popup());
     EXPECT_TRUE(fr.Loop1->isChecked());
+    // The track-editing tool is a separate program: greyed with the hint while it is missing.
+    fr.Machine()->OnCueBench = [](const QString &) {};
+    {
+        QTemporaryDir prog;
+        const QString oldProgramFolder = ProgramFolder;
+        ProgramFolder = prog.path() + QLatin1Char('/');
+        for (const bool installed : {false, true}) {
+            if (installed) {
+                QFile tool(ProgramFolder + QStringLiteral("CueBench"));
+                ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+                tool.write("#!/bin/sh\n");
+                tool.close();
+                tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+            }
+            ASSERT_TRUE(fr.PopupMenu1Popup());
+            EXPECT_EQ(fr.CueBench1->isEnabled(), installed);
+            EXPECT_EQ(fr.CueBench1->toolTip().contains(QStringLiteral("Cue Bench")), !installed);
+        }
+        ProgramFolder = oldProgramFolder;
+    }
+    EXPECT_TRUE(fr.PopupMenu1->toolTipsVisible());
     orvanta::SetPermissionCheck([](TUACPerm ACap, bool) { return ACap != ucCartWall; });
     EXPECT_FALSE(fr.PopupMenu1Popup()) << "no menu without the right to change the wall";
     orvanta::SetPermissionCheck(nullptr);

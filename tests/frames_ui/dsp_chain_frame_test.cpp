@@ -214,6 +214,14 @@ TEST(DspChainFrame, AddDialogSwitchesAskBeforeTurningOff)
     d.show();
     EXPECT_FALSE(d.Label45->isEnabled());
     EXPECT_TRUE(d.chVstplugins->isChecked());
+    // The switch and the folder dialog name the family that is loaded.
+    EXPECT_EQ(d.chVstplugins->text(), QStringLiteral("LV2 plug-ins"));
+    {
+        TPluginFoldersFrm folders;
+        auto *label = folders.findChild<QLabel *>(QStringLiteral("Label3"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QStringLiteral("LV2 plugins"));
+    }
     ASSERT_EQ(d.L()->Count(), 2); // no folder: only the built-in items
     // A refused confirmation keeps the switch on (no message-box window here answers "OK").
     QTest::mouseClick(d.chVstplugins, Qt::LeftButton);

@@ -7,6 +7,7 @@
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_stationtime.h"
 #include "frames/edit/drop_names.h"
 #include "frames/services/zone_handler.h"
 #include "mainwindow/ui/look_widgets.h"

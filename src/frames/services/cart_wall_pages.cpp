@@ -29,4 +29,10 @@ void ChangeCartWallGridSize(QWidget *APage)
         services.ChangeGridSize(APage);
 }
 
+void UpdateCartWallFonts()
+{
+    if (services.UpdateFonts)
+        services.UpdateFonts();
+}
+
 } // namespace orvanta

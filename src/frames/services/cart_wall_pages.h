@@ -20,6 +20,8 @@ struct TCartWallServices
     std::function<void(int &AKey, Qt::KeyboardModifiers AShift)> DispatchHotKey;
     // Asks for a new grid size of the wall on APage and resizes it.
     std::function<void(QWidget *APage)> ChangeGridSize;
+    // Every wall takes the profile's cart-wall font and lays its cells out again.
+    std::function<void()> UpdateFonts;
 };
 
 // An empty record removes them.
@@ -28,5 +30,6 @@ void SetCartWallServices(TCartWallServices AServices);
 void BuildCartWallPage(QWidget *APage, int AIndex);
 void DispatchCartHotKey(int &AKey, Qt::KeyboardModifiers AShift);
 void ChangeCartWallGridSize(QWidget *APage);
+void UpdateCartWallFonts();
 
 } // namespace orvanta

@@ -54,6 +54,8 @@ class IAuxPlayer
 public:
     virtual ~IAuxPlayer();
     virtual void UpdateAutoAmp(const TFXParams &AParams) = 0;
+    // The transport takes the main window's button style; AAlignOnly only places the buttons again.
+    virtual void LoadButtonStyles(bool AAlignOnly) = 0;
 };
 
 namespace orvanta {

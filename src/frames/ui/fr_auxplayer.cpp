@@ -4,6 +4,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "controls/color_ref.h"
+#include "controls/dpi_scale.h"
 #include "controls/dm_common.h"
 #include "controls/mz_button.h"
 #include "controls/mz_track.h"
@@ -34,6 +35,8 @@
 #include "player/core/output_device.h"
 #include "player/core/player_globals.h"
 #include "player/core/secondary_env.h"
+#include "player/ui/style/button_style.h"
+#include "player/ui/style/transport_pictures.h"
 #include "player/tracklist.h"
 #include "remote/services/uac.h"
 
@@ -54,14 +57,16 @@ using namespace orvanta;
 
 namespace {
 
-TMzButton *transportButton(QWidget *AParent, const char *AName, const char *AHint, bool ACheck)
+// The main window's transport pictures: the long hints stay hints and never crowd the row.
+TMzButton *transportButton(QWidget *AParent, const char *AName, const char *AHint, bool ACheck,
+                           TTransportGlyph AGlyph, const QString &AText = QString())
 {
     auto *b = new TMzButton(AParent);
     b->setObjectName(QLatin1String(AName));
     b->setHint(QLatin1String(AHint));
-    b->SetCaption(QLatin1String(AHint));
     b->setCheckButton(ACheck);
-    b->setMinimumSize(b->fontMetrics().horizontalAdvance(b->Caption()) + 16, 32);
+    b->setFixedSize(40, 32);
+    WearTransportPictures(*b, AGlyph, AText);
     return b;
 }
 
@@ -127,14 +132,14 @@ TAuxPlayerFr::TAuxPlayerFr(QWidget *AParent)
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto *row3 = new QHBoxLayout(Panel3);
     row3->setContentsMargins(4, 2, 4, 2);
-    btPlay = transportButton(Panel3, "btPlay", "Play", false);
-    btNext = transportButton(Panel3, "btNext", "Next track", false);
-    btStop = transportButton(Panel3, "btStop", "Stop", false);
-    btRepeat = transportButton(Panel3, "btRepeat", "Loop", true);
-    btPause = transportButton(Panel3, "btPause", "Pause", false);
-    btBreak = transportButton(Panel3, "btBreak", "Stop after playing track", true);
-    // It has no action of its own: never offered.
-    btPrevTrack = transportButton(Panel3, "btPrevTrack", "Prev track", false);
+    btPlay = transportButton(Panel3, "btPlay", "Play", false, tgPlay);
+    btNext = transportButton(Panel3, "btNext", "Next track", false, tgNext);
+    btStop = transportButton(Panel3, "btStop", "Stop", false, tgStop);
+    btRepeat = transportButton(Panel3, "btRepeat", "Loop", true, tgText, QStringLiteral("RPT"));
+    btPause = transportButton(Panel3, "btPause", "Pause", false, tgPause);
+    btBreak = transportButton(Panel3, "btBreak", "Stop after playing track", true, tgText, QStringLiteral("BRK"));
+    // It has no action of its own: shown only where a centred style asks for it.
+    btPrevTrack = transportButton(Panel3, "btPrevTrack", "Prev track", false, tgPrev);
     btPrevTrack->hide();
     for (TMzButton *b : {btPlay, btNext, btPause, btStop, btRepeat, btBreak})
         row3->addWidget(b);
@@ -321,6 +326,8 @@ void TAuxPlayerFr::Init()
             l->setFont(orvanta::toQFont(*Profile->CountersFont));
     if (Tab)
         ApplyAuxTabSettings();
+    // The main window restyles every aux transport when its style changes; a new tab starts styled.
+    LoadButtonStyles(false);
 }
 
 void TAuxPlayerFr::UpdateColors()
@@ -638,8 +645,70 @@ void TAuxPlayerFr::ToolButton7Click()
 void TAuxPlayerFr::resizeEvent(QResizeEvent *AEvent)
 {
     QWidget::resizeEvent(AEvent);
-    const int right = std::max(btRepeat->geometry().right(), btBreak->geometry().right());
-    pnTime->setVisible(right + pnTime->sizeHint().width() + 5 < width());
+    UpdateTimeVisibility();
+}
+
+void TAuxPlayerFr::UpdateTimeVisibility()
+{
+    // The buttons' room comes from their sizes, not from where the last layout pass happened to put them.
+    auto *box = static_cast<QBoxLayout *>(Panel3->layout());
+    int right = box->contentsMargins().left();
+    for (TMzButton *b : {btBreak, btPrevTrack, btPause, btPlay, btStop, btNext, btRepeat})
+        if (!b->isHidden())
+            right += b->sizeHint().expandedTo(b->minimumSize()).width() + box->spacing();
+    pnTime->setVisible(right + pnTime->sizeHint().width() + scaleToDpi(5, this) < width());
+}
+
+void TAuxPlayerFr::LoadButtonStyles(bool AAlignOnly)
+{
+    TButtonStyleLoader loader(widgetPpi(this));
+    loader.Init();
+    btBreak->setShiftCaption(loader.ShiftCaption());
+    const bool centred = loader.CenterAlign();
+    btPrevTrack->setVisible(centred);
+    QList<TMzButton *> buttons;
+    QStringList names;
+    if (centred) {
+        buttons = {btBreak, btPrevTrack, btPause, btPlay, btStop, btNext, btRepeat};
+        names = {QStringLiteral("break"), QStringLiteral("prev"), QStringLiteral("pause"), QStringLiteral("play"),
+                 QStringLiteral("stop"),  QStringLiteral("next"), QStringLiteral("repeat")};
+    } else {
+        buttons = {btPlay, btNext, btPause, btStop, btRepeat, btBreak};
+        names = {QStringLiteral("play"), QStringLiteral("next"),   QStringLiteral("pause"),
+                 QStringLiteral("stop"), QStringLiteral("repeat"), QStringLiteral("break")};
+    }
+    if (!AAlignOnly)
+        loader.LoadImages(buttons, names);
+    QList<QSize> before;
+    for (TMzButton *b : buttons) {
+        before << b->size();
+        b->setMinimumSize(0, 0);
+        b->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    if (centred) {
+        const int left = scaleToDpi(6, this);
+        loader.AlignCenter(QRect(left, 0, std::max(1, pnTime->x() - left), Panel3->height()), buttons, names,
+                           AAlignOnly, true);
+    } else {
+        loader.AlignLeft(scaleToDpi(4, this), scaleToDpi(26, this), buttons, names);
+    }
+    // The style's sizes; a button the style has no picture for keeps its own.
+    for (int i = 0; i < buttons.size(); ++i) {
+        TMzButton *b = buttons[i];
+        const bool skinned = !b->Img_Normal().isNull() && b->width() > 0 && b->height() > 0;
+        b->setFixedSize(skinned ? b->size() : before[i]);
+    }
+    auto *box = static_cast<QBoxLayout *>(Panel3->layout());
+    while (QLayoutItem *item = box->takeAt(0))
+        delete item;
+    box->setSpacing(loader.Spacing());
+    if (centred)
+        box->addStretch(1);
+    for (TMzButton *b : buttons)
+        box->addWidget(b, 0, Qt::AlignVCenter);
+    box->addStretch(1);
+    box->addWidget(pnTime);
+    UpdateTimeVisibility();
 }
 
 // ---- the work zones' seam

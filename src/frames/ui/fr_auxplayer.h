@@ -44,6 +44,7 @@ public:
     void SaveSettings();
     void UpdateColors();
     void UpdateAutoAmp(const TFXParams &AParams) override;
+    void LoadButtonStyles(bool AAlignOnly) override;
 
     TPlayback *Playback() const { return FPlayback.get(); }
     TPlaylistFr *View() const { return FFrame; }
@@ -100,6 +101,7 @@ private:
     void OnAfterPlay(bool AError);
     void OnStop();
     void FollowAttenuation();
+    void UpdateTimeVisibility();
 
     std::unique_ptr<orvanta::TAuxPlaylistFrame> FList;
     std::unique_ptr<orvanta::TAuxAttenuation> FAtt;

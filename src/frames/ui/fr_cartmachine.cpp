@@ -6,12 +6,14 @@
 #include "frames/cart/cart_hot_keys.h"
 #include "frames/cart/cart_machine.h"
 #include "frames/services/cart_wall_pages.h"
+#include "core/ui/separate_program_action.h"
 #include "frames/ui/frm_editcart.h"
 #include "frames/ui/frm_resizecart.h"
 #include "frames/ui/page_fill.h"
 #include "player/cart/cart_panel.h"
 #include "player/ui/cart/cart_panel_view.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -26,6 +28,8 @@ TCartMachineFr::TCartMachineFr(QWidget *AParent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    // The hint says why "Cue Bench..." is greyed.
+    PopupMenu1->setToolTipsVisible(true);
     const auto item = [this](const char *ACaption, const char *AName) {
         QAction *a = PopupMenu1->addAction(QLatin1String(ACaption));
         a->setObjectName(QLatin1String(AName));
@@ -65,6 +69,8 @@ bool TCartMachineFr::PopupMenu1Popup()
         return false;
     const TCartItem2 *it = FMachine->ActiveItem();
     Loop1->setChecked(it && it->Loop());
+    orvanta::UpdateSeparateProgramAction(CueBench1, QStringLiteral("CueBench"), QStringLiteral("Cue Bench"),
+                                         it && !it->FN().isEmpty() && bool(FMachine->OnCueBench));
     return true;
 }
 
@@ -90,12 +96,19 @@ void TCartMachineFr::Edit1Click()
     dlg.exec();
 }
 
+void TCartMachineFr::SetFont(const TFont &AFont)
+{
+    setFont(orvanta::toQFont(AFont));
+    // The panel hands the font to every cell's view, which paints its captions again.
+    CP()->ChangeFont(AFont);
+}
+
 TCartMachineFr *CreateCartTabFrame(QWidget *APage, int AIndex)
 {
     auto *fr = new TCartMachineFr(APage);
     fr->setObjectName(QStringLiteral("CM%1").arg(AIndex));
     if (Profile)
-        fr->CP()->ChangeFont(*Profile->CartWallFont);
+        fr->SetFont(*Profile->CartWallFont);
     FillPage(APage, fr);
     return fr;
 }
@@ -114,6 +127,13 @@ void InstallCartWalls(std::function<void()> ARequestSave, std::function<void(con
     s.ChangeGridSize = [](QWidget *APage) {
         if (auto *fr = APage ? APage->findChild<TCartMachineFr *>() : nullptr)
             ChangeCartGridSize(fr->CP());
+    };
+    s.UpdateFonts = [] {
+        if (!Profile)
+            return;
+        for (QWidget *w : QApplication::allWidgets())
+            if (auto *fr = qobject_cast<TCartMachineFr *>(w))
+                fr->SetFont(*Profile->CartWallFont);
     };
     SetCartWallServices(std::move(s));
 }

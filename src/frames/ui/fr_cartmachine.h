@@ -11,6 +11,7 @@ class QAction;
 class QMenu;
 class TCartPanel;
 class TCartPanelView;
+class TFont;
 
 namespace orvanta {
 class TCartMachine;
@@ -34,6 +35,8 @@ public:
     bool PopupMenu1Popup();
     // "Edit...": the cart editor over this frame for the active cell.
     void Edit1Click();
+    // The font of every cell's captions (the number always bold), then the cells laid out again.
+    void SetFont(const TFont &AFont);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *AEvent) override;

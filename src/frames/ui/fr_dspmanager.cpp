@@ -231,7 +231,7 @@ void TDSPManagerFr::lDSPItemChecked(QTreeWidgetItem *AItem)
     if (PluginFamilyOff(*d)) {
         uncheck();
         MyMessageBox(QStringLiteral("Plugins of this type are turned off. Please click the \"+\" button and turn on "
-                                    "plugins (VST or Winamp DSP)."),
+                                    "plugins (LV2 or Winamp DSP)."),
                      QStringLiteral("Plugins"), orvanta::MB_ICONWARNING);
         return;
     }

@@ -356,7 +356,14 @@ void TNotepadFr::ShowFindDialog()
 
 bool TNotepadFr::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == RichEdit1 && AEvent->type() == QEvent::KeyRelease) {
+    if (AWatched == RichEdit1 && AEvent->type() == QEvent::ShortcutOverride) {
+        // The notes' own Find wins over a window shortcut on the same keys (the playlist search).
+        const auto *key = static_cast<QKeyEvent *>(AEvent);
+        if ((key->key() == Qt::Key_F || key->key() == Qt::Key_H) && key->modifiers() == Qt::ControlModifier) {
+            AEvent->accept();
+            return true;
+        }
+    } else if (AWatched == RichEdit1 && AEvent->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(AEvent);
         if ((key->key() == Qt::Key_F || key->key() == Qt::Key_H) && key->modifiers() == Qt::ControlModifier)
             ShowFindDialog();

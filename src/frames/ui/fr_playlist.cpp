@@ -556,7 +556,7 @@ void TPlaylistFr::PullSelection()
 
 void TPlaylistFr::PushSelection()
 {
-    if (FApplying)
+    if (FApplying || FLV->FinishingDrag)
         return;
     QVector<int> rows;
     for (const QModelIndex &i : FLV->selectionModel()->selectedRows())
@@ -734,11 +734,46 @@ void TPlaylistFr::RunEditor(IPlaylistEditor::TCommand ACommand)
         FEditor->Run(ACommand);
 }
 
+QAction *TPlaylistFr::ItemShortcut(const QKeyEvent &AKey) const
+{
+    const Qt::KeyboardModifiers mods =
+        AKey.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (AKey.key() == 0 || AKey.key() == Qt::Key_unknown)
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(mods, Qt::Key(AKey.key())));
+    QList<const QMenu *> menus{PlaylistMenu};
+    while (!menus.isEmpty()) {
+        const QMenu *m = menus.takeFirst();
+        for (QAction *a : m->actions()) {
+            if (a->menu())
+                menus.append(a->menu());
+            else if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
+                return a;
+        }
+    }
+    return nullptr;
+}
+
 bool TPlaylistFr::eventFilter(QObject *AObject, QEvent *AEvent)
 {
-    if (AObject == FLV && AEvent->type() == QEvent::KeyPress) {
+    if (AObject == FLV && AEvent->type() == QEvent::ShortcutOverride) {
+        // The item menu's keys belong to the list while it has the focus, also against the window's own.
+        if (ItemShortcut(*static_cast<QKeyEvent *>(AEvent))) {
+            AEvent->accept();
+            return true;
+        }
+    } else if (AObject == FLV && AEvent->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(AEvent);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        // The menu is closed: its items are made available as it would make them before it opened.
+        if (QAction *item = ItemShortcut(*key)) {
+            if (OnPrepareMenu)
+                OnPrepareMenu(this);
+            UpdateItemMenu();
+            if (item->isEnabled() && item->isVisible())
+                item->trigger();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
             HideSearchPane();
             return true;

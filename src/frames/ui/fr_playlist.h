@@ -15,6 +15,7 @@
 
 class IPlaylistFrame;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -169,6 +170,8 @@ private:
     void SelectionNotice();
     void PushSelection();
     void RunEditor(IPlaylistEditor::TCommand ACommand);
+    // The item-menu command whose shortcut AKey is, also inside submenus; null for none.
+    QAction *ItemShortcut(const QKeyEvent &AKey) const;
     void ColumnClicked(int AColumn);
     void UpdateMainColumn();
     void ContinuousTick();

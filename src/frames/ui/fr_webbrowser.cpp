@@ -160,12 +160,14 @@ TWebBrowserFr::TWebBrowserFr(QWidget *AParent) : QFrame(AParent)
     connect(btReset, &QToolButton::clicked, this, &TWebBrowserFr::btResetClick);
     // Taken as the key goes down, once: the combo box would pass a Return on to its edit a second time.
     cbURL->lineEdit()->installEventFilter(this);
+    cbURL->installEventFilter(this);
     connect(btDesktop, &QPushButton::clicked, this, &TWebBrowserFr::OpenInDesktop);
 }
 
 bool TWebBrowserFr::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == cbURL->lineEdit() && AEvent->type() == QEvent::KeyPress) {
+    // The box has the focus and hands keys to its edit directly, past the edit's filters: both are watched.
+    if ((AWatched == cbURL || AWatched == cbURL->lineEdit()) && AEvent->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(AEvent)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cbURLEnter();

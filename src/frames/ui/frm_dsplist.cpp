@@ -26,7 +26,7 @@ TDSPListFrm::TDSPListFrm(QWidget *AParent) : QDialog(AParent)
     Label45->setObjectName(QStringLiteral("Label45"));
     // That family has no peer on this system: its stored switch is kept but cannot be turned on.
     Label45->setEnabled(false);
-    chVstplugins = new TMzConfirmCheckBox(QStringLiteral("VST plug-ins"), this);
+    chVstplugins = new TMzConfirmCheckBox(QStringLiteral("LV2 plug-ins"), this);
     chVstplugins->setObjectName(QStringLiteral("chVstplugins"));
     auto *switches = new QHBoxLayout();
     switches->addWidget(Label45);
@@ -62,8 +62,8 @@ TDSPListFrm::TDSPListFrm(QWidget *AParent) : QDialog(AParent)
     };
     Label45->OnBeforeChange = confirm(QStringLiteral("All Winamp DSP plugins will be stopped. Are you sure?"),
                                       QStringLiteral("Turn off Winamp plugins"));
-    chVstplugins->OnBeforeChange = confirm(QStringLiteral("All VST plugins will be stopped. Are you sure?"),
-                                           QStringLiteral("Turn off VST plugins"));
+    chVstplugins->OnBeforeChange = confirm(QStringLiteral("All LV2 plugins will be stopped. Are you sure?"),
+                                           QStringLiteral("Turn off LV2 plugins"));
     connect(Label45, &QCheckBox::toggled, this, [this] { FamilySwitched(Label45); });
     connect(chVstplugins, &QCheckBox::toggled, this, [this] { FamilySwitched(chVstplugins); });
     connect(Button1, &QPushButton::clicked, this, [this] { OkClick(); });

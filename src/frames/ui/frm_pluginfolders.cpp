@@ -47,7 +47,7 @@ TPluginFoldersFrm::TPluginFoldersFrm(QWidget *AParent) : QDialog(AParent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setEnabled(false);
     Label27 = linkLabel(this, "Label27");
-    auto *label3 = new QLabel(QStringLiteral("VST plugins"), this);
+    auto *label3 = new QLabel(QStringLiteral("LV2 plugins"), this);
     label3->setObjectName(QStringLiteral("Label3"));
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));

@@ -4,9 +4,11 @@
 #include "controls/mz_page_control.h"
 #include "controls/mz_pos_save.h"
 #include "controls/qv_smart_tabs.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/com_translate.h"
 #include "core/util/ini_file.h"
 #include "frames/ui/tab_strip_events.h"
 #include "frames/ui/work_zones.h"
@@ -17,9 +19,14 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -230,17 +237,71 @@ void TZoneFrm::Init()
     FPosSave->RestorePos();
     // A stored width or height of 0 would leave an unusable window.
     orvanta::IniFile ini;
+    bool stored = false;
     if (!file.isEmpty() && ini.load(file)) {
         const QString key = FPosSave->Key();
+        stored = ini.hasKey(key, QStringLiteral("X")) && ini.hasKey(key, QStringLiteral("Y"));
         const bool zeroW = ini.readString(key, QStringLiteral("W")).trimmed() == QLatin1String("0");
         const bool zeroH = ini.readString(key, QStringLiteral("H")).trimmed() == QLatin1String("0");
         if (zeroW || zeroH)
             resize(zeroW ? 200 : width(), zeroH ? 200 : height());
     }
+    placeOnScreen(stored);
     if (!FMoveAllowed)
         setFixedSize(size());
     FLastPos = pos();
     FEnablePosHandler = true;
+    Translate();
+}
+
+void TZoneFrm::placeOnScreen(bool AStored)
+{
+    QWidget *main = MainWindow ? MainWindow() : nullptr;
+    QScreen *screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    Q_UNUSED(AStored)
+    // A place on no screen (a stored one from another desktop, or none yet) is centred on the screen.
+    if (QGuiApplication::screenAt(frameGeometry().center()))
+        return;
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TZoneFrm::Translate()
+{
+    const QString lang = GetLangFileName();
+    if (!lang.isEmpty() && QFileInfo::exists(lang)) {
+        TranslateProperty(this, lang, QStringLiteral("Form1.Captions"), QStringLiteral("Caption"), true);
+        TranslateProperty(this, lang, QStringLiteral("Form1.MenuItems"), QStringLiteral("Caption"), true);
+    }
+    if (!MainMenuCaption)
+        return;
+    // The main window's names first; where its zone menus call an item otherwise, the second name.
+    const struct
+    {
+        const char *Own, *Main, *MainAlso;
+    } shared[] = {
+        {"MenuItem1", "Rename1", "Rename2"},       {"MenuItem2", "Delete2", nullptr},
+        {"Load3", "Load2", nullptr},               {"Save3", "Save2", nullptr},
+        {"Cartmachine2", "Cartmachine1", nullptr}, {"Webbrowser2", "Webbrowser1", nullptr},
+        {"addScheduler1", "Schedule1", "Scheduler2"}, {"Statistics1", "Statistics1", nullptr},
+        {"SongRequests1", "SongRequests2", nullptr}, {"PlaybackQueue1", "PlaybackQueue2", nullptr},
+        {"BackgroundColor1", "BackgroundColor1", nullptr}, {"Default2", "Default1", nullptr},
+        {"Custom2", "Custom1", nullptr},
+    };
+    for (const auto &s : shared) {
+        QString text = MainMenuCaption(QLatin1String(s.Main));
+        if (text.isEmpty() && s.MainAlso)
+            text = MainMenuCaption(QLatin1String(s.MainAlso));
+        if (text.isEmpty())
+            continue;
+        const QString own = QLatin1String(s.Own);
+        if (auto *a = findChild<QAction *>(own))
+            a->setText(text);
+        else if (auto *m = findChild<QMenu *>(own))
+            m->setTitle(text);
+    }
 }
 
 void TZoneFrm::ZoneShow(bool AShow)

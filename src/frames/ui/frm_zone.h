@@ -38,6 +38,13 @@ public:
     std::function<void()> ClosePrelisten;
     // The window was closed by the user (the main window records the zone as hidden).
     std::function<void()> OnClosed;
+    // The main window: a window without a stored place opens beside it, below its menu bar.
+    std::function<QWidget *()> MainWindow;
+    // The (translated) caption of the main window's menu item of that name; empty when there is none.
+    std::function<QString(const QString &AName)> MainMenuCaption;
+
+    // Captions from the language file, then the items that share the main window's words.
+    void Translate();
 
     TqvSmartTabs *qvSmartTabs3 = nullptr;
     TMzPageControl2 *pcZone2 = nullptr;
@@ -59,6 +66,8 @@ protected:
 private:
     void buildMenus();
     void applyWindowFlags();
+    // A window without a stored place, or on no screen, goes where the operator sees it.
+    void placeOnScreen(bool AStored);
 
     TZoneHandler &FHandler;
     TMzPosSave *FPosSave;

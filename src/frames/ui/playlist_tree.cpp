@@ -63,7 +63,9 @@ void TPlaylistTree::mousePressEvent(QMouseEvent *AEvent)
 void TPlaylistTree::mouseReleaseEvent(QMouseEvent *AEvent)
 {
     FPressedOnRow = false;
+    FinishingDrag = RowsMoved;
     TVirtualTreePlaylist::mouseReleaseEvent(AEvent);
+    FinishingDrag = false;
     if (RowsMoved) {
         RowsMoved = false;
         if (OnRowsDragged)

@@ -26,6 +26,9 @@ public:
     std::function<void()> OnRowsDragged;
     // Set by the owner while the mouse moves rows.
     bool RowsMoved = false;
+    // While the button that moved rows comes up: the list's own release handling reselects rows that the
+    // owner has already moved away, so the owner ignores what the list selects then.
+    bool FinishingDrag = false;
     // Grid lines between the rows and between the columns.
     bool GridHorizontal = false;
     bool GridVertical = false;

@@ -120,6 +120,7 @@ bool TPageSetHost::PickColor(TColor &AColor, QStringList &ACustomColors)
 void TPageSetHost::PageShown(int, TPlaylistPageFrame *ADisplayedFrame)
 {
     FForm.pnFileInfo->setVisible(ADisplayedFrame && Profile && Profile->ShowInformation);
+    FForm.ApplyMarkSwitches();
     FForm.tmrUpdateTagInfo->stop();
     FForm.UpdateCaption();
 }

@@ -230,6 +230,8 @@ public:
     void TranslateForm();
     void FillLanguageMenu();
     void UpdateCaption();
+    // The profile's "Show Duplicates" and "Show nonexistent files" onto the displayed playlist page.
+    void ApplyMarkSwitches();
     void Set_Caption(const QString &S);
     void UpdateTimeLabels();
     // Hooks the main player's events and the controller's to the window (at the first showing).

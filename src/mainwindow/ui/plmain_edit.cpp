@@ -25,6 +25,7 @@
 #include "mainwindow/edit/frame_commands.h"
 #include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/edit/tool_playlist.h"
+#include "mainwindow/ui/playlist_page_view.h"
 #include "player/core/player_globals.h"
 #include "player/ui/items/repeat_dialogs.h"
 #include "player/ui/items/special_item_dialogs.h"
@@ -186,10 +187,14 @@ void TForm1::BuildEditMenus()
     connect(ShowDuplicates1, &QAction::triggered, this, [this](bool AOn) {
         if (Profile)
             Profile->ShowDuplicates = AOn;
+        if (lvPlaylist)
+            lvPlaylist->SetShowDuplicates(AOn);
     });
     connect(ShowNonexistent, &QAction::triggered, this, [this](bool AOn) {
         if (Profile)
             Profile->ShowNonexistent = AOn;
+        if (lvPlaylist)
+            lvPlaylist->SetShowNonExistent(AOn);
     });
     connect(cbCenterList, &QAction::triggered, this, [](bool AOn) {
         if (Profile)
@@ -448,4 +453,12 @@ void TForm1::WMAddFiles(qint64 AWParam, qint64 ALParam)
     if (!f)
         return;
     orvanta::AddToolPlaylist(*f, orvanta::ToolPlaylistFileName(AWParam), ALParam, DataFolder);
+}
+
+void TForm1::ApplyMarkSwitches()
+{
+    if (!lvPlaylist || !Profile)
+        return;
+    lvPlaylist->SetShowNonExistent(Profile->ShowNonexistent);
+    lvPlaylist->SetShowDuplicates(Profile->ShowDuplicates);
 }

@@ -9,6 +9,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/services/playlist_frame.h"
 #include "mainwindow/look/look_sizes.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/look_widgets.h"
@@ -144,6 +145,8 @@ void TForm1::LoadButtonStyles(bool AAlignOnly)
         box->addWidget(btPrevTrack);
     if (auto *row = qobject_cast<QBoxLayout *>(Panel1->layout()))
         row->setStretchFactor(FTransport, centred ? 1 : 0);
+    for (IAuxPlayer *aux : orvanta::AuxPlayers())
+        aux->LoadButtonStyles(AAlignOnly);
 }
 
 void TForm1::LoadLogo()

@@ -357,6 +357,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     CheckJingles();
     UpdateToolbarButtons();
     ZoneStrips->FollowLook(*qvSmartTabs1);
+    orvanta::UpdateCartWallFonts();
 }
 
 void TForm1::ChangeMainWindowFont(bool AUpdateZones)
@@ -414,6 +415,7 @@ void TForm1::ChangeZonesFont()
     // The cart walls and the "Additional" window come with the work-area frames; zone 1 holds playlist
     // pages only, which follow the window's font.
     ZoneStrips->FollowLook(*qvSmartTabs1);
+    orvanta::UpdateCartWallFonts();
 }
 
 void TForm1::SetFormBackColor(TColor C)

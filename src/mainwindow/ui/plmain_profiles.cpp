@@ -229,6 +229,7 @@ bool TForm1::LoadProfile(const QString &FN, QString *AError)
     UpdateRecentPlaylistsMenu();
     ShowDuplicates1->setChecked(Profile->ShowDuplicates);
     ShowNonexistent->setChecked(Profile->ShowNonexistent);
+    ApplyMarkSwitches();
     QString error;
     if (!SaveLastProfileName(&error))
         WriteLog(error, rtError);

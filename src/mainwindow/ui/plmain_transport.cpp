@@ -24,6 +24,7 @@
 #include "player/core/player_globals.h"
 #include "player/mic/ov_mic.h"
 #include "player/overlay/ov_overlay.h"
+#include "player/ui/style/transport_pictures.h"
 #include "remote/services/uac.h"
 #include "scheduler/services/scheduler_services.h"
 #include "mainwindow/ui/event_hook.h"
@@ -42,75 +43,23 @@
 
 namespace {
 
-enum TGlyph { gPlay, gPause, gStop, gNext, gPrev, gText };
+using orvanta::TTransportGlyph;
+using orvanta::WearTransportPictures;
+using orvanta::tgNext;
+using orvanta::tgPause;
+using orvanta::tgPlay;
+using orvanta::tgPrev;
+using orvanta::tgStop;
+using orvanta::tgText;
 
-// A transport button's picture, drawn at twice its size so that it stays sharp on dense screens. Every
-// state has its own: a button draws nothing where a state's picture is missing.
-QPixmap transportPicture(TGlyph AGlyph, bool ADown, bool AOver, const QString &AText = QString())
-{
-    const QSize size(40, 32);
-    QPixmap pm(size * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(AOver ? QColor(0x30, 0x70, 0xC0) : QColor(0x70, 0x70, 0x70));
-    p.setBrush(ADown ? (AOver ? QColor(0xF8, 0xD0, 0x60) : QColor(0xF0, 0xC0, 0x40))
-                     : (AOver ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xF4, 0xF4, 0xF4)));
-    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x30, 0x30));
-    const QPointF c(size.width() / 2.0, size.height() / 2.0);
-    QPainterPath path;
-    switch (AGlyph) {
-    case gPlay:
-        path.moveTo(c.x() - 6, c.y() - 8);
-        path.lineTo(c.x() + 8, c.y());
-        path.lineTo(c.x() - 6, c.y() + 8);
-        path.closeSubpath();
-        break;
-    case gPause:
-        path.addRect(c.x() - 7, c.y() - 8, 5, 16);
-        path.addRect(c.x() + 2, c.y() - 8, 5, 16);
-        break;
-    case gStop:
-        path.addRect(c.x() - 7, c.y() - 7, 14, 14);
-        break;
-    case gNext:
-    case gPrev: {
-        const double d = AGlyph == gNext ? 1 : -1;
-        path.moveTo(c.x() - 8 * d, c.y() - 7);
-        path.lineTo(c.x() + 3 * d, c.y());
-        path.lineTo(c.x() - 8 * d, c.y() + 7);
-        path.closeSubpath();
-        path.addRect(d > 0 ? c.x() + 4 : c.x() - 7, c.y() - 7, 3, 14);
-        break;
-    }
-    case gText: {
-        QFont f = p.font();
-        f.setPixelSize(10);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(0x30, 0x30, 0x30));
-        p.drawText(QRectF(0, 0, size.width(), size.height()), Qt::AlignCenter, AText);
-        break;
-    }
-    }
-    p.drawPath(path);
-    return pm;
-}
-
-TMzButton *transportButton(QWidget *AParent, const char *AName, const QString &AHint, TGlyph AGlyph,
+TMzButton *transportButton(QWidget *AParent, const char *AName, const QString &AHint, TTransportGlyph AGlyph,
                            const QString &AText = QString(), bool ACheck = false)
 {
     auto *b = new TMzButton(AParent);
     b->setObjectName(QLatin1String(AName));
     b->setHint(AHint);
     b->setFixedSize(40, 32);
-    b->setImg_Normal(transportPicture(AGlyph, false, false, AText));
-    b->setImg_Over(transportPicture(AGlyph, false, true, AText));
-    b->setImg_Down(transportPicture(AGlyph, true, false, AText));
-    b->setImg_DownAndOver(transportPicture(AGlyph, true, true, AText));
+    WearTransportPictures(*b, AGlyph, AText);
     b->setCheckButton(ACheck);
     return b;
 }
@@ -156,19 +105,19 @@ void TForm1::BuildTransport(QWidget *AParent)
     auto *row = new QHBoxLayout(Panel1);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
-    SpeedButton2 = transportButton(Panel1, "SpeedButton2", QStringLiteral("Play"), gPlay);
-    SpeedButton3 = transportButton(Panel1, "SpeedButton3", QStringLiteral("Pause"), gPause);
-    SpeedButton4 = transportButton(Panel1, "SpeedButton4", QStringLiteral("Stop"), gStop);
-    SpeedButton8 = transportButton(Panel1, "SpeedButton8", QStringLiteral("Next track"), gNext);
-    btPrevTrack = transportButton(Panel1, "btPrevTrack", QStringLiteral("Prev track"), gPrev);
+    SpeedButton2 = transportButton(Panel1, "SpeedButton2", QStringLiteral("Play"), tgPlay);
+    SpeedButton3 = transportButton(Panel1, "SpeedButton3", QStringLiteral("Pause"), tgPause);
+    SpeedButton4 = transportButton(Panel1, "SpeedButton4", QStringLiteral("Stop"), tgStop);
+    SpeedButton8 = transportButton(Panel1, "SpeedButton8", QStringLiteral("Next track"), tgNext);
+    btPrevTrack = transportButton(Panel1, "btPrevTrack", QStringLiteral("Prev track"), tgPrev);
     for (QWidget *w : {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton8, btPrevTrack})
         row->addWidget(w);
     row->addSpacing(8);
-    btRepeat = transportButton(Panel1, "btRepeat", QStringLiteral("Repeat"), gText, QStringLiteral("RPT"), true);
-    btBreak = transportButton(Panel1, "btBreak", QStringLiteral("Stop after playing track"), gText,
+    btRepeat = transportButton(Panel1, "btRepeat", QStringLiteral("Repeat"), tgText, QStringLiteral("RPT"), true);
+    btBreak = transportButton(Panel1, "btBreak", QStringLiteral("Stop after playing track"), tgText,
                               QStringLiteral("BRK"), true);
-    btShuffle = transportButton(Panel1, "btShuffle", QStringLiteral("Shuffle"), gText, QStringLiteral("SHF"), true);
-    btRepeatList = transportButton(Panel1, "btRepeatList", QStringLiteral("Repeat list"), gText,
+    btShuffle = transportButton(Panel1, "btShuffle", QStringLiteral("Shuffle"), tgText, QStringLiteral("SHF"), true);
+    btRepeatList = transportButton(Panel1, "btRepeatList", QStringLiteral("Repeat list"), tgText,
                                    QStringLiteral("LST"), true);
     for (QWidget *w : {btRepeat, btBreak, btShuffle, btRepeatList})
         row->addWidget(w);

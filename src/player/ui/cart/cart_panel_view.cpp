@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +26,31 @@ QColor fromColorRef(int C)
 }
 
 } // namespace
+
+QStringList CartCaptionLines(const QString &AText, const QFont &AFont, int AWidth, int AHeight)
+{
+    QStringList lines;
+    if (AText.isEmpty() || AWidth <= 0)
+        return lines;
+    const QFontMetrics fm(AFont);
+    const int fit = std::max(1, AHeight / std::max(1, fm.height()));
+    QTextLayout layout(AText, AFont);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(AWidth);
+        if (lines.size() == fit - 1) {
+            // The last line that fits takes the rest, cut at its end.
+            lines << fm.elidedText(AText.mid(line.textStart()).simplified(), Qt::ElideRight, AWidth);
+            break;
+        }
+        lines << AText.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
 
 TCartButtonView *DraggedCartButton()
 {
@@ -73,7 +101,13 @@ void TCartButtonView::paintEvent(QPaintEvent *)
     p.setFont(f);
     const QRect name(m, ScaleToDPI(2) + lineH, width() - 2 * m, bottom.top() - ScaleToDPI(2) - lineH);
     // The view draws the caption itself: the doubled "&" of the label text is not needed.
-    p.drawText(name, Qt::AlignCenter | Qt::TextWordWrap, b.Caption());
+    // A caption too long for the cell keeps its beginning: only its end is cut.
+    const QStringList lines = CartCaptionLines(b.Caption(), f, name.width(), name.height());
+    int y = name.top() + std::max(0, (name.height() - int(lines.size()) * lineH) / 2);
+    for (const QString &line : lines) {
+        p.drawText(QRect(name.left(), y, name.width(), lineH), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += lineH;
+    }
     p.drawText(bottom.adjusted(m, 0, -m, 0), Qt::AlignLeft | Qt::AlignVCenter, b.TimeText);
 }
 

@@ -5,6 +5,7 @@
 // the desktop (local files only) to the logic.
 
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -63,3 +64,7 @@ private:
 
 // The cart button being dragged now (drags between carts stay inside the program).
 TCartButtonView *DraggedCartButton();
+
+// The lines of a cell's caption wrapped to AWidth: as many as AHeight holds, the last of them cut at its
+// end when the caption goes on.
+QStringList CartCaptionLines(const QString &AText, const QFont &AFont, int AWidth, int AHeight);
