@@ -29,4 +29,16 @@ void ChangeCartWallGridSize(QWidget *APage)
         services.ChangeGridSize(APage);
 }
 
+void LoadCartWallPage(QWidget *APage)
+{
+    if (services.LoadWall)
+        services.LoadWall(APage);
+}
+
+void SaveCartWallPage(QWidget *APage)
+{
+    if (services.SaveWall)
+        services.SaveWall(APage);
+}
+
 } // namespace orvanta

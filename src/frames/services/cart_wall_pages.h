@@ -20,6 +20,9 @@ struct TCartWallServices
     std::function<void(int &AKey, Qt::KeyboardModifiers AShift)> DispatchHotKey;
     // Asks for a new grid size of the wall on APage and resizes it.
     std::function<void(QWidget *APage)> ChangeGridSize;
+    // Ask for a cart-wall file and load the wall on APage from it, or save the wall into it.
+    std::function<void(QWidget *APage)> LoadWall;
+    std::function<void(QWidget *APage)> SaveWall;
 };
 
 // An empty record removes them.
@@ -28,5 +31,7 @@ void SetCartWallServices(TCartWallServices AServices);
 void BuildCartWallPage(QWidget *APage, int AIndex);
 void DispatchCartHotKey(int &AKey, Qt::KeyboardModifiers AShift);
 void ChangeCartWallGridSize(QWidget *APage);
+void LoadCartWallPage(QWidget *APage);
+void SaveCartWallPage(QWidget *APage);
 
 } // namespace orvanta

@@ -6,6 +6,7 @@
 #include "frames/cart/cart_hot_keys.h"
 #include "frames/cart/cart_machine.h"
 #include "frames/services/cart_wall_pages.h"
+#include "frames/ui/cart_wall_files.h"
 #include "frames/ui/frm_editcart.h"
 #include "frames/ui/frm_resizecart.h"
 #include "frames/ui/page_fill.h"
@@ -114,6 +115,14 @@ void InstallCartWalls(std::function<void()> ARequestSave, std::function<void(con
     s.ChangeGridSize = [](QWidget *APage) {
         if (auto *fr = APage ? APage->findChild<TCartMachineFr *>() : nullptr)
             ChangeCartGridSize(fr->CP());
+    };
+    s.LoadWall = [](QWidget *APage) {
+        if (auto *fr = APage ? APage->findChild<TCartMachineFr *>() : nullptr)
+            AskLoadCartWall(APage->window(), *fr->CP());
+    };
+    s.SaveWall = [](QWidget *APage) {
+        if (auto *fr = APage ? APage->findChild<TCartMachineFr *>() : nullptr)
+            AskSaveCartWall(APage->window(), *fr->CP());
     };
     SetCartWallServices(std::move(s));
 }
