@@ -101,6 +101,7 @@ void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOption
     for (int i = 0; i < FPages->PageCount(); ++i)
         if (TPlaylistPageFrame *frame = FPages->Frame(i))
             frame->SavePlaylist(orvanta::ProfilePagePlaylistFile(fn, i));
+    FPageHost->SaveKindStates();
     if (OnZonesSaving)
         OnZonesSaving();
     Profile->Save(fn, true);
