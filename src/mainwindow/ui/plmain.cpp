@@ -156,11 +156,16 @@ void TForm1::BuildControls()
     PageControl1->addTab(TabSheet1, QStringLiteral("Explorer"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Search"));
     PageControl1->addTab(TabSheet4, QStringLiteral("Scheduler"));
+    // The effects: the fourth view of the left panel (View > FX).
+    TabSheet5 = named(new QWidget(), "TabSheet5");
+    PageControl1->addTab(TabSheet5, QStringLiteral("FX"));
     left->addWidget(PageControl1, 1);
     pnFileInfo = named(new QWidget(pnLeft), "pnFileInfo");
     left->addWidget(pnFileInfo);
-    pnDSP = named(new QWidget(pnLeft), "pnDSP");
-    left->addWidget(pnDSP);
+    auto *fx = new QVBoxLayout(TabSheet5);
+    fx->setContentsMargins(0, 0, 0, 0);
+    pnDSP = named(new QWidget(TabSheet5), "pnDSP");
+    fx->addWidget(pnDSP, 1);
     BuildDSPPanel();
     pnLeft->setMinimumWidth(246);
 
