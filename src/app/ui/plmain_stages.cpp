@@ -163,6 +163,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
 TMainFormStages::~TMainFormStages()
 {
     orvanta::RemoveCartWalls();
+    SetPrelistenSettingsOpener({});
     // Runs while the window deletes its children: the window itself is no longer touched here.
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = nullptr;
@@ -234,6 +235,8 @@ void TMainFormStages::FormShow()
                               [this] { return FForm->GetPrelistenMuteMonitor(); },
                               [this] { FForm->TogglePrelistenMute(); },
                               [this] { FForm->TogglePrelistenMuteMonitor(); }});
+    // A pre-listen that cannot play offers the sound-card settings, where its device is chosen.
+    SetPrelistenSettingsOpener([this] { FForm->OpenSettingsWindow(2, 0); });
     if (dmPlayer)
         dmPlayer->Init();
     if (!QFileInfo::exists(ProfileFileName)) {
