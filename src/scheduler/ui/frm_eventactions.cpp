@@ -8,6 +8,7 @@
 #include "scheduler/ui/form_parts.h"
 #include "scheduler/ui/frm_schedulewiz.h"
 #include "scheduler/wizard/wizard_text.h"
+#include "core/ui/com_translate.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -84,6 +85,7 @@ TEventActionsFrm::TEventActionsFrm(QWidget *AParent) : QDialog(AParent)
         ARes = w.Res;
         return true;
     };
+    TranslateCaptions(this, QStringLiteral("EventActions"), false);
 }
 
 bool TEventActionsFrm::Exec(QWidget *AParent, QStringList &AItems)
@@ -199,6 +201,7 @@ TInsCommandFrm::TInsCommandFrm(QWidget *AParent) : QDialog(AParent)
         FName = InsertCommandName(ComboBox1->currentText());
         accept();
     });
+    TranslateCaptions(this, QStringLiteral("AddCommand.Captions"), false);
 }
 
 TFrmRun::TFrmRun(QWidget *AParent) : QDialog(AParent)
@@ -220,6 +223,7 @@ TFrmRun::TFrmRun(QWidget *AParent) : QDialog(AParent)
     r->addWidget(browse);
     l->addLayout(r);
     l->addLayout(okCancelRow(this));
+    TranslateCaptions(this, QStringLiteral("Run.Captions"), false);
 }
 
 } // namespace orvanta::scheduler

@@ -2,6 +2,7 @@
 
 #include "core/util/ini_file.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/ui/com_translate.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -79,6 +80,7 @@ TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName,
                      QStringLiteral("Template"), MB_ICONINFORMATION);
         QDesktopServices::openUrl(QUrl::fromLocalFile(TemplateFN));
     });
+    TranslateCaptions(this, QStringLiteral("Print.Captions"), false);
 }
 
 TPrintFrm::~TPrintFrm() = default;
