@@ -197,7 +197,10 @@ void TPrelistenFrm::Shown()
     int code = 0;
     if (!CheckPreviewDevice(code)) {
         // The box has no Help button: it offers the settings, where a working preview device is chosen.
-        const QString text = LangStrings[35].trimmed() + QStringLiteral(" Code: ") + QString::number(code) +
+        QString problem = LangStrings[35];
+        if (const qsizetype help = problem.indexOf(QLatin1String("Please click the Help button")); help >= 0)
+            problem.truncate(help);
+        const QString text = problem.trimmed() + QStringLiteral(" Code: ") + QString::number(code) +
                              QStringLiteral("\n\nOpen the settings to choose a working preview (PFL) device now?");
         if (MyMessageBox(text, QStringLiteral("Preview device"), orvanta::MB_YESNO | orvanta::MB_ICONWARNING) ==
                 orvanta::IDYES &&
