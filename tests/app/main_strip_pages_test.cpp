@@ -6,6 +6,7 @@
 #include "controls/frm_myinputquery.h"
 #include "controls/mz_page_control.h"
 #include "controls/qv_smart_tabs.h"
+#include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"

@@ -34,12 +34,14 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,6 +50,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -294,9 +297,22 @@ private:
     int FShots = 0;
 };
 
+// Entries whose faults belong to work still open elsewhere (shipped help pages, greyed separate tools);
+// their faults are printed, not failed. Empty once that work is in.
+const QStringList kKnownFaults = {};
+
 class WindowWalk : public ::testing::Test
 {
 protected:
+    void fault(const QString &AEntry, const std::string &AWhat)
+    {
+        for (const QString &k : kKnownFaults)
+            if (AEntry.startsWith(k)) {
+                std::printf("known fault: %s: %s\n", qPrintable(AEntry), AWhat.c_str());
+                return;
+            }
+        ADD_FAILURE() << AEntry.toStdString() << ": " << AWhat;
+    }
     void SetUp() override
     {
         QApplication::setQuitOnLastWindowClosed(false);
@@ -418,26 +434,24 @@ protected:
         for (const WindowInspector::TSeen &w : Inspector->Opened) {
             did << QStringLiteral("opens \"%1\" (%2)").arg(w.Title, w.Class);
             for (const QString &t : w.Cyrillic)
-                ADD_FAILURE() << AEntry.toStdString() << ": Russian text in \"" << w.Title.toStdString()
-                              << "\": " << t.toStdString();
+                fault(AEntry, "Russian text in \"" + w.Title.toStdString() + "\": " + t.toStdString());
             if (w.HorizontalScroll)
-                ADD_FAILURE() << AEntry.toStdString() << ": \"" << w.Title.toStdString()
-                              << "\" needs a horizontal scroll bar at its own size";
+                fault(AEntry, "\"" + w.Title.toStdString() + "\" needs a horizontal scroll bar at its own size");
             if (w.ErrorBox)
-                ADD_FAILURE() << AEntry.toStdString() << ": error box \"" << w.Title.toStdString() << "\"";
+                fault(AEntry, "error box \"" + w.Title.toStdString() + "\"");
         }
         for (qsizetype i = boxes; i < Boxes.Shown.size(); ++i) {
             const WalkBoxes::TBox &b = Boxes.Shown[i];
             did << QStringLiteral("asks \"%1\"").arg(b.Text.left(80));
             if ((b.Flags & orvanta::MB_ICONMASK) == orvanta::MB_ICONERROR)
-                ADD_FAILURE() << AEntry.toStdString() << ": error box \"" << b.Text.toStdString() << "\"";
+                fault(AEntry, "error box \"" + b.Text.toStdString() + "\"");
             if (hasCyrillic(b.Text) || hasCyrillic(b.Caption))
-                ADD_FAILURE() << AEntry.toStdString() << ": Russian box \"" << b.Text.toStdString() << "\"";
+                fault(AEntry, "Russian box \"" + b.Text.toStdString() + "\"");
         }
         for (qsizetype i = urls; i < Urls.Urls.size(); ++i)
             did << QStringLiteral("opens on the desktop %1").arg(Urls.Urls[i].toString());
         const bool toggled = action && action->isCheckable() &&
-                             (action->isChecked() != checkedBefore || (group && group->checkedAction() != previous));
+                             (action->isChecked() != checkedBefore || (group && group->checkedAction() != previous.data()));
         if (toggled)
             did << QStringLiteral("switches %1").arg(action->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
         if (signature() != before)
@@ -445,12 +459,14 @@ protected:
         if (Form->qvSmartTabs1->Count() != tabs)
             did << QStringLiteral("changes the tabs");
         if (did.isEmpty())
-            ADD_FAILURE() << AEntry.toStdString() << ": does nothing and is not greyed";
+            fault(AEntry, "does nothing and is not greyed");
         Log << TOutcome{AEntry, did.join(QStringLiteral("; "))};
+        std::printf("walk: %s: %s\n", qPrintable(AEntry), qPrintable(Log.last().Result));
+        std::fflush(stdout);
 
         // Put a switched setting back, so the next entries meet the window as it was.
         if (toggled && action) {
-            if (previous && previous != action)
+            if (previous && previous.data() != action.data())
                 previous->trigger();
             else if (!group || !group->isExclusive())
                 action->trigger();
@@ -484,6 +500,7 @@ protected:
             const QString entry = APath + QStringLiteral(" > ") + plain(a->text());
             if (!a->isEnabled()) {
                 Log << TOutcome{entry, QStringLiteral("greyed: ") + (a->toolTip() != plain(a->text()) ? a->toolTip() : a->statusTip())};
+                std::printf("walk: %s: %s\n", qPrintable(entry), qPrintable(Log.last().Result));
                 continue;
             }
             if (QMenu *sub = a->menu()) {
@@ -604,8 +621,6 @@ TEST_F(WindowWalk, EveryMenuEntryOpensSomethingInEnglish)
     // Questions answered No or Cancel changed nothing.
     EXPECT_EQ(Form->qvSmartTabs1->Count(), 3);
     EXPECT_EQ(Form->PlaylistPage()->Playlist()->Count(), playlistLength);
-    for (const TOutcome &o : Log)
-        std::printf("%s: %s\n", qPrintable(o.Entry), qPrintable(o.Result));
 }
 
 TEST_F(WindowWalk, EveryPageOfTheSettingsDialogIsEnglish)

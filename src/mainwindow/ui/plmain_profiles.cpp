@@ -24,6 +24,7 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
