@@ -32,7 +32,7 @@
 
 #include <memory>
 
-namespace {
+namespace main_strip {
 
 class QuietBoxes : public orvanta::IMessageBoxUi
 {
@@ -94,7 +94,7 @@ protected:
     {
         orvanta::test::whenModal<QFileDialog>([AFile](QFileDialog &ADlg) {
             ADlg.selectFile(AFile);
-            ADlg.accept();
+            static_cast<QDialog &>(ADlg).accept();
         });
     }
 
@@ -104,7 +104,9 @@ protected:
     TMainFormStages *Stages = nullptr; // owned by the form
 };
 
-} // namespace
+} // namespace main_strip
+
+using namespace main_strip;
 
 TEST_F(MainStripPages, AWebPageGetsItsBrowser)
 {
