@@ -10,6 +10,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "engine_test_util.h"
 #include "platform/soundlib/soundlib.h"
 
@@ -161,4 +162,51 @@ TEST_F(Prelisten, ReplacesEndsAndRefusesASharedLowLatencyDevice)
     EXPECT_EQ(PrelistenWindow()->Player(), nullptr);
     audiotest::waitUntil([] { return PrelistenWindow() == nullptr; }, 2000);
     EXPECT_EQ(PrelistenWindow(), nullptr);
+}
+
+namespace {
+
+class AnsweringBoxes : public orvanta::IMessageBoxUi
+{
+public:
+    int ShowMessageBox(const QString &AText, const QString &, int AFlags) override
+    {
+        Texts << AText;
+        Flags << AFlags;
+        return Answer;
+    }
+    int Answer = orvanta::IDNO;
+    QStringList Texts;
+    QList<int> Flags;
+};
+
+} // namespace
+
+// A device that cannot serve pre-listen: the box says what to do with the buttons it has, and Yes opens
+// the settings where the device is chosen.
+TEST_F(Prelisten, AnUnusableDeviceOffersTheSettings)
+{
+    System->OutputDevice->Items(osPrelisten)->Method = 2;
+    System->OutputDevice->Items(osMain)->Method = 2;
+    const struct
+    {
+        int Answer;
+        int Opened;
+    } cases[] = {{orvanta::IDYES, 1}, {orvanta::IDNO, 0}};
+    for (const auto &c : cases) {
+        AnsweringBoxes boxes;
+        boxes.Answer = c.Answer;
+        orvanta::SetMessageBoxUi(&boxes);
+        int opened = 0;
+        SetPrelistenSettingsOpener([&opened] { ++opened; });
+        ShowPrelisten(tone(QStringLiteral("d"), 1), nullptr);
+        audiotest::waitUntil([] { return PrelistenWindow() == nullptr; }, 2000);
+        SetPrelistenSettingsOpener({});
+        orvanta::SetMessageBoxUi(nullptr);
+        EXPECT_EQ(PrelistenWindow(), nullptr);
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_FALSE(boxes.Texts[0].contains(QStringLiteral("Help"))) << boxes.Texts[0].toStdString();
+        EXPECT_EQ(boxes.Flags[0] & orvanta::MB_TYPEMASK, orvanta::MB_YESNO);
+        EXPECT_EQ(opened, c.Opened) << c.Answer;
+    }
 }

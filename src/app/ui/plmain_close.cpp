@@ -79,6 +79,8 @@ void TMainFormStages::FormClose(bool &AAllow)
                             orvanta::MB_YESNO | orvanta::MB_ICONQUESTION)
                    != orvanta::IDYES) {
             AAllow = false;
+            // The operator stays: a later close by the window's button minimises again as set.
+            ExitMode = 0;
             return;
         }
         FForm->setEnabled(false);

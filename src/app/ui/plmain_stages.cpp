@@ -164,6 +164,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
 TMainFormStages::~TMainFormStages()
 {
     orvanta::RemoveCartWalls();
+    SetPrelistenSettingsOpener({});
     // Runs while the window deletes its children: the window itself is no longer touched here.
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = nullptr;
@@ -235,6 +236,8 @@ void TMainFormStages::FormShow()
                               [this] { return FForm->GetPrelistenMuteMonitor(); },
                               [this] { FForm->TogglePrelistenMute(); },
                               [this] { FForm->TogglePrelistenMuteMonitor(); }});
+    // A pre-listen that cannot play offers the sound-card settings, where its device is chosen.
+    SetPrelistenSettingsOpener([this] { FForm->OpenSettingsWindow(2, 0); });
     if (dmPlayer)
         dmPlayer->Init();
     if (!QFileInfo::exists(ProfileFileName)) {

@@ -196,8 +196,16 @@ void TPrelistenFrm::Shown()
     NextAfterSec = Profile ? Profile->RearNextSec : 10;
     int code = 0;
     if (!CheckPreviewDevice(code)) {
-        MyMessageBox(LangStrings[35] + QStringLiteral(" Code: ") + QString::number(code), QStringLiteral("Preview device"),
-                     orvanta::MB_ICONWARNING);
+        // The box has no Help button: it offers the settings, where a working preview device is chosen.
+        QString problem = LangStrings[35];
+        if (const qsizetype help = problem.indexOf(QLatin1String("Please click the Help button")); help >= 0)
+            problem.truncate(help);
+        const QString text = problem.trimmed() + QStringLiteral(" Code: ") + QString::number(code) +
+                             QStringLiteral("\n\nOpen the settings to choose a working preview (PFL) device now?");
+        if (MyMessageBox(text, QStringLiteral("Preview device"), orvanta::MB_YESNO | orvanta::MB_ICONWARNING) ==
+                orvanta::IDYES &&
+            gOpenSettings)
+            gOpenSettings();
         CloseDeferred();
         return;
     }

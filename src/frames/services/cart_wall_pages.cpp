@@ -35,4 +35,16 @@ void UpdateCartWallFonts()
         services.UpdateFonts();
 }
 
+void LoadCartWallPage(QWidget *APage)
+{
+    if (services.LoadWall)
+        services.LoadWall(APage);
+}
+
+void SaveCartWallPage(QWidget *APage)
+{
+    if (services.SaveWall)
+        services.SaveWall(APage);
+}
+
 } // namespace orvanta

@@ -22,6 +22,9 @@ struct TCartWallServices
     std::function<void(QWidget *APage)> ChangeGridSize;
     // Every wall takes the profile's cart-wall font and lays its cells out again.
     std::function<void()> UpdateFonts;
+    // Ask for a cart-wall file and load the wall on APage from it, or save the wall into it.
+    std::function<void(QWidget *APage)> LoadWall;
+    std::function<void(QWidget *APage)> SaveWall;
 };
 
 // An empty record removes them.
@@ -31,5 +34,7 @@ void BuildCartWallPage(QWidget *APage, int AIndex);
 void DispatchCartHotKey(int &AKey, Qt::KeyboardModifiers AShift);
 void ChangeCartWallGridSize(QWidget *APage);
 void UpdateCartWallFonts();
+void LoadCartWallPage(QWidget *APage);
+void SaveCartWallPage(QWidget *APage);
 
 } // namespace orvanta

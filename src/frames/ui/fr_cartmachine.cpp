@@ -7,6 +7,7 @@
 #include "frames/cart/cart_machine.h"
 #include "frames/services/cart_wall_pages.h"
 #include "core/ui/separate_program_action.h"
+#include "frames/ui/cart_wall_files.h"
 #include "frames/ui/frm_editcart.h"
 #include "frames/ui/frm_resizecart.h"
 #include "frames/ui/page_fill.h"
@@ -134,6 +135,14 @@ void InstallCartWalls(std::function<void()> ARequestSave, std::function<void(con
         for (QWidget *w : QApplication::allWidgets())
             if (auto *fr = qobject_cast<TCartMachineFr *>(w))
                 fr->SetFont(*Profile->CartWallFont);
+    };
+    s.LoadWall = [](QWidget *APage) {
+        if (auto *fr = APage ? APage->findChild<TCartMachineFr *>() : nullptr)
+            AskLoadCartWall(APage->window(), *fr->CP());
+    };
+    s.SaveWall = [](QWidget *APage) {
+        if (auto *fr = APage ? APage->findChild<TCartMachineFr *>() : nullptr)
+            AskSaveCartWall(APage->window(), *fr->CP());
     };
     SetCartWallServices(std::move(s));
 }

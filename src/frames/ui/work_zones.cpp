@@ -6,6 +6,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "frames/ui/cart_wall_files.h"
 #include "frames/ui/frm_resizecart.h"
 #include "frames/ui/zone_view.h"
 #include "player/cart/cart_panel.h"
@@ -15,8 +16,6 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString kCartFilter = QStringLiteral("Cart wall (*.cart)");
 
 int *zoneTabIndex(int AZone)
 {
@@ -28,12 +27,6 @@ int *zoneTabIndex(int AZone)
     case 2: return &Profile->ZoneDTabIndex;
     default: return nullptr;
     }
-}
-
-QString withCartExtension(const QString &AName)
-{
-    const QFileInfo fi(AName);
-    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".cart"));
 }
 
 } // namespace
@@ -204,36 +197,14 @@ void TZoneHandler::CmdHotKeyModifier(int AModifier)
 
 void TZoneHandler::CmdLoad()
 {
-    TCartPanel *cp = ActedCartPanel();
-    if (!cp || !Profile)
-        return;
-    const QString name =
-        QFileDialog::getOpenFileName(dialogParent(), QString(), Profile->GetCartWallSaveDir(), kCartFilter);
-    if (name.isEmpty())
-        return;
-    const QString fn = withCartExtension(name);
-    try {
-        LoadCartWall(fn, *cp);
-    } catch (const ECartWallError &e) {
-        MyMessageBox(QString::fromStdString(e.what()), QStringLiteral("Error"),
-                              orvanta::MB_OK | orvanta::MB_ICONERROR);
-        return;
-    }
-    Profile->CartWallSaveDir = QFileInfo(fn).absolutePath();
+    if (TCartPanel *cp = ActedCartPanel())
+        orvanta::AskLoadCartWall(dialogParent(), *cp);
 }
 
 void TZoneHandler::CmdSave()
 {
-    TCartPanel *cp = ActedCartPanel();
-    if (!cp || !Profile)
-        return;
-    const QString name =
-        QFileDialog::getSaveFileName(dialogParent(), QString(), Profile->GetCartWallSaveDir(), kCartFilter);
-    if (name.isEmpty())
-        return;
-    const QString fn = withCartExtension(name);
-    if (SaveCartWall(fn, *cp))
-        Profile->CartWallSaveDir = QFileInfo(fn).absolutePath();
+    if (TCartPanel *cp = ActedCartPanel())
+        orvanta::AskSaveCartWall(dialogParent(), *cp);
 }
 
 void TZoneHandler::MoveTab(int AZone, int AFrom, int ATo)

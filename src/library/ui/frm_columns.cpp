@@ -1,6 +1,7 @@
 #include "library/ui/frm_columns.h"
 
 #include "library/ui/dialog_support.h"
+#include "core/ui/com_translate.h"
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@ TColumnsFrm::TColumnsFrm(QTreeView *AList, QWidget *AParent)
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         it->setCheckState(List->isColumnHidden(c) ? Qt::Unchecked : Qt::Checked);
     }
+    TranslateCaptions(this, QStringLiteral("ColumnEditor.Captions"), false);
 }
 
 int TColumnsFrm::ShowForm(QTreeView *AList, QWidget *AParent)

@@ -10,6 +10,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/settings/com_playlisttab.h"
 #include "frames/services/cart_wall_pages.h"
+#include "frames/services/zone_tab_kinds.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
@@ -24,6 +25,20 @@ TPlaylistPageView *TPageSetHost::View(int AIndex) const
 {
     TMyTabSheet2 *page = FForm.pcPlaylist->GetPage(AIndex);
     return page ? page->findChild<TPlaylistPageView *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TPageSetHost::SaveKindStates() const
+{
+    if (!Profile)
+        return;
+    for (int i = 0; i < Profile->PlaylistTabs->Count() && i < FForm.pcPlaylist->PageCount(); ++i) {
+        TPlaylistTab *tab = Profile->PlaylistTabs->Items(i);
+        const orvanta::TZoneTabFrameKind *kind = orvanta::ZoneTabKind(tab->TabType);
+        TMyTabSheet2 *page = FForm.pcPlaylist->GetPage(i);
+        QWidget *frame = page ? page->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        if (kind && kind->Save && frame && tab->TabType != ttPlaylist && tab->TabType != ttCartWall)
+            kind->Save(frame, tab);
+    }
 }
 
 void TPageSetHost::AddPageView(const QString &ACaption, int ATabType, TPlaylistPageFrame *AFrame)
@@ -43,6 +58,14 @@ void TPageSetHost::AddPageView(const QString &ACaption, int ATabType, TPlaylistP
         layout->addWidget(view);
     } else if (ATabType == ttCartWall) {
         orvanta::BuildCartWallPage(page, FForm.pcPlaylist->PageCount() - 1);
+    } else if (const orvanta::TZoneTabFrameKind *kind = orvanta::ZoneTabKind(ATabType); kind && kind->Create) {
+        // Other kinds (the web page) are built as the work zones build them, from the page's tab record.
+        const int index = FForm.pcPlaylist->PageCount() - 1;
+        TPlaylistTab *tab = Profile && index < Profile->PlaylistTabs->Count() ? Profile->PlaylistTabs->Items(index)
+                                                                              : nullptr;
+        QWidget *frame = kind->Create(page, tab, false);
+        if (frame && tab && kind->Load)
+            kind->Load(frame, tab);
     }
 }
 

@@ -15,6 +15,8 @@ public:
 
     // The list of page AIndex, nullptr for a page of another kind.
     TPlaylistPageView *View(int AIndex) const;
+    // Pages of the kinds the work zones build (the web page) copy their state into their tab records.
+    void SaveKindStates() const;
 
     void AddPageView(const QString &ACaption, int ATabType, TPlaylistPageFrame *AFrame) override;
     void DeletePageView(int AIndex) override;

@@ -156,6 +156,9 @@ void TForm1::BuildControls()
     PageControl1->addTab(TabSheet1, QStringLiteral("Explorer"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Search"));
     PageControl1->addTab(TabSheet4, QStringLiteral("Scheduler"));
+    // The effects: the fourth view of the left panel (View > FX).
+    TabSheet5 = named(new QWidget(), "TabSheet5");
+    PageControl1->addTab(TabSheet5, QStringLiteral("FX"));
     left->addWidget(PageControl1, 1);
     // The profile remembers the chosen tab; the next start shows it again.
     connect(PageControl1, &QTabWidget::currentChanged, this, [](int AIndex) {
@@ -164,10 +167,10 @@ void TForm1::BuildControls()
     });
     pnFileInfo = named(new QWidget(pnLeft), "pnFileInfo");
     left->addWidget(pnFileInfo);
-    pnDSP = named(new QWidget(pnLeft), "pnDSP");
-    // The tab pages above take the height a taller window gives; the DSP panel keeps to its own size.
-    pnDSP->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    left->addWidget(pnDSP);
+    auto *fx = new QVBoxLayout(TabSheet5);
+    fx->setContentsMargins(0, 0, 0, 0);
+    pnDSP = named(new QWidget(TabSheet5), "pnDSP");
+    fx->addWidget(pnDSP, 1);
     BuildDSPPanel();
     pnLeft->setMinimumWidth(246);
 

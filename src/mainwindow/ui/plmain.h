@@ -97,6 +97,7 @@ public:
     QWidget *TabSheet1;
     QWidget *TabSheet2;
     QWidget *TabSheet4;
+    QWidget *TabSheet5;
     TMzTrack *tbVol;
     QToolButton *btMute;
     QToolButton *tbBroadcastOn;

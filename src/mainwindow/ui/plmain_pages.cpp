@@ -114,13 +114,18 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
     FontColorCustom1 = namedAction(fc, QStringLiteral("Custom..."), "FontColorCustom1");
     connect(FontColorCustom1, &QAction::triggered, this, [this, acted] { FPages->CmdPickColor(acted(), true); });
     pmPlaylistControl->addSeparator();
-    // The cart wall's items act on the wall of the acted-on page; loading and saving a wall are not built yet.
+    // The cart wall's items act on the wall of the acted-on page.
     const auto actedWall = [this, acted]() -> TCartPanel * {
         QWidget *page = pcPlaylist->GetPage(acted());
         return page ? page->findChild<TCartPanel *>() : nullptr;
     };
     LoadCart1 = namedAction(pmPlaylistControl, QStringLiteral("Load..."), "LoadCart1");
+    connect(LoadCart1, &QAction::triggered, this, [this, acted] {
+        orvanta::LoadCartWallPage(pcPlaylist->GetPage(acted()));
+        RequestProfileAutoSave();
+    });
     SaveCart1 = namedAction(pmPlaylistControl, QStringLiteral("Save..."), "SaveCart1");
+    connect(SaveCart1, &QAction::triggered, this, [this, acted] { orvanta::SaveCartWallPage(pcPlaylist->GetPage(acted())); });
     Changegridsize1 = namedAction(pmPlaylistControl, QStringLiteral("Change grid size..."), "Changegridsize1");
     connect(Changegridsize1, &QAction::triggered, this, [this, acted] {
         orvanta::ChangeCartWallGridSize(pcPlaylist->GetPage(acted()));

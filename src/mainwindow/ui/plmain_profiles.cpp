@@ -24,6 +24,7 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -101,6 +102,7 @@ void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOption
     for (int i = 0; i < FPages->PageCount(); ++i)
         if (TPlaylistPageFrame *frame = FPages->Frame(i))
             frame->SavePlaylist(orvanta::ProfilePagePlaylistFile(fn, i));
+    FPageHost->SaveKindStates();
     if (OnZonesSaving)
         OnZonesSaving();
     Profile->Save(fn, true);

@@ -9,6 +9,7 @@
 #include "scheduler/ui/form_parts.h"
 #include "scheduler/ui/frm_schedulewiz.h"
 #include "scheduler/wizard/wizard_text.h"
+#include "core/ui/com_translate.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -85,6 +86,7 @@ TEventActionsFrm::TEventActionsFrm(QWidget *AParent) : QDialog(AParent)
         ARes = w.Res;
         return true;
     };
+    TranslateCaptions(this, QStringLiteral("EventActions"), false);
 }
 
 bool TEventActionsFrm::Exec(QWidget *AParent, QStringList &AItems)
@@ -201,6 +203,7 @@ TInsCommandFrm::TInsCommandFrm(QWidget *AParent) : QDialog(AParent)
         FName = InsertCommandName(ComboBox1->currentText());
         accept();
     });
+    TranslateCaptions(this, QStringLiteral("AddCommand.Captions"), false);
 }
 
 TFrmRun::TFrmRun(QWidget *AParent) : QDialog(AParent)
@@ -222,6 +225,7 @@ TFrmRun::TFrmRun(QWidget *AParent) : QDialog(AParent)
     r->addWidget(browse);
     l->addLayout(r);
     l->addLayout(okCancelRow(this));
+    TranslateCaptions(this, QStringLiteral("Run.Captions"), false);
 }
 
 } // namespace orvanta::scheduler

@@ -3,6 +3,7 @@
 #include "core/settings/com_lang.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "scheduler/ui/form_parts.h"
+#include "core/ui/com_translate.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -147,6 +148,7 @@ THoursFrm::THoursFrm(QWidget *AParent) : QDialog(AParent)
         }
         accept();
     });
+    TranslateCaptions(this, QStringLiteral("Schedule.Hours"), false);
 }
 
 void THoursFrm::fillTimes()

@@ -3,6 +3,7 @@
 #include "core/ui/mz_dialogs.h"
 #include "core/util/ini_file.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/ui/com_translate.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -81,6 +82,7 @@ TPrintFrm::TPrintFrm(const QString &AFileName, const QString &ATemplateFileName,
                      QStringLiteral("Template"), MB_ICONINFORMATION);
         OpenWithDesktop(QUrl::fromLocalFile(TemplateFN));
     });
+    TranslateCaptions(this, QStringLiteral("Print.Captions"), false);
 }
 
 TPrintFrm::~TPrintFrm() = default;

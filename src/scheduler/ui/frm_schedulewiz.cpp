@@ -6,6 +6,7 @@
 #include "player/items/item_texts.h"
 #include "player/ui/items/special_item_dialogs.h"
 #include "scheduler/ui/frm_eventactions.h"
+#include "core/ui/com_translate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -226,6 +227,7 @@ TScheduleWizFrm::TScheduleWizFrm(ISpecialItemDialogs &ADialogs, const QStringLis
     connect(Button1, &QPushButton::clicked, this, &TScheduleWizFrm::Prev);
     connect(Button2, &QPushButton::clicked, this, &TScheduleWizFrm::Next);
     connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    TranslateCaptions(this, QStringLiteral("ScheduleWizard.Captions"), false);
 }
 
 void TScheduleWizFrm::SetGenerateOnly()

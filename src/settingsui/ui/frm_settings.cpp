@@ -4,6 +4,7 @@
 #include "core/settings/broadcast_outputs.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
+#include "core/ui/com_translate.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
@@ -832,6 +833,7 @@ void TfrmSettings::HelpClick()
 bool ShowSettingsDialog(TSettingsDialogRun &ARun, QWidget *AParent)
 {
     TfrmSettings dlg(AParent);
+    TranslateCaptions(&dlg, QStringLiteral("Settings.Captions"), true);
     dlg.Run = ARun;
     if (dlg.exec() != QDialog::Accepted)
         return false;

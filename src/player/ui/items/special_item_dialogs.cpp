@@ -6,6 +6,7 @@
 #include "audio/prelisten/prelisten.h"
 #include "controls/frm_myinputquery.h"
 #include "core/items/ov_specialitems.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/mz_dialogs.h"
@@ -220,6 +221,8 @@ TAddSayTimeFrm::TAddSayTimeFrm(QWidget *AParent)
         if (SelectFolder(this, folder))
             edFolder->setText(folder);
     });
+    connect(help, &QPushButton::clicked, this,
+            [] { ShowHtmlHelp(GetHelpFileName() + QStringLiteral("::/automatic_time_announcements.htm")); });
 }
 
 bool TAddSayTimeFrm::Validate()

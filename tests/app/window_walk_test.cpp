@@ -1,0 +1,689 @@
+// Every entry of every menu of the running program, walked in turn as an operator would click them: the
+// menu bar, the main tab strip's menus (its "+" and each tab's menu) and the buttons' menus, the list taken
+// from the menus themselves. Whatever an entry opens is looked at and closed again; questions are answered
+// No or Cancel. The walk fails on an entry that does nothing although it is not greyed, on an error box, on
+// Russian text in any window it opened and on a dialog that needs a horizontal scroll bar at its own size.
+
+#include "app/startup/tag_edit_init.h"
+#include "app/ui/broadcast_install.h"
+#include "app/ui/plmain_stages.h"
+#include "audio/playback/audio_playback.h"
+#include "audio/playlist/playlist.h"
+#include "controls/frm_myinputquery.h"
+#include "controls/qv_smart_tabs.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
+#include "core/settings/com_settingsglobals.h"
+#include "core/settings/com_systemini.h"
+#include "core/util/mz_utils_msgbox.h"
+#include "core/util/shutdown_flag.h"
+#include "core/util/startup_log.h"
+#include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/plmain.h"
+#include "modal_dialogs.h"
+#include "no_sound_cards.h"
+#include "player/core/dm_player.h"
+#include "player/core/player_globals.h"
+#include "settingsui/ui/settings_sub_dialogs.h"
+#include "test_env.h"
+#include "test_files.h"
+#include "tone_wav_util.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace window_walk {
+
+bool hasCyrillic(const QString &AText)
+{
+    for (const QChar c : AText)
+        if (c.unicode() >= 0x0400 && c.unicode() <= 0x052F)
+            return true;
+    return false;
+}
+
+QString plain(QString AText)
+{
+    return AText.remove(QLatin1Char('&'));
+}
+
+void settle(int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < AMs) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+bool settleUntil(const std::function<bool()> &ADone, int AMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ADone() && t.elapsed() < AMs)
+        settle(10);
+    return ADone();
+}
+
+void closePopups()
+{
+    for (int i = 0; i < 10; ++i) {
+        QWidget *p = QApplication::activePopupWidget();
+        if (!p)
+            return;
+        p->close();
+    }
+}
+
+// The boxes the program shows: recorded, and answered with the button that changes nothing.
+class WalkBoxes : public orvanta::IMessageBoxUi
+{
+public:
+    struct TBox
+    {
+        QString Text;
+        QString Caption;
+        int Flags;
+    };
+    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
+    {
+        Shown.append({AText, ACaption, AFlags});
+        switch (AFlags & orvanta::MB_TYPEMASK) {
+        case orvanta::MB_YESNO: return orvanta::IDNO;
+        case orvanta::MB_YESNOCANCEL:
+        case orvanta::MB_OKCANCEL:
+        case orvanta::MB_RETRYCANCEL: return orvanta::IDCANCEL;
+        case orvanta::MB_ABORTRETRYIGNORE: return orvanta::IDABORT;
+        default: return orvanta::IDOK;
+        }
+    }
+    QList<TBox> Shown;
+};
+
+// What the desktop was asked to open, instead of opening it.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public Q_SLOTS:
+    void open(const QUrl &AUrl) { Urls << AUrl; }
+};
+
+// The texts a window shows: its title, and the texts of its visible controls, actions and items (with
+// AAll, of the hidden ones too: the pages not shown yet).
+QStringList shownTexts(QWidget *AWindow, bool AAll = false)
+{
+    QStringList out{AWindow->windowTitle()};
+    const auto add = [&out](const QObject *AObject, const QString &AText) {
+        if (!AText.isEmpty())
+            out << AObject->objectName() + QStringLiteral(": ") + AText;
+    };
+    QList<QWidget *> widgets = AWindow->findChildren<QWidget *>();
+    widgets.prepend(AWindow);
+    for (QWidget *w : widgets) {
+        if (w != AWindow && !AAll && !w->isVisibleTo(AWindow))
+            continue;
+        for (const char *prop : {"text", "title", "placeholderText", "toolTip"}) {
+            const QVariant v = w->property(prop);
+            if (v.metaType().id() == QMetaType::QString)
+                add(w, v.toString());
+        }
+        for (QAction *a : w->actions())
+            if (a->isVisible())
+                add(a, a->text());
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                add(w, combo->itemText(i));
+        if (auto *bar = qobject_cast<QTabBar *>(w))
+            for (int i = 0; i < bar->count(); ++i)
+                add(w, bar->tabText(i));
+        if (auto *view = qobject_cast<QAbstractItemView *>(w); view && view->model()) {
+            const QAbstractItemModel *m = view->model();
+            for (int c = 0; c < m->columnCount(); ++c) {
+                add(w, m->headerData(c, Qt::Horizontal).toString());
+                for (int r = 0; r < std::min(m->rowCount(), 50); ++r)
+                    add(w, m->data(m->index(r, c)).toString());
+            }
+        }
+    }
+    for (QMenu *menu : AWindow->findChildren<QMenu *>()) {
+        add(menu, menu->title());
+        for (QAction *a : menu->actions())
+            if (a->isVisible() || AAll)
+                add(a, a->text());
+    }
+    return out;
+}
+
+// Looks at every window that appears and closes it again: modal ones first, the topmost first.
+class WindowInspector : public QObject
+{
+public:
+    struct TSeen
+    {
+        QString Title;
+        QString Class;
+        QStringList Cyrillic;
+        bool HorizontalScroll = false;
+        bool ErrorBox = false;
+    };
+
+    explicit WindowInspector(QWidget *AMain, QString AShotDir) : FMain(AMain), FShotDir(std::move(AShotDir))
+    {
+        FTimer.setInterval(25);
+        connect(&FTimer, &QTimer::timeout, this, &WindowInspector::Tick);
+        FTimer.start();
+    }
+    // The windows showing now belong to the scene, not to the next entry.
+    void TakeBaseline()
+    {
+        FBaseline.clear();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                FBaseline.insert(w);
+        FFirstSeen.clear();
+    }
+    bool Pending() const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (isNew(w))
+                return true;
+        return false;
+    }
+    QString Entry;
+    QList<TSeen> Opened;
+
+private:
+    bool isNew(QWidget *w) const
+    {
+        return w->isVisible() && w != FMain && !qobject_cast<QMenu *>(w) && !FBaseline.contains(w) &&
+               !(w->windowType() == Qt::ToolTip);
+    }
+    void Tick()
+    {
+        QWidget *target = nullptr;
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && isNew(modal))
+            target = modal;
+        if (!target)
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (isNew(w) && !(QApplication::activeModalWidget() && w != QApplication::activeModalWidget())) {
+                    target = w;
+                    break;
+                }
+        if (!target)
+            return;
+        // Laid out and painted once before it is looked at.
+        if (!FFirstSeen.contains(target)) {
+            FFirstSeen.insert(target, 0);
+            return;
+        }
+        if (++FFirstSeen[target] < 8)
+            return;
+        FFirstSeen.remove(target);
+        Inspect(target);
+        Close(target);
+    }
+    void Inspect(QWidget *AWindow)
+    {
+        TSeen seen;
+        seen.Title = AWindow->windowTitle();
+        seen.Class = QString::fromLatin1(AWindow->metaObject()->className());
+        for (const QString &t : shownTexts(AWindow))
+            if (hasCyrillic(t))
+                seen.Cyrillic << t;
+        if (qobject_cast<QDialog *>(AWindow))
+            for (QScrollBar *bar : AWindow->findChildren<QScrollBar *>())
+                if (bar->orientation() == Qt::Horizontal && bar->isVisibleTo(AWindow) && bar->maximum() > 0)
+                    seen.HorizontalScroll = true;
+        if (auto *box = qobject_cast<QMessageBox *>(AWindow))
+            seen.ErrorBox = box->icon() == QMessageBox::Critical;
+        const QString name = QStringLiteral("walk_%1_%2").arg(++FShots, 3, 10, QLatin1Char('0')).arg(seen.Class);
+        QDir().mkpath(FShotDir);
+        AWindow->grab().save(FShotDir + QLatin1Char('/') + name + QStringLiteral("@1x.png"), "PNG");
+        Opened << seen;
+    }
+    void Close(QWidget *AWindow)
+    {
+        QPointer<QWidget> w(AWindow);
+        if (auto *d = qobject_cast<QDialog *>(AWindow))
+            d->reject();
+        else
+            AWindow->close();
+        if (w && w->isVisible())
+            w->hide();
+    }
+
+    QWidget *FMain;
+    QString FShotDir;
+    QTimer FTimer;
+    QSet<QWidget *> FBaseline;
+    QHash<QWidget *, int> FFirstSeen;
+    int FShots = 0;
+};
+
+// Known faults, printed and not failed, until they are mended: separate tools and print templates not
+// shipped yet (error boxes instead of greyed entries), and entries that do nothing while there is no
+// selection or the state they set is already set (they should be greyed then).
+const QStringList kKnownFaults = {
+    QStringLiteral("Edit > Copy"),
+    QStringLiteral("Edit > Crop Selected"),
+    QStringLiteral("Edit > Cut"),
+    QStringLiteral("Edit > Delete"),
+    QStringLiteral("Edit > Paste"),
+    QStringLiteral("Edit > Select all"),
+    QStringLiteral("File > Print playlist..."),
+    QStringLiteral("File > Save"),
+    QStringLiteral("Playlist > Extra > Randomize"),
+    QStringLiteral("Playlist > Extra > Reset played state"),
+    QStringLiteral("Playlist > List Weaver"),
+    QStringLiteral("Playlist > Record voice-track..."),
+    QStringLiteral("Tools > Log Lens"),
+    QStringLiteral("Tools > Spot Planner"),
+    QStringLiteral("Tools > Tune Vault"),
+    QStringLiteral("View > File Explorer"),
+    QStringLiteral("View > Language > English"),
+    QStringLiteral("View > Top panel > Full"),
+    QStringLiteral("View > Work zones > 1"),
+    QStringLiteral("tab 0 \"Playlist 1\" > Background Color > Default"),
+    QStringLiteral("tab 0 \"Playlist 1\" > Font Color > Default"),
+    QStringLiteral("tab 0 \"Playlist 1\" > Non-playable playlist"),
+    QStringLiteral("tab 1 \"Playlist 2\" > Background Color > Default"),
+    QStringLiteral("tab 1 \"Playlist 2\" > Font Color > Default"),
+    QStringLiteral("tab 1 \"Playlist 2\" > Non-playable playlist"),
+    QStringLiteral("tab 1 \"Playlist 2\" > Set Active playlist"),
+    QStringLiteral("tab 2 \"WEB2\" > Background Color > Default"),
+    QStringLiteral("tab 2 \"WEB2\" > Font Color > Default"),
+    QStringLiteral("tab 3 \"CART3\" > Background Color > Default"),
+    QStringLiteral("tab 3 \"CART3\" > Font Color > Default")};
+
+class WindowWalk : public ::testing::Test
+{
+protected:
+    void fault(const QString &AEntry, const std::string &AWhat)
+    {
+        for (const QString &k : kKnownFaults)
+            if (AEntry.startsWith(k)) {
+                std::printf("known fault: %s: %s\n", qPrintable(AEntry), AWhat.c_str());
+                return;
+            }
+        ADD_FAILURE() << AEntry.toStdString() << ": " << AWhat;
+    }
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        Prog = orvanta::test::makeScratchDir(QStringLiteral("walk")) + QLatin1Char('/');
+        // What the build installed beside the program: the language files and the shipped data.
+        for (const char *shipped : {"Lang", "Templates", "Presets", "Style", "Help"}) {
+            const QFileInfo fi(QStringLiteral(ORVANTA_PROGRAM_DIR "/") + QLatin1String(shipped));
+            if (fi.isDir()) {
+                ASSERT_TRUE(QFile::link(fi.absoluteFilePath(), Prog + fi.fileName()));
+            }
+        }
+        const QString uid = QStringLiteral("w") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        writeFile(Prog + QStringLiteral("uid.ini"), QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
+        const QString data = orvanta::dataFolderFor(uid, false);
+        TSystemIni ini;
+        useNoSoundCards(ini);
+        QDir().mkpath(data);
+        ASSERT_TRUE(ini.Save(data + QStringLiteral("system.ini")));
+
+        Music = orvanta::test::makeScratchDir(QStringLiteral("walk-music")) + QLatin1Char('/');
+        QByteArray m3u("#EXTM3U\r\n");
+        for (const char *name : {"Alpha", "Beta"}) {
+            writeTone(Music + QLatin1String(name) + QStringLiteral(".wav"), 4.0);
+            m3u += (Music + QLatin1String(name)).toUtf8() + ".wav\r\n";
+        }
+        writeFile(Music + QStringLiteral("list.m3u"), m3u);
+
+        MainWindowDeinitialised = false;
+        LangFileName = QStringLiteral("lang.ini");
+        orvanta::SetMessageBoxUi(&Boxes);
+        orvanta::InitSettingsUnit(Prog);
+        orvanta::resetStartupLog(QString());
+        InitTagEditing(1, true);
+        Broadcast = std::make_unique<TBroadcastInstall>();
+        Dm = std::make_unique<TdmPlayer>();
+        Form = std::make_unique<TForm1>();
+        Stages = new TMainFormStages(Form.get(), nullptr, {QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
+        InitTagEditing(2, true);
+        Broadcast->EngineReady();
+        // The settings windows, installed as the program installs them.
+        SettingsWindows = std::make_unique<TSettingsSubDialogs>(
+            [this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
+        Form->resize(1280, 800);
+        Form->show();
+        ASSERT_TRUE(settleUntil([this] { return Stages->Initialized && Stages->FinishInitDone; }, 20000));
+        for (const QString &scheme : {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
+                                      QStringLiteral("mailto")})
+            QDesktopServices::setUrlHandler(scheme, &Urls, "open");
+    }
+    void TearDown() override
+    {
+        for (const QString &scheme : {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
+                                      QStringLiteral("mailto")})
+            QDesktopServices::unsetUrlHandler(scheme);
+        if (Stages && !Stages->DeinitDone())
+            Stages->SystemShutdown();
+        if (Broadcast)
+            Broadcast->EngineEnding();
+        Form.reset();
+        SettingsWindows.reset();
+        Dm.reset();
+        Broadcast.reset();
+        orvanta::FinalizeSettingsUnit();
+        orvanta::SetMessageBoxUi(nullptr);
+    }
+
+    // What the main window shows of its state: which controls are visible, the checks, the current pages
+    // and tabs, the focus, the playlists' lengths and the player's state. Clocks and meters are left out.
+    QString signature() const
+    {
+        QStringList parts;
+        QList<QWidget *> widgets = Form->findChildren<QWidget *>();
+        for (QWidget *w : widgets) {
+            if (!w->isVisibleTo(Form.get()))
+                continue;
+            parts << w->objectName();
+            if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable())
+                parts << (b->isChecked() ? QStringLiteral("+") : QStringLiteral("-"));
+            if (auto *t = qobject_cast<QTabWidget *>(w))
+                parts << QString::number(t->currentIndex());
+            if (auto *s = qobject_cast<QStackedWidget *>(w))
+                parts << QString::number(s->currentIndex());
+            if (auto *t = qobject_cast<TqvSmartTabs *>(w))
+                parts << QString::number(t->Count()) << QString::number(t->ActiveTab());
+            if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->model())
+                parts << QString::number(v->model()->rowCount());
+        }
+        for (QAction *a : Form->findChildren<QAction *>())
+            if (a->isCheckable())
+                parts << a->objectName() + (a->isChecked() ? QStringLiteral("+") : QStringLiteral("-"));
+        if (QWidget *f = QApplication::focusWidget())
+            parts << QStringLiteral("focus:") + f->objectName();
+        if (MainPlayer)
+            parts << QString::number(int(MainPlayer->PlaybackState()));
+        parts << QString::number(Form->isFullScreen()) << QString::number(Form->isMaximized());
+        return parts.join(u'|');
+    }
+
+    struct TOutcome
+    {
+        QString Entry;
+        QString Result;
+    };
+
+    // Triggers one entry and records what it did. AReopen puts the menu's context back (the tab acted on).
+    void runEntry(const QString &AEntry, QAction *AAction, const std::function<void()> &AReopen)
+    {
+        closePopups();
+        Inspector->TakeBaseline();
+        Inspector->Opened.clear();
+        const QString before = signature();
+        const qsizetype boxes = Boxes.Shown.size();
+        const qsizetype urls = Urls.Urls.size();
+        const int tabs = Form->qvSmartTabs1->Count();
+        const bool checkedBefore = AAction->isChecked();
+        QActionGroup *group = AAction->actionGroup();
+        QPointer<QAction> previous = group && group->isExclusive() ? group->checkedAction() : nullptr;
+        QPointer<QAction> action(AAction);
+
+        AAction->trigger();
+        settle(150);
+        settleUntil([this] { return !Inspector->Pending(); }, 15000);
+        settle(50);
+
+        QStringList did;
+        for (const WindowInspector::TSeen &w : Inspector->Opened) {
+            did << QStringLiteral("opens \"%1\" (%2)").arg(w.Title, w.Class);
+            for (const QString &t : w.Cyrillic)
+                fault(AEntry, "Russian text in \"" + w.Title.toStdString() + "\": " + t.toStdString());
+            if (w.HorizontalScroll)
+                fault(AEntry, "\"" + w.Title.toStdString() + "\" needs a horizontal scroll bar at its own size");
+            if (w.ErrorBox)
+                fault(AEntry, "error box \"" + w.Title.toStdString() + "\"");
+        }
+        for (qsizetype i = boxes; i < Boxes.Shown.size(); ++i) {
+            const WalkBoxes::TBox &b = Boxes.Shown[i];
+            did << QStringLiteral("asks \"%1\"").arg(b.Text.left(80));
+            if ((b.Flags & orvanta::MB_ICONMASK) == orvanta::MB_ICONERROR)
+                fault(AEntry, "error box \"" + b.Text.toStdString() + "\"");
+            if (hasCyrillic(b.Text) || hasCyrillic(b.Caption))
+                fault(AEntry, "Russian box \"" + b.Text.toStdString() + "\"");
+        }
+        for (qsizetype i = urls; i < Urls.Urls.size(); ++i)
+            did << QStringLiteral("opens on the desktop %1").arg(Urls.Urls[i].toString());
+        const bool toggled = action && action->isCheckable() &&
+                             (action->isChecked() != checkedBefore || (group && group->checkedAction() != previous.data()));
+        if (toggled)
+            did << QStringLiteral("switches %1").arg(action->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        if (signature() != before)
+            did << QStringLiteral("changes the main window");
+        if (Form->qvSmartTabs1->Count() != tabs)
+            did << QStringLiteral("changes the tabs");
+        if (did.isEmpty())
+            fault(AEntry, "does nothing and is not greyed");
+        Log << TOutcome{AEntry, did.join(QStringLiteral("; "))};
+        std::printf("walk: %s: %s\n", qPrintable(AEntry), qPrintable(Log.last().Result));
+        std::fflush(stdout);
+
+        // Put a switched setting back, so the next entries meet the window as it was.
+        if (toggled && action) {
+            if (previous && previous.data() != action.data())
+                previous->trigger();
+            else if (!group || !group->isExclusive())
+                action->trigger();
+            settle(100);
+            settleUntil([this] { return !Inspector->Pending(); }, 15000);
+        }
+        ASSERT_TRUE(Form->isVisible()) << AEntry.toStdString() << " closed the main window";
+        ASSERT_EQ(ExitMode, 0) << AEntry.toStdString() << " set the program to end";
+        if (AReopen)
+            closePopups();
+    }
+
+    // Walks the entries of AMenu; AReopen brings the menu's context back before each entry.
+    void walkMenu(QMenu *AMenu, const QString &APath, const std::function<void()> &AReopen)
+    {
+        const auto reopen = [AMenu, AReopen] {
+            if (AReopen)
+                AReopen();
+            Q_EMIT AMenu->aboutToShow();
+        };
+        reopen();
+        const qsizetype n = AMenu->actions().size();
+        for (qsizetype k = 0; k < n; ++k) {
+            reopen();
+            const QList<QAction *> actions = AMenu->actions();
+            if (k >= actions.size())
+                break;
+            QAction *a = actions[k];
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString entry = APath + QStringLiteral(" > ") + plain(a->text());
+            if (!a->isEnabled()) {
+                Log << TOutcome{entry, QStringLiteral("greyed: ") + (a->toolTip() != plain(a->text()) ? a->toolTip() : a->statusTip())};
+                std::printf("walk: %s: %s\n", qPrintable(entry), qPrintable(Log.last().Result));
+                continue;
+            }
+            if (QMenu *sub = a->menu()) {
+                walkMenu(sub, entry, reopen);
+                continue;
+            }
+            runEntry(entry, a, AReopen);
+            if (HasFatalFailure())
+                return;
+        }
+        closePopups();
+    }
+
+    QMenu *popupAfter(const std::function<void()> &AClick)
+    {
+        closePopups();
+        AClick();
+        settle(30);
+        return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    }
+
+    void addTab(const char *AAction)
+    {
+        auto *add = Form->pmAddPlaylist->findChild<QAction *>(QLatin1String(AAction));
+        ASSERT_NE(add, nullptr);
+        orvanta::test::whenModal<TRenameFrm>([](TRenameFrm &ADlg) { ADlg.btOK()->click(); });
+        add->trigger();
+        settle(100);
+    }
+
+    QString Prog;
+    QString Music;
+    WalkBoxes Boxes;
+    UrlCatcher Urls;
+    std::unique_ptr<TBroadcastInstall> Broadcast;
+    std::unique_ptr<TdmPlayer> Dm;
+    std::unique_ptr<TForm1> Form;
+    TMainFormStages *Stages = nullptr; // owned by the window
+    std::unique_ptr<TSettingsSubDialogs> SettingsWindows;
+    std::unique_ptr<WindowInspector> Inspector;
+    QList<TOutcome> Log;
+};
+
+} // namespace window_walk
+
+using namespace window_walk;
+
+TEST_F(WindowWalk, EveryMenuEntryOpensSomethingInEnglish)
+{
+    // A web page and a cart wall beside the playlist, so that every kind of tab has its menu walked.
+    const int startTabs = Form->qvSmartTabs1->Count();
+    addTab("Addwebbrowser1");
+    addTab("Addcartmachine1");
+    ASSERT_EQ(Form->qvSmartTabs1->Count(), startTabs + 2);
+    // The menus act on the playlist shown.
+    QTest::mouseClick(Form->qvSmartTabs1, Qt::LeftButton, {}, Form->qvSmartTabs1->TabRect(0).center());
+    settle(100);
+    TPlaylist *walked = Form->PlaylistPage()->Playlist();
+    const int playlistLength = walked->Count();
+    ASSERT_GT(playlistLength, 0);
+
+    Inspector = std::make_unique<WindowInspector>(
+        Form.get(), QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots"));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        for (const QString &t : w->isVisible() ? window_walk::shownTexts(w) : QStringList())
+            EXPECT_FALSE(window_walk::hasCyrillic(t)) << w->objectName().toStdString() << ": " << t.toStdString();
+
+    // The menu bar.
+    for (QAction *top : Form->menuBar()->actions())
+        if (QMenu *menu = top->menu(); menu && top->isVisible()) {
+            walkMenu(menu, plain(menu->title()), {});
+            if (HasFatalFailure())
+                return;
+        }
+
+    // The main tab strip: its "+" and the menu of each tab.
+    TqvSmartTabs *strip = Form->qvSmartTabs1;
+    const auto clickAdd = [strip] {
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->AddButtonPolygon().boundingRect().center());
+    };
+    if (QMenu *add = popupAfter(clickAdd)) {
+        walkMenu(add, QStringLiteral("tab strip +"), [this, clickAdd] { popupAfter(clickAdd); });
+    } else {
+        ADD_FAILURE() << "the tab strip's + opens no menu";
+    }
+    for (int i = 0; i < strip->Count() && !HasFatalFailure(); ++i) {
+        const auto rightClick = [strip, i] {
+            QTest::mouseClick(strip, Qt::RightButton, {}, strip->TabRect(i).center());
+        };
+        QMenu *menu = popupAfter(rightClick);
+        ASSERT_NE(menu, nullptr) << "tab " << i;
+        walkMenu(menu, QStringLiteral("tab %1 \"%2\"").arg(i).arg(strip->Captions().value(i)),
+                 [this, rightClick] { popupAfter(rightClick); });
+    }
+
+    // The buttons' menus: the drop-down menus and those a right click opens.
+    for (QAbstractButton *b : Form->findChildren<QAbstractButton *>()) {
+        if (HasFatalFailure())
+            return;
+        if (!b->isVisibleTo(Form.get()))
+            continue;
+        const QString name = QStringLiteral("button %1").arg(b->objectName());
+        QMenu *own = nullptr;
+        if (auto *tool = qobject_cast<QToolButton *>(b))
+            own = tool->menu();
+        else if (auto *push = qobject_cast<QPushButton *>(b))
+            own = push->menu();
+        if (own) {
+            walkMenu(own, name, {});
+            continue;
+        }
+        if (b->contextMenuPolicy() != Qt::CustomContextMenu)
+            continue;
+        QPointer<QAbstractButton> button(b);
+        const auto rightClick = [button] {
+            if (!button)
+                return;
+            const QPoint at = button->rect().center();
+            QContextMenuEvent e(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
+            QApplication::sendEvent(button, &e);
+        };
+        if (QMenu *menu = popupAfter(rightClick))
+            walkMenu(menu, name, [this, rightClick] { popupAfter(rightClick); });
+    }
+
+    // Questions answered No or Cancel changed nothing.
+    EXPECT_EQ(Form->qvSmartTabs1->Count(), startTabs + 2);
+    EXPECT_EQ(walked->Count(), playlistLength);
+}
+
+TEST_F(WindowWalk, EveryPageOfTheSettingsDialogIsEnglish)
+{
+    QStringList russian;
+    bool seen = false;
+    orvanta::test::whenModal<QDialog>([&](QDialog &ADlg) {
+        seen = ADlg.objectName() == QLatin1String("frmSettings");
+        for (const QString &t : window_walk::shownTexts(&ADlg, true))
+            if (window_walk::hasCyrillic(t))
+                russian << t;
+        ADlg.reject();
+    });
+    Form->aSettings->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(russian, QStringList());
+}
+
+#include "window_walk_test.moc"
