@@ -359,9 +359,11 @@ TEST_F(LibraryPanel1280, SearchListTakesTheRoomAndEveryButtonIsReadable)
     auto *page = Form->TabSheet2->findChild<TSearchFr *>();
     ASSERT_NE(page, nullptr);
     QCoreApplication::processEvents();
-    // With the library pages in it the window still fits the screen (the rows it can show here are left to
-    // the window's own layout: the information strip, the DSP panel and the event log share the height).
+    // With the library pages in it the window still fits the screen, and the result list shows eight rows
+    // (the effects have a page of their own, so the list shares the height only with the information strip
+    // and the event log).
     EXPECT_LE(Form->height(), QGuiApplication::primaryScreen()->availableGeometry().height());
+    EXPECT_GE(visibleSearchRows(*page, 30), 8);
 
     // Every button shows a picture or text whose every character the default fonts hold.
     for (QAbstractButton *b : page->findChildren<QAbstractButton *>()) {
@@ -399,7 +401,6 @@ TEST_F(LibraryPanel1920, LeftPanelGrab)
     auto *page = Form->TabSheet2->findChild<TSearchFr *>();
     ASSERT_NE(page, nullptr);
     grabLeftPanel(QStringLiteral("library_panel_1920x1080"));
-    // The tab pages take the height a taller window gives; the DSP panel keeps to its own.
+    // The tab pages take the height a taller window gives.
     EXPECT_GE(visibleSearchRows(*page, 30), 8);
-    EXPECT_LE(Form->pnDSP->height(), Form->pnDSP->sizeHint().height());
 }
