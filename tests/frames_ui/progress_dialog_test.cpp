@@ -53,6 +53,7 @@ struct TCopiedParams : ILibraryCommands
     TCopiedParams() { SetLibraryCommands(this); }
     ~TCopiedParams() override { SetLibraryCommands(nullptr); }
     void ProcessMakeLibraryCommand(const QString &) override {}
+    QStringList MakeLibrarySources(const QString &) override { return {}; }
     bool DatabaseBackup(const QString &, QString &) override { return false; }
     void CopyTrackParams(const QString &AFile, const QString &ACopy) override
     {
