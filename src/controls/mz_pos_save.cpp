@@ -106,7 +106,7 @@ void TMzPosSave::RestorePos()
     const int h = readInt(ini, FKey, QStringLiteral("H"), F->height());
     const int s = readInt(ini, FKey, QStringLiteral("S"), 0);
     const QList<QRect> screens = availableScreens();
-    if (!ini.hasSection(FKey)) {
+    if (!ini.hasSection(FKey) && FCentreUnplaced) {
         // Never placed before: over the window it was opened from, on that window's screen, rather than
         // where an unshown window happens to be (the screen's top-left corner).
         QRect over(QPoint(), QSize(w, h));

@@ -25,6 +25,10 @@ public:
     QString Key() const { return FKey; }
     void setKey(const QString &key) { FKey = key; }
 
+    // A window never placed before is centred over the one it was opened from; one that places itself
+    // beside something (the notes window beside the playlist) turns that off and keeps its own place.
+    void setCentreUnplaced(bool AValue) { FCentreUnplaced = AValue; }
+
     void RestorePos();
     // False with error() set when the file could not be written; the window's position is then lost but
     // nothing else is touched.
@@ -42,6 +46,7 @@ private:
     QPoint anchorCentre() const;
 
     QWidget *F;
+    bool FCentreUnplaced = true;
     QString FIniFile;
     QString FKey;
     bool CanWrite = false;

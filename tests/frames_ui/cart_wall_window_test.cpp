@@ -165,7 +165,7 @@ TEST_F(CartWallWindow, CellMenuAndDisabledColours)
             }
             ASSERT_TRUE(fr.PopupMenu1Popup());
             EXPECT_EQ(fr.CueBench1->isEnabled(), installed);
-            EXPECT_EQ(fr.CueBench1->toolTip().contains(QStringLiteral("Cue Bench")), !installed);
+            EXPECT_EQ(fr.CueBench1->statusTip().contains(QStringLiteral("not installed")), !installed);
         }
         ProgramFolder = oldProgramFolder;
     }

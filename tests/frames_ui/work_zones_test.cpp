@@ -23,6 +23,8 @@
 #include "screenshots.h"
 
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -350,7 +352,9 @@ TEST_F(WorkZones, AdditionalWindowPositionPerProfileAndRights)
     EXPECT_EQ(Frm->size(), QSize(200, 200)) << "a stored size of 0 becomes 200";
     PosName = QStringLiteral("C.notespos");
     Frm->Init();
-    EXPECT_EQ(QRect(Frm->pos(), Frm->size()), QRect(120, 90, 200, 200)) << "without keys the window stays";
+    // Without keys the window keeps its size and is placed whole on the screen, as windows opened from menus are.
+    EXPECT_EQ(Frm->size(), QSize(200, 200));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(QRect(Frm->pos(), Frm->size())));
 
     add(ttCartWall);
     add(ttNotepad);
@@ -378,8 +382,9 @@ TEST_F(WorkZones, AdditionalWindowPositionPerProfileAndRights)
     Refused = {ucMoveUI};
     Frm->ChangeUIUserRights();
     Frm->Init();
-    Frm->move(300, 300);
-    EXPECT_EQ(Frm->pos(), QPoint(120, 90)) << "a move without the right is put back";
+    const QPoint placed = Frm->pos();
+    Frm->move(placed + QPoint(37, 23));
+    EXPECT_EQ(Frm->pos(), placed) << "a move without the right is put back";
     Shown.clear();
     EXPECT_FALSE(Frm->close());
     EXPECT_TRUE(Frm->isVisible());

@@ -5,6 +5,7 @@
 
 #include "player_env.h"
 
+#include "controls/color_ref.h"
 #include "controls/mz_button.h"
 #include "controls/mz_level_graph.h"
 #include "controls/mz_track.h"
@@ -184,9 +185,11 @@ TEST_F(LookWindow, WhiteAndBlackWindowsColourMetersClockAndLabels)
         EXPECT_EQ(clock->BackColor(), c.ClockBack);
         EXPECT_EQ(clock->FrameColor(), c.ClockFrame);
         EXPECT_EQ(lookFontColor(Form->lbThisHour), 0x808000u); // HourFontColor 0 is teal again
-        // ClockFontColor 0 (black) shows the style's label colour, not black.
+        // ClockFontColor 0 (black) shows the style's label colour, not black, where it reads on the clock's
+        // face; on a face it would vanish on, black or white.
+        const QColor label = QApplication::palette().color(QPalette::WindowText);
         EXPECT_EQ(lookFontColor(Form->lbTimeDisplay),
-                  orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText)));
+                  orvanta::fromQColor(orvanta::readableTextOn(label, orvanta::toQColor(clock->BackColor()))));
         // The window font's colour is the text colour of the window's controls.
         EXPECT_EQ(Form->palette().color(QPalette::WindowText),
                   orvanta::toQColor(quint32(Profile->WindowFont->Color)));

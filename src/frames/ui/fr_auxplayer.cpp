@@ -692,12 +692,7 @@ void TAuxPlayerFr::LoadButtonStyles(bool AAlignOnly)
     } else {
         loader.AlignLeft(scaleToDpi(4, this), scaleToDpi(26, this), buttons, names);
     }
-    // The style's sizes; a button the style has no picture for keeps its own.
-    for (int i = 0; i < buttons.size(); ++i) {
-        TMzButton *b = buttons[i];
-        const bool skinned = !b->Img_Normal().isNull() && b->width() > 0 && b->height() > 0;
-        b->setFixedSize(skinned ? b->size() : before[i]);
-    }
+    TButtonStyleLoader::KeepSizes(buttons, before);
     auto *box = static_cast<QBoxLayout *>(Panel3->layout());
     while (QLayoutItem *item = box->takeAt(0))
         delete item;

@@ -120,12 +120,7 @@ void TForm1::LoadButtonStyles(bool AAlignOnly)
         const int x = loader.AlignLeft(margin, middle, buttons.mid(0, 4), names.mid(0, 4));
         loader.AlignLeft(x + groupGap, middle, buttons.mid(4), names.mid(4));
     }
-    // The skin's sizes; a button the skin has no picture for keeps its own.
-    for (int i = 0; i < buttons.size(); ++i) {
-        TMzButton *b = buttons[i];
-        const bool skinned = !b->Img_Normal().isNull() && b->width() > 0 && b->height() > 0;
-        b->setFixedSize(skinned ? b->size() : before[i]);
-    }
+    TButtonStyleLoader::KeepSizes(buttons, before);
     // The panel lays the buttons out in the skin's order: centred, or from the left in two groups.
     auto *box = static_cast<QBoxLayout *>(FTransport->layout());
     while (QLayoutItem *item = box->takeAt(0))

@@ -68,6 +68,8 @@ TNotesFrm::TNotesFrm(const QString &ADataFolder, orvanta::TTrackNotes::TClock AC
     MzPosSave = new TMzPosSave(this);
     MzPosSave->setObjectName(QStringLiteral("MzPosSave"));
     MzPosSave->setKey(QStringLiteral("OV.NotesWindowPos"));
+    // First shown beside the playlist pages (showEvent), not centred over the main window.
+    MzPosSave->setCentreUnplaced(false);
 }
 
 void TNotesFrm::SetSimpleMode(bool AOn)

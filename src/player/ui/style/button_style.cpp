@@ -150,3 +150,12 @@ void TButtonStyleLoader::AlignCenter(const QRect &ARect, const QList<TMzButton *
             x += gap;
     }
 }
+
+void TButtonStyleLoader::KeepSizes(const QList<TMzButton *> &AButtons, const QList<QSize> &ABefore)
+{
+    for (int i = 0; i < AButtons.size(); ++i) {
+        TMzButton *b = AButtons[i];
+        const bool skinned = !b->Img_Normal().isNull() && b->width() > 0 && b->height() > 0;
+        b->setFixedSize(skinned ? b->size() : ABefore.value(i, b->size()));
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,9 @@ public:
     int AlignLeft(int LeftPos, int Middle, const QList<TMzButton *> &Buttons, const QStringList &Names) const;
     void AlignCenter(const QRect &ARect, const QList<TMzButton *> &Buttons, const QStringList &Names, bool ASkipScale,
                      bool ALeftAlign) const;
+
+    // Fixes each button at the style's size; one the style has no picture for keeps its size from ABefore.
+    static void KeepSizes(const QList<TMzButton *> &AButtons, const QList<QSize> &ABefore);
 
     bool ShiftCaption() const { return FShiftCaption; }
     bool CenterAlign() const { return FCenterAlign; }
