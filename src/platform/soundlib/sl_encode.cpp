@@ -177,7 +177,7 @@ public:
     bool waitForRoom()
     {
         for (;;) {
-            if (outputEnded.load(std::memory_order_acquire))
+            if (outputEnded.load(std::memory_order_acquire) || stopping.load(std::memory_order_acquire))
                 return false;
             pollfd p{inFd, POLLOUT, 0};
             const int ready = ::poll(&p, 1, kWatchMs);

@@ -157,6 +157,8 @@ TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent)
         const QFileInfo target(AFileName);
         removeZipTemps(target.absolutePath(),
                        [base = target.fileName()](const QString &AName) { return isZipTempOf(AName, base); });
+        // The new archive takes the older one's mode: private from the start.
+        ::chmod(QFile::encodeName(AFileName).constData(), 0600);
         int code = 0;
         // An existing archive is replaced only by a whole new one: libzip writes a temporary file beside it
         // and renames it when closing.
@@ -201,8 +203,11 @@ TBackupResult SettingsBackupCreate(const QString &AFileName, bool ASilent)
             return fail(QStringLiteral("%1 (archive)").arg(error));
         }
     }
-    // The archive holds the passwords of the settings: its owner's alone.
-    ::chmod(QFile::encodeName(AFileName).constData(), 0600);
+    // The archive holds the passwords of the settings: its owner's alone (libzip gave the new file the older
+    // archive's mode, made private before it was opened, or the default one).
+    if (::chmod(QFile::encodeName(AFileName).constData(), 0600) != 0)
+        errors += QStringLiteral("Cannot make \"%1\" private: %2 (archive)\r\n\r\n")
+                      .arg(AFileName, QString::fromLocal8Bit(strerror(errno)));
     result.Ok = true;
     if (progress)
         progress->Message(bpmComplete);
