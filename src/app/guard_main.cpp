@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     if (restart)
         return orvanta::guard::RestartAfterExit(pid, options);
     // A process that ended before the guard got here is watched as one that ended: it is started again.
-    if (::kill(pid_t(pid), 0) == 0 && !orvanta::guard::RunsProgram(pid, options.Program)) {
+    if (!orvanta::guard::Ended(pid) && !orvanta::guard::RunsProgram(pid, options.Program)) {
         QTextStream(stderr) << "orvanta_guard: process " << pid << " runs \"" << orvanta::ProcessExecutable(pid)
                             << "\", not " << options.Program << '\n';
         return 1;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -32,6 +33,22 @@ bool alive(qint64 APid)
 }
 
 } // namespace
+
+bool Ended(qint64 APid)
+{
+    if (!alive(APid))
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(APid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // "pid (name) state ...": the name may hold spaces and parentheses, the state follows the last ')'.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return false;
+    const char state = line.at(close + 2);
+    return state == 'Z' || state == 'X';
+}
 
 QString GuardedProgram()
 {
@@ -101,7 +118,7 @@ void Watch(qint64 APid, const TGuardOptions &AOptions)
     for (;;) {
         QThread::msleep(ulong(AOptions.PollMs));
         bool restart = false;
-        if (!alive(pid) || !RunsProgram(pid, AOptions.Program)) {
+        if (Ended(pid) || !RunsProgram(pid, AOptions.Program)) {
             // It ended without ending its guard first: not a normal exit (or its last start failed).
             restart = true;
         } else if (nextQuery.hasExpired()) {

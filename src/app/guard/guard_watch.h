@@ -30,6 +30,8 @@ struct TGuardOptions
 
 // The program of the guard's folder.
 QString GuardedProgram();
+// True when APid has ended, also while it waits for its parent to collect it (its executable is gone then).
+bool Ended(qint64 APid);
 // True when APid runs AProgram (compared as the system resolves both paths).
 bool RunsProgram(qint64 APid, const QString &AProgram);
 // Ends APid with SIGKILL when it runs AProgram; waits up to 10 s for it to go. False when it was not ours.
