@@ -171,6 +171,41 @@ protected:
         const QStringList log = startupLog();
         return !log.isEmpty() && log.last().endsWith(QLatin1String("] All done"));
     }
+    // The last program started reached the end of its start routine. Otherwise the failure carries its
+    // start log and, when it hangs, every thread's stack: a start that stops on another machine says where.
+    ::testing::AssertionResult startedWithin(int AMs = 60000)
+    {
+        QProcess *p = FStarted.empty() ? nullptr : FStarted.back().get();
+        const auto ended = [p] { return p && p->state() == QProcess::NotRunning; };
+        waitFor([&] { return started() || ended(); }, AMs);
+        if (started())
+            return ::testing::AssertionSuccess();
+        ::testing::AssertionResult out = ::testing::AssertionFailure();
+        out << "start log:\n" << startupLog().join(QLatin1Char('\n')).toStdString() << '\n';
+        if (!p)
+            return out << "no program was started";
+        if (ended())
+            return out << "the program ended, exit code " << p->exitCode() << ", "
+                       << (p->exitStatus() == QProcess::CrashExit ? "crashed" : "normal exit");
+        return out << "the program hangs; its threads:\n" << threadsOf(p->processId()).toStdString();
+    }
+    static QString threadsOf(qint64 APid)
+    {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(APid), QStringLiteral("-batch"),
+                                          QStringLiteral("-nx"), QStringLiteral("-ex"),
+                                          QStringLiteral("thread apply all bt 30")});
+        if (!gdb.waitForStarted(5000))
+            return QStringLiteral("(gdb is not available: %1)").arg(gdb.errorString());
+        if (!gdb.waitForFinished(90000))
+            gdb.kill();
+        QStringList lines;
+        for (const QString &line : QString::fromLocal8Bit(gdb.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("Thread ")))
+                lines << line.left(240);
+        return lines.join(QLatin1Char('\n'));
+    }
 
     QString Prog;
     QString Data;
@@ -192,7 +227,7 @@ TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
     }
     ASSERT_FALSE(QFileInfo::exists(Data));
     QProcess *first = start();
-    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(startedWithin());
 
     // Every line is "[seconds] step", the steps in the order of the start routine.
     const QStringList log = startupLog();
@@ -235,7 +270,7 @@ TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
 
     // After the crash the lock file is there but held by nobody: the next start runs.
     QProcess *third = start();
-    ASSERT_TRUE(waitFor([this] { return started(); }, 60000));
+    ASSERT_TRUE(startedWithin());
     EXPECT_EQ(third->state(), QProcess::Running);
 }
 
@@ -248,7 +283,7 @@ TEST_F(ProgramStart, AppliesTheProfilesWindowStyleAtStart)
     profile.WindowStyle = QStringLiteral("dayLIGHT");
     ASSERT_TRUE(profile.Save(Data + QStringLiteral("Profile/Default.prf"), false));
     QProcess *p = start();
-    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(startedWithin());
     ::kill(pid_t(p->processId()), SIGSEGV);
     ASSERT_TRUE(p->waitForFinished(30000));
     const QStringList reports = QDir(Data).entryList({QStringLiteral("bugreport_*.txt")}, QDir::Files);
@@ -294,7 +329,7 @@ TEST_F(ProgramStart, PlaysAFileOfATrackListItemAndLogsIt)
     writeFile(Data + QStringLiteral("autoexec.ini"), "StartPlaylist\r\n");
 
     QProcess *p = start();
-    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(startedWithin());
     const QString report = Data + QStringLiteral("Report/");
     const auto eventLog = [&] {
         QString text;
@@ -327,7 +362,7 @@ TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
     ASSERT_TRUE(SaveResumePoint(resumeFile, TResumePoint{tone, 3000, 0}));
 
     QProcess *first = start();
-    ASSERT_TRUE(waitFor([this] { return started(); }, 60000));
+    ASSERT_TRUE(startedWithin());
     const qint64 firstPid = first->processId();
     QList<qint64> guards;
     ASSERT_TRUE(waitFor([&] { return !(guards = processesOf(Prog + QStringLiteral("orvanta_guard"))).isEmpty(); }, 20000));
@@ -509,7 +544,7 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     const QString resumeFile = Data + QStringLiteral("Profile/resumeplayback.ini");
 
     QProcess *p = startIn(x.Environment());
-    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(startedWithin());
 
     // The window's stages in their order: creation, first showing, the profile's own stage, the deferred one.
     QStringList steps;
@@ -586,7 +621,7 @@ TEST_F(VideoWindow, AVideoOfThePlaylistShowsItsPictureUnderXvfb)
     writeFile(Data + QStringLiteral("autoexec.ini"), "StartPlaylist\r\n");
 
     startIn(x.Environment());
-    ASSERT_TRUE(waitFor([this] { return started(); }, 60000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(startedWithin());
 
     // The test pattern has many colours; the window without VLC's picture is black.
     const auto colours = [](const QImage &AImage) {

@@ -5,6 +5,7 @@
 #include "test_env.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -182,7 +183,18 @@ TEST_F(RemoteServerTest, ConnectionLimitTimeoutsAndSizeCaps)
     const CurlReply served = get(port, "pass=pw&action=echo&v=x");
     EXPECT_EQ(served.Body, QByteArray("x"));
     EXPECT_LT(served.Ms, 1000);
-    EXPECT_TRUE(closedByPeer(idle.front(), 500));
+    // The workers mark when each began reading in the order the system ran them, not the order of connecting:
+    // one of the idle connections, whichever was seen first, is the one dropped.
+    bool dropped = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!dropped && waited.elapsed() < 2000)
+        for (int fd : idle)
+            if (closedByPeer(fd, 1)) {
+                dropped = true;
+                break;
+            }
+    EXPECT_TRUE(dropped);
     // Idle clients time out and free their places.
     for (int fd : idle) {
         EXPECT_TRUE(closedByPeer(fd, 4000));

@@ -5,6 +5,9 @@
 #include "core/settings/basetype_settings.h"
 
 #include <QHash>
+#include <QThread>
+
+#include <vector>
 
 void InitBroadcasting(TBroadcastSettings *ASettings, TBroadcastMessageSink ASink, const QString &AProgramFolder,
                       const QString &ADataFolder, std::function<bool()> AMicLocalMute, QObject *APlayerWindow)
@@ -23,11 +26,21 @@ void InitBroadcasting(TBroadcastSettings *ASettings, TBroadcastMessageSink ASink
 void DoneBroadcasting()
 {
     auto &m = orvanta::broadcast::Module();
+    // The feed threads free themselves through the event loop, which does not run again at the program's end:
+    // they are waited for and freed here.
+    std::vector<QThread *> feeds;
     {
         orvanta::BroadcastLocker lock;
-        for (int i = 0; i < orvanta::broadcast::OutputCount(); ++i)
+        for (int i = 0; i < orvanta::broadcast::OutputCount(); ++i) {
+            if (TBroadcastOutput *o = orvanta::broadcast::OutputAt(i); o && o->ReaderThrd)
+                feeds.push_back(o->ReaderThrd);
             StopEncoder(i);
+        }
     }
+    // Their last step takes the broadcast lock: waited for outside it.
+    for (QThread *t : feeds)
+        if (t->wait(5000))
+            delete t; // with its pending self-deletion
     KillReconnectTimer(-1);
     RemoveBroadcastSourceDSP();
     orvanta::BroadcastLocker lock;
