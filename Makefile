@@ -17,7 +17,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 TSAN_DIR := build/tsan
 
-.PHONY: deps run build test tsan bench screenshots fuzz clean
+.PHONY: deps run build test tsan standalone bench screenshots fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -52,11 +52,17 @@ endef
 test: deps $(TEST_DIR)/build.ninja
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $$(( 4 * $(JOBS) + 3 )) --timeout 600
-	@if [ $(JOBS) -gt 2 ]; then $(MAKE) --no-print-directory tsan JOBS=$(JOBS); \
-	else echo "ThreadSanitizer pass left out on $(JOBS) processors: run make tsan"; fi
+	@if [ $(JOBS) -gt 2 ]; then $(MAKE) --no-print-directory tsan standalone JOBS=$(JOBS); \
+	else echo "ThreadSanitizer pass and standalone check left out on $(JOBS) processors: run make tsan standalone"; fi
 
 tsan: deps $(TSAN_DIR)/build.ninja
 	$(run_tsan)
+
+# Every source file compiled on its own, outside its unity batch and without the precompiled header (syntax
+# only): a missing include fails here rather than hiding behind the file before it.
+standalone: deps $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	scripts/check-standalone $(TEST_DIR) $(JOBS)
 
 # Pictures of the controls (not tests) under build/test/screenshots/.
 screenshots: deps $(TEST_DIR)/build.ninja

@@ -1,5 +1,7 @@
 #include "controls/mz_progress_bar.h"
 
+#include "controls/dpi_scale.h"
+
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QMouseEvent>

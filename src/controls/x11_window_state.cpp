@@ -1,5 +1,6 @@
 #include "controls/x11_window_state.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "audio/device/audio_device.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
+#include "controls/bar.h"
 #include "controls/color_ref.h"
 #include "controls/dpi_scale.h"
 #include "controls/dm_common.h"

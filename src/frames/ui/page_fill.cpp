@@ -1,6 +1,7 @@
 #include "frames/ui/page_fill.h"
 
 #include <QVBoxLayout>
+#include <QWidget>
 
 void FillPage(QWidget *APage, QWidget *AFrame)
 {

@@ -12,6 +12,7 @@
 #include "remote/services/send_mail.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QLocale>
 

@@ -7,6 +7,8 @@
 #include "scheduler/events/event_text.h"
 #include "scheduler/rule/due_rule.h"
 
+#include <QDateTime>
+
 #include <cmath>
 
 namespace orvanta::scheduler {
