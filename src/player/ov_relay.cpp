@@ -16,6 +16,7 @@
 
 #include <QFileInfo>
 
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 
@@ -175,7 +176,10 @@ void TRelay::RelayLoop()
                 if (IsActive())
                     FRelayChan = FNetReader->Chan();
             }
-            if (!Stopping() && (IsActive() || (IsLineIn() && !IsSilent()))) {
+            const auto ready = [this] { return !Stopping() && (IsActive() || (IsLineIn() && !IsSilent())); };
+            if (ready())
+                WaitForSongEnd();
+            if (ready()) {
                 RelayLog(QStringLiteral("ES = True"));
                 onAir = true;
                 OnMain([this] { StartOverlay(); });
@@ -188,6 +192,40 @@ void TRelay::RelayLoop()
         }
         if (!Stopping())
             WaitEvent(300);
+    }
+}
+
+void TRelay::WaitForSongEnd()
+{
+    const TPlayerIni &s = RelaySettings();
+    TPlayback *p = gEnv.MainPlayer;
+    if (!s.RelayWaitSongToFinish || s.RelayMaxWaitSong <= 0 || !p)
+        return;
+    bool playing = false;
+    int song = -1;
+    if (!OnMain([&] {
+            playing = p->PlaybackState() == psPlay;
+            song = p->CurrentItemId();
+        }) ||
+        !playing)
+        return;
+    RelayLog(QStringLiteral("Wait for the track to finish"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.RelayMaxWaitSong);
+    while (!Stopping()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            RelayLog(QStringLiteral("Wait for the track: longest wait reached"));
+            return;
+        }
+        WaitEvent(int(std::min<long long>(left, 100)));
+        bool ended = false;
+        if (!OnMain([&] { ended = p->PlaybackState() != psPlay || p->CurrentItemId() != song; }))
+            return;
+        if (ended) {
+            RelayLog(QStringLiteral("Wait for the track: finished"));
+            return;
+        }
     }
 }
 

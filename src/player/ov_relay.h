@@ -61,6 +61,9 @@ private:
     void StopOverlay();
     void SignalEvent();
     void WaitEvent(int AMs);
+    // With "wait for current track to finish": until the main player's track ends or stops, at most
+    // RelayMaxWaitSong ms; the relay stays off air meanwhile.
+    void WaitForSongEnd();
     // Runs AProc on the main thread unless the loop is stopping; false when it did not run.
     bool OnMain(const std::function<void()> &AProc);
 

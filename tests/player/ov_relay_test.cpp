@@ -6,7 +6,10 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "platform/soundlib/soundlib.h"
+#include "audio/playlist/playlist.h"
+#include "engine_test_util.h"
 #include "player/ov_overlay_list.h"
+#include "player_env.h"
 #include "stream_test_server.h"
 #include "test_env.h"
 
@@ -237,4 +240,106 @@ TEST_F(RelayTest, LineInputRelayGoesOffAirOnSilence)
     StopRelay(true);
     EXPECT_EQ(FStates.back(), rsDeactivated);
     EXPECT_EQ(count(rsDeactivated), 1);
+}
+
+namespace {
+
+// The main player plays a 300 Hz track into the programme mixer the test pulls (4,096 frames a block, in
+// about real time); a line-input relay of a 1 kHz tone is started while the track plays, with "wait for
+// current track to finish" on.
+class RelayWaitsForTheTrack : public ::testing::Test
+{
+protected:
+    struct TWaitRender
+    {
+        int FirstRelayFrame = -1; // first block where the relay sounds (-1: never)
+        qint64 FirstRelayMs = -1; // and when it was heard, since the relay was started
+        int LastTrackFrame = -1;  // last block where the track sounds
+        bool Together = false;    // a block where both sound
+    };
+
+    void SetUp() override
+    {
+        FEnv.Player->RelayWaitSongToFinish = true;
+        FEnv.Player->RelayFadeIn = 0;
+        FEnv.Player->RelayPlaylistFadeout = 0;
+        FEnv.Player->RelayPlaylistVolume = 20;
+        TRelayEnvironment env;
+        env.MainPlayer = FMain.Main.get();
+        env.MainMixer = env.MusicMixer = FMain.Mixer;
+        SetRelayEnvironment(env);
+    }
+    void TearDown() override
+    {
+        StopRelay(false);
+        SetRelayEnvironment({});
+        FList.SetPlayback(nullptr);
+    }
+
+    TWaitRender render(double ATrackSeconds, int AMaxWaitMs, int ARenderMs)
+    {
+        FEnv.Player->RelayMaxWaitSong = AMaxWaitMs;
+        auto item = std::make_unique<TPlaylistItem>();
+        item->FN = item->T.Filename = playertest::toneFile(QStringLiteral("waittrack"), 300, ATrackSeconds);
+        FList.AddItem(std::move(item));
+        FMain.Main->SetCurrentPlaylist(&FList);
+        FList.SetCurrentTrack(FList.GetPlaylistItem(0));
+        FMain.Main->Play(0, true);
+        const sl::Handle input = sl::streamCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float,
+                                                  [n = 0](void *buf, std::uint32_t bytes) mutable {
+                                                      auto *f = static_cast<float *>(buf);
+                                                      for (std::uint32_t i = 0; i < bytes / 8; ++i, ++n)
+                                                          f[2 * i] = f[2 * i + 1] =
+                                                              0.3f * float(std::sin(n * 0.142476));
+                                                      return bytes;
+                                                  });
+        EXPECT_NE(input, 0u);
+        QElapsedTimer started;
+        started.start();
+        StartRelay(input, QString());
+        TWaitRender r;
+        constexpr int kBlock = 4096;
+        for (int frame = 0; frame < ARenderMs * enginetest::kRate / 1000; frame += kBlock) {
+            const std::vector<float> part = enginetest::pump(FMain.Mixer, kBlock, kBlock);
+            const bool track = enginetest::toneLevel(part, 0, kBlock, 300) > 0.01;
+            const bool relay = enginetest::toneLevel(part, 0, kBlock, 1000) > 0.05;
+            if (relay && r.FirstRelayFrame < 0) {
+                r.FirstRelayFrame = frame;
+                r.FirstRelayMs = started.elapsed();
+            }
+            if (track)
+                r.LastTrackFrame = frame;
+            r.Together = r.Together || (track && relay);
+            QCoreApplication::processEvents();
+            QThread::msleep(80);
+            QCoreApplication::processEvents();
+        }
+        return r;
+    }
+
+    playertest::Env FEnv{QStringLiteral("relaywait")};
+    playertest::MainOnMixer FMain;
+    TPlaylist FList;
+};
+
+} // namespace
+
+TEST_F(RelayWaitsForTheTrack, ARelayGoesOnAirWhenThePlayingTrackEnds)
+{
+    const TWaitRender r = render(1.5, 60000, 3500);
+    ASSERT_GE(r.FirstRelayFrame, 0);
+    // The player leaves the track at its mix point, a moment before its last sample: the relay may overlap
+    // that tail, nothing earlier.
+    EXPECT_GE(r.FirstRelayFrame, int(1.0 * enginetest::kRate));
+    EXPECT_GE(r.FirstRelayFrame, r.LastTrackFrame - enginetest::kRate / 2);
+}
+
+TEST_F(RelayWaitsForTheTrack, ALongTrackIsWaitedForAtMostTheLongestWait)
+{
+    const TWaitRender r = render(60, 1000, 4000);
+    ASSERT_GE(r.FirstRelayFrame, 0);
+    // On air over the ducked track, once the longest wait (wall-clock time) has passed.
+    EXPECT_TRUE(r.Together);
+    EXPECT_GE(r.FirstRelayMs, 1000);
+    EXPECT_LE(r.FirstRelayMs, 3000);
 }

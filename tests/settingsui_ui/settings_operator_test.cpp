@@ -11,12 +11,15 @@
 #include "frames/ui/frm_micdsp.h"
 #include "main_window_fixture.h"
 #include "controls/mz_button.h"
+#include "controls/mz_track.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
+#include "platform/soundlib/soundlib.h"
 #include "audio/device/audio_device.h"
 #include "screenshots.h"
 #include "settingsui/style/window_styles.h"
+#include "settingsui/ui/frm_devices.h"
 #include "settingsui/ui/frm_micbed.h"
 #include "settingsui/ui/frm_settings.h"
 #include "settingsui/ui/frm_sidechain.h"
@@ -234,6 +237,47 @@ TEST_F(SettingsButtonsThroughMainWindow, RecordingAndFadingPagesStoreWhatTheirDi
     EXPECT_EQ(PlayerIni->VTBed, QStringLiteral("/beds/one.wav\r\n/beds/two.wav"));
 }
 
+// OK after the operator changed output devices: the outputs are opened anew, the volume slider reaches every
+// one of them, and an output that cannot open (its card gone) is reported.
+TEST_F(SettingsButtonsThroughMainWindow, OkAfterADeviceChangeAppliesTheVolumeAndReportsTheOutputThatFailed)
+{
+    openShownWindow({1000, 560});
+    TSettingsChildDialogs dialogs;
+    TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
+    Form->tbVol->SetPosition(400);
+    QApplication::processEvents();
+    const int volume = Audio->Outputs()[0].Volume;
+    ASSERT_EQ(volume, 40);
+    SystemIni->OutputDevice->Items(1)->DeviceID = QStringLiteral("unplugged-card");
+    const auto reported = [this] {
+        return int(FEnv.Log.filter(QStringLiteral("'Monitor' Device init error")).size());
+    };
+    const int reportedBefore = reported();
+    const TSplitterArray before = Audio->Outputs();
+    orvanta::test::whenModal<TfrmSettings>([&](TfrmSettings &d) {
+        sdtest::showSettingsPage(d, 2);
+        for (const char *change : {"Button16", "Button22"}) {
+            orvanta::test::whenModal<TDevicesFrm>([](TDevicesFrm &f) { f.btOK->click(); });
+            QTest::mouseClick(d.findChild<QPushButton *>(QString::fromLatin1(change)), Qt::LeftButton);
+        }
+        EXPECT_EQ(d.RestartDevicesIdx, QList<int>({0, 1}));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
+    });
+    Form->aSettings->trigger();
+    QApplication::processEvents();
+    const TSplitterArray after = Audio->Outputs();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].InitResult, 0);
+    EXPECT_NE(after[1].InitResult, 0);
+    for (int slot = 0; slot < int(after.size()); ++slot) {
+        EXPECT_EQ(after[slot].Volume, volume) << slot;
+        if (after[slot].Handle) {
+            EXPECT_FLOAT_EQ(sl::outputVolume(after[slot].Handle), volume / 100.0f) << slot;
+        }
+    }
+    EXPECT_EQ(reported(), reportedBefore + 1) << qPrintable(FEnv.Log.join(QLatin1Char('\n')));
+}
+
 namespace {
 
 class SettingsUnderHands : public sdtest::SettingsDialogFixture
@@ -370,24 +414,50 @@ double opContrast(QRgb A, QRgb B)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-// The strongest contrast between the picture's most common colour (its background) and any of its pixels
-// (the cores of the glyphs drawn on it); the one-pixel frame is left out.
+// The contrast of a picture's text against its background: the background is its most common colour, the
+// text its glyphs' strongest colour, counted over glyph pixels only: a pixel in a run of its colour across
+// most of the picture (a frame, an edge, a separator) is no glyph, and a colour on fewer than four glyph
+// pixels is a stray one (anti-aliased edges blend towards the background, so the cores hold the text's own
+// colour). The one-pixel frame is left out. 1 when nothing stands apart.
 double opTextContrast(const QImage &AImage)
 {
-    QHash<QRgb, int> count;
-    for (int y = 2; y < AImage.height() - 2; ++y)
-        for (int x = 2; x < AImage.width() - 2; ++x)
-            ++count[AImage.pixel(x, y) | 0xFF000000u];
+    const int w = AImage.width(), h = AImage.height();
+    const auto at = [&AImage](int x, int y) { return AImage.pixel(x, y) | 0xFF000000u; };
+    QVector<char> line(std::size_t(w * h), 0);
+    const auto markRuns = [&](int ALen, int ACount, int AMin, const std::function<int(int, int)> &AIndex,
+                              const std::function<QRgb(int, int)> &AColor) {
+        for (int a = 0; a < ACount; ++a)
+            for (int from = 0; from < ALen;) {
+                int to = from + 1;
+                while (to < ALen && AColor(a, to) == AColor(a, from))
+                    ++to;
+                if (to - from >= AMin)
+                    for (int i = from; i < to; ++i)
+                        line[AIndex(a, i)] = 1;
+                from = to;
+            }
+    };
+    markRuns(w, h, std::max(8, w / 3), [w](int y, int x) { return y * w + x; }, [&](int y, int x) { return at(x, y); });
+    markRuns(h, w, std::max(8, h * 9 / 10 - 4), [w](int x, int y) { return y * w + x; },
+             [&](int x, int y) { return at(x, y); });
+    QHash<QRgb, int> count, glyph;
+    for (int y = 2; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            ++count[at(x, y)];
+            if (!line[y * w + x])
+                ++glyph[at(x, y)];
+        }
     QRgb back = 0;
-    int most = -1;
+    int most = 0;
     for (auto it = count.cbegin(); it != count.cend(); ++it)
         if (it.value() > most) {
             most = it.value();
             back = it.key();
         }
     double best = 1;
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        best = std::max(best, opContrast(back, it.key()));
+    for (auto it = glyph.cbegin(); it != glyph.cend(); ++it)
+        if (it.value() >= 4)
+            best = std::max(best, opContrast(back, it.key()));
     return best;
 }
 
@@ -417,6 +487,7 @@ TEST_F(WindowStylesReadable, StatusBarAndClockKeepTheirTextReadableInEveryStyle)
         bar.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_statusbar_%1.png").arg(style));
         clock.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_clock_%1.png").arg(style));
         const QImage mic = Form->MicBtn->grab().toImage();
+        mic.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_mic_%1.png").arg(style));
         EXPECT_GE(opTextContrast(bar), 4.5);
         EXPECT_GE(opTextContrast(clock), 4.5);
         EXPECT_GE(opTextContrast(mic), 4.5);

@@ -50,6 +50,7 @@ TShellResult OpenSettingsCommand(const TShellEnv &AEnv, int ACatIdx, int ACatSub
     TSettingsDialogRun run;
     run.ItemSel = ACatIdx;
     run.ItemSelSub = ACatSubIdx;
+    run.ReapplyMainVolume = [&A] { A.Run(TReapplyStep::MainVolume, TSettingsDialogRun()); };
     const QString styleBefore = A.ButtonStyle();
     if (!windows->ShowSettingsDialog(run, AParent))
         return TShellResult::Cancelled;

@@ -43,6 +43,7 @@ enum class TReapplyStep {
     EncoderTitleTimer,
     Sidechain,            // the microphone menu's sidechain item shows the setting
     Weather,              // the next time-label update refreshes the weather
+    MainVolume,           // the volume slider applied to every output; run by the dialog's OK itself
 };
 
 class ISettingsReapply

@@ -188,6 +188,9 @@ public:
         case S::Weather:
             F->FForceUpdateWeather = true;
             break;
+        case S::MainVolume:
+            F->tbVolPosChange();
+            break;
         }
     }
 

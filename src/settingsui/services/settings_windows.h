@@ -23,6 +23,9 @@ struct TSettingsDialogRun
     bool FInputChanged = false;
     bool EncoderTitleFormatChanged = false;
     bool PlaylistTitleFormatChanged = false;
+    // The opener's main volume slider applied to every output again; OK runs it once changed outputs were
+    // opened anew, before their errors are reported. None: skipped.
+    std::function<void()> ReapplyMainVolume;
 };
 
 // The last update check: the running version, the newest one offered and its release date

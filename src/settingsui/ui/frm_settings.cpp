@@ -797,8 +797,11 @@ void TfrmSettings::OkClick()
             ErrorBox(QStringLiteral("Unable to reinit the output device: ") + QString::fromUtf8(e.what()));
         }
     }
-    if (!RestartDevicesIdx.isEmpty())
+    if (!RestartDevicesIdx.isEmpty()) {
+        if (Run.ReapplyMainVolume)
+            Run.ReapplyMainVolume();
         ReportDeviceInitErrors(-1);
+    }
     if (NoRealOutDevices() != Prv_NoRealOutDevices)
         NeedRestart = true;
     if (Audio)
