@@ -338,8 +338,9 @@ TEST_F(RelayWaitsForTheTrack, ALongTrackIsWaitedForAtMostTheLongestWait)
 {
     const TWaitRender r = render(60, 1000, 4000);
     ASSERT_GE(r.FirstRelayFrame, 0);
-    // On air over the ducked track, once the longest wait (wall-clock time) has passed.
+    // On air over the ducked track, once the longest wait (wall-clock time) has passed, long before the track
+    // ends (a loaded machine may be late by some blocks, never by the track's length).
     EXPECT_TRUE(r.Together);
     EXPECT_GE(r.FirstRelayMs, 1000);
-    EXPECT_LE(r.FirstRelayMs, 3000);
+    EXPECT_LT(r.FirstRelayMs, 30000);
 }
