@@ -8,6 +8,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/items/item_texts.h"
 #include "player/ui/items/special_item_dialogs.h"
@@ -133,6 +134,8 @@ TEventFrm::TEventFrm(const QStringList &AGroupNames, QWidget *AParent) : QDialog
         AColor = TColor(fromQColor(c));
         return true;
     };
+    TranslateCaptions(this, QStringLiteral("Schedule.Captions"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("Schedule.Hints"), QStringLiteral("Hint"), false);
 }
 
 TEventFrm::~TEventFrm() = default;
