@@ -97,7 +97,6 @@ TDSPManagerFr::TDSPManagerFr(QWidget *AOwner) : QWidget(AOwner)
         if (AColumn == 0)
             lDSPItemChecked(AItem);
     });
-    TranslateCaptions(this, QStringLiteral("DSPManager.Captions"), false);
     TranslateProperty(this, GetLangFileName(), QStringLiteral("DSPManager.Hints"), QStringLiteral("Hint"), false);
 }
 
