@@ -13,24 +13,36 @@
 #include "core/settings/com_systemini.h"
 #include "core/ui/com_translate.h"
 #include "frames/ui/fr_dspmanager.h"
+#include "frames/ui/frm_auxsettings.h"
 #include "frames/ui/frm_dspcompressor.h"
 #include "frames/ui/frm_dspeq.h"
 #include "frames/ui/frm_dspeqbands.h"
 #include "frames/ui/frm_dsplist.h"
 #include "frames/ui/frm_pluginfolders.h"
+#include "frames/ui/frm_resizecart.h"
 #include "library/ui/fr_fileinfo.h"
 #include "library/ui/frm_tagdelete.h"
 #include "library/ui/frm_taglist.h"
 #include "player/ui/backup/fr_backup_progress.h"
+#include "player/ui/items/repeat_dialogs.h"
+#include "player/ui/items/special_item_dialogs.h"
+#include "player/ui/items/teaser_settings_dialog.h"
+#include "remote/ui/frm_uacchangeuser.h"
 #include "scheduler/ui/frm_event.h"
-#include "settingsui/ui/frm_advancedsettings.h"
+#include "scheduler/ui/frm_eventactions.h"
+#include "scheduler/ui/frm_fillers.h"
+#include "scheduler/ui/frm_hours.h"
 #include "settingsui/debug/debug_texts.h"
+#include "settingsui/ui/frm_advancedsettings.h"
+#include "settingsui/ui/frm_autoexec.h"
 #include "settingsui/ui/frm_database.h"
 #include "settingsui/ui/frm_debug.h"
+#include "settingsui/ui/frm_defaultartwork.h"
 #include "settingsui/ui/frm_ft_bed.h"
 #include "settingsui/ui/frm_ftselect.h"
 #include "settingsui/ui/frm_micbed.h"
 #include "settingsui/ui/frm_sidechain.h"
+#include "settingsui/ui/frm_startupoptions.h"
 #include "test_env.h"
 
 #include <QAbstractButton>
@@ -264,6 +276,10 @@ std::vector<TFormCase> formCases(QStringList &ASkip)
 {
     using orvanta::library::TFileInfoFr;
     using orvanta::scheduler::TEventFrm;
+    using orvanta::scheduler::TFillersFrm;
+    using orvanta::scheduler::TFrmRun;
+    using orvanta::scheduler::THoursFrm;
+    using orvanta::scheduler::TInsCommandFrm;
     return {
         {"TAboutFrm", "About.Captions", [] { return std::make_unique<TAboutFrm>(); },
          {"Label4", "Label12", "MzURLLabel1", "MzURLLabel2"}},
@@ -299,6 +315,22 @@ std::vector<TFormCase> formCases(QStringList &ASkip)
          {"@", "lbTitle", "lbTime", "lbVolume"}, false, false},
         {"TBackupProgressFrm", "BackupProgress.Captions", [] { return std::make_unique<TBackupProgressFrm>(true); },
          {}, false, false},
+        {"TStartupOptionsFrm", "StartupOptions.Captions", [] { return std::make_unique<TStartupOptionsFrm>(); }, {}},
+        {"TAutoexecFrm", "AutoexecStartup", [] { return std::make_unique<TAutoexecFrm>(); }, {}},
+        {"TDefaultArtworkFrm", "DefaultArtwork.Captions", [] { return std::make_unique<TDefaultArtworkFrm>(); }, {}},
+        {"TResizeCartFrm", "CartResize", [] { return std::make_unique<TResizeCartFrm>(); }, {}},
+        {"TAuxSettingsFrm", "Aux.Settings.Captions", [] { return std::make_unique<TAuxSettingsFrm>(); }, {}},
+        {"TFillersFrm", "SweeperFrm.Captions", [] { return std::make_unique<TFillersFrm>(); }, {}},
+        {"TInsCommandFrm", "AddCommand.Captions", [] { return std::make_unique<TInsCommandFrm>(); }, {}},
+        {"TFrmRun", "Run.Captions", [] { return std::make_unique<TFrmRun>(); }, {}},
+        {"THoursFrm", "Schedule.Hours", [] { return std::make_unique<THoursFrm>(); }, {}},
+        {"TUACLogin", "UACLogin", [] { return std::make_unique<TUACLogin>(); }, {}},
+        {"TTeaserSettingsFrm", "TeaserSettings.Captions", [] { return std::make_unique<TTeaserSettingsFrm>(*PlayerIni); },
+         {}},
+        {"TfrmRepeat", "TrackListRepeat.Captions", [] { return std::make_unique<TfrmRepeat>(*PlayerIni); }, {}},
+        {"TMultipleArtistsFrm", "MultipleArtists", [] { return std::make_unique<TMultipleArtistsFrm>(*PlayerIni); },
+         {}},
+        {"TAddSayTimeFrm", "AddSayTime.Captions", [] { return std::make_unique<TAddSayTimeFrm>(); }, {}},
     };
 }
 
