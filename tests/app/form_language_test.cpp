@@ -294,7 +294,13 @@ std::vector<TFormCase> formCases(QStringList &ASkip)
         {"TDSPManagerFr", "DSPManager.Hints", [] { return std::make_unique<TDSPManagerFr>(nullptr); }, {}, true},
         {"TFileInfoFr", "FileInfo.Captions", [] { return std::make_unique<TFileInfoFr>(QString()); },
          {"mpinfo", "comm", "lbTagFileName", "PaintBox1"}, true},
-        {"TTagListEditFrm", "TagList.Captions", [] { return std::make_unique<TTagListEditFrm>(nullptr); }, {}},
+        {"TTagListEditFrm", "TagList.Captions",
+         [] {
+             auto form = std::make_unique<TTagListEditFrm>(nullptr);
+             form->SetTagsFN(DataFolder + QStringLiteral("tags.txt"));
+             return form;
+         },
+         {}},
         {"TTagDeleteFrm", "TagDelete.Captions", [] { return std::make_unique<TTagDeleteFrm>(nullptr); }, {}},
         {"TMySqlFrm", "MySQL.Captions", [] { return std::make_unique<TMySqlFrm>(); }, {}},
         {"TSQLiteFrm", "SQLite.Captions", [] { return std::make_unique<TSQLiteFrm>(); }, {}},
