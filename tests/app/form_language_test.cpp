@@ -1,7 +1,8 @@
 // Every form and frame of the program takes its texts from the English language file. The widget classes
-// are found by scanning the sources, so a new window cannot be left out silently: each is either checked
-// here (created from a table, shown, its named texts compared with a marked copy of Lang/En/lang.ini), or
-// named as checked elsewhere, or as a control that shows what its owner gives it.
+// are found by scanning the sources, so a new window cannot be left out silently: each translates itself
+// (its source or its base's calls the translation), or says why it has no section of its own. The forms of
+// the table are created, shown, and their named captions and hints compared with a marked copy of
+// Lang/En/lang.ini; no Cyrillic may show.
 
 #include "app/ui/frm_about.h"
 #include "app/ui/frm_sendbugreports.h"
