@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTest>
 

@@ -80,6 +80,7 @@ TAboutFrm::TAboutFrm(QWidget *AParent) : QDialog(AParent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, &TAboutFrm::Timer1Timer);
+    TranslateCaptions(this, QStringLiteral("About.Captions"), false);
 }
 
 QString TAboutFrm::UptimeText(qint64 AUptime, qint64 ATotalUptime, int ALaunches)

@@ -26,6 +26,7 @@ TSendBugReportsFrm::TSendBugReportsFrm(QWidget *AParent) : QDialog(AParent)
     Button1->setGeometry(216, 131, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     UploadUrl = orvanta::BugReportUploadUrl();
+    TranslateCaptions(this, QStringLiteral("SendBugReports.Captions"), false);
 }
 
 TSendBugReportsFrm::~TSendBugReportsFrm()

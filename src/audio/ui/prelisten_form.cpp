@@ -1,6 +1,7 @@
 #include "audio/ui/prelisten_form.h"
 
 #include "audio/prelisten/prelisten.h"
+#include "core/ui/com_translate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +14,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TPrelistenForm::TPrelistenForm(TPrelistenFrm *AState, QWidget *AParent)
     : QWidget(AParent, Qt::Tool | Qt::WindowStaysOnTopHint), lbTitle(new QLabel), pbPos(new QProgressBar),
@@ -30,6 +33,10 @@ TPrelistenForm::TPrelistenForm(TPrelistenFrm *AState, QWidget *AParent)
     tbVolume->setRange(0, 200);
     tbVolume->installEventFilter(this);
     edNextSec->setRange(0, 1000);
+    // Names the language file knows them by.
+    for (auto [w, name] : {std::pair<QWidget *, const char *>{btnStop, "btnStop"}, {chNextTrack, "chNextTrack"},
+                           {chMutePlaylist, "chMutePlaylist"}, {chMuteMonitor, "chMuteMonitor"}})
+        w->setObjectName(QLatin1String(name));
     btnPrev->setProperty("Tag", -1);
     btnNext->setProperty("Tag", 1);
 
@@ -50,7 +57,9 @@ TPrelistenForm::TPrelistenForm(TPrelistenFrm *AState, QWidget *AParent)
     auto *next = new QHBoxLayout;
     next->addWidget(chNextTrack);
     next->addWidget(edNextSec);
-    next->addWidget(new QLabel(QStringLiteral("sec")));
+    auto *sec = new QLabel(QStringLiteral("sec"));
+    sec->setObjectName(QStringLiteral("lbSec"));
+    next->addWidget(sec);
     next->addStretch();
     v->addLayout(next);
     v->addWidget(chMutePlaylist);
@@ -89,6 +98,7 @@ TPrelistenForm::TPrelistenForm(TPrelistenFrm *AState, QWidget *AParent)
         close();
     });
     Refresh();
+    TranslateCaptions(this, QStringLiteral("Prelisten.Captions"), false);
 }
 
 void TPrelistenForm::Refresh()

@@ -44,6 +44,7 @@ TBroadStatsFrm::TBroadStatsFrm(TBroadcastSettings *ASettings, Tdm_stats *ADb, TP
     }
     MzPosSave1->RestorePos();
     EnsureFormOnScreen(this);
+    TranslateCaptions(this, QStringLiteral("BroadcastStats.Captions"), false);
 }
 
 TBroadStatsFrm::~TBroadStatsFrm() = default;

@@ -7,6 +7,8 @@
 #include "controls/dm_common.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_dspitems.h"
+#include "core/settings/com_lang.h"
+#include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/ui/frm_dspcompressor.h"
 #include "frames/ui/frm_dspeq.h"
@@ -95,6 +97,7 @@ TDSPManagerFr::TDSPManagerFr(QWidget *AOwner) : QWidget(AOwner)
         if (AColumn == 0)
             lDSPItemChecked(AItem);
     });
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("DSPManager.Hints"), QStringLiteral("Hint"), false);
 }
 
 TDSPManagerFr::~TDSPManagerFr()

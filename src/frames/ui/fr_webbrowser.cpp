@@ -1,6 +1,7 @@
 #include "frames/ui/fr_webbrowser.h"
 
 #include "core/ui/mz_dialogs.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
@@ -162,6 +163,8 @@ TWebBrowserFr::TWebBrowserFr(QWidget *AParent) : QFrame(AParent)
     cbURL->lineEdit()->installEventFilter(this);
     cbURL->installEventFilter(this);
     connect(btDesktop, &QPushButton::clicked, this, &TWebBrowserFr::OpenInDesktop);
+    TranslateCaptions(this, QStringLiteral("WebBrowser.Captions"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("WebBrowser.Hints"), QStringLiteral("Hint"), false);
 }
 
 bool TWebBrowserFr::eventFilter(QObject *AWatched, QEvent *AEvent)

@@ -1,6 +1,7 @@
 #include "frames/ui/frm_auxsettings.h"
 
 #include "controls/bar.h"
+#include "core/settings/com_lang.h"
 #include "core/ui/com_translate.h"
 #include "frames/auxplayer/aux_player.h"
 
@@ -65,6 +66,7 @@ TAuxSettingsFrm::TAuxSettingsFrm(QWidget *AParent) : QDialog(AParent)
 void TAuxSettingsFrm::showEvent(QShowEvent *AEvent)
 {
     TranslateCaptions(this, QStringLiteral("Aux.Settings.Captions"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("Aux.Settings.Hints"), QStringLiteral("Hint"), false);
     ApplyAuxFont(this);
     QDialog::showEvent(AEvent);
 }

@@ -3,6 +3,7 @@
 #include "controls/bar.h"
 #include "controls/frm_myinputquery.h"
 #include "core/settings/com_dspitems.h"
+#include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/dsp/dsp_presets.h"
 #include "frames/dsp/dsp_values.h"
@@ -48,6 +49,7 @@ TCompressorDSPFrm::TCompressorDSPFrm(QWidget *AParent) : QDialog(AParent)
     connect(btReset, &QPushButton::clicked, this, [this] { Reset(); });
     connect(btOK, &QPushButton::clicked, this, &QDialog::close);
     connect(Preset.Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    TranslateCaptions(this, QStringLiteral("Compressor.Captions"), false);
 }
 
 TCompressorDSPFrm::~TCompressorDSPFrm()

@@ -7,6 +7,7 @@
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_dspitems.h"
 #include "core/settings/eq_bands.h"
+#include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/dsp/dsp_presets.h"
 #include "frames/dsp/dsp_values.h"
@@ -102,6 +103,7 @@ TEqDSPFrm::TEqDSPFrm(QWidget *AParent) : QDialog(AParent)
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { ShowBandsDialog(); });
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
     connect(Preset.Save1, &QAction::triggered, this, [this] { Save1Click(); });
+    TranslateCaptions(this, QStringLiteral("Equalizer.Captions"), false);
 }
 
 TEqDSPFrm::~TEqDSPFrm()

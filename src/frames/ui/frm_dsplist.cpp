@@ -4,6 +4,7 @@
 #include "audio/dsp/ov_plugins.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_dspitems.h"
+#include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/ui/frm_pluginfolders.h"
 #include "frames/ui/mz_confirm_checkbox.h"
@@ -71,6 +72,7 @@ TDSPListFrm::TDSPListFrm(QWidget *AParent) : QDialog(AParent)
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { RefreshList(); });
     connect(ListView1, &QListWidget::itemDoubleClicked, this, [this] { OkClick(); });
+    TranslateCaptions(this, QStringLiteral("DSPAdd.Captions"), false);
 }
 
 TDSPListFrm::~TDSPListFrm() = default;
@@ -80,10 +82,8 @@ void TDSPListFrm::showEvent(QShowEvent *AEvent)
     QDialog::showEvent(AEvent);
     if (FInit)
         return;
-    if (PluginTranslateProc() && PluginFontProc()) {
-        PluginTranslateProc()(this);
+    if (PluginFontProc())
         PluginFontProc()(this);
-    }
     if (const TSystemIniBase *ini = GetPluginsSystemIni()) {
         Label45->setChecked(ini->AllowWinampPlugins);
         chVstplugins->setChecked(ini->AllowVstPlugins);

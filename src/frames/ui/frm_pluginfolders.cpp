@@ -1,5 +1,6 @@
 #include "frames/ui/frm_pluginfolders.h"
 
+#include "core/ui/com_translate.h"
 #include "core/ui/mz_dialogs.h"
 #include "audio/dsp/ov_plugins.h"
 #include "core/settings/basetype_settings.h"
@@ -83,15 +84,14 @@ TPluginFoldersFrm::TPluginFoldersFrm(QWidget *AParent) : QDialog(AParent)
     connect(Label2, &QLabel::linkActivated, this, [this] { OpenPluginFolder(); });
     connect(Button3, &QPushButton::clicked, this, [this] { OkClick(); });
     connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    TranslateCaptions(this, QStringLiteral("PluginFolders.Captions"), false);
 }
 
 void TPluginFoldersFrm::showEvent(QShowEvent *AEvent)
 {
     QDialog::showEvent(AEvent);
-    if (PluginTranslateProc() && PluginFontProc()) {
-        PluginTranslateProc()(this);
+    if (PluginFontProc())
         PluginFontProc()(this);
-    }
     Edit1->setText(GetPluginsFolder());
     if (const TSystemIniBase *ini = GetPluginsSystemIni())
         Edit2->setText(ini->VSTFolder.join(QLatin1Char('\n')).trimmed());

@@ -56,9 +56,9 @@ QLineEdit *field(QWidget *AParent, const char *AName)
     return e;
 }
 
-QLabel *caption(const QString &AText, QWidget *ABuddy, QWidget *AParent)
+QLabel *caption(const char *AName, const QString &AText, QWidget *ABuddy, QWidget *AParent)
 {
-    auto *l = new QLabel(AText, AParent);
+    auto *l = named(new QLabel(AText, AParent), AName);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Qt::gray);
@@ -82,6 +82,8 @@ TFileInfoFr::TFileInfoFr(const QString &AHelperProgram, QWidget *AParent)
     FInfoFont = mpinfo->font();
     ClearPanel();
     Panel1->setEnabled(false);
+    TranslateCaptions(this, QStringLiteral("FileInfo.Captions"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("FileInfo.Hints"), QStringLiteral("Hint"), false);
 }
 
 TFileInfoFr::~TFileInfoFr() = default;
@@ -126,15 +128,16 @@ void TFileInfoFr::BuildControls()
     lbTagFileName->setReadOnly(true);
     const struct
     {
+        const char *Name;
         QString Text;
         QWidget *Field;
-    } cells[4][2] = {{{tr("Artist"), artist}, {tr("Year"), year}},
-                     {{tr("Title"), title}, {tr("Genre"), ComboBox1}},
-                     {{tr("Album"), album}, {tr("Comment"), comm}},
-                     {{tr("Tags"), TagsList1}, {tr("File Name"), lbTagFileName}}};
+    } cells[4][2] = {{{"lbArtist", tr("Artist"), artist}, {"lbYear", tr("Year"), year}},
+                     {{"lbTitle", tr("Title"), title}, {"lbGenre", tr("Genre"), ComboBox1}},
+                     {{"lbAlbum", tr("Album"), album}, {"lbComment", tr("Comment"), comm}},
+                     {{"lbTags", tr("Tags"), TagsList1}, {"lbFileName", tr("File Name"), lbTagFileName}}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 2; ++c) {
-            grid->addWidget(caption(cells[r][c].Text, cells[r][c].Field, GP), r, c * 2);
+            grid->addWidget(caption(cells[r][c].Name, cells[r][c].Text, cells[r][c].Field, GP), r, c * 2);
             grid->addWidget(cells[r][c].Field, r, c * 2 + 1);
             cells[r][c].Field->installEventFilter(this);
         }
@@ -175,9 +178,15 @@ void TFileInfoFr::BuildControls()
     PopupMenu1->addAction(tr("Extract artist/title from filename"), this, [this] { FillArtistTitleFromFileName(); })
         ->setObjectName(QStringLiteral("Fillartisttitlefromfilename1"));
     PopupMenu1->addSeparator();
-    const QString edits[] = {tr("Undo"), tr("Cut"), tr("Copy"), tr("Paste"), tr("Delete"), tr("Select All")};
+    const struct
+    {
+        const char *Name;
+        QString Text;
+    } edits[] = {{"Undo1", tr("Undo")},   {"Cut1", tr("Cut")},       {"Copy1", tr("Copy")},
+                 {"Paste1", tr("Paste")}, {"Delete1", tr("Delete")}, {"SelectAll1", tr("Select All")}};
     for (int tag = 1; tag <= 6; ++tag)
-        PopupMenu1->addAction(edits[tag - 1], this, [this, tag] { RunEditCommand(tag); });
+        PopupMenu1->addAction(edits[tag - 1].Text, this, [this, tag] { RunEditCommand(tag); })
+            ->setObjectName(QLatin1String(edits[tag - 1].Name));
     Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &APos) { PopupMenu1->popup(Panel1->mapToGlobal(APos)); });

@@ -1,5 +1,6 @@
 #include "library/ui/frm_tagdelete.h"
 
+#include "core/ui/com_translate.h"
 #include "library/ui/dialog_support.h"
 #include "library/ui/tag_row_delegate.h"
 
@@ -31,6 +32,7 @@ TTagDeleteFrm::TTagDeleteFrm(QWidget *AOwner)
     orvanta::library::AddOkCancel(*this, *main, btOK, btCancel);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(LV, &QListWidget::itemDoubleClicked, btOK, &QPushButton::click);
+    TranslateCaptions(this, QStringLiteral("TagDelete.Captions"), false);
 }
 
 void TTagDeleteFrm::showEvent(QShowEvent *AEvent)

@@ -2,6 +2,8 @@
 
 #include "controls/color_ref.h"
 #include "controls/frm_myinputquery.h"
+#include "core/settings/com_lang.h"
+#include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "library/tags/ov_taglist.h"
 #include "library/ui/mz_tags_list.h"
@@ -128,6 +130,8 @@ TTagListEditFrm::TTagListEditFrm(QWidget *AOwner)
         AItem->setCheckState(Qt::Checked);
         accept();
     });
+    TranslateCaptions(this, QStringLiteral("TagList.Captions"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("TagList.Hints"), QStringLiteral("Hint"), false);
 }
 
 void TTagListEditFrm::showEvent(QShowEvent *AEvent)

@@ -8,6 +8,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "player/items/item_texts.h"
 #include "player/ui/items/special_item_dialogs.h"
@@ -133,6 +134,8 @@ TEventFrm::TEventFrm(const QStringList &AGroupNames, QWidget *AParent) : QDialog
         AColor = TColor(fromQColor(c));
         return true;
     };
+    TranslateCaptions(this, QStringLiteral("Schedule.Captions"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("Schedule.Hints"), QStringLiteral("Hint"), false);
 }
 
 TEventFrm::~TEventFrm() = default;
@@ -143,7 +146,7 @@ void TEventFrm::build()
 
     chEnabledEvent = box("chEnabledEvent", QStringLiteral("Enabled event"));
     main->addWidget(chEnabledEvent);
-    main->addWidget(new QLabel(QStringLiteral("Playlist/track filename or command:")));
+    main->addWidget(named(new QLabel(QStringLiteral("Playlist/track filename or command:")), "lbFile"));
     _file = named(new QComboBox, "_file");
     _file->setEditable(true);
     _file->addItems(EventActionEntries());
@@ -159,11 +162,11 @@ void TEventFrm::build()
     btEdit = named(new QPushButton(QStringLiteral("Edit")), "btEdit");
     btEdit->setToolTip(QStringLiteral("Edit action"));
     main->addLayout(row({_file, edMultipleActns, Button4, btEdit, BitBtn3, BitBtn1}));
-    main->addWidget(new QLabel(QStringLiteral("Task name/description (optional):")));
+    main->addWidget(named(new QLabel(QStringLiteral("Task name/description (optional):")), "lbTaskName"));
     edTaskName = named(new QLineEdit, "edTaskName");
     main->addWidget(edTaskName);
 
-    auto *timeBox = new QGroupBox(QStringLiteral("Time"));
+    auto *timeBox = named(new QGroupBox(QStringLiteral("Time")), "gbTime");
     auto *tl = new QVBoxLayout(timeBox);
     Label1 = box("Label1", QStringLiteral("Date"));
     _date = named(new QDateEdit, "_date");
@@ -192,8 +195,8 @@ void TEventFrm::build()
     nbRepeatCnt->setRange(1, 1440);
     imgRptError = named(new QLabel(QStringLiteral("\u26D4")), "imgRptError");
     imgRptWarning = named(new QLabel(QStringLiteral("\u26A0")), "imgRptWarning");
-    tl->addLayout(row({cbRepeat, nbRepeatPer, new QLabel(QStringLiteral("min")), Label7, nbRepeatCnt,
-                       new QLabel(QStringLiteral("times")), imgRptError, imgRptWarning}));
+    tl->addLayout(row({cbRepeat, nbRepeatPer, named(new QLabel(QStringLiteral("min")), "lbRepeatMin"), Label7, nbRepeatCnt,
+                       named(new QLabel(QStringLiteral("times")), "lbRepeatTimes"), imgRptError, imgRptWarning}));
     Label10 = named(new QLabel, "Label10");
     tl->addWidget(Label10);
     GroupBox1 = box("GroupBox1", QStringLiteral("Days of week"));
@@ -237,7 +240,7 @@ void TEventFrm::build()
     tl->addLayout(row({cbExpires, chDateDel, DateDel, btDateDel, TimeDel}));
     main->addWidget(timeBox);
 
-    auto *optBox = new QGroupBox(QStringLiteral("Options"));
+    auto *optBox = named(new QGroupBox(QStringLiteral("Options")), "gbOptions");
     auto *ol = new QVBoxLayout(optBox);
     rightnow = box("rightnow", QStringLiteral("Start immediately"));
     cbQueue = box("cbQueue", QStringLiteral("Queue after scheduled items"));
@@ -257,7 +260,7 @@ void TEventFrm::build()
     Label13 = named(new QLabel, "Label13");
     chPausePlaylist = box("chPausePlaylist", QStringLiteral("Pause playlist while event is playing"));
     chOverrideRelay = box("chOverrideRelay", QStringLiteral("Priority over the relay"));
-    ol->addLayout(row({cbAbove, new QLabel(QStringLiteral("Set music level to:")), tbgain, Label13}));
+    ol->addLayout(row({cbAbove, named(new QLabel(QStringLiteral("Set music level to:")), "lbMusicLevel"), tbgain, Label13}));
     ol->addLayout(row({chPausePlaylist, chOverrideRelay}));
     chTaskNameIsTitle = box("chTaskNameIsTitle", QStringLiteral("Send task name instead of track titles to server"));
     chFillers = box("chFillers", QStringLiteral("Insert a sweeper before event startup"));
@@ -271,8 +274,9 @@ void TEventFrm::build()
     uMaxTimeWaitSec->setRange(0, 60);
     cbWaitAction = named(new QComboBox, "cbWaitAction");
     cbWaitAction->addItems({QStringLiteral("Delete"), QStringLiteral("Play")});
-    ol->addLayout(row({chMaxTimeWaitOn, uMaxTimeWaitMin, new QLabel(QStringLiteral("min")), uMaxTimeWaitSec,
-                       new QLabel(QStringLiteral("sec")), new QLabel(QStringLiteral("Action")), cbWaitAction}));
+    ol->addLayout(row({chMaxTimeWaitOn, uMaxTimeWaitMin, named(new QLabel(QStringLiteral("min")), "lbWaitMin"),
+                       uMaxTimeWaitSec, named(new QLabel(QStringLiteral("sec")), "lbWaitSec"),
+                       named(new QLabel(QStringLiteral("Action")), "lbWaitAction"), cbWaitAction}));
     chDurationLimit = box("chDurationLimit", QStringLiteral("Duration limit"));
     nbDurationLimit = named(new QSpinBox, "nbDurationLimit");
     nbDurationLimit->setRange(0, 86400);
@@ -282,7 +286,7 @@ void TEventFrm::build()
     chDTMFOnly = box("chDTMFOnly", QStringLiteral("Start by DTMF only"));
     chEndDTMF = box("chEndDTMF", QStringLiteral("End DTMF"));
     edEndDTMF = named(new QLineEdit, "edEndDTMF");
-    ol->addLayout(row({chDurationLimit, nbDurationLimit, new QLabel(QStringLiteral("sec"))}));
+    ol->addLayout(row({chDurationLimit, nbDurationLimit, named(new QLabel(QStringLiteral("sec")), "lbDurationSec")}));
     ol->addLayout(row({chDTMF, edDTMF, chDTMFOnly, chEndDTMF, edEndDTMF}));
     edGroupName = named(new QComboBox, "edGroupName");
     edGroupName->setEditable(true);
@@ -294,13 +298,22 @@ void TEventFrm::build()
     Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *colorMenu = new QMenu(this);
     colorMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    connect(colorMenu->addAction(QStringLiteral("Change font color...")), &QAction::triggered, this, &TEventFrm::ChangeFontColor);
-    connect(colorMenu->addAction(QStringLiteral("Change background color...")), &QAction::triggered, this, &TEventFrm::ChangeBackColor);
-    connect(colorMenu->addAction(QStringLiteral("Change group color...")), &QAction::triggered, this, &TEventFrm::ChangeGroupColor);
-    connect(colorMenu->addAction(QStringLiteral("Reset to default")), &QAction::triggered, this, &TEventFrm::ResetColors);
+    const auto colorItem = [colorMenu](const char *AName, const QString &AText) {
+        QAction *a = colorMenu->addAction(AText);
+        a->setObjectName(QLatin1String(AName));
+        return a;
+    };
+    connect(colorItem("Changefontcolor1", QStringLiteral("Change font color...")), &QAction::triggered, this,
+            &TEventFrm::ChangeFontColor);
+    connect(colorItem("Changebackgroundcolor1", QStringLiteral("Change background color...")), &QAction::triggered,
+            this, &TEventFrm::ChangeBackColor);
+    connect(colorItem("Changegroupcolor1", QStringLiteral("Change group color...")), &QAction::triggered, this,
+            &TEventFrm::ChangeGroupColor);
+    connect(colorItem("Resettodefault1", QStringLiteral("Reset to default")), &QAction::triggered, this,
+            &TEventFrm::ResetColors);
     connect(Panel1, &QWidget::customContextMenuRequested, this,
             [this, colorMenu] { colorMenu->popup(Panel1->mapToGlobal(QPoint(0, Panel1->height()))); });
-    ol->addLayout(row({new QLabel(QStringLiteral("Group:")), edGroupName, Panel1}));
+    ol->addLayout(row({named(new QLabel(QStringLiteral("Group:")), "lbGroup"), edGroupName, Panel1}));
     main->addWidget(optBox);
 
     Button1 = named(new QPushButton(QStringLiteral("OK")), "Button1");

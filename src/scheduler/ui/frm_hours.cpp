@@ -149,6 +149,7 @@ THoursFrm::THoursFrm(QWidget *AParent) : QDialog(AParent)
         accept();
     });
     TranslateCaptions(this, QStringLiteral("Schedule.Hours"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("Schedule.Hours.Hints"), QStringLiteral("Hint"), false);
 }
 
 void THoursFrm::fillTimes()

@@ -67,6 +67,7 @@ TAdvancedSettingsFrm::TAdvancedSettingsFrm(QObject *APlayerIni, QObject *ASystem
         }
     }
     resize(700, 520);
+    TranslateCaptions(this, QStringLiteral("AdvancedSettings.Captions"), false);
 }
 
 QStringList TAdvancedSettingsFrm::Values() const

@@ -52,6 +52,7 @@ TAutoexecFrm::TAutoexecFrm(QWidget *AParent) : QDialog(AParent)
 void TAutoexecFrm::showEvent(QShowEvent *AEvent)
 {
     TranslateCaptions(this, QStringLiteral("AutoexecStartup"), false);
+    TranslateProperty(this, GetLangFileName(), QStringLiteral("AutoexecStartup.Hints"), QStringLiteral("Hint"), false);
     ApplyAuxFont(this);
     if (SystemIni && SystemIni->ScreenReaderMode)
         SetEmptyCaptionsFromHints(this);

@@ -29,7 +29,9 @@ TMySqlFrm::TMySqlFrm(QWidget *AParent) : QDialog(AParent), FTrial(new TMySqlTria
     const auto edit = [this, form](const char *AName, const QString &ALabel) {
         auto *e = named(new QLineEdit(this), AName);
         e->setMinimumWidth(220);
-        form->addRow(ALabel, e);
+        auto *l = new QLabel(ALabel, this);
+        l->setObjectName(QStringLiteral("lb") + QLatin1String(AName + 2));
+        form->addRow(l, e);
         return e;
     };
     edHost = edit("edHost", QStringLiteral("Host"));
@@ -58,6 +60,7 @@ TMySqlFrm::TMySqlFrm(QWidget *AParent) : QDialog(AParent), FTrial(new TMySqlTria
         unsetCursor();
         MyMessageBox(AText, kMySqlCaption, AOk ? orvanta::MB_ICONINFORMATION : orvanta::MB_ICONERROR);
     });
+    TranslateCaptions(this, QStringLiteral("MySQL.Captions"), false);
 }
 
 // The trial must end before the object it reports to.
@@ -119,6 +122,7 @@ TSQLiteFrm::TSQLiteFrm(QWidget *AParent) : QDialog(AParent)
     v->addWidget(box);
     v->addLayout(orvanta::settingsui::dialogButtons(this, &btOK, &btCancel));
     setFixedSize(sizeHint());
+    TranslateCaptions(this, QStringLiteral("SQLite.Captions"), false);
 }
 
 void TSQLiteFrm::showEvent(QShowEvent *AEvent)

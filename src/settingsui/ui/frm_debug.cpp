@@ -8,6 +8,7 @@
 #include "core/settings/broadcast_outputs.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
+#include "core/ui/com_translate.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/ov_overlay.h"
@@ -129,6 +130,7 @@ TfrmDebug::TfrmDebug(QWidget *AOwner, TPlayback *APlayback, std::unique_ptr<orva
     connect(Timer1, &QTimer::timeout, this, &TfrmDebug::Timer1Timer);
     Timer1->start();
     Timer1Timer();
+    TranslateCaptions(this, QStringLiteral("Debug.Captions"), false);
 }
 
 TfrmDebug::~TfrmDebug() = default;

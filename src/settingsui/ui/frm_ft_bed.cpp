@@ -2,6 +2,7 @@
 
 #include "controls/bar.h"
 #include "core/items/ov_filetypes.h"
+#include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
 #include "core/util/mz_files.h"
 #include "settingsui/beds/filetype_bed_values.h"
@@ -56,6 +57,7 @@ TFileTypeBedFrm::TFileTypeBedFrm(QWidget *AParent) : QDialog(AParent)
                                                orvanta::QtNameFilter(BuildPlayableFileFilter())));
     });
     connect(btRemove, &QPushButton::clicked, this, &TFileTypeBedFrm::RemoveSelected);
+    TranslateCaptions(this, QStringLiteral("FileTypeBed.Captions"), false);
 }
 
 void TFileTypeBedFrm::showEvent(QShowEvent *AEvent)

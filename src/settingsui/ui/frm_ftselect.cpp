@@ -34,6 +34,7 @@ TSelectFTFrm::TSelectFTFrm(QStringList *AList, QWidget *AParent) : QDialog(APare
             row->setCheckState(c.Checked ? Qt::Checked : Qt::Unchecked);
             row->setSizeHint(QSize(170, 23));
         }
+    TranslateCaptions(this, QStringLiteral("SelectFileType.Captions"), false);
 }
 
 void TSelectFTFrm::showEvent(QShowEvent *AEvent)

@@ -30,6 +30,7 @@ TSidechainFrm::TSidechainFrm(QWidget *AParent) : QDialog(AParent)
     setFixedSize(400, y + 40);
     connect(btReset, &QPushButton::clicked, this, &TSidechainFrm::Reset);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    TranslateCaptions(this, QStringLiteral("Sidechain.Captions"), false);
 }
 
 void TSidechainFrm::showEvent(QShowEvent *AEvent)

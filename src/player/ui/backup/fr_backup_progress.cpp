@@ -1,5 +1,7 @@
 #include "player/ui/backup/fr_backup_progress.h"
 
+#include "core/ui/com_translate.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
@@ -32,6 +34,7 @@ TBackupProgressFrm::TBackupProgressFrm(bool ANormal, QWidget *AParent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TBackupProgressFrm::Tick);
+    TranslateCaptions(this, QStringLiteral("BackupProgress.Captions"), false);
 }
 
 void TBackupProgressFrm::showEvent(QShowEvent *AEvent)
