@@ -2,6 +2,7 @@
 
 #include "core/util/mz_datetime.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 const std::array<TLogColumnDef, lcCount> &LogColumnDefs()
