@@ -23,6 +23,7 @@
 #include "frames/ui/fr_notepad.h"
 #include "frames/ui/fr_webbrowser.h"
 #include "frames/ui/frm_zone.h"
+#include "frames/ui/playlist_tree.h"
 #include "frames/ui/work_zones.h"
 #include "frames/ui/zone_view.h"
 #include "mainwindow/profiles/profile_files.h"
@@ -193,6 +194,12 @@ TEST_F(WorkAreaKeys, CtrlFInANotepadTabOpensTheNotesFind)
         EXPECT_FALSE(Form->lvPlaylist->pnSearch->isVisible()) << "not the playlist's search";
     }
     notes->ReplaceDialog1->hide();
+    // The same keys in the playlist open its search.
+    focus(Form->lvPlaylist->FLV);
+    QTest::keyClick(Form->lvPlaylist->FLV, Qt::Key_F, Qt::ControlModifier);
+    settleFor(30);
+    EXPECT_TRUE(Form->lvPlaylist->pnSearch->isVisible()) << "the playlist's search";
+    EXPECT_FALSE(notes->ReplaceDialog1->isVisible());
 }
 
 // The aux transport wears the same style pictures as the main window's; no button runs into another and the
