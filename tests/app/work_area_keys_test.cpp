@@ -262,7 +262,10 @@ TEST_F(WorkAreaKeys, CartWallInANarrowZone)
         CartCaptionLines(title, cell->font(), cell->width() - 6, cell->height() - 2 * fm.height() - 8);
     ASSERT_FALSE(lines.isEmpty());
     const QString shown = lines.join(QLatin1Char('|'));
-    EXPECT_TRUE(title.startsWith(lines.first())) << "the beginning stays: " << qPrintable(shown);
+    QString first = lines.first();
+    if (first.endsWith(QChar(0x2026)))
+        first.chop(1);
+    EXPECT_TRUE(title.startsWith(first)) << "the beginning stays: " << qPrintable(shown);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << "the end is cut: " << qPrintable(shown);
     EXPECT_EQ(CartCaptionLines(QStringLiteral("News"), cell->font(), cell->width(), cell->height()),
               QStringList{QStringLiteral("News")});
