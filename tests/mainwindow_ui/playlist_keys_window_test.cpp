@@ -235,6 +235,10 @@ TEST_F(PlaylistKeysWindow, DuplicateAndMissingMarksFollowTheMenuAndTheProfile)
     EXPECT_EQ(frames(), (QList<QColor>{QColor(), purple, QColor(), QColor()}));
     Form->ShowDuplicates1->trigger();
     EXPECT_EQ(frames(), (QList<QColor>{red, purple, red, QColor()}));
+    // Tall enough for every row in the picture.
+    Form->resize(1000, 760);
+    ASSERT_TRUE(windowWaitFor(
+        [&] { return list()->visualRect(list()->model()->index(3, 1)).bottom() < list()->viewport()->height(); }));
     orvanta::test::saveScreenshots(*view(), QStringLiteral("playlist_duplicate_and_missing_marks"));
     Form->ShowNonexistent->trigger();
     EXPECT_EQ(frames(), (QList<QColor>{red, QColor(), red, QColor()}));
