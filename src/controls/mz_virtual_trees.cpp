@@ -76,13 +76,15 @@ void TMzVirtualTree::mousePressEvent(QMouseEvent *e)
         FIntDragPickedUp = false;
     }
     // Without a handler to ask, no drag starts.
-    bool allowDrag = false;
-    if (left && FInternalDrag && OnIntDragAllow)
-        OnIntDragAllow(this, allowDrag);
-    const bool dragging = left && FInternalDrag && allowDrag && state() != DraggingState && hit.isValid();
+    const bool mayDrag = left && FInternalDrag && OnIntDragAllow && state() != DraggingState && hit.isValid();
+    const auto allowed = [this] {
+        bool allow = false;
+        OnIntDragAllow(this, allow);
+        return allow;
+    };
     // A press on a selected row picks the whole selection up: Qt would select that row alone.
-    const bool pickUp = dragging && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
-        && selectionModel() && selectionModel()->isSelected(hit);
+    const bool pickUp = mayDrag && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))
+        && selectionModel() && selectionModel()->isSelected(hit) && allowed();
     if (pickUp) {
         selectionModel()->setCurrentIndex(hit, QItemSelectionModel::NoUpdate);
     } else if (hit.isValid() || !ctrlOrAlt) {
@@ -93,6 +95,13 @@ void TMzVirtualTree::mousePressEvent(QMouseEvent *e)
         return;
     if (!ctrlOrAlt && !hit.isValid())
         clearSelection();
+    // A row pulled from outside the selection becomes the selection, as in any list, and is what moves. The
+    // tree's own press does not always select it (it left an empty selection empty), so it is selected here,
+    // before the owner is asked whether the rows may move.
+    if (mayDrag && !pickUp && !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && selectionModel()
+        && !selectionModel()->isSelected(hit))
+        selectionModel()->setCurrentIndex(hit, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const bool dragging = pickUp || (mayDrag && allowed());
     if (dragging) {
         FNowIntDragging = true;
         FIntDragHeld = true;

@@ -81,7 +81,8 @@ protected:
 } // namespace
 
 // The rows a drag moved are the selection afterwards, so Delete removes exactly them, wherever in the block
-// the drag started; nothing the operator did not move goes.
+// the drag started and also when it started on a row outside the selection; nothing the operator did not
+// move goes.
 TEST_F(PlaylistKeysWindow, DeleteAfterADragRemovesTheRowsThatMoved)
 {
     const struct
@@ -97,11 +98,15 @@ TEST_F(PlaylistKeysWindow, DeleteAfterADragRemovesTheRowsThatMoved)
         {"a block pulled by its first row", {1, 2}, 1, {2, 3}, {"a", "d", "e", "b", "c"}, {"a", "d", "e"}},
         {"a block pulled by its last row", {3, 4}, 4, {3, 2}, {"a", "d", "e", "b", "c"}, {"a", "b", "c"}},
         {"past the end nothing moves", {3, 4}, 3, {4}, {"a", "b", "c", "d", "e"}, {"a", "b", "c"}},
+        // A row pulled from outside the selection is the one that moves, as in any list.
+        {"an unselected row with nothing selected", {}, 1, {2, 3}, {"a", "c", "d", "b", "e"}, {"a", "c", "d", "e"}},
+        {"an unselected row beside a selected row", {0}, 3, {2, 1}, {"a", "d", "b", "c", "e"}, {"a", "b", "c", "e"}},
+        {"an unselected row below a selected block", {1, 2}, 4, {3}, {"a", "b", "c", "e", "d"}, {"a", "b", "c", "d"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         fill({q("a.mp3"), q("b.mp3"), q("c.mp3"), q("d.mp3"), q("e.mp3")});
-        page()->SelectOnly(c.Selected.first());
+        page()->SelectOnly(c.Selected.isEmpty() ? -1 : c.Selected.first());
         for (int r : c.Selected.mid(1))
             page()->AddToSelection(r);
         view()->PullSelection();
@@ -210,9 +215,10 @@ TEST_F(PlaylistKeysWindow, DuplicateAndMissingMarksFollowTheMenuAndTheProfile)
 {
     writeFile(Dir(q("here.mp3")), "x");
     writeFile(Dir(q("other.mp3")), "x");
-    fill({q("here.mp3"), q("gone.mp3"), q("HERE.mp3"), q("other.mp3")});
+    fill({q("here.mp3"), q("gone.mp3"), q("here.mp3"), q("other.mp3")});
     TPlaylistRowDelegate *delegate = view()->Delegate();
     const QColor purple(0xD9, 0x13, 0xD3);
+    const QColor red(0xFF, 0x00, 0x00);
     const auto frames = [&] {
         QList<QColor> out;
         for (int r = 0; r < playlist().Count(); ++r)
@@ -226,9 +232,17 @@ TEST_F(PlaylistKeysWindow, DuplicateAndMissingMarksFollowTheMenuAndTheProfile)
     ASSERT_EQ(frames(), (QList<QColor>{QColor(), QColor(), QColor(), QColor()}));
 
     Form->ShowNonexistent->trigger();
-    EXPECT_EQ(frames().at(1), purple);
-    orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_duplicate_and_missing_marks"));
+    EXPECT_EQ(frames(), (QList<QColor>{QColor(), purple, QColor(), QColor()}));
+    Form->ShowDuplicates1->trigger();
+    EXPECT_EQ(frames(), (QList<QColor>{red, purple, red, QColor()}));
+    // Tall enough for every row in the picture.
+    Form->resize(1000, 760);
+    ASSERT_TRUE(windowWaitFor(
+        [&] { return list()->visualRect(list()->model()->index(3, 1)).bottom() < list()->viewport()->height(); }));
+    orvanta::test::saveScreenshots(*view(), QStringLiteral("playlist_duplicate_and_missing_marks"));
     Form->ShowNonexistent->trigger();
+    EXPECT_EQ(frames(), (QList<QColor>{red, QColor(), red, QColor()}));
+    Form->ShowDuplicates1->trigger();
     EXPECT_EQ(frames(), (QList<QColor>{QColor(), QColor(), QColor(), QColor()}));
 
     // A profile stored with both switches on shows both marks once it is loaded.
@@ -237,9 +251,9 @@ TEST_F(PlaylistKeysWindow, DuplicateAndMissingMarksFollowTheMenuAndTheProfile)
     Form->SaveProfile(ProfileFileName, TScheduleSaveOptions(), true);
     ASSERT_TRUE(Form->LoadProfile(ProfileFileName));
     spin(50);
-    ASSERT_EQ(names(), (QStringList{q("here"), q("gone"), q("HERE"), q("other")}));
+    ASSERT_EQ(names(), (QStringList{q("here"), q("gone"), q("here"), q("other")}));
     delegate = view()->Delegate();
     EXPECT_TRUE(Form->ShowDuplicates1->isChecked());
     EXPECT_TRUE(Form->ShowNonexistent->isChecked());
-    EXPECT_EQ(frames().at(1), purple);
+    EXPECT_EQ(frames(), (QList<QColor>{red, purple, red, QColor()}));
 }

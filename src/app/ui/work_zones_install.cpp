@@ -41,6 +41,7 @@
 #include <QHeaderView>
 
 #include <QAction>
+#include <QMenu>
 
 namespace {
 
@@ -267,6 +268,15 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
     FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
     FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
     FWindow->ClosePrelisten = [] { ClosePrelisten(); };
+    FWindow->MainWindow = [this] { return static_cast<QWidget *>(&FForm); };
+    // The main window's items as its language file left them.
+    FWindow->MainMenuCaption = [this](const QString &AName) {
+        const QAction *a = FForm.findChild<QAction *>(AName);
+        if (!a)
+            if (const QMenu *m = FForm.findChild<QMenu *>(AName))
+                a = m->menuAction();
+        return a ? a->text() : QString();
+    };
     FWindow->OnClosed = [this] {
         FForm.DZone->setChecked(false);
         FForm.UpdateAdditionalWZState();

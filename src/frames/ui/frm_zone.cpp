@@ -261,11 +261,22 @@ void TZoneFrm::placeOnScreen(bool AStored)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    Q_UNUSED(AStored)
     // A place on no screen (a stored one from another desktop, or none yet) is centred on the screen.
-    if (QGuiApplication::screenAt(frameGeometry().center()))
+    if (!QGuiApplication::screenAt(frameGeometry().center()))
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    // A first place never hides the main window's menus: the window goes below its menu bar, as far as the
+    // screen allows.
+    auto *mainWindow = qobject_cast<QMainWindow *>(main);
+    QWidget *bar = mainWindow ? mainWindow->menuWidget() : nullptr;
+    if (AStored || !bar || !bar->isVisible())
         return;
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    QRect frame = frameGeometry();
+    if (!frame.intersects(barArea))
+        return;
+    frame.moveTop(std::min(barArea.bottom() + 1, area.bottom() + 1 - frame.height()));
+    frame.moveTop(std::max(frame.top(), area.top()));
+    move(pos() + frame.topLeft() - frameGeometry().topLeft());
 }
 
 void TZoneFrm::Translate()
