@@ -524,7 +524,11 @@ protected:
                 continue;
             const QString entry = APath + QStringLiteral(" > ") + plain(a->text());
             if (!a->isEnabled()) {
-                Log << TOutcome{entry, QStringLiteral("greyed: ") + (a->toolTip() != plain(a->text()) ? a->toolTip() : a->statusTip())};
+                // Greyed says why, in its tool tip or status tip.
+                const QString why = a->toolTip() != plain(a->text()).trimmed() ? a->toolTip() : a->statusTip();
+                if (why.trimmed().isEmpty())
+                    fault(entry, "is greyed without a hint saying why");
+                Log << TOutcome{entry, QStringLiteral("greyed: ") + why};
                 std::printf("walk: %s: %s\n", qPrintable(entry), qPrintable(Log.last().Result));
                 continue;
             }

@@ -23,6 +23,9 @@ constexpr std::array<const char *, std::size_t(TGreyedHint::Count)> kBuiltIn = {
     "The active playlist cannot be non-playable.",
     "The colour is the default already.",
     "The text box is empty.",
+    "No profile has been saved yet.",
+    "No jingle is assigned here: Jingles > Assign... chooses one.",
+    "The jingle's file is missing.",
 };
 
 // Set on the main thread when the language is applied, read there when a menu opens.

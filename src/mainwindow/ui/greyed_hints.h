@@ -22,6 +22,9 @@ enum class TGreyedHint {
     ActiveNotNonPlayable, // g9
     DefaultColour,     // g10
     NoText,            // g11: Select all in an empty text box
+    NoProfiles,        // g12: Load profile and Delete profile before any profile is saved
+    NoJingle,          // g13
+    JingleMissing,     // g14
     Count
 };
 
