@@ -1,8 +1,9 @@
 // Every entry of every menu of the running program, walked in turn as an operator would click them: the
 // menu bar, the main tab strip's menus (its "+" and each tab's menu) and the buttons' menus, the list taken
 // from the menus themselves. Whatever an entry opens is looked at and closed again; questions are answered
-// No or Cancel. The walk fails on an entry that does nothing although it is not greyed, on an error box, on
-// Russian text in any window it opened and on a dialog that needs a horizontal scroll bar at its own size.
+// No or Cancel. The walk fails on an entry that does nothing although it is not greyed, on a greyed entry
+// that does not say why, on an error box, on Russian text in any window it opened and on a dialog that needs
+// a horizontal scroll bar at its own size.
 
 #include "app/startup/tag_edit_init.h"
 #include "app/ui/broadcast_install.h"
