@@ -1,8 +1,9 @@
 // Every entry of every menu of the running program, walked in turn as an operator would click them: the
 // menu bar, the main tab strip's menus (its "+" and each tab's menu) and the buttons' menus, the list taken
 // from the menus themselves. Whatever an entry opens is looked at and closed again; questions are answered
-// No or Cancel. The walk fails on an entry that does nothing although it is not greyed, on an error box, on
-// Russian text in any window it opened and on a dialog that needs a horizontal scroll bar at its own size.
+// No or Cancel. The walk fails on an entry that does nothing although it is not greyed, on a greyed entry
+// that does not say why, on an error box, on Russian text in any window it opened and on a dialog that needs
+// a horizontal scroll bar at its own size.
 
 #include "app/startup/tag_edit_init.h"
 #include "app/ui/broadcast_install.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -298,53 +300,10 @@ private:
     int FShots = 0;
 };
 
-// Known faults, printed and not failed, until they are mended: separate tools and print templates not
-// shipped yet (error boxes instead of greyed entries), and entries that do nothing while there is no
-// selection or the state they set is already set (they should be greyed then).
-const QStringList kKnownFaults = {
-    QStringLiteral("Edit > Copy"),
-    QStringLiteral("Edit > Crop Selected"),
-    QStringLiteral("Edit > Cut"),
-    QStringLiteral("Edit > Delete"),
-    QStringLiteral("Edit > Paste"),
-    QStringLiteral("Edit > Select all"),
-    QStringLiteral("File > Print playlist..."),
-    QStringLiteral("File > Save"),
-    QStringLiteral("Playlist > Extra > Randomize"),
-    QStringLiteral("Playlist > Extra > Reset played state"),
-    QStringLiteral("Playlist > List Weaver"),
-    QStringLiteral("Playlist > Record voice-track..."),
-    QStringLiteral("Tools > Log Lens"),
-    QStringLiteral("Tools > Spot Planner"),
-    QStringLiteral("Tools > Tune Vault"),
-    QStringLiteral("View > File Explorer"),
-    QStringLiteral("View > Language > English"),
-    QStringLiteral("View > Top panel > Full"),
-    QStringLiteral("View > Work zones > 1"),
-    QStringLiteral("tab 0 \"Playlist 1\" > Background Color > Default"),
-    QStringLiteral("tab 0 \"Playlist 1\" > Font Color > Default"),
-    QStringLiteral("tab 0 \"Playlist 1\" > Non-playable playlist"),
-    QStringLiteral("tab 1 \"Playlist 2\" > Background Color > Default"),
-    QStringLiteral("tab 1 \"Playlist 2\" > Font Color > Default"),
-    QStringLiteral("tab 1 \"Playlist 2\" > Non-playable playlist"),
-    QStringLiteral("tab 1 \"Playlist 2\" > Set Active playlist"),
-    QStringLiteral("tab 2 \"WEB2\" > Background Color > Default"),
-    QStringLiteral("tab 2 \"WEB2\" > Font Color > Default"),
-    QStringLiteral("tab 3 \"CART3\" > Background Color > Default"),
-    QStringLiteral("tab 3 \"CART3\" > Font Color > Default")};
-
 class WindowWalk : public ::testing::Test
 {
 protected:
-    void fault(const QString &AEntry, const std::string &AWhat)
-    {
-        for (const QString &k : kKnownFaults)
-            if (AEntry.startsWith(k)) {
-                std::printf("known fault: %s: %s\n", qPrintable(AEntry), AWhat.c_str());
-                return;
-            }
-        ADD_FAILURE() << AEntry.toStdString() << ": " << AWhat;
-    }
+    void fault(const QString &AEntry, const std::string &AWhat) { ADD_FAILURE() << AEntry.toStdString() << ": " << AWhat; }
     void SetUp() override
     {
         QApplication::setQuitOnLastWindowClosed(false);
@@ -361,6 +320,8 @@ protected:
         const QString data = orvanta::dataFolderFor(uid, false);
         TSystemIni ini;
         useNoSoundCards(ini);
+        // A microphone set up (the walk never switches it on), so that the MIC buttons and their menu show.
+        ini.Inputs->Items(0)->Method = 0;
         QDir().mkpath(data);
         ASSERT_TRUE(ini.Save(data + QStringLiteral("system.ini")));
 
@@ -428,10 +389,18 @@ protected:
             if (auto *s = qobject_cast<QStackedWidget *>(w))
                 parts << QString::number(s->currentIndex());
             if (auto *t = qobject_cast<TqvSmartTabs *>(w))
-                parts << QString::number(t->Count()) << QString::number(t->ActiveTab());
-            if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->model())
+                parts << QString::number(t->Count()) << QString::number(t->ActiveTab()) << QString::number(t->ActiveTab2());
+            if (auto *v = qobject_cast<QAbstractItemView *>(w); v && v->model()) {
                 parts << QString::number(v->model()->rowCount());
+                if (v->selectionModel())
+                    parts << QStringLiteral("sel") + QString::number(v->selectionModel()->selectedIndexes().size());
+            }
         }
+        // Every playlist's order and played marks.
+        for (TPlaylist *list : TPlaylist::AllPlaylists())
+            for (int i = 0; i < list->Count(); ++i)
+                parts << QString::number(quintptr(list->GetPlaylistItem(i)), 16) +
+                             (list->GetPlaylistItem(i)->Played ? QStringLiteral("p") : QString());
         for (QAction *a : Form->findChildren<QAction *>())
             if (a->isCheckable())
                 parts << a->objectName() + (a->isChecked() ? QStringLiteral("+") : QStringLiteral("-"));
@@ -441,6 +410,15 @@ protected:
             parts << QString::number(int(MainPlayer->PlaybackState()));
         parts << QString::number(Form->isFullScreen()) << QString::number(Form->isMaximized());
         return parts.join(u'|');
+    }
+
+    // The files of the walk's own music folder (the playlist it loaded among them), with their times.
+    QHash<QString, QDateTime> musicFiles() const
+    {
+        QHash<QString, QDateTime> out;
+        for (const QFileInfo &fi : QDir(Music).entryInfoList(QDir::Files))
+            out.insert(fi.fileName(), fi.lastModified());
+        return out;
     }
 
     struct TOutcome
@@ -459,6 +437,7 @@ protected:
         const qsizetype boxes = Boxes.Shown.size();
         const qsizetype urls = Urls.Urls.size();
         const int tabs = Form->qvSmartTabs1->Count();
+        const QHash<QString, QDateTime> files = musicFiles();
         const bool checkedBefore = AAction->isChecked();
         QActionGroup *group = AAction->actionGroup();
         QPointer<QAction> previous = group && group->isExclusive() ? group->checkedAction() : nullptr;
@@ -493,6 +472,14 @@ protected:
                              (action->isChecked() != checkedBefore || (group && group->checkedAction() != previous.data()));
         if (toggled)
             did << QStringLiteral("switches %1").arg(action->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+        // A checked choice among exclusive ones (a radio entry) chosen again keeps what is chosen: it says so
+        // by its check, and that is what it does.
+        if (!toggled && action && action->isCheckable() && checkedBefore && action->isChecked() && group &&
+            group->isExclusive() && group->checkedAction() == action.data())
+            did << QStringLiteral("is the current choice");
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            if (musicFiles().value(it.key()) != it.value())
+                did << QStringLiteral("writes %1").arg(it.key());
         if (signature() != before)
             did << QStringLiteral("changes the main window");
         if (Form->qvSmartTabs1->Count() != tabs)
@@ -538,7 +525,11 @@ protected:
                 continue;
             const QString entry = APath + QStringLiteral(" > ") + plain(a->text());
             if (!a->isEnabled()) {
-                Log << TOutcome{entry, QStringLiteral("greyed: ") + (a->toolTip() != plain(a->text()) ? a->toolTip() : a->statusTip())};
+                // Greyed says why, in its tool tip or status tip.
+                const QString why = a->toolTip() != plain(a->text()).trimmed() ? a->toolTip() : a->statusTip();
+                if (why.trimmed().isEmpty())
+                    fault(entry, "is greyed without a hint saying why");
+                Log << TOutcome{entry, QStringLiteral("greyed: ") + why};
                 std::printf("walk: %s: %s\n", qPrintable(entry), qPrintable(Log.last().Result));
                 continue;
             }
@@ -635,35 +626,87 @@ TEST_F(WindowWalk, EveryMenuEntryOpensSomethingInEnglish)
                  [this, rightClick] { popupAfter(rightClick); });
     }
 
-    // The buttons' menus: the drop-down menus and those a right click opens.
-    for (QAbstractButton *b : Form->findChildren<QAbstractButton *>()) {
+    // The buttons' menus: the drop-down menus, and those a real right click on a button (or on any other
+    // single control that asks for a menu of its own, like a level meter) opens. Lists and tab strips have
+    // their own menus, panels hold controls rather than being one: they are left out.
+    QSet<QString> walkedMenus;
+    const auto menuKey = [](QMenu *AMenu) {
+        QStringList texts{AMenu->objectName()};
+        for (QAction *a : AMenu->actions())
+            texts << a->text();
+        return texts.join(u'|');
+    };
+    const auto inList = [this](QWidget *AWidget) {
+        for (QWidget *p = AWidget; p && p != Form.get(); p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(p) || qobject_cast<TqvSmartTabs *>(p))
+                return true;
+        return false;
+    };
+    int buttonMenus = 0;
+    // The FX page holds the level meter: shown as the operator shows it (View > FX).
+    QAction *fxPage = Form->findChild<QAction *>(QStringLiteral("FX1"));
+    ASSERT_NE(fxPage, nullptr);
+    fxPage->trigger();
+    settle(100);
+    for (QWidget *w : Form->findChildren<QWidget *>()) {
         if (HasFatalFailure())
             return;
-        if (!b->isVisibleTo(Form.get()))
+        if (!w->isVisibleTo(Form.get()) || w->window() != Form.get() || w->width() < 2 || w->height() < 2 || inList(w))
             continue;
-        const QString name = QStringLiteral("button %1").arg(b->objectName());
+        const bool button = qobject_cast<QAbstractButton *>(w) || w->inherits("TMzButton") || w->inherits("TMzButton2");
+        if (!button && (w->contextMenuPolicy() != Qt::CustomContextMenu ||
+                        !w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).isEmpty()))
+            continue;
+        const QString name = QStringLiteral("button %1").arg(w->objectName());
         QMenu *own = nullptr;
-        if (auto *tool = qobject_cast<QToolButton *>(b))
+        if (auto *tool = qobject_cast<QToolButton *>(w))
             own = tool->menu();
-        else if (auto *push = qobject_cast<QPushButton *>(b))
+        else if (auto *push = qobject_cast<QPushButton *>(w))
             own = push->menu();
         if (own) {
-            walkMenu(own, name, {});
+            if (!walkedMenus.contains(menuKey(own))) {
+                walkedMenus.insert(menuKey(own));
+                ++buttonMenus;
+                walkMenu(own, name, {});
+            }
             continue;
         }
-        if (b->contextMenuPolicy() != Qt::CustomContextMenu)
+        // Only what the mouse reaches: a control covered by another is not clicked through it.
+        if (QWidget *hit = Form->childAt(w->mapTo(Form.get(), w->rect().center())); hit != w && !w->isAncestorOf(hit)) {
+            std::printf("walk: %s is covered by %s\n", qPrintable(name), hit ? qPrintable(hit->objectName()) : "nothing");
             continue;
-        QPointer<QAbstractButton> button(b);
-        const auto rightClick = [button] {
-            if (!button)
+        }
+        QPointer<QWidget> target(w);
+        const auto rightClick = [this, target] {
+            if (!target || !target->isVisible())
                 return;
-            const QPoint at = button->rect().center();
-            QContextMenuEvent e(QContextMenuEvent::Mouse, at, button->mapToGlobal(at));
-            QApplication::sendEvent(button, &e);
+            // Through the window, as the desktop delivers it: the press opens a context menu, the release
+            // reaches the control too.
+            const QPoint at = target->mapTo(Form.get(), target->rect().center());
+            QTest::mouseClick(Form->windowHandle(), Qt::RightButton, {}, at);
         };
-        if (QMenu *menu = popupAfter(rightClick))
-            walkMenu(menu, name, [this, rightClick] { popupAfter(rightClick); });
+        QMenu *menu = popupAfter(rightClick);
+        if (!menu)
+            continue;
+        const QString key = menuKey(menu);
+        if (walkedMenus.contains(key)) {
+            closePopups();
+            continue;
+        }
+        walkedMenus.insert(key);
+        ++buttonMenus;
+        // A menu made for each opening (the tool bar's own) is kept for the walk instead of made again.
+        if (menu->testAttribute(Qt::WA_DeleteOnClose)) {
+            menu->setAttribute(Qt::WA_DeleteOnClose, false);
+            walkMenu(menu, name, {});
+            menu->deleteLater();
+            continue;
+        }
+        walkMenu(menu, name, [this, rightClick] { popupAfter(rightClick); });
     }
+    // The MIC, the level meters, repeat and break at least.
+    EXPECT_GE(buttonMenus, 4);
+    walkedMenus.clear();
 
     // Questions answered No or Cancel changed nothing.
     EXPECT_EQ(Form->qvSmartTabs1->Count(), startTabs + 2);

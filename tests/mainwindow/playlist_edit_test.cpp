@@ -160,6 +160,16 @@ TEST(PlaylistEdit, RandomizeDrawsFromTheWholeListAndKeepsThePlayingItem)
     RandomizePlaylist(one, [](int) { return 0; });
     EXPECT_EQ(editNames(one), QStringList{q("only")});
     EXPECT_TRUE(one.CanUndo());
+
+    // Draws that give the order back are drawn again; when they keep doing so the first item goes last.
+    TPlaylist two;
+    fillEditList(two, {q("a"), q("b")});
+    int drawn = 0;
+    RandomizePlaylist(two, [&drawn](int) { return drawn++ % 2; });
+    EXPECT_EQ(editNames(two), (QStringList{q("b"), q("a")}));
+    EXPECT_EQ(drawn, 16);
+    two.Undo();
+    EXPECT_EQ(editNames(two), (QStringList{q("a"), q("b")}));
 }
 
 TEST(PlaylistEdit, EditCommandsOnTheSelection)

@@ -27,6 +27,7 @@
 #include "screenshots.h"
 #include "test_files.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -364,6 +365,53 @@ TEST_F(EditWindow, EditActionsFollowTheFocus)
     Form->aEditCrop->trigger();
     EXPECT_EQ(names().size(), 4);
     EXPECT_EQ(edit->text(), QStringLiteral("Morning show"));
+}
+
+TEST_F(EditWindow, EditMenuGreysWhatCannotActAndSaysWhy)
+{
+    auto *edit = new QLineEdit(Form->pnLeft);
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    // What each entry shows when the menu opens: "on", or the hint of its grey. Paste follows the clipboard.
+    const auto opened = [this] {
+        Q_EMIT Form->mnEdit->aboutToShow();
+        QStringList out;
+        for (QAction *a : {Form->aEditCut, Form->aEditCopy, Form->aEditDel, Form->aEditDelAll, Form->aEditCrop, Form->N37})
+            out << (a->isEnabled() ? QStringLiteral("on") : a->statusTip());
+        return out;
+    };
+    const QString on = QStringLiteral("on");
+    const QString none = QStringLiteral("Nothing is selected.");
+    const QString lists = QStringLiteral("This acts on playlists only.");
+
+    if (QWidget *f = QApplication::focusWidget())
+        f->clearFocus();
+    spin(20);
+    EXPECT_EQ(opened(), QStringList(6, QStringLiteral("Click a playlist or a text box first.")));
+    Q_EMIT Form->mnEdit->aboutToHide();
+    EXPECT_TRUE(Form->aEditCopy->isEnabled()) << "the keys work again once the menu closes";
+
+    Form->lvPlaylist->setFocus();
+    spin(20);
+    page()->SelectOnly(1);
+    EXPECT_EQ(opened(), QStringList(6, on));
+    Form->aEditCopy->trigger();
+    Q_EMIT Form->mnEdit->aboutToShow();
+    EXPECT_TRUE(Form->aEditPaste->isEnabled());
+    auto *view = Form->lvPlaylist->findChild<QAbstractItemView *>();
+    ASSERT_NE(view, nullptr);
+    view->selectionModel()->clearSelection();
+    EXPECT_EQ(opened(), (QStringList{none, none, none, on, none, on}));
+
+    edit->setText(QStringLiteral("Morning show"));
+    edit->setFocus();
+    spin(20);
+    EXPECT_EQ(opened(), (QStringList{none, none, none, lists, lists, on}));
+    edit->selectAll();
+    EXPECT_EQ(opened(), (QStringList{on, on, on, lists, lists, on}));
+    Form->aEditDel->trigger();
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(opened().last(), QStringLiteral("The text box is empty."));
 }
 
 TEST_F(EditWindow, RemoveFromDiskTrashesFilesAndCopyToFolderOverwritesNothing)

@@ -10,6 +10,7 @@
 #include "controls/frm_myinputquery.h"
 #include "controls/mz_page_control.h"
 #include "controls/qv_smart_tabs.h"
+#include "core/settings/com_colors.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
@@ -205,6 +206,16 @@ TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
     QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tabCenter(2));
     ASSERT_TRUE(pagesWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
     EXPECT_FALSE(Form->SetActiveplaylist1->isEnabled());
+    EXPECT_EQ(Form->SetActiveplaylist1->statusTip(), QStringLiteral("This playlist is the active one already."));
+    // The playlist on air cannot be made non-playable; a tab with no colour of its own has nothing to reset.
+    EXPECT_FALSE(Form->Nonplayableplaylist1->isEnabled());
+    EXPECT_EQ(Form->Nonplayableplaylist1->statusTip(), QStringLiteral("The active playlist cannot be non-playable."));
+    EXPECT_FALSE(Form->BgColorDefault1->isEnabled());
+    EXPECT_EQ(Form->BgColorDefault1->statusTip(), QStringLiteral("The colour is the default already."));
+    Profile->PlaylistTabs->Items(2)->Color = clNavy;
+    Q_EMIT Form->pmPlaylistControl->aboutToShow();
+    EXPECT_TRUE(Form->BgColorDefault1->isEnabled());
+    EXPECT_FALSE(Form->FontColorDefault1->isEnabled());
     Form->Delete1->trigger();
     Form->pmPlaylistControl->close();
     EXPECT_EQ(PlaybackControl->CurPlaylistIdx(), 0);

@@ -5,6 +5,7 @@
 #include "frames/services/playlist_frame.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace orvanta {
 
@@ -28,12 +29,25 @@ void RandomizePlaylist(TPlaylist &APlaylist, const TRandomIndex &ARandom)
 {
     APlaylist.AddUndo();
     const int n = APlaylist.Count();
+    std::vector<const TPlaylistItem *> before;
+    for (int i = 0; i < n; ++i)
+        before.push_back(APlaylist.GetPlaylistItem(i));
+    const auto unchanged = [&APlaylist, &before, n] {
+        for (int i = 0; i < n; ++i)
+            if (APlaylist.GetPlaylistItem(i) != before[std::size_t(i)])
+                return false;
+        return true;
+    };
     APlaylist.BeginUpdate();
-    for (int i = 0; i < n; ++i) {
-        const int j = ARandom(n);
-        if (j != i && j >= 0 && j < n)
-            APlaylist.Exchange(j, i);
-    }
+    // A shuffle that gives the order back as it was looks like no shuffle at all: drawn again, a few times.
+    for (int attempt = 0; attempt < 8 && (attempt == 0 || (n >= 2 && unchanged())); ++attempt)
+        for (int i = 0; i < n; ++i) {
+            const int j = ARandom(n);
+            if (j != i && j >= 0 && j < n)
+                APlaylist.Exchange(j, i);
+        }
+    if (n >= 2 && unchanged())
+        APlaylist.Move(0, n - 1);
     APlaylist.EndUpdate(n < 2);
 }
 

@@ -392,9 +392,12 @@ TTabMenuState TPlaylistPageSet::MenuState(int AActed) const
     if (!ValidActed(AActed))
         return s;
     const TPlaylistTab *tab = TabAt(AActed);
+    s.DefaultBgEnabled = tab->Color != clNone;
+    s.DefaultFontEnabled = tab->FontColor != clNone;
     if (tab->TabType == ttPlaylist) {
         s.NonPlayableVisible = true;
         s.NonPlayableChecked = tab->NonPlayable;
+        s.NonPlayableEnabled = tab->NonPlayable || CurrentIdx() != AActed;
         s.SetActiveVisible = true;
         s.SetActiveEnabled = AActed != FActiveTab2;
         s.DelPlayedVisible = true;

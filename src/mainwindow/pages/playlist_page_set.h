@@ -63,12 +63,15 @@ struct TTabMenuState
     bool CartItemsEnabled = false; // Load..., Save..., grid size, hot-key modifier, one cart at a time
     bool NonPlayableVisible = false;
     bool NonPlayableChecked = false;
+    bool NonPlayableEnabled = false; // not for the active playlist, which cannot be made non-playable
     bool SetActiveVisible = false;
     bool SetActiveEnabled = false;
     bool DelPlayedVisible = false;
     bool DelPlayedChecked = false;
     bool CartItemsVisible = false; // Load..., Save..., grid size, hot-key modifier
     bool OneCartVisible = false;
+    bool DefaultBgEnabled = false;   // Background Color > Default: the tab has a colour of its own
+    bool DefaultFontEnabled = false; // Font Color > Default
 };
 
 // A "Move to" / "Copy to" menu item: the target tab's caption and index.

@@ -25,6 +25,7 @@
 #include "mainwindow/edit/frame_commands.h"
 #include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/edit/tool_playlist.h"
+#include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "player/core/player_globals.h"
 #include "player/ui/items/repeat_dialogs.h"
@@ -38,17 +39,20 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -123,6 +127,12 @@ void TForm1::BuildEditMenus()
         connect(a, &QAction::triggered, this, [this, a] { EditActionClick(a); });
     }
     connect(mnEdit, &QMenu::aboutToShow, this, [this] { UpdateEditActions(); });
+    // The keys work whatever the menu showed when it last opened: each command looks for its target itself.
+    connect(mnEdit, &QMenu::aboutToHide, this, [this] {
+        for (QAction *a : mnEdit->actions())
+            a->setEnabled(true);
+    });
+    mnEdit->setToolTipsVisible(true);
 
     mnPlaylist = menuBar()->addMenu(QStringLiteral("Playlist"));
     mnPlaylist->setObjectName(QStringLiteral("mnPlaylist"));
@@ -183,6 +193,22 @@ void TForm1::BuildEditMenus()
     connect(N64, &QAction::triggered, this, [this] { CopyToFolderClick(); });
     connect(N63, &QAction::triggered, this, [this] { RemoveFromDiskClick(); });
     connect(Randomize1, &QAction::triggered, this, [this] { RandomizeClick(); });
+    connect(mnExtra, &QMenu::aboutToShow, this, [this] {
+        using orvanta::lang::TGreyedHint;
+        const IPlaylistFrame *f = displayedFrame();
+        const TPlaylist *list = f ? f->Playlist() : nullptr;
+        const int n = list ? list->Count() : 0;
+        bool played = false;
+        for (int i = 0; i < n && !played; ++i)
+            played = list->GetPlaylistItem(i)->Played;
+        orvanta::lang::SetEnabledOrHint(Randomize1, n >= 2, n ? TGreyedHint::TooFewToShuffle : TGreyedHint::EmptyPlaylist);
+        orvanta::lang::SetEnabledOrHint(Resetplayedstate1, played, n ? TGreyedHint::NothingPlayed : TGreyedHint::EmptyPlaylist);
+    });
+    connect(mnExtra, &QMenu::aboutToHide, this, [this] {
+        Randomize1->setEnabled(true);
+        Resetplayedstate1->setEnabled(true);
+    });
+    mnExtra->setToolTipsVisible(true);
     connect(Resetplayedstate1, &QAction::triggered, this, [this] { ResetPlayedStateClick(); });
     connect(ShowDuplicates1, &QAction::triggered, this, [this](bool AOn) {
         if (Profile)
@@ -401,15 +427,51 @@ static IPlaylistFrame *focusedPlaylistFrame(const QWidget *AWindow)
 
 void TForm1::UpdateEditActions()
 {
-    IPlaylistFrame *f = focusedPlaylistFrame(this);
-    const bool text = focusedTextBox() != nullptr;
-    const bool selection = f && !f->SelectedRows().isEmpty();
-    for (QAction *a : {aEditCut, aEditCopy, aEditDel})
-        a->setEnabled(f ? selection : true);
-    aEditPaste->setEnabled(f ? !orvanta::PlaylistClipboardEmpty() : true);
-    aEditUndo->setEnabled(f ? f->Playlist() && f->Playlist()->CanUndo() : text);
-    aEditDelAll->setEnabled(f != nullptr);
-    aEditCrop->setEnabled(true);
+    using orvanta::lang::SetEnabledOrHint;
+    using orvanta::lang::TGreyedHint;
+    if (IPlaylistFrame *f = focusedPlaylistFrame(this)) {
+        const TPlaylist *list = f->Playlist();
+        const bool rows = list && list->Count() > 0;
+        const bool selection = !f->SelectedRows().isEmpty();
+        for (QAction *a : {aEditCut, aEditCopy, aEditDel, aEditCrop})
+            SetEnabledOrHint(a, selection, rows ? TGreyedHint::NoSelection : TGreyedHint::EmptyPlaylist);
+        SetEnabledOrHint(aEditPaste, !orvanta::PlaylistClipboardEmpty(), TGreyedHint::NothingToPaste);
+        SetEnabledOrHint(aEditUndo, list && list->CanUndo(), TGreyedHint::NothingToUndo);
+        SetEnabledOrHint(aEditDelAll, rows, TGreyedHint::EmptyPlaylist);
+        SetEnabledOrHint(N37, rows, TGreyedHint::EmptyPlaylist);
+        return;
+    }
+    QWidget *box = focusedTextBox();
+    if (!box) {
+        for (QAction *a : {aEditCut, aEditCopy, aEditPaste, aEditUndo, aEditDel, aEditDelAll, aEditCrop, N37})
+            SetEnabledOrHint(a, false, TGreyedHint::NoTarget);
+        return;
+    }
+    bool selection = false, undo = false, empty = true, readOnly = false;
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        selection = line->hasSelectedText();
+        undo = line->isUndoAvailable();
+        empty = line->text().isEmpty();
+        readOnly = line->isReadOnly();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
+        selection = plain->textCursor().hasSelection();
+        undo = plain->document()->isUndoAvailable();
+        empty = plain->document()->isEmpty();
+        readOnly = plain->isReadOnly();
+    } else if (auto *rich = qobject_cast<QTextEdit *>(box)) {
+        selection = rich->textCursor().hasSelection();
+        undo = rich->document()->isUndoAvailable();
+        empty = rich->document()->isEmpty();
+        readOnly = rich->isReadOnly();
+    }
+    SetEnabledOrHint(aEditCopy, selection, TGreyedHint::NoSelection);
+    for (QAction *a : {aEditCut, aEditDel})
+        SetEnabledOrHint(a, selection && !readOnly, TGreyedHint::NoSelection);
+    SetEnabledOrHint(aEditPaste, !readOnly && !QGuiApplication::clipboard()->text().isEmpty(), TGreyedHint::NothingToPaste);
+    SetEnabledOrHint(aEditUndo, undo && !readOnly, TGreyedHint::NothingToUndo);
+    SetEnabledOrHint(N37, !empty, TGreyedHint::NoText);
+    for (QAction *a : {aEditDelAll, aEditCrop})
+        SetEnabledOrHint(a, false, TGreyedHint::PlaylistsOnly);
 }
 
 void TForm1::EditActionClick(QAction *AAction)
@@ -440,9 +502,19 @@ void TForm1::EditActionClick(QAction *AAction)
     QWidget *box = focusedTextBox();
     if (!box)
         return;
+    if (AAction == aEditDel) {
+        // The selected text goes, as the Delete key takes it.
+        if (auto *line = qobject_cast<QLineEdit *>(box); line && line->hasSelectedText())
+            line->del();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+            plain->textCursor().removeSelectedText();
+        else if (auto *rich = qobject_cast<QTextEdit *>(box))
+            rich->textCursor().removeSelectedText();
+        return;
+    }
     const char *slot = AAction == aEditCut ? "cut" : AAction == aEditCopy ? "copy" : AAction == aEditPaste ? "paste"
                      : AAction == aEditUndo ? "undo" : AAction == N37 ? "selectAll" : nullptr;
-    // Delete, Delete all and Crop act on playlists only.
+    // Delete all and Crop act on playlists only.
     if (slot)
         QMetaObject::invokeMethod(box, slot);
 }

@@ -17,6 +17,7 @@
 #include "frames/services/playlist_frame.h"
 #include "mainwindow/onair/hot_keys.h"
 #include "mainwindow/ui/frm_jinlist.h"
+#include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
@@ -111,6 +112,7 @@ void TForm1::BuildJingles()
         tbjAction[i] = ToolBar1->addWidget(tbj[i]);
         connect(tbj[i], &QToolButton::clicked, this, [this, i] { PlayJingl(i); });
         jin[i] = mnJingles->addAction(QString::number((i + 1) % 10));
+        mnJingles->setToolTipsVisible(true);
         jin[i]->setObjectName(QStringLiteral("jin%1").arg(i + 1));
         jin[i]->setProperty("Tag", i);
         connect(jin[i], &QAction::triggered, this, [this, i] { PlayJingl(i); });
@@ -368,6 +370,10 @@ void TForm1::CheckJingles()
         jin[i]->setText(JingleMenuCaption(i, j));
         jin[i]->setEnabled(exists);
         jin[i]->setToolTip(hint);
+        jin[i]->setStatusTip(QString());
+        if (!exists)
+            orvanta::lang::SetEnabledOrHint(jin[i], false, j.isEmpty() ? orvanta::lang::TGreyedHint::NoJingle
+                                                                         : orvanta::lang::TGreyedHint::JingleMissing);
     }
     ToolButton25->setVisible(anyShown);
     if (Profile)

@@ -25,6 +25,7 @@
 #include "mainwindow/lang/lang_menu.h"
 #include "mainwindow/status/log_list.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/log_list_model.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/pbh_statusbar.h"
@@ -184,6 +185,7 @@ void TForm1::TranslateForm()
     if (notes)
         TranslateProperty(notes, lang, QStringLiteral("NotesFrm.Menus"), caption, false);
     ApplyComposedTexts();
+    orvanta::lang::LoadGreyedHints(lang);
     FTranslationUndo->Record();
 
     // The jingle hint comes from the file, not from the button, whose hint the jingle routine rewrites.

@@ -13,6 +13,7 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
+#include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "frames/ui/tab_strip_events.h"
@@ -90,6 +91,7 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
 
     pmPlaylistControl = new QMenu(this);
     pmPlaylistControl->setObjectName(QStringLiteral("pmPlaylistControl"));
+    pmPlaylistControl->setToolTipsVisible(true);
     const auto acted = [this] { return qvSmartTabs1->RightClickTabIdx(); };
     Rename1 = namedAction(pmPlaylistControl, QStringLiteral("Rename..."), "Rename1");
     connect(Rename1, &QAction::triggered, this, [this, acted] { FPages->CmdRename(acted()); });
@@ -104,11 +106,13 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
     connect(cbDelPlayedTracks, &QAction::triggered, this, [this, acted](bool AOn) { FPages->CmdQueueMode(acted(), AOn); });
     pmPlaylistControl->addSeparator();
     QMenu *bg = pmPlaylistControl->addMenu(QStringLiteral("Background Color"));
+    bg->setToolTipsVisible(true);
     BgColorDefault1 = namedAction(bg, QStringLiteral("Default"), "BgColorDefault1");
     connect(BgColorDefault1, &QAction::triggered, this, [this, acted] { FPages->CmdResetColor(acted(), false); });
     BgColorCustom1 = namedAction(bg, QStringLiteral("Custom..."), "BgColorCustom1");
     connect(BgColorCustom1, &QAction::triggered, this, [this, acted] { FPages->CmdPickColor(acted(), false); });
     QMenu *fc = pmPlaylistControl->addMenu(QStringLiteral("Font Color"));
+    fc->setToolTipsVisible(true);
     FontColorDefault1 = namedAction(fc, QStringLiteral("Default"), "FontColorDefault1");
     connect(FontColorDefault1, &QAction::triggered, this, [this, acted] { FPages->CmdResetColor(acted(), true); });
     FontColorCustom1 = namedAction(fc, QStringLiteral("Custom..."), "FontColorCustom1");
@@ -161,10 +165,15 @@ void TForm1::PreparePlaylistControlMenu()
     const TTabMenuState s = FPages->MenuState(qvSmartTabs1->RightClickTabIdx());
     for (QAction *a : {LoadCart1, SaveCart1, Changegridsize1, Hotkeymodifier1->menuAction(), Playonlyonecart1})
         a->setEnabled(s.CartItemsEnabled);
+    using orvanta::lang::SetEnabledOrHint;
+    using orvanta::lang::TGreyedHint;
     Nonplayableplaylist1->setVisible(s.NonPlayableVisible);
     Nonplayableplaylist1->setChecked(s.NonPlayableChecked);
+    SetEnabledOrHint(Nonplayableplaylist1, s.NonPlayableEnabled, TGreyedHint::ActiveNotNonPlayable);
     SetActiveplaylist1->setVisible(s.SetActiveVisible);
-    SetActiveplaylist1->setEnabled(s.SetActiveEnabled);
+    SetEnabledOrHint(SetActiveplaylist1, s.SetActiveEnabled, TGreyedHint::AlreadyActive);
+    SetEnabledOrHint(BgColorDefault1, s.DefaultBgEnabled, TGreyedHint::DefaultColour);
+    SetEnabledOrHint(FontColorDefault1, s.DefaultFontEnabled, TGreyedHint::DefaultColour);
     cbDelPlayedTracks->setVisible(s.DelPlayedVisible);
     cbDelPlayedTracks->setChecked(s.DelPlayedChecked);
     for (QAction *a : {LoadCart1, SaveCart1, Changegridsize1, Hotkeymodifier1->menuAction()})

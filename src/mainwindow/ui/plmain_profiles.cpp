@@ -24,6 +24,7 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "player/core/dm_player.h"
@@ -71,6 +72,7 @@ void TForm1::BuildProfileMenus()
     N33 = mnSettings->addAction(QStringLiteral("Save profile"));
     N33->setObjectName(QStringLiteral("N33"));
     connect(N33, &QAction::triggered, this, [this] { N33Click(); });
+    mnSettings->setToolTipsVisible(true);
     mLoadProfile = mnSettings->addMenu(QStringLiteral("Load profile"));
     mLoadProfile->setObjectName(QStringLiteral("mLoadProfile"));
     Deleteprofile1 = mnSettings->addMenu(QStringLiteral("Delete profile"));
@@ -383,6 +385,8 @@ void TForm1::FillProfileMenus()
         connect(del, &QAction::triggered, this, [this, tag] { OnDeleteProfileClick(tag); });
     }
     mLoadProfile->setEnabled(!names.isEmpty());
+    for (QMenu *menu : {mLoadProfile, Deleteprofile1})
+        orvanta::lang::SetEnabledOrHint(menu->menuAction(), !names.isEmpty(), orvanta::lang::TGreyedHint::NoProfiles);
 }
 
 void TForm1::N33Click()

@@ -88,6 +88,8 @@ void TForm1::BuildServiceControls()
                                              QStringLiteral("The voice-track recorder"));
     };
     greyMissingPrograms();
+    mnTools->setToolTipsVisible(true);
+    mnPlaylist->setToolTipsVisible(true);
     connect(mnTools, &QMenu::aboutToShow, this, greyMissingPrograms);
     connect(mnPlaylist, &QMenu::aboutToShow, this, greyMissingPrograms);
     tbStreamArchive = new QToolButton(ToolBar1);

@@ -43,6 +43,7 @@
 #include "settingsui/services/settings_windows.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMenu>
@@ -352,10 +353,20 @@ void TForm1::BuildShellMenus()
         const QString captions[] = {QStringLiteral("File Explorer"), QStringLiteral("Search"), QStringLiteral("Schedule"),
                                     QStringLiteral("FX")};
         const Qt::Key keys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4};
+        // The page shown is checked: choosing it again keeps it and moves the focus into it.
+        auto *pages = new QActionGroup(view);
         for (int tag = 0; tag < 4; ++tag) {
             LeftPanelViews[tag] = add(view, names[tag], captions[tag], QKeySequence(keys[tag]), [this, tag] { ShowLeftPanelView(tag); });
             LeftPanelViews[tag]->setProperty("Tag", tag);
+            LeftPanelViews[tag]->setCheckable(true);
+            pages->addAction(LeftPanelViews[tag]);
         }
+        const auto checkShownPage = [this](int AIndex) {
+            if (AIndex >= 0 && AIndex < 4)
+                LeftPanelViews[AIndex]->setChecked(true);
+        };
+        checkShownPage(PageControl1->currentIndex());
+        connect(PageControl1, &QTabWidget::currentChanged, this, checkShownPage);
         ShowVideoWindow1 = add(view, "ShowVideoWindow1", QStringLiteral("Show Video Window"), QKeySequence(), [] {
             if (IVideoWindow *w = GetVideoWindow())
                 w->ShowVideo(PlayerIni && PlayerIni->bVideoGoFullscreen, PlayerIni ? PlayerIni->iVideoMonitorNum : 0,
