@@ -99,10 +99,9 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     const orvanta::TRemoteItemsScope remoteItems(EventOrigin(E) == coRemote);
 
     if (E.Above) {
-        if (skip) {
+        if (skip)
             WriteLog(QStringLiteral("Event skipped: ") + orvanta::itemNamePart(ASource), rtScheduler);
-            NoteEventFailure(QStringLiteral("Event skipped: ") + orvanta::itemNamePart(ASource));
-        } else
+        else
             openOverlay(E, ASource, AIndex, expires);
         return 0;
     }

@@ -202,11 +202,10 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
     const bool legacy = PlayerIni && PlayerIni->DoNotActionWhenStoppedLegacy;
     if (!legacy && e.DoNotRunIfStopped && (!MainPlayer || MainPlayer->PlaybackState() != psPlay)) {
         InvalidateViews();
-        const QString why = QStringLiteral("Event was not started because the \"Do not action event when the "
-                                           "playlist is stopped\" flag is enabled (%1)")
-                                .arg(caption);
-        WriteLog(why, rtScheduler);
-        NoteEventFailure(why);
+        WriteLog(QStringLiteral("Event was not started because the \"Do not action event when the playlist is "
+                                "stopped\" flag is enabled (%1)")
+                     .arg(caption),
+                 rtScheduler);
         return 0;
     }
 
