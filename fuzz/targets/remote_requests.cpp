@@ -115,7 +115,14 @@ QList<QByteArray> seedsRemoteRequests()
             "GET\n/?pass=pw&action=schedule&type=add&event=%3Citem%20TaskName%3D%22a%0D%0A%5BEvent9%5D%22%20"
             "FileName%3D%22%2Fm%2Fa.mp3%0D%2Fm%2Fb.mp3%0A%0Bx%22%2F%3E\n\n",
             "GET\n/?pass=pw&action=schedule&type=add&event=%3Citem%20TaskName%3D%22a%26%2310%3B%5Bb%5D%22%20"
-            "GroupName%3D%22g%0Dh%22%20FileName%3D%22stop%22%2F%3E\n\n"};
+            "GroupName%3D%22g%0Dh%22%20FileName%3D%22stop%22%2F%3E\n\n",
+            // Line and paragraph separators, NEL, NUL, ESC and DEL, raw and as character references.
+            "GET\n/?pass=pw&action=schedule&type=add&event=%3Citem%20TaskName%3D%22a%E2%80%A8b%22%20"
+            "FileName%3D%22stop%C2%85next%E2%80%A9%00x%1B%7F%22%2F%3E\n\n",
+            "GET\n/?pass=pw&action=schedule&type=update&id=x&event=%3Citem%20FileName%3D%22stop%26%2313%3B%26%2310%3B"
+            "next%26%23x2028%3B%22%20TaskName%3D%22t%26%239%3Bu%22%20Comment%3D%22%26%2312%3B%5BEvent2%5D%22%2F%3E\n\n",
+            "POST\n/\napplication/x-www-form-urlencoded\npass=pw&action=schedule&type=add&event=%3Citem+TaskName%3D%22x%22+"
+            "FileName%3D%22stop%0D%0A%0D%0Anext%0D%22+GroupName%3D%22%0A%5BEvent1%5D%0AFileName%3Drun+x%22%2F%3E"};
 }
 
 } // namespace orvanta::fuzz

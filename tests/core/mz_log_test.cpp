@@ -107,13 +107,18 @@ TEST(Log, LineFormatAndMarks)
     EXPECT_LE(at, QDateTime::currentDateTime());
     EXPECT_EQ(lines[1], QStringLiteral("plain ü"));
 
-    // Appending to an existing file writes no second mark.
+    // Appending to an existing file writes no second mark; a text from outside never forges a line of its
+    // own, whatever line break or control character it holds.
     {
         TLog log(fn8, 2, QStringConverter::Utf8);
         log.Log(QStringLiteral("again"), false);
+        log.Log(QStringLiteral("a\r\n[2020-01-01 00:00:00] b\rc\nd\u2028e\u0085f\x0bg\th"), true);
     }
-    ASSERT_TRUE(waitFor([&] { return readAll(fn8).count('\n') == 3; }));
-    EXPECT_EQ(utf8Lines(fn8).last(), QStringLiteral("again"));
+    ASSERT_TRUE(waitFor([&] { return readAll(fn8).count('\n') == 4; }));
+    lines = utf8Lines(fn8);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2], QStringLiteral("again"));
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("] a  [2020-01-01 00:00:00] b c d e f g\th"))) << qPrintable(lines[3]);
 
     const QString fn16 = dir + QStringLiteral("/teaser.log");
     {

@@ -618,9 +618,9 @@ TEST_F(CommandTest, PlaylistCommandsChangeThePlayingPlaylist)
     exec(QStringLiteral("load C:/x.txt"));
     EXPECT_EQ(FFrame.Loaded, (QStringList{DataFolder + QStringLiteral("Playlist/News.M3U8"), QStringLiteral("/lists/show.m3u")}));
     FFrame.LoadCount = -1;
-    EXPECT_TRUE(exec(QStringLiteral("load gone.m3u")).ErrMsg.isEmpty());
-    EXPECT_TRUE(FEnv.Log.contains(QStringLiteral("3:Unable to load playlist ") + DataFolder + QStringLiteral("Playlist/gone.m3u")))
-        << FEnv.Log.join(u'\n').toStdString();
+    // A failed load is the command's error: whoever asked for it is told, never answered as done.
+    EXPECT_EQ(exec(QStringLiteral("load gone.m3u")).ErrMsg,
+              QStringLiteral("Unable to load playlist ") + DataFolder + QStringLiteral("Playlist/gone.m3u"));
 }
 
 TEST_F(CommandTest, GenerateHandsTheGeneratorOneArgumentPerValue)

@@ -4,6 +4,8 @@
 #include "player_env.h"
 #include "test_env.h"
 
+#include "audio/playlist/item_origin.h"
+#include "audio/playlist/playlist.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
@@ -40,9 +42,14 @@ public:
                         .arg(QString::fromUtf8(QFile::exists(QString(AFileText).remove(QStringLiteral("*api_temp*")))
                                                    ? "exists"
                                                    : "missing"));
+        // What goes into a playlist here is the remote interface's when it asked for the generator.
+        TPlaylist scratch;
+        scratch.AddTrack(QStringLiteral("/music/a.mp3"), TPlaylistAddParams());
+        Remote << orvanta::IsRemoteItem(scratch.GetPlaylistItem(0));
         return 1;
     }
     QStringList Inserted;
+    QList<bool> Remote;
 };
 
 class Generator : public ::testing::Test
@@ -123,9 +130,17 @@ TEST_F(Generator, SuccessInsertsThroughTheEventOrATemporaryOne)
     run(job(program(0), 0));
     run(job(program(0), -1));
     run(job(program(0), 7)); // no such event: a temporary one
+    for (const int event : {0, -1}) {
+        TPlaylistGeneratorJob remote = job(program(0), event);
+        remote.Remote = true;
+        run(remote);
+    }
     EXPECT_EQ(Sched.Inserted, (QStringList{QStringLiteral("Morning show|%1|-1|exists").arg(out),
                                            QStringLiteral("temporary|*api_temp*%1|-1|exists").arg(out),
+                                           QStringLiteral("temporary|*api_temp*%1|-1|exists").arg(out),
+                                           QStringLiteral("Morning show|%1|-1|exists").arg(out),
                                            QStringLiteral("temporary|*api_temp*%1|-1|exists").arg(out)}));
+    EXPECT_EQ(Sched.Remote, (QList<bool>{false, false, false, true, true}));
     EXPECT_TRUE(FEnv.Log.isEmpty()) << FEnv.Log.join(u'\n').toStdString();
 }
 

@@ -443,14 +443,68 @@ TEST_F(RemoteActionsTest, RemoteRunOfAnOperatorEventRunsAsTheRemoteInterface)
     orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
 }
 
-// What the remote interface puts into the playlist keeps its origin: a command item of a playlist it
-// inserted, or of one its event loaded, runs under the remote rule even where playlist items may run system
-// commands. The same playlist put in by the operator runs its item.
+// A remote run, or a command, whose line is refused or fails once started is never answered OK: the reply
+// carries the line's error, which the log holds too. Lines that all do their work answer OK.
+TEST_F(RemoteActionsTest, ARefusedOrFailedLineIsNeverAnsweredOK)
+{
+    orvanta::scheduler::TScheduler sched;
+    orvanta::scheduler::TSchedulerCommands commands(sched);
+    orvanta::remote::SetRemoteScheduler(&sched, nullptr);
+    const QString gone = DataFolder + QStringLiteral("Playlist/gone.m3u");
+    const QString outside = QStringLiteral("Playlist refused (outside the allowed folders): /etc/x.m3u");
+    struct Case
+    {
+        const char *Lines; // the event's FileName; empty: the command instead
+        const char *Command;
+        int LoadCount; // what the frame's load answers
+        QString Reply;
+    };
+    const Case cases[] = {
+        {"setvol 50\r\nload /etc/x.m3u", nullptr, 1, QStringLiteral("E002: ") + outside},
+        {"load /etc/x.m3u", nullptr, 1, QStringLiteral("E002: ") + outside},
+        {"setvol 50\r\nload gone.m3u\r\nsetvol 40", nullptr, -1, QStringLiteral("E002: Unable to load playlist ") + gone},
+        {"setvol 50\r\nsetvol 40", nullptr, 0, QStringLiteral("OK")},
+        {nullptr, "load gone.m3u", -1, QStringLiteral("E002: Unable to load playlist ") + gone},
+        {nullptr, "load gone.m3u", 0, QStringLiteral("OK")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Lines ? c.Lines : c.Command);
+        FEnv.Log.clear();
+        FFrame.LoadCount = c.LoadCount;
+        QByteArray reply;
+        if (c.Lines) {
+            while (sched.Events().Count() > 0)
+                sched.DeleteScheduleEvent(0);
+            auto e = std::make_unique<TSchedule>();
+            e->Id = QStringLiteral("LINES");
+            e->FileName = QString::fromUtf8(c.Lines);
+            sched.Events().Add(std::move(e));
+            reply = ask("action=schedule&type=run&id=lines");
+        } else {
+            reply = ask("cmd=" + QUrl::toPercentEncoding(QString::fromUtf8(c.Command)));
+        }
+        EXPECT_TRUE(QString::fromUtf8(reply).startsWith(c.Reply)) << reply.toStdString();
+        playertest::spin(50);
+        if (!reply.startsWith("OK")) {
+            const QString error = QString::fromUtf8(reply.mid(6));
+            EXPECT_TRUE(FEnv.Log.join(u'|').contains(error)) << FEnv.Log.join(u'|').toStdString();
+        }
+    }
+    FFrame.LoadCount = 0;
+    orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
+}
+
+// What the remote interface puts into a playlist keeps its origin, by every route: a command item of a
+// playlist it inserted or loaded, or one its event (or a remote run of the operator's event) loaded into the
+// main or an overlay player, runs under the remote rule even where playlist items may run system commands.
+// The same playlist put in by the operator, or loaded by the operator's own event, runs its item.
 TEST_F(RemoteActionsTest, ItemsTheRemoteInterfacePutInKeepItsOrigin)
 {
     orvanta::scheduler::TScheduler sched;
     orvanta::scheduler::TSchedulerCommands commands(sched);
     orvanta::remote::SetRemoteScheduler(&sched, nullptr);
+    TOverlayManager overlays;
+    OverlayManager = &overlays;
     const QString made = FEnv.Dir + QStringLiteral("item-made");
     const QString list = DataFolder + QStringLiteral("Playlist/commands.m3u8");
     {
@@ -458,12 +512,18 @@ TEST_F(RemoteActionsTest, ItemsTheRemoteInterfacePutInKeepItsOrigin)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(("run touch " + made + ".command\r\n" + FAllowed + "\r\n").toUtf8());
     }
+    // The frame's load (a stand-in) puts in the list's command item.
+    FFrame.LoadItem = QStringLiteral("run touch ") + made + QStringLiteral(".command");
+    FFrame.LoadCount = 1;
     PlayerIni->AllowPlaylistSystemCommands = true;
     PlayerIni->AllowRemoteSystemCommands = false;
     const auto startFromTop = [&](const std::function<void()> &AInsert) {
         PlaybackControl->DoStop(msNone, 0);
+        overlays.CloseAll();
         playertest::spin(50);
         pl()->ClearPlaylist(cfAll);
+        while (sched.Events().Count() > 0)
+            sched.DeleteScheduleEvent(0);
         QFile::remove(made);
         FEnv.Log.clear();
         AInsert();
@@ -476,6 +536,17 @@ TEST_F(RemoteActionsTest, ItemsTheRemoteInterfacePutInKeepItsOrigin)
         for (int i = 0; i < 150 && !settled(); ++i)
             playertest::spin(20);
         playertest::spin(100);
+    };
+    const auto addOperatorEvent = [&](const QString &AFile, bool AAbove) {
+        auto e = std::make_unique<TSchedule>();
+        e->Id = QStringLiteral("OPERATOR");
+        e->FileName = AFile;
+        e->Above = AAbove;
+        sched.Events().Add(std::move(e));
+    };
+    const auto runOperatorEvent = [&](const QString &AFile, bool AAbove, const char *AReply) {
+        addOperatorEvent(AFile, AAbove);
+        EXPECT_EQ(ask("action=schedule&type=run&id=operator"), QByteArray(AReply));
     };
     struct Case
     {
@@ -493,11 +564,42 @@ TEST_F(RemoteActionsTest, ItemsTheRemoteInterfacePutInKeepItsOrigin)
              ASSERT_EQ(ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8()), QByteArray("OK"));
          },
          false},
+        {"remote event into an overlay",
+         [&] {
+             const QString ev = QStringLiteral("<item TaskName=\"o\" Above=\"True\" FileName=\"%1\"/>").arg(list);
+             ASSERT_EQ(ask("action=schedule&type=add&event=" + QUrl::toPercentEncoding(ev)), QByteArray("OK"));
+             ASSERT_EQ(ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8()), QByteArray("OK"));
+             ASSERT_EQ(overlays.PageCount(), 1);
+         },
+         false},
+        {"remote run of the operator's event", [&] { runOperatorEvent(list, false, "OK"); }, false},
+        {"remote run of the operator's overlay event", [&] { runOperatorEvent(list, true, "OK"); }, false},
+        {"load command", [&] { EXPECT_EQ(ask("cmd=" + QUrl::toPercentEncoding(QStringLiteral("load ") + list)), QByteArray("OK")); },
+         false},
+        {"remote event's load line",
+         [&] {
+             const QString ev = QStringLiteral("<item TaskName=\"l\" FileName=\"load %1\"/>").arg(list);
+             ASSERT_EQ(ask("action=schedule&type=add&event=" + QUrl::toPercentEncoding(ev)), QByteArray("OK"));
+             ASSERT_EQ(ask("action=schedule&type=run&id=" + sched.Events().At(0).Id.toUtf8()), QByteArray("OK"));
+         },
+         false},
         {"operator",
          [&] {
              TPlaylistAddParams p;
              p.Position = 0;
              pl()->AddTrack(list, p);
+         },
+         true},
+        {"operator's event",
+         [&] {
+             addOperatorEvent(list, false);
+             sched.RunEventNow(0);
+         },
+         true},
+        {"operator's overlay event",
+         [&] {
+             addOperatorEvent(list, true);
+             sched.RunEventNow(0);
          },
          true},
     };
@@ -512,6 +614,9 @@ TEST_F(RemoteActionsTest, ItemsTheRemoteInterfacePutInKeepItsOrigin)
         }
     }
     PlaybackControl->DoStop(msNone, 0);
+    overlays.CloseAll();
+    OverlayManager = nullptr;
+    FFrame.LoadCount = 0;
     PlayerIni->AllowPlaylistSystemCommands = false;
     orvanta::remote::SetRemoteScheduler(nullptr, nullptr);
 }

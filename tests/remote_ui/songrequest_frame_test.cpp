@@ -2,6 +2,7 @@
 
 #include "player_env.h"
 
+#include "audio/playlist/item_origin.h"
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
 #include "core/util/mz_datetime.h"
@@ -125,6 +126,9 @@ TEST_F(SongRequestFrameTest, ListsRequestsAndPutsOneIntoThePlaylist)
     ASSERT_EQ(pl()->Count(), 4);
     EXPECT_EQ(pl()->GetPlaylistItem(1)->FN, QStringLiteral("/music/Artist One - Song A.mp3"));
     EXPECT_TRUE(pl()->GetPlaylistItem(1)->Scheduled);
+    // The listener named the file: it keeps the remote interface's origin, the operator's items do not.
+    EXPECT_TRUE(orvanta::IsRemoteItem(pl()->GetPlaylistItem(1)));
+    EXPECT_FALSE(orvanta::IsRemoteItem(pl()->GetPlaylistItem(0)));
     EXPECT_TRUE(SongRequests().Items(0).Played);
     EXPECT_EQ(SongRequests().LastPlayed.Msg, QStringLiteral("for Anna"));
     EXPECT_EQ(SongRequests().Count(), 2);

@@ -445,8 +445,11 @@ void TMainFormStages::RunStartupCommands()
     const QStringList commands = PlayerIni->AutostartCommands;
     for (const QString &line : commands) {
         WriteLog(QStringLiteral("Command: %1").arg(line), rtSystem);
-        if (dmPlayer->ExecCmd(line, -1, coOperator).Code == 0)
+        const TScheduleCmdRes res = dmPlayer->ExecCmd(line, -1, coOperator);
+        if (res.Code == 0)
             ReportPlaybackSafe(QStringLiteral("Invalid command"));
+        else if (!res.ErrMsg.isEmpty())
+            ReportPlaybackSafe(res.ErrMsg);
     }
 }
 

@@ -148,7 +148,9 @@ std::unique_ptr<TPlaylistItem> TPlaylistItem::Clone() const
     c->Level = Level;
     c->Kind = Kind;
     c->DurationLimit = DurationLimit;
-    markRemote(c.get(), orvanta::IsRemoteItem(this));
+    // A copy is what its original is, whatever scope is open (undo points copy the operator's items too).
+    if (orvanta::IsRemoteItem(this))
+        markRemote(c.get(), true);
     return c;
 }
 
@@ -285,6 +287,7 @@ TPlaylistItem *TPlaylist::GetItemById(int AId) const
 void TPlaylist::AddItem(std::unique_ptr<TPlaylistItem> AItem)
 {
     BeforeChange();
+    markRemote(AItem.get(), false);
     FItems.push_back(std::move(AItem));
     Changed();
 }
@@ -293,6 +296,7 @@ void TPlaylist::InsertItem(std::unique_ptr<TPlaylistItem> AItem, int APos)
 {
     CheckIndex(APos, Count() + 1);
     BeforeChange();
+    markRemote(AItem.get(), false);
     FItems.insert(FItems.begin() + APos, std::move(AItem));
     Changed();
 }

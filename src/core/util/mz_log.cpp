@@ -179,12 +179,24 @@ private:
         return FStamp;
     }
 
+    // Log texts carry names, titles and requests from outside: a line break in one would forge a line of
+    // its own (with a time stamp of its choosing), so each control character but tab becomes a blank.
+    static QString oneLine(QString AText)
+    {
+        for (QChar &c : AText) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t') || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029)
+                c = u' ';
+        }
+        return AText;
+    }
+
     void append(const QList<TQueuedLine> &ALines)
     {
         QStringEncoder encoder(FEncoding);
         for (const TQueuedLine &line : ALines) {
-            const QString text = line.Dated ? QLatin1Char('[') + line.Stamp + QStringLiteral("] ") + line.Text
-                                            : line.Text;
+            const QString body = oneLine(line.Text);
+            const QString text = line.Dated ? QLatin1Char('[') + line.Stamp + QStringLiteral("] ") + body : body;
             FUnwritten += encoder.encode(text + QStringLiteral("\r\n"));
         }
     }

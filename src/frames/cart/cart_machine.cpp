@@ -64,8 +64,10 @@ void TCartMachine::Play(TCartButton *, QString &AFN, bool &ASkip)
     if (!IsURL(AFN))
         AFN = ExpandDateMacros(AFN, false, false);
     if (ParseCommandKind(AFN) != 0) {
+        // A refused or failed command is told, as it is for playlist items.
         if (dmPlayer)
-            dmPlayer->ExecCmd(AFN, -1, coCart);
+            if (const TScheduleCmdRes res = dmPlayer->ExecCmd(AFN, -1, coCart); !res.ErrMsg.isEmpty())
+                ReportPlaybackSafe(res.ErrMsg);
         ASkip = true;
     }
 }

@@ -21,6 +21,7 @@ struct TPlaylistGeneratorJob
     int Number = 0;
     QString OutFile;
     int EventIdx = -1;
+    bool Remote = false; // asked for by the remote interface: the playlist's items are its own
 };
 
 class TCommandExecutor : public ICommandExecutor

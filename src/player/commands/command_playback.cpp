@@ -5,6 +5,7 @@
 #include "audio/engine/audio_engine.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
+#include "audio/playlist/item_origin.h"
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/playlist_generation.h"
 #include "core/settings/com_datafolder.h"
@@ -115,13 +116,16 @@ void TCommandExecutor::LoadPlaylist(TCmd &X)
     if (!fn.contains(u'/') && !fn.contains(u'\\'))
         fn = DataFolder + QStringLiteral("Playlist/") + fn;
     // Lines from outside name only files under the allowed folders; the operator's own lines load anything.
+    // The caller reports the error, so that one from outside is never answered as done.
     if (!IsOperatorOrigin(X.Origin) && !IsPathAllowed(fn, 0)) {
-        orvanta::cmd::Report(QStringLiteral("Playlist refused (outside the allowed folders): ") + fn);
+        X.Res.ErrMsg = QStringLiteral("Playlist refused (outside the allowed folders): ") + fn;
         return;
     }
+    // What the remote interface loads runs its command items under the remote rule.
+    const orvanta::TRemoteItemsScope remote(X.Origin == coRemote);
     IPlaylistFrame *frame = PlaybackControl->CurPlaylistFr();
     if (!frame || frame->LoadFromPlaylist(fn, false) < 0)
-        orvanta::cmd::Report(QStringLiteral("Unable to load playlist ") + fn);
+        X.Res.ErrMsg = QStringLiteral("Unable to load playlist ") + fn;
 }
 
 void TCommandExecutor::RelayStart(TCmd &X)

@@ -101,6 +101,7 @@ void TCommandExecutor::Generate(TCmd &X)
     job.Args = {QStringLiteral("-preset=") + job.Preset.trimmed(), QStringLiteral("-out=") + job.OutFile,
                 QStringLiteral("-player=") + MainWindowHandle};
     job.EventIdx = X.Idx;
+    job.Remote = X.Origin == coRemote;
     StartPlaylistGenerator(job);
 }
 

@@ -1,5 +1,6 @@
 #include "player/generator/thrd_createplaylist.h"
 
+#include "audio/playlist/item_origin.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
@@ -103,13 +104,13 @@ void TCreatePlaylistThrd::Execute()
                 .arg(FResMsg, FPreset));
         return;
     }
-    QueueInMainThread([file = FPlaylistFile, preset = FPreset, eventId = FEventId] {
-        InsertGeneratedPlaylist(file, preset, eventId);
+    QueueInMainThread([file = FPlaylistFile, preset = FPreset, eventId = FEventId, remote = FJob.Remote] {
+        InsertGeneratedPlaylist(file, preset, eventId, remote);
     });
 }
 
 void TCreatePlaylistThrd::InsertGeneratedPlaylist(const QString &AFile, const QString &APreset,
-                                                  const QString &AEventId)
+                                                  const QString &AEventId, bool ARemote)
 {
     ISchedulerServices *scheduler = orvanta::SchedulerServices();
     TSchedule *event = scheduler && !AEventId.isEmpty() ? findEvent(*scheduler, AEventId) : nullptr;
@@ -120,6 +121,8 @@ void TCreatePlaylistThrd::InsertGeneratedPlaylist(const QString &AFile, const QS
                  rtError);
         return;
     }
+    // A playlist the remote interface asked for is its own, like what it inserts.
+    const orvanta::TRemoteItemsScope remote(ARemote);
     if (event) {
         scheduler->InsertEventContent(event, AFile, -1);
         return;

@@ -33,7 +33,8 @@ protected:
 
     // Main thread: hands AFile to the scheduler as the content of the event AEventId, or of a temporary
     // event when AEventId is empty. An event deleted meanwhile gets nothing; the line says so.
-    static void InsertGeneratedPlaylist(const QString &AFile, const QString &APreset, const QString &AEventId);
+    static void InsertGeneratedPlaylist(const QString &AFile, const QString &APreset, const QString &AEventId,
+                                        bool ARemote);
 
 private:
 

@@ -94,19 +94,19 @@ bool TOverlayPlaybackFr::Init()
     FPlayback->OnBeforeCreateStream = [this](TPlayback *) { OverlayBeforeCreateStream(); };
     FPlayback->ExternalProcs().Init(
         [](const QString &ACmd, int AIdx) {
-            if (!dmPlayer)
-                return TScheduleCmdRes{};
-            const TScheduleCmdRes res = dmPlayer->ExecCmd(ACmd, AIdx, coOverlay);
-            // The overlay's player has no report line of its own: a refusal or failure goes to the event log.
-            if (!res.ErrMsg.isEmpty())
-                WriteLog(res.ErrMsg, rtError);
-            return res;
+            return dmPlayer ? dmPlayer->ExecCmd(ACmd, AIdx, coOverlay) : TScheduleCmdRes{};
         },
         [](const QString &AFN) {
             if (dmPlayer && dmPlayer->MarkGetfilePlayed)
                 dmPlayer->MarkGetfilePlayed(AFN);
         });
     FPlayback->ExternalProcs().SetIsSecondary();
+    // The overlay's player has no report line of its own: what it reports as an error (a refused or failed
+    // command item, its own or one the remote interface put in, a missing playlist) goes to the event log.
+    FPlayback->OnReportEvent = [](const QString &AMsg, int AType) {
+        if (AType == 0)
+            WriteLog(AMsg, rtError);
+    };
     if (TPlayback *m = EnvMainPlayer())
         FPlayback->SetStreamGain(m->StreamGain());
     LoadOverlayContent();

@@ -113,6 +113,9 @@ QString runSchedule(const QString &AId, bool ASkipNext)
             return;
         }
         gScheduler->RunEventNow(AIndex);
+        // A line refused or failed once the event started (each logged where it happened) is answered so.
+        if (!asRemote.Failures().isEmpty())
+            refusal = QStringLiteral("E002: ") + asRemote.Failures().join(QStringLiteral("; "));
         // The request's flag replaces the mark the scheduler's own option set; the start may have changed
         // the list, so the event is looked up again.
         const int after = FindScheduleById(AId);

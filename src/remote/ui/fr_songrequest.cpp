@@ -1,6 +1,7 @@
 #include "remote/ui/fr_songrequest.h"
 
 #include "audio/playback/audio_playback.h"
+#include "audio/playlist/item_origin.h"
 #include "audio/playlist/playlist.h"
 #include "core/items/basetype.h"
 #include "core/items/ov_specialitems.h"
@@ -218,7 +219,11 @@ void TSongRequestFr::Button4Click()
     p.Init();
     p.Scheduled = true;
     p.Position = pl->CurrentTrack() ? pl->CurrentTrackIndex() + 1 : -1;
-    pl->AddTrack(r.FN, p);
+    {
+        // The listener named the file: it is the remote interface's, whoever lets it in.
+        const orvanta::TRemoteItemsScope remote;
+        pl->AddTrack(r.FN, p);
+    }
     r.Played = true;
     store.LastPlayed = {r.FN, r.Msg, TickCount64()};
     RefreshSongRequestFrames(false);

@@ -41,8 +41,10 @@ int clampTo(int AValue, int ALow, int AHigh)
 // Opens the event's overlay player over the air.
 void openOverlay(const TSchedule &E, const QString &ASource, int AIndex, TDateTime AExpires)
 {
-    if (!OverlayManager)
+    if (!OverlayManager) {
+        NoteEventFailure(QStringLiteral("No overlay player can be opened"));
         return;
+    }
     QString item = ResolveTrackListFile(ASource);
     if (IsTTSItem(item)) {
         item = ResolveTTSTextFile(item);
@@ -52,8 +54,10 @@ void openOverlay(const TSchedule &E, const QString &ASource, int AIndex, TDateTi
     TOverlayPlaybackFr *wnd =
         OverlayManager->NewPlaybackWnd(item, QStringLiteral("Schedule: ") + orvanta::itemNamePart(ASource),
                                        E.MuteLev, Profile ? Profile->ScheduleFadeTime : 0, stSchedule, AIndex);
-    if (!wnd)
+    if (!wnd) {
+        NoteEventFailure(QStringLiteral("No overlay player can be opened"));
         return;
+    }
     if (E.DTMFExitOn)
         wnd->DtmfOut = E.DTMFExitString;
     wnd->Expires = AExpires;
@@ -76,6 +80,7 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     const bool apiTemp = ASource.startsWith(kApiTemp);
     if (FEvents.IndexOf(&AEvent) < 0 && !apiTemp) {
         WriteLog(QStringLiteral("Unable to load generated playlist: Event does not exist"), rtError);
+        NoteEventFailure(QStringLiteral("Unable to load generated playlist: Event does not exist"));
         return 0;
     }
     if (apiTemp)
@@ -89,6 +94,9 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     const bool skip = micOn || (E.DoNotRunIfStopped && state != psPlay) ||
                       (Profile && Profile->DonotStartEventsWhenPaused && state == psPause);
     const TDateTime expires = E.MaxTimeWaitOn ? Now() + E.MaxTimeWaitSec / 86400.0 : 0;
+    // What a remote-made event, or any event started from outside, puts in is the remote interface's, also
+    // in the overlay player it opens.
+    const orvanta::TRemoteItemsScope remoteItems(EventOrigin(E) == coRemote);
 
     if (E.Above) {
         if (skip)
@@ -108,8 +116,9 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
 
     TPlaylist *pl = MainPlayer ? MainPlayer->CurrentPlaylist() : nullptr;
     if (!pl) {
-        WriteLog(QStringLiteral("Event \"%1\" was not inserted: no playlist is playing").arg(GetEventCaption(E)),
-                 rtError);
+        const QString why = QStringLiteral("Event \"%1\" was not inserted: no playlist is playing").arg(GetEventCaption(E));
+        WriteLog(why, rtError);
+        NoteEventFailure(why);
         return 0;
     }
     const int current = pl->CurrentTrackIndex();
@@ -174,8 +183,6 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     params.Position = pos + atCurrent;
     params.EventId = FNextEventId++;
     params.DurationLimit = E.IsDurationLimit ? E.DurationLimit : 0;
-    // What a remote-made event, or any event started from outside, puts in is the remote interface's.
-    const orvanta::TRemoteItemsScope remoteItems(EventOrigin(E) == coRemote);
     if (E.TaskNameAsTitle)
         params.BroadcastTitle = E.TaskName;
 
@@ -183,7 +190,10 @@ int TScheduler::InsertEventContent(TSchedule &AEvent, QString ASource, int AInde
     const bool isFolder = QFileInfo(ASource).isDir();
     if ((IsM3UFile(ASource) || isFolder) && !IsURL(ASource)) {
         params.IsFolder = isFolder;
-        const int n = std::max(0, pl->InsertTracks(ASource, params));
+        const int inserted = pl->InsertTracks(ASource, params);
+        if (inserted < 0)
+            NoteEventFailure(QStringLiteral("The playlist %1 could not be read").arg(ASource));
+        const int n = std::max(0, inserted);
         QString line = QStringLiteral("Inserted %1 tracks from %2").arg(n).arg(orvanta::itemNamePart(ASource));
         TPlaybackQueue *queue = MainPlayer->PlaybackQueue();
         if (queue && queue->ActiveQueue())

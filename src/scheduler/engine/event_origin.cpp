@@ -12,7 +12,7 @@
 namespace orvanta::scheduler {
 
 namespace {
-int gRemoteRuns = 0;
+TRemoteEventRun *gRemoteRun = nullptr; // the innermost one
 
 bool noPath(const QString &ALine)
 {
@@ -28,19 +28,25 @@ QString pathRefusal(const QString &AName)
 }
 } // namespace
 
-TRemoteEventRun::TRemoteEventRun()
+TRemoteEventRun::TRemoteEventRun() : FOuter(gRemoteRun)
 {
-    ++gRemoteRuns;
+    gRemoteRun = this;
 }
 
 TRemoteEventRun::~TRemoteEventRun()
 {
-    --gRemoteRuns;
+    gRemoteRun = FOuter;
+}
+
+void NoteEventFailure(const QString &AText)
+{
+    if (gRemoteRun && !AText.isEmpty())
+        gRemoteRun->FFailures << AText;
 }
 
 TCommandOrigin EventOrigin(const TSchedule &AEvent)
 {
-    return AEvent.RemoteOrigin || gRemoteRuns > 0 ? coRemote : coEvent;
+    return AEvent.RemoteOrigin || gRemoteRun ? coRemote : coEvent;
 }
 
 QString EventPathRefusal(const TSchedule &AEvent)

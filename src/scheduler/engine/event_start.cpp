@@ -43,7 +43,7 @@ bool isPlaylistCommand(const QString &ALine)
     return ALine.toLower().startsWith(QLatin1String("playlist "));
 }
 
-TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule &AEvent)
+TScheduleCmdRes runLine(const QString &ACmd, int AIndex, const TSchedule &AEvent)
 {
     // The advertisement tool's events come from another program's file: a program start from them needs an
     // administrator, as one from the remote interface does.
@@ -61,6 +61,20 @@ TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule &AEvent
         return res;
     }
     return dmPlayer->ExecCmd(ACmd, AIndex, EventOrigin(AEvent));
+}
+
+TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule &AEvent)
+{
+    TScheduleCmdRes res = runLine(ACmd, AIndex, AEvent);
+    NoteEventFailure(res.ErrMsg);
+    return res;
+}
+
+// Logged as an error and kept for a remote run in progress.
+void notStarted(const QString &AText)
+{
+    WriteLog(AText, rtError);
+    NoteEventFailure(AText);
 }
 
 QString expandLine(const QString &ALine)
@@ -198,7 +212,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
     // Lines become playlist items below: what the event's origin may not run is refused here, whole.
     if (const QString refusal = EventCommandRefusal(e); !refusal.isEmpty()) {
         InvalidateViews();
-        WriteLog(QStringLiteral("Event \"%1\" was not started: %2").arg(caption, refusal), rtError);
+        notStarted(QStringLiteral("Event \"%1\" was not started: %2").arg(caption, refusal));
         return 0;
     }
 
@@ -218,7 +232,8 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
             }
             // A "playlist" line acts at once, and only here.
             if (isPlaylistCommand(line)) {
-                execCmd(line, -1, e);
+                if (const TScheduleCmdRes res = execCmd(line, -1, e); !res.ErrMsg.isEmpty())
+                    ReportPlaybackSafe(res.ErrMsg);
                 continue;
             }
             anyReturnsFile = anyReturnsFile || CommandReturnsFile(line);
@@ -229,7 +244,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
             QDir().mkpath(QFileInfo(TempEventPlaylistName()).absolutePath());
             QString error;
             if (!saveFileAtomically(TempEventPlaylistName(), items.join(QStringLiteral("\r\n")).toUtf8(), &error)) {
-                WriteLog(QStringLiteral("Event \"%1\" was not started: %2").arg(caption, error), rtError);
+                notStarted(QStringLiteral("Event \"%1\" was not started: %2").arg(caption, error));
                 return 0;
             }
         }
