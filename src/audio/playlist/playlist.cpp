@@ -6,6 +6,7 @@
 #include "audio/playlist/playlist_generation.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/trackinfoloader.h"
+#include "audio/playlist/undo_block.h"
 #include "core/util/mz_utils_thread.h"
 #include "core/items/ov_filetypes.h"
 #include "core/items/ov_macros.h"
@@ -133,25 +134,30 @@ TPlaylistItem::~TPlaylistItem()
 std::unique_ptr<TPlaylistItem> TPlaylistItem::Clone() const
 {
     auto c = std::make_unique<TPlaylistItem>();
-    c->T = T;
-    c->FN = FN;
-    c->InfoLoaded = InfoLoaded;
-    c->TrackTitle = TrackTitle;
-    c->LastPlayed = LastPlayed;
-    c->Scheduled = Scheduled;
-    c->BroadcastTitle = BroadcastTitle;
-    c->CueIn = CueIn;
-    c->CueOut = CueOut;
-    c->FadeIn = FadeIn;
-    c->FadeOut = FadeOut;
-    c->Mix = Mix;
-    c->Level = Level;
-    c->Kind = Kind;
-    c->DurationLimit = DurationLimit;
+    CopyCloneStateTo(*c);
+    return c;
+}
+
+void TPlaylistItem::CopyCloneStateTo(TPlaylistItem &AOther) const
+{
+    AOther.T = T;
+    AOther.FN = FN;
+    AOther.InfoLoaded = InfoLoaded;
+    AOther.TrackTitle = TrackTitle;
+    AOther.LastPlayed = LastPlayed;
+    AOther.Scheduled = Scheduled;
+    AOther.BroadcastTitle = BroadcastTitle;
+    AOther.CueIn = CueIn;
+    AOther.CueOut = CueOut;
+    AOther.FadeIn = FadeIn;
+    AOther.FadeOut = FadeOut;
+    AOther.Mix = Mix;
+    AOther.Level = Level;
+    AOther.Kind = Kind;
+    AOther.DurationLimit = DurationLimit;
     // A copy is what its original is, whatever scope is open (undo points copy the operator's items too).
     if (orvanta::IsRemoteItem(this))
-        markRemote(c.get(), true);
-    return c;
+        markRemote(&AOther, true);
 }
 
 namespace {
@@ -471,14 +477,29 @@ void TPlaylist::SortList(int ASortColumn, int ASortDirection, const TPlaylistSor
 
 void TPlaylist::AddUndo()
 {
-    // An unchanged item shares the copy the last undo point made of it; only changed and new items are copied.
-    std::vector<std::shared_ptr<const TPlaylistItem>> snapshot;
-    snapshot.reserve(FItems.size());
-    for (const auto &it : FItems) {
-        if (!it->FUndoCopy || !it->SameCloneState(*it->FUndoCopy))
-            it->FUndoCopy = it->Clone();
-        snapshot.push_back(it->FUndoCopy);
+    // An unchanged item shares the copy the last undo point made of it; the changed and new items are copied
+    // into one block, so even the first point after a load is one allocation, not one per item. A copy in a
+    // block that is mostly let go is made again, so a few old items do not keep a large block alive.
+    const auto reusable = [](const TPlaylistItem &AItem) {
+        const TPlaylistUndoCopy &c = AItem.FUndoCopy;
+        return c.Item && std::size_t(c.Block.use_count()) * 8 >= c.Block->Size && AItem.SameCloneState(*c.Item);
+    };
+    std::vector<std::size_t> fresh;
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (!reusable(*FItems[i]))
+            fresh.push_back(i);
+    if (!fresh.empty()) {
+        auto block = std::make_shared<TPlaylistUndoBlock>(fresh.size());
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            TPlaylistItem &it = *FItems[fresh[k]];
+            it.CopyCloneStateTo(block->Items[k]);
+            it.FUndoCopy = {block, &block->Items[k]};
+        }
     }
+    std::vector<TPlaylistUndoCopy> snapshot;
+    snapshot.reserve(FItems.size());
+    for (const auto &it : FItems)
+        snapshot.push_back(it->FUndoCopy);
     if (FUndoList.size() >= 5)
         FUndoList.pop_back();
     FUndoList.insert(FUndoList.begin(), std::move(snapshot));
@@ -490,8 +511,8 @@ void TPlaylist::Undo()
         return;
     StopInfoLoad();
     FItems.clear();
-    for (const auto &copy : FUndoList.front()) {
-        FItems.push_back(copy->Clone());
+    for (const TPlaylistUndoCopy &copy : FUndoList.front()) {
+        FItems.push_back(copy.Item->Clone());
         FItems.back()->FUndoCopy = copy; // holds what the copy holds
     }
     FUndoList.erase(FUndoList.begin());

@@ -42,6 +42,16 @@ struct TScheduleDelRes
 
 using TPlaylistSortComparer = std::function<int(int AColumn, const TPlaylistItem &A, const TPlaylistItem &B)>;
 
+// The copies one undo point made, allocated together.
+struct TPlaylistUndoBlock;
+
+// One item's copy in an undo point; the block lives while any of its copies is held.
+struct TPlaylistUndoCopy
+{
+    std::shared_ptr<const TPlaylistUndoBlock> Block;
+    const TPlaylistItem *Item = nullptr;
+};
+
 // One line of a playlist: a file, URL, special item or comment, with its metadata, per-item marks,
 // scheduling data and its state in the running show.
 // The saved state (played and scheduled marks, cue, fade and mix points, level) is the base part, so a
@@ -90,9 +100,11 @@ private:
     friend class TPlaylist;
     // True when AOther holds what Clone copies of this item, value for value.
     bool SameCloneState(const TPlaylistItem &AOther) const;
+    // Gives AOther what Clone copies of this item.
+    void CopyCloneStateTo(TPlaylistItem &AOther) const;
     // The copy an undo point holds of this item, reused by the next undo point while the item still matches
     // it: an undo point costs what changed since the last one.
-    std::shared_ptr<const TPlaylistItem> FUndoCopy;
+    TPlaylistUndoCopy FUndoCopy;
 };
 
 struct TPlaylistAddParams
@@ -233,7 +245,7 @@ private:
     int FCurrentTrackIdx = -1;
     int FLastUpdatedTrackIdx = -1;
     TPlaylistInfoLoadState FInfoLoadState = lsDone;
-    std::vector<std::vector<std::shared_ptr<const TPlaylistItem>>> FUndoList; // newest first; copies, never live items
+    std::vector<std::vector<TPlaylistUndoCopy>> FUndoList; // newest first; copies, never live items
     TPlaylistPlayer *FPlayback = nullptr;
     TPlaylistScheduleCheckData FScheduleCheck;
     int64_t FLastChanged = 0;

@@ -3,6 +3,8 @@
 #include "frames/services/playlist_editor.h"
 #include "frames/ui/playlist_row_delegate.h"
 
+#include <algorithm>
+
 #include <QDrag>
 #include <QHeaderView>
 #include <QDropEvent>
@@ -14,6 +16,25 @@ TPlaylistTree::TPlaylistTree(QWidget *AParent) : TVirtualTreePlaylist(AParent)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+}
+
+// The view looks for what to repaint row by row from the top of the range, which after a sort or a refresh of
+// 20,000 rows costs more than the sort: only the rows on screen can need a repaint.
+void TPlaylistTree::dataChanged(const QModelIndex &ATopLeft, const QModelIndex &ABottomRight, const QList<int> &ARoles)
+{
+    if (!ATopLeft.isValid() || !ABottomRight.isValid() || ATopLeft.row() == ABottomRight.row()
+        || state() == EditingState) {
+        TVirtualTreePlaylist::dataChanged(ATopLeft, ABottomRight, ARoles);
+        return;
+    }
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
+    const int first = std::max(ATopLeft.row(), top.isValid() ? top.row() : 0);
+    const int last = std::min(ABottomRight.row(), bottom.isValid() ? bottom.row() : model()->rowCount() - 1);
+    if (first > last)
+        return;
+    TVirtualTreePlaylist::dataChanged(model()->index(first, ATopLeft.column()), model()->index(last, ABottomRight.column()),
+                                      ARoles);
 }
 
 void TPlaylistTree::drawRow(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
