@@ -13,6 +13,7 @@
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "player/core/player_globals.h"
 
 #include <QAction>
 #include <QApplication>

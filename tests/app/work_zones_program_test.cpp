@@ -33,6 +33,7 @@
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "player/core/player_globals.h"
 
 #include <QAction>
 #include <QApplication>

@@ -28,6 +28,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <QPushButton>
+#include <QApplication>
 
 using butest::TBoxes;
 

@@ -17,6 +17,7 @@
 #include "frames/ui/frm_dspeqbands.h"
 #include "player/core/player_globals.h"
 #include "screenshots.h"
+#include "frames/ui/frm_dsplist.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -31,6 +32,8 @@
 #include <QTest>
 
 #include <cstring>
+#include <QListWidget>
+#include <QToolButton>
 
 using namespace dspui;
 

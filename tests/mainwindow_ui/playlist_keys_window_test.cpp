@@ -33,6 +33,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <QLineEdit>
 
 using namespace playertest;
 

@@ -38,6 +38,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <QPainter>
 
 using namespace playertest;
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <gtest/gtest.h>
+
 using orvanta::test::TPythonServer;
 using orvanta::test::TTestCertificates;
 using remotetest::TSettingsScope;

@@ -11,6 +11,7 @@
 #include "remote/ui/fr_songrequest.h"
 #include "remote/ui/frm_songrequest.h"
 #include "screenshots.h"
+#include "player/core/dm_player.h"
 
 #include <QApplication>
 #include <QClipboard>

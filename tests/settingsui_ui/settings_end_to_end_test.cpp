@@ -114,7 +114,7 @@ TEST_F(SettingsEndToEnd, AnAdministratorMovesTheMainOutputToTheSinkAndItIsHeard)
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(2)).center());
         orvanta::test::whenModal<TDevicesFrm>([&](TDevicesFrm &f) {
             f.cbWasapi->click();
-            const int sink = OutputDeviceChoices(1, TSoundDevice::odMixer, CurrentSoundDevices()).IndexOfId(sinkId);
+            const int sink = orvanta::settingsui::OutputDeviceChoices(1, TSoundDevice::odMixer, CurrentSoundDevices()).IndexOfId(sinkId);
             ASSERT_GE(sink, 0);
             f.cbDevice->setCurrentIndex(sink);
             f.btOK->click();

@@ -51,6 +51,8 @@
 
 #include <cmath>
 #include <functional>
+#include <QMenu>
+#include <QLineEdit>
 
 namespace {
 

@@ -36,6 +36,7 @@
 #include "scheduler/page/scheduler_pages.h"
 #include "scheduler/ui/fr_scheduler.h"
 #include "scheduler/ui/scheduler_tree.h"
+#include "scheduler/engine/scheduler.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

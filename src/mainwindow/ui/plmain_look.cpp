@@ -35,6 +35,7 @@
 #include "mainwindow/ui/work_zone_strips.h"
 #include "remote/services/uac.h"
 #include "settingsui/services/settings_subdialogs.h"
+#include "frames/services/cart_wall_pages.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -28,6 +28,7 @@
 #include "remote/services/uac.h"
 #include "scheduler/services/scheduler_services.h"
 #include "mainwindow/ui/event_hook.h"
+#include "mainwindow/onair/time_texts.h"
 
 #include <QMouseEvent>
 
