@@ -56,7 +56,9 @@ TEST(SoundlibEncode, SlowProgramGetsEverySampleOnce)
         QTemporaryDir dir;
         const std::string out = dir.filePath(QStringLiteral("feed.pcm")).toStdString();
         const Handle ramp = rampStream(kRate, 2, kStep);
-        const Handle enc = encodeStart(ramp, {"sh", "-c", "sleep 0.3; exec cat > \"$0\"", out}, 0);
+        // The shell stays, its output open, as an encoder's stays until it ends: the feed gives up on a program
+        // whose output has ended, and an exec would end it while cat still reads.
+        const Handle enc = encodeStart(ramp, {"sh", "-c", "sleep 0.3; cat > \"$0\"", out}, 0);
         ASSERT_NE(enc, 0u);
         std::vector<float> buf(std::size_t(pull) * 2);
         for (int done = 0; done < kFrames;) {
