@@ -120,7 +120,9 @@ void TCommandExecutor::SetEncoderSource(TCmd &X)
 {
     const int n = StrToIntDef(X.CMinus(17), -1);
     if (n < 0 || n > 3) {
-        orvanta::cmd::Report(QStringLiteral("setencodersource: invalid parameter"));
+        // Told on the report line and to the caller: a remote request must not answer OK.
+        X.Res.ErrMsg = QStringLiteral("setencodersource: invalid parameter");
+        orvanta::cmd::Report(X.Res.ErrMsg);
         return;
     }
     IBroadcastServices *b = orvanta::BroadcastServices();
