@@ -270,7 +270,7 @@ TEST_F(CommandTest, HandsArgumentsToTheSubsystemsThatCarryThemOut)
         {"getfile /empty", 30, "getfile:getfile /empty", "getfile failed: Folder is empty"},
         {"scheduler on", 20, "on=1|manual=0"},
         {"SCHEDULER  off ", 20, "on=2"},
-        {"scheduler maybe", 20, ""},
+        {"scheduler maybe", 20, "", "scheduler: invalid parameter"},
         {"run /usr/bin/Tool -x", 21, "run:run /usr/bin/Tool -x"},
         {"weather DE,Berlin", 31, "weather:weather de,berlin"},
         {"series advance \"Morning\"", 32, "series:series advance \"Morning\""},

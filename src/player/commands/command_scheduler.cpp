@@ -46,6 +46,8 @@ void TCommandExecutor::RunScheduler(TCmd &X)
             s->SetManual(false);
         } else if (arg == QLatin1String("off")) {
             s->SetSchedulerOn(sosSuspended);
+        } else {
+            X.Res.ErrMsg = QStringLiteral("scheduler: invalid parameter");
         }
         break;
     }
