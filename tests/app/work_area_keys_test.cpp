@@ -32,6 +32,7 @@
 #include "mainwindow/ui/work_zone_strips.h"
 #include "modal_dialogs.h"
 #include "player/cart/cart_panel.h"
+#include "player/core/player_globals.h"
 #include "player/ui/cart/cart_panel_view.h"
 #include "qstring_print.h"
 #include "screenshots.h"
