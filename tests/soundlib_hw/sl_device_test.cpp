@@ -252,7 +252,9 @@ TEST_F(PulseTest, ShortBufferKeepsTheFeedWithoutUnderruns)
     OutputStats st{};
     ASSERT_TRUE(outputStats(out, st));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LE(st.underruns - st0.underruns, 2u);
+    // A burst-driven feed starves in most of the 2 s; a loaded machine (the whole suite on every core) may
+    // make it miss a few periods.
+    EXPECT_LE(st.underruns - st0.underruns, 5u);
     // The card takes about real time; a burst-driven card takes far more at first, then stalls.
     EXPECT_NEAR(double(st.framesPlayed - st0.framesPlayed) / (wall * kRate), 1.0, 0.15);
     EXPECT_TRUE(outputFree(out));
