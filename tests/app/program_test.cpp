@@ -2,6 +2,7 @@
 // own (hard links to the built programs and a "uid.ini"), with the data folder under this test's
 // XDG_DATA_HOME.
 
+#include "loopback.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
@@ -28,7 +29,6 @@
 #include <QUrl>
 #include <QUuid>
 #include <QImage>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -806,8 +806,7 @@ QByteArray askRemote(quint16 APort, const QByteArray &AQuery)
 
 quint16 freePort()
 {
-    QTcpServer s;
-    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+    return quint16(orvanta::test::freeLoopbackPort());
 }
 
 // Busy processes pinned to one processor, ended (by their ids) with the object.

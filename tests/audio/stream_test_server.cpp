@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -443,13 +444,24 @@ bool IcecastServer::start()
     for (int i = 0; i < 100; ++i) {
         orvanta::THttpFetchOptions o;
         o.ConnectTimeoutMs = 500;
-        if (orvanta::HttpFetch(QString::fromStdString(mountUrl("/status-json.xsl")), o).Ok)
+        if (orvanta::HttpFetch(QString::fromStdString(mountUrl("/status-json.xsl")), o).Ok) {
+            mPortKept = true;
             return true;
+        }
         int st = 0;
         if (waitpid(mPid, &st, WNOHANG) == mPid) {
             mPid = -1;
             std::ifstream log(mDir + "/run.log");
-            mError = "icecast2 ended at start: " + std::string(std::istreambuf_iterator<char>(log), {});
+            std::ifstream errors(logDir + "/error.log");
+            const std::string errorText(std::istreambuf_iterator<char>(errors), {});
+            // Another test's server may have taken the port since it was picked; a restart keeps its port.
+            if (!mPortKept && errorText.find("Could not create listener socket") != std::string::npos
+                && ++mPortRetries <= 5) {
+                std::remove((logDir + "/error.log").c_str());
+                mPort = freePort();
+                return start();
+            }
+            mError = "icecast2 ended at start: " + std::string(std::istreambuf_iterator<char>(log), {}) + errorText;
             return false;
         }
         QThread::msleep(100);

@@ -108,6 +108,8 @@ private:
     std::string mError;
     std::string mShoutcastMount;
     int mPort = 0;
+    int mPortRetries = 0;
+    bool mPortKept = false;
     pid_t mPid = -1;
     std::vector<pid_t> mSources;
 };

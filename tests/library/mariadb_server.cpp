@@ -157,12 +157,22 @@ bool TMariaDbServer::Start(QString &AErr)
         }
         if (FPid <= 0 && kill(static_cast<pid_t>(FLauncherPid), 0) != 0)
             break; // the launcher ended without a server
+        if (FPid > 0 && kill(static_cast<pid_t>(FPid), 0) != 0)
+            break; // the server wrote its pid and ended
         QThread::msleep(100);
     }
     QFile log(FDir + QStringLiteral("/err.log"));
     log.open(QIODevice::ReadOnly);
-    AErr = QStringLiteral("MariaDB did not start: ") + QString::fromLocal8Bit(log.readAll().right(2000));
+    const QByteArray text = log.readAll();
     Stop();
+    // Another test's server may have taken the port since it was picked: start again on a new one.
+    if (text.contains("Address already in use") && ++FBindRetries <= 5) {
+        log.close();
+        QFile::remove(FDir + QStringLiteral("/err.log"));
+        FPort = freePort();
+        return FPort > 0 && Start(AErr);
+    }
+    AErr = QStringLiteral("MariaDB did not start: ") + QString::fromLocal8Bit(text.right(2000));
     return false;
 }
 

@@ -29,6 +29,7 @@ private:
 
     QString FDir;
     int FPort = 0;
+    int FBindRetries = 0;
     qint64 FPid = 0;
     qint64 FLauncherPid = 0;
 };

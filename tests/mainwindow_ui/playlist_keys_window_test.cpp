@@ -189,7 +189,7 @@ TEST_F(PlaylistKeysWindow, ItemMenuShortcutsWorkWithTheMenuClosed)
     // What the commands did: the queue took the row and gave it back, the tool got the third track, the
     // blend desk was started twice, the rename kept the name.
     EXPECT_FALSE(queue->Queued(&playlist(), playlist().GetPlaylistItem(1)));
-    EXPECT_TRUE(windowWaitFor([&] { return QFile::exists(toolLog); }));
+    EXPECT_TRUE(windowWaitFor([&] { return QFile(toolLog).size() > 0; }));
     QFile log(toolLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).trimmed(), Dir(q("c.wav")));

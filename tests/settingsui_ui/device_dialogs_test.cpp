@@ -517,7 +517,8 @@ TEST(DeviceValues, SoundPropertiesIsFoundOnThePathAndStartedWithoutAShell)
     const QString marker = dir + QStringLiteral("/started");
     QFile script(dir + QStringLiteral("/pavucontrol"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\n").arg(marker).toLocal8Bit());
+    // Renamed into place: the marker must not be seen before its text is written.
+    script.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1.part' && /bin/mv '%1.part' '%1'\n").arg(marker).toLocal8Bit());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(SoundPropertiesProgram(), dir + QStringLiteral("/pavucontrol"));

@@ -192,7 +192,7 @@ TEST_F(SettingsDialogTest, MainOutputBetweenRealAndNoneAsksForARestartThroughThe
     {
         QFile guard(folder + QStringLiteral("orvanta_guard"));
         ASSERT_TRUE(guard.open(QIODevice::WriteOnly));
-        guard.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(record).toUtf8());
+        guard.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.part' && mv '%1.part' '%1'\n").arg(record).toUtf8());
         guard.close();
         guard.setPermissions(guard.permissions() | QFileDevice::ExeOwner);
     }

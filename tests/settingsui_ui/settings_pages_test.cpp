@@ -2,6 +2,7 @@
 // what the operator typed or clicked (and nothing for what he left), the DTMF delay line resized without a
 // DTMF restart, the remote password generated, masked and required. Grabs of each page.
 
+#include "loopback.h"
 #include "controls/frm_myinputquery.h"
 #include "core/settings/com_ovstyle.h"
 #include "modal_dialogs.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTcpServer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -511,8 +511,7 @@ protected:
 
 int freePort()
 {
-    QTcpServer s;
-    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
+    return (orvanta::test::freeLoopbackPort());
 }
 
 // The body of GET http://127.0.0.1:APort/?AQuery; empty when nothing answers.
