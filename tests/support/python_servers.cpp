@@ -53,7 +53,7 @@ server.serve_forever()
 )";
 
 const char *const SmtpScript = R"(
-import sys, ssl, json, time, socket
+import sys, ssl, json, time, random
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 cert, key, mode, port, user, pw, notes = sys.argv[1:8]
@@ -72,17 +72,28 @@ def auth(server, session, envelope, mechanism, data):
     ok = isinstance(data, LoginPassword) and data.login == user.encode() and data.password == pw.encode()
     return AuthResult(success=ok, handled=False)
 kw = dict(authenticator=auth, auth_required=True)
-if port == '0':
-    probe = socket.socket()
-    probe.bind(('127.0.0.1', 0))
-    port = str(probe.getsockname()[1])
-    probe.close()
-if mode == 'starttls':
-    c = Controller(Handler(), hostname='127.0.0.1', port=int(port), tls_context=ctx, require_starttls=True,
-                   auth_require_tls=True, **kw)
-else:
-    c = Controller(Handler(), hostname='127.0.0.1', port=int(port), ssl_context=ctx, auth_require_tls=False, **kw)
-c.start()
+def pick():
+    # below the range outgoing connections take their ports from, so no client grabs it first
+    low = 32768
+    try:
+        low = int(open('/proc/sys/net/ipv4/ip_local_port_range').read().split()[0])
+    except Exception:
+        pass
+    return random.randint(min(10000, low // 2), low - 1)
+tries = 20 if port == '0' else 1
+for attempt in range(tries):
+    p = pick() if port == '0' else int(port)
+    if mode == 'starttls':
+        c = Controller(Handler(), hostname='127.0.0.1', port=p, tls_context=ctx, require_starttls=True,
+                       auth_require_tls=True, **kw)
+    else:
+        c = Controller(Handler(), hostname='127.0.0.1', port=p, ssl_context=ctx, auth_require_tls=False, **kw)
+    try:
+        c.start()
+        break
+    except Exception:
+        if attempt == tries - 1:
+            raise
 note({'port': c.port})
 while True:
     time.sleep(3600)
