@@ -100,8 +100,6 @@ function(orvanta_area name)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${program})
   endforeach()
   list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/ui/")
-  # A services/ folder is an area of its own (interfaces a lower area calls), built from its own list.
-  list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/services/")
   add_library(orvanta_${name} STATIC ${srcs})
 
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})

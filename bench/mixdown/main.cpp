@@ -12,7 +12,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "platform/soundlib/soundlib.h"
 #include "settingsui/mixdown/mixdown_renderer.h"
-#include "settingsui/services/vis_sink.h"
+#include "services/settingsui/vis_sink.h"
 #include "settingsui/vis/thrd_visupdate.h"
 
 #include <QCoreApplication>

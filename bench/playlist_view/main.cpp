@@ -7,7 +7,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "frames/playlist/playlist_columns.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/playlist_tree.h"
 

@@ -5,8 +5,8 @@
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_utils_thread.h"
 #include "core/util/mz_wndmsg.h"
-#include "mainwindow/services/sibling_msgs.h"
-#include "mainwindow/services/sibling_records.h"
+#include "services/mainwindow/sibling_msgs.h"
+#include "services/mainwindow/sibling_records.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

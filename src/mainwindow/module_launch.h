@@ -6,7 +6,7 @@
 // it is to answer. A program that is not installed gives the operator a clear message. Main thread, apart
 // from the track editor's own waiting thread.
 
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QPointer>
 #include <QString>

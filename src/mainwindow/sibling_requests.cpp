@@ -5,8 +5,8 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/playlist_m3u.h"
-#include "frames/services/playlist_frame.h"
-#include "mainwindow/services/sibling_msgs.h"
+#include "services/frames/playlist_frame.h"
+#include "services/mainwindow/sibling_msgs.h"
 
 #include <algorithm>
 

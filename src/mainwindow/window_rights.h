@@ -3,7 +3,7 @@
 // What the logged-in user's rights allow on the main window: each state asks one right silently (a user
 // holding the administrator right holds all). The window applies them after every login.
 
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 #include "loopback.h"
 #include "broadcast/outputs/bo_connect.h"
 #include "broadcast/outputs/bo_encoders.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "core/settings/broadcast_outputs.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"

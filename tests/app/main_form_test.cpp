@@ -24,7 +24,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_env.h"

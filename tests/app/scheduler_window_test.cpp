@@ -7,7 +7,7 @@
 #include "app/ui/broadcast_install.h"
 #include "app/ui/plmain_stages.h"
 #include "app/ui/scheduler_startup.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "controls/now_playing_bar.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"

@@ -4,7 +4,7 @@
 
 #include "app/events/main_wndproc.h"
 #include "app/events/scheduler_reactions.h"
-#include "mainwindow/services/sibling_answer.h"
+#include "services/mainwindow/sibling_answer.h"
 #include "app/events/sibling_target.h"
 #include "app/ui/plmain_stages.h"
 #include "app/ui/scheduler_startup.h"
@@ -15,7 +15,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
-#include "mainwindow/services/sibling_records.h"
+#include "services/mainwindow/sibling_records.h"
 #include "single_playlist_page.h"
 #include "mainwindow/ui/plmain.h"
 #include "platform/wndmsg/wnd_record.h"

@@ -17,7 +17,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/ov_overlay_list.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "qstring_print.h"
 #include "test_env.h"
 

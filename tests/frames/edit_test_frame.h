@@ -4,7 +4,7 @@
 // made) and a focused row over its own playlist.
 
 #include "audio/playlist/playlist.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 
 #include <QStringList>
 

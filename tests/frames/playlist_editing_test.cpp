@@ -12,8 +12,8 @@
 #include "frames/edit/file_jobs.h"
 #include "frames/edit/playlist_clipboard.h"
 #include "frames/edit/playlist_editing.h"
-#include "frames/services/selected_file_names.h"
-#include "remote/services/uac.h"
+#include "services/frames/selected_file_names.h"
+#include "services/remote/uac.h"
 #include "test_env.h"
 #include "test_files.h"
 

@@ -16,13 +16,13 @@
 #include "cart_fixture.h"
 #include "engine_test_util.h"
 #include "frames/cart/cart_machine.h"
-#include "frames/services/cart_wall_pages.h"
+#include "services/frames/cart_wall_pages.h"
 #include "modal_dialogs.h"
 #include "player/cart/cart_panel.h"
 #include "player/ov_overlay_list.h"
 #include "player/ui/cart/cart_panel_view.h"
 #include "qstring_print.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "screenshots.h"
 
 #include <QColorDialog>

@@ -10,7 +10,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "controls/frm_myinputquery.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/ui/fr_playlist.h"

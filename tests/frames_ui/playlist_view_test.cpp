@@ -10,7 +10,7 @@
 #include "core/settings/com_systemini.h"
 #include "frames/playlist/playlist_columns.h"
 #include "frames/playlist/start_times.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/frm_playlistcolumns.h"
 #include "frames/ui/frm_setstarttime.h"

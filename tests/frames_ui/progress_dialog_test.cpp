@@ -6,9 +6,9 @@
 #include "edit_test_frame.h"
 
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_editor.h"
+#include "services/frames/playlist_editor.h"
 #include "frames/ui/frm_progress.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 #include "player/cart/cart_panel.h"
 #include "player/ui/cart/cart_panel_view.h"
 #include "screenshots.h"

@@ -14,12 +14,12 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "frames/edit/drop_names.h"
-#include "frames/services/zone_tab_kinds.h"
+#include "services/frames/zone_tab_kinds.h"
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/zones/zone_state.h"
 #include "player/cart/cart_panel.h"
 #include "qstring_print.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "screenshots.h"
 
 #include <QPushButton>

@@ -13,7 +13,7 @@
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
 #include "library/library_storage.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "test_env.h"
 
 #include "frames/edit/playlist_editing.h"
-#include "frames/services/selected_file_names.h"
+#include "services/frames/selected_file_names.h"
 #include "library/ui/explorer_actions.h"
 #include "library/ui/fr_fileexplorer.h"
 #include "library/ui/fr_fileexplorertree.h"

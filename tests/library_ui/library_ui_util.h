@@ -12,7 +12,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "search_page_util.h"
 #include "single_playlist_page.h"
 

@@ -11,14 +11,14 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/zone_handler.h"
+#include "services/frames/zone_handler.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/pages/zone_routes.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "test_env.h"
 
 #include <QCoreApplication>

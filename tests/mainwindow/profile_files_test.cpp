@@ -5,7 +5,7 @@
 #include "core/settings/com_fxparams.h"
 #include "core/settings/com_profile.h"
 #include "mainwindow/profiles/profile_files.h"
-#include "mainwindow/services/confined_file.h"
+#include "services/mainwindow/confined_file.h"
 #include "qstring_print.h"
 #include "test_env.h"
 #include "test_files.h"

@@ -13,12 +13,12 @@
 #include "library/build/library_service.h"
 #include "library/db/dm_sqlite.h"
 #include "library/library_storage.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 #include "mainwindow/shell/settings_reapply.h"
 #include "mainwindow/shell/shell_commands.h"
 #include "mainwindow/shell/update_notice.h"
 #include "mainwindow/shell/version_compare.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QDir>
 #include <QFile>

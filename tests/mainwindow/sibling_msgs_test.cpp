@@ -1,7 +1,7 @@
 // The sibling programs' records: their layout, what the window does with each kind, and the socket they
 // arrive by, driven from a real second process (one of them run by another user).
 
-#include "mainwindow/services/sibling_msgs.h"
+#include "services/mainwindow/sibling_msgs.h"
 
 #include "core/schedule/schedule.h"
 #include "platform/wndmsg/wnd_server.h"

@@ -5,7 +5,7 @@
 
 #include "audio/playback/eventlog_hook.h"
 #include "broadcast_services_stub.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/stream_archive.h"
 #include "core/settings/com_playerini.h"
 #include "core/util/mz_datetime.h"
 #include "mainwindow/status/broadcast_switch.h"

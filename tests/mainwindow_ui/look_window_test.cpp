@@ -26,7 +26,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "screenshots.h"
 #include "settingsui/ui/settings_child_dialogs.h"
 

@@ -6,7 +6,7 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include "audio/playlist/m3u.h"
 #include "controls/frm_myinputquery.h"

@@ -25,7 +25,7 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "mainwindow/services/played_history.h"
+#include "services/mainwindow/played_history.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/frm_jinlist.h"
 #include "mainwindow/ui/plmain.h"
@@ -38,7 +38,7 @@
 #include "player/ui/overlay/fr_overlay_view.h"
 #include "null_scheduler_services.h"
 #include "qstring_print.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "screenshots.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/ui/playlist_row_delegate.h"
 #include "frames/ui/playlist_tree.h"
 #include "mainwindow/ui/playlist_page_view.h"

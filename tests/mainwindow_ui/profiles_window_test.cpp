@@ -24,7 +24,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/engine/scheduler.h"
 #include "screenshots.h"
 

@@ -18,11 +18,11 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "qstring_print.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "screenshots.h"
 #include "test_env.h"
 #include "test_files.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 
 #include "broadcast/reports/main_log.h"
 #include "broadcast_services_stub.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/stream_archive.h"
 #include "controls/now_playing_bar.h"
 #include "core/settings/com_stationtime.h"
 #include "core/settings/com_datafolder.h"
@@ -25,7 +25,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "qstring_print.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "screenshots.h"
 
 #include <QAction>

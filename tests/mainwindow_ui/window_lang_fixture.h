@@ -12,7 +12,7 @@
 #include "player/core/tray_host.h"
 #include "player/overlay/ov_overlay.h"
 #include "player/ui/overlay/fr_overlay_view.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QApplication>
 #include <QStringList>

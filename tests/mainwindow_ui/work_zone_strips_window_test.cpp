@@ -9,12 +9,12 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "frames/edit/drop_names.h"
-#include "frames/services/zone_handler.h"
+#include "services/frames/zone_handler.h"
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "qstring_print.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "screenshots.h"
 
 #include <QAction>

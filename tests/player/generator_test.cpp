@@ -14,7 +14,7 @@
 #include "player/core/detached_thread.h"
 #include "player/generator/thrd_createplaylist.h"
 #include "null_scheduler_services.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QDir>
 #include <QElapsedTimer>

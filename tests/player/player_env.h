@@ -4,8 +4,8 @@
 // an event log kept in memory, and the main window's pages and playlist frames as small stand-ins (the seam
 // to the window subsystems).
 
-#include "frames/services/playlist_frame.h"
-#include "mainwindow/services/playlist_pages.h"
+#include "services/frames/playlist_frame.h"
+#include "services/mainwindow/playlist_pages.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "core/settings/com_playerini.h"
 #include "core/util/mz_wndmsg.h"
 #include "player/control/ov_mainplayer.h"
@@ -15,7 +15,7 @@
 #include "player/core/player_messages.h"
 #include "player/core/tray_host.h"
 #include "player/hooks/track_hooks.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QThread>
 #include <QTimer>

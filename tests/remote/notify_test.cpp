@@ -6,8 +6,8 @@
 
 #include "core/settings/com_httpreq.h"
 #include "core/util/mz_text.h"
-#include "remote/services/http_client.h"
-#include "remote/services/send_mail.h"
+#include "services/remote/http_client.h"
+#include "services/remote/send_mail.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

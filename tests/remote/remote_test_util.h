@@ -9,7 +9,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "test_env.h"
 
 #include <QByteArray>

@@ -2,14 +2,14 @@
 
 #include "audio/playlist/playlist.h"
 #include "broadcast/reports/played_tracks.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/stream_archive.h"
 #include "core/settings/broadcast_outputs.h"
 #include "core/util/mz_datetime.h"
 #include "remote/requests/ov_songrequest.h"
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_server.h"
-#include "remote/services/song_request_hooks.h"
+#include "services/remote/song_request_hooks.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -5,7 +5,7 @@
 
 #include "core/components/component_stream.h"
 #include "core/util/mz_wndmsg.h"
-#include "remote/services/uac_password.h"
+#include "services/remote/uac_password.h"
 #include "test_files.h"
 
 #include <QFile>

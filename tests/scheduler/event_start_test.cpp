@@ -19,7 +19,7 @@
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/rule/due_rule.h"

@@ -14,7 +14,7 @@
 #include "core/settings/com_profileitems.h"
 #include "player/commands/command_exec.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
 

@@ -19,7 +19,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "settingsui/devices/device_choices.h"
 #include "settingsui/ui/frm_devices.h"
 #include "settingsui/ui/frm_settings.h"

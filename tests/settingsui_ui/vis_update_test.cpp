@@ -5,7 +5,7 @@
 #include "audio_test_util.h"
 #include "modal_dialogs.h"
 #include "platform/soundlib/soundlib.h"
-#include "settingsui/services/vis_sink.h"
+#include "services/settingsui/vis_sink.h"
 #include "core/util/mz_utils_thread.h"
 #include "settingsui/vis/thrd_visupdate.h"
 

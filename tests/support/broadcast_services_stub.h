@@ -3,7 +3,7 @@
 // The broadcasting seam for tests of its callers: every call does nothing and the listener totals are 0.
 // Tests override what they watch.
 
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 
 class BroadcastServicesStub : public IBroadcastServices
 {

@@ -4,7 +4,7 @@
 // handler doing nothing. Tests override what they watch.
 
 #include "core/schedule/schedule.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <memory>
 #include <vector>

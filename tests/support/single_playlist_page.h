@@ -4,7 +4,7 @@
 // and its frame (its playlist is the profile's "<profile>_0.m3u" when installed). Main thread only.
 
 #include "mainwindow/pages/page_frame.h"
-#include "mainwindow/services/playlist_pages.h"
+#include "services/mainwindow/playlist_pages.h"
 
 class TSinglePlaylistPage : public IPlaylistPages, public TPlaylistPageFrame
 {

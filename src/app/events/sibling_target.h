@@ -3,7 +3,7 @@
 // The program's side of the sibling programs' records: the scheduler takes the advertisement scheduler's
 // events files and the library updates; a new event's text waits for the event editor. Main thread only.
 
-#include "mainwindow/services/sibling_msgs.h"
+#include "services/mainwindow/sibling_msgs.h"
 
 #include <functional>
 

@@ -10,9 +10,9 @@
 #include "controls/mz_picture.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
-#include "mainwindow/services/played_history.h"
-#include "remote/services/ov_notify.h"
-#include "remote/services/send_mail.h"
+#include "services/mainwindow/played_history.h"
+#include "services/remote/ov_notify.h"
+#include "services/remote/send_mail.h"
 
 #include <shared_mutex>
 

@@ -13,7 +13,7 @@
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/tracklistbase.h"
 #include "audio/prelisten/prelisten.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "controls/thrd_waveform.h"
 #include "core/settings/broadcast_outputs.h"
 #include "core/settings/com_datafolder.h"
@@ -36,10 +36,10 @@
 #include "player/ov_relay.h"
 #include "player/overlay/ov_overlay.h"
 #include "player/tracklist.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "remote/users/uac_session.h"
-#include "scheduler/services/scheduler_services.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/scheduler/scheduler_services.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 #include "app/ui/remote_startup.h"
 #include "app/ui/scheduler_startup.h"
 #include "app/events/scheduler_reactions.h"
-#include "mainwindow/services/sibling_answer.h"
+#include "services/mainwindow/sibling_answer.h"
 #include "app/events/sibling_target.h"
 #include "app/ui/app_events_ui.h"
 #include "app/ui/frm_about.h"
@@ -52,7 +52,7 @@
 #include "library/info/tag_manager.h"
 #include "library/library_storage.h"
 #include "mainwindow/profiles/profile_files.h"
-#include "mainwindow/services/sibling_records.h"
+#include "services/mainwindow/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
 #include "mainwindow/status/status_panels.h"
 #include "player/backup/settings_backup.h"
@@ -66,13 +66,13 @@
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "remote/services/ov_notify.h"
+#include "services/remote/ov_notify.h"
 #include "remote/users/uac_session.h"
 #include "player/core/ov_wndproc.h"
 #include "player/overlay/ov_overlay.h"
 #include "player/resume/ov_autoexec.h"
 #include "player/ui/overlay/fr_overlay_view.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 
 #include <QAction>
 #include <QCoreApplication>

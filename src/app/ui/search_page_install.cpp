@@ -9,7 +9,7 @@
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
 #include "mainwindow/look/look_sizes.h"
-#include "mainwindow/services/sibling_records.h"
+#include "services/mainwindow/sibling_records.h"
 #include "mainwindow/ui/plmain.h"
 
 #include <QFontMetrics>

@@ -14,7 +14,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_treecolumns.h"
 #include "core/ui/com_settings_ui.h"
-#include "frames/services/zone_tab_kinds.h"
+#include "services/frames/zone_tab_kinds.h"
 #include "frames/ui/fr_auxplayer.h"
 #include "frames/ui/fr_notepad.h"
 #include "frames/ui/fr_playbackqueue.h"

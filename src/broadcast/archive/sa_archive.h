@@ -4,7 +4,7 @@
 // encoded by an outside encoder into files named from a date-time template; split into files of a fixed
 // length, limited to a duration when started by command, restarted when the encoder dies. Main thread.
 
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/stream_archive.h"
 
 #include <QObject>
 #include <QSet>

@@ -9,7 +9,7 @@
 #include "broadcast/outputs/bo_titles.h"
 #include "broadcast/reports/main_log.h"
 #include "broadcast/reports/played_tracks.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/stream_archive.h"
 #include "broadcast/stats/broadcast_stats.h"
 #include "broadcast/stats/ov_stats.h"
 #include "core/settings/broadcast_outputs.h"

@@ -4,7 +4,7 @@
 // now-playing export, listener totals, outputs and statistics. InstallBroadcastServices makes it, the event
 // log and the stream archive the program's; RemoveBroadcastServices takes them away at shutdown.
 
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 
 #include <memory>
 

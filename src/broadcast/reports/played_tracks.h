@@ -4,7 +4,7 @@
 // "Temp/PlayedTracks4.dat" of the data folder. A reader-writer lock guards the list: readers on other
 // threads hold the read lock while they look at entries.
 
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "core/util/mz_datetime.h"
 
 #include <QString>

@@ -4,7 +4,11 @@
 #include "core/settings/settings_env.h"
 #include "core/settings/settings_file.h"
 
-TBaseIni::TBaseIni(QObject *parent) : TComponent(parent)
+namespace {
+const orvanta::TSettingsFile::TKind kBaseIniFile{&TBaseIni::DefaultFileName, "Error saving file (base.ini): %1.", false};
+} // namespace
+
+TBaseIni::TBaseIni(QObject *parent) : TComponent(parent), TSettingsFile(*this, kBaseIniFile)
 {
     ListViewFont->Name = QStringLiteral("Segoe UI");
     ListViewFont->Height = -12;
@@ -23,17 +27,14 @@ bool TBaseIni::Read(bool Silent, const QString &fileName)
 {
     // Silent only concerned the restore's message box; every outcome is returned instead.
     Q_UNUSED(Silent);
-    const orvanta::SettingsReadState s =
-        orvanta::readSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName);
-    FReadErrorText = s.ReadErrorText;
+    const bool ok = ReadFile(fileName).ReadSuccessful;
     RescaleFont();
-    return s.ReadSuccessful;
+    return ok;
 }
 
 bool TBaseIni::Save(const QString &fileName)
 {
     RescaleFont();
     SavedDPI = orvanta::mainFormPPI();
-    return orvanta::saveSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName,
-                                       QStringLiteral("Error saving file (base.ini): %1."), false);
+    return SaveFile(fileName);
 }

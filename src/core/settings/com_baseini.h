@@ -4,9 +4,10 @@
 #include "core/settings/com_colors.h"
 #include "core/settings/com_font.h"
 #include "core/settings/com_lists.h"
+#include "core/settings/settings_file.h"
 
 // The library builder's own settings, "base.ini" in the data folder; each user keeps its own instance.
-class TBaseIni : public TComponent
+class TBaseIni : public TComponent, public orvanta::TSettingsFile
 {
     Q_OBJECT
     Q_CLASSINFO("IdentKeys", "ListColor:TColor")
@@ -49,7 +50,6 @@ public:
     // Loads base.ini (restored from its ".bak" when missing or empty) and rescales the font. A missing or
     // broken file keeps the defaults; the result says what happened.
     bool Read(bool Silent, const QString &fileName = QString());
-    QString ReadErrorText() const { return FReadErrorText; }
     // Records the resolution and writes base.ini and its ".bak"; errors go to the settings error reporter.
     bool Save(const QString &fileName = QString());
 
@@ -85,7 +85,4 @@ public:
     QString BatchProcessChecked = QStringLiteral("1111");
     QString Style;
     int SavedDPI = 96;
-
-private:
-    QString FReadErrorText;
 };

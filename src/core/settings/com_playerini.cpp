@@ -4,7 +4,12 @@
 
 #include <QRandomGenerator>
 
-TPlayerIni::TPlayerIni(QObject *parent) : TPlayerSettings(parent)
+namespace {
+const orvanta::TSettingsFile::TKind kPlayerIniFile{&TPlayerIni::DefaultFileName, "Error saving file (player.ini): %1.",
+                                                  true};
+} // namespace
+
+TPlayerIni::TPlayerIni(QObject *parent) : TPlayerSettings(parent), TSettingsFile(*this, kPlayerIniFile)
 {
     UID = int(QRandomGenerator::global()->bounded(100000));
     SAPath = DataFolder + QStringLiteral("Stream Archive/%y%m%d_%t");
@@ -13,16 +18,9 @@ TPlayerIni::TPlayerIni(QObject *parent) : TPlayerSettings(parent)
 
 QString TPlayerIni::DefaultFileName() { return DataFolder + QStringLiteral("player.ini"); }
 
-void TPlayerIni::Read(const QString &fileName)
-{
-    FRead = orvanta::readSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName);
-}
+void TPlayerIni::Read(const QString &fileName) { ReadFile(fileName); }
 
-bool TPlayerIni::Save(const QString &fileName) const
-{
-    return orvanta::saveSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName,
-                                       QStringLiteral("Error saving file (player.ini): %1."), true);
-}
+bool TPlayerIni::Save(const QString &fileName) const { return SaveFile(fileName); }
 
 void TPlayerIni::SetTrackListSelectTimeout(int Value)
 {

@@ -6,7 +6,7 @@
 #include "core/settings/settings_file.h"
 
 // The player settings, "player.ini" in the data folder.
-class TPlayerIni : public TPlayerSettings
+class TPlayerIni : public TPlayerSettings, public orvanta::TSettingsFile
 {
     Q_OBJECT
     // Written only when switched on, so files of other programs' readers keep their key set.
@@ -194,12 +194,6 @@ public:
     void Read(const QString &fileName = QString());
     // Writes the file and its ".bak", readable by the owner only; errors go to the settings error reporter.
     bool Save(const QString &fileName = QString()) const;
-
-    // False also after a restore from ".bak", whose values were then loaded: ReadRestoredFromBackup tells
-    // the two apart (orvanta::SettingsReadState).
-    bool ReadSuccessful() const { return FRead.ReadSuccessful; }
-    bool ReadRestoredFromBackup() const { return FRead.RestoredFromBackup; }
-    QString ReadErrorText() const { return FRead.ReadErrorText; }
 
     int GetTrackListSelectTimeout() const { return FTrackListSelectTimeout; }
     // A negative value becomes 750, one above 30000 becomes 30000.
@@ -389,5 +383,4 @@ public:
 
 private:
     int FTrackListSelectTimeout = 3000;
-    orvanta::SettingsReadState FRead;
 };

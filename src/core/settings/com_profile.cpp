@@ -4,7 +4,6 @@
 #include "core/settings/com_ovstyle.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
-#include "core/components/component_stream.h"
 #include "core/settings/settings_env.h"
 
 #include <QDir>
@@ -14,9 +13,11 @@ namespace {
 // The main window gives each position its function.
 const int kDefaultHotKeys[TProfile::kHotKeyCount] = {0,   80,  83, 78, 66,  82,  77, 84, 32,
                                                      13, 188, 190, 1,  1,  119, 117, 88, -68};
+// A profile has no default file: every caller names it (FileNameOf).
+const orvanta::TSettingsFile::TKind kProfileFile{nullptr, "Error saving profile: %1.", false};
 } // namespace
 
-TProfile::TProfile(QObject *parent) : TProfileSettings(parent)
+TProfile::TProfile(QObject *parent) : TProfileSettings(parent), TSettingsFile(*this, kProfileFile)
 {
     PlaylistTabs->Add()->Caption = QStringLiteral("Playlist 1");
     PlaylistTabs->Add()->Caption = QStringLiteral("Playlist 2");
@@ -77,7 +78,7 @@ void TProfile::PadHotKeys()
 
 orvanta::SettingsReadState TProfile::Read(const QString &FN)
 {
-    const orvanta::SettingsReadState s = orvanta::readSettingsObject(*this, FN);
+    const orvanta::SettingsReadState s = ReadFile(FN);
     // After a failed load the defaults are already scaled and complete; both calls then change nothing.
     RescaleFonts();
     PadHotKeys();
@@ -88,14 +89,7 @@ bool TProfile::Save(const QString &FN, bool ACreateBackup)
 {
     RescaleFonts();
     SavedDPI = orvanta::mainFormPPI();
-    if (ACreateBackup)
-        return orvanta::saveSettingsObject(*this, FN, QStringLiteral("Error saving profile: %1."), false);
-    const orvanta::TStreamResult r = SaveComponentToTextFile(this, FN);
-    if (!r.ok()) {
-        orvanta::reportSettingsError(QStringLiteral("Error saving profile: %1.").arg(r.Error));
-        return false;
-    }
-    return true;
+    return SaveFile(FN, ACreateBackup);
 }
 
 void TProfile::LoadStyle(const QString &StyleName)

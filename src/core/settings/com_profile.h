@@ -11,7 +11,7 @@
 // A station profile, "Profile/<name>.prf" in the data folder: the look and layout of the main window,
 // transport behaviour, file types, cart walls, automatic intros, hot keys and remembered view states.
 // The history and group lists compare case-insensitively (Qt::CaseInsensitive in every lookup).
-class TProfile : public TProfileSettings
+class TProfile : public TProfileSettings, public orvanta::TSettingsFile
 {
     Q_OBJECT
     Q_CLASSINFO("IdentKeys",

@@ -38,9 +38,12 @@ void addOutputSlot(TOutputDevicesList &list, int slot)
     o->BufSize = d.bufSize;
 }
 
+const orvanta::TSettingsFile::TKind kSystemIniFile{&TSystemIni::DefaultFileName, "Error saving file (system.ini): %1.",
+                                                  true};
+
 } // namespace
 
-TSystemIni::TSystemIni(QObject *parent) : TSystemIniBase(parent)
+TSystemIni::TSystemIni(QObject *parent) : TSystemIniBase(parent), TSettingsFile(*this, kSystemIniFile)
 {
     for (int slot = 0; slot < 5; ++slot)
         addOutputSlot(*OutputDevice, slot);
@@ -63,17 +66,13 @@ void TSystemIni::PadDeviceLists()
 
 void TSystemIni::Read(const QString &fileName)
 {
-    FRead = orvanta::readSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName);
+    ReadFile(fileName);
     PadDeviceLists();
     if (ScreenReaderMode && QCoreApplication::instance())
         QCoreApplication::instance()->setProperty("Tag", 1);
 }
 
-bool TSystemIni::Save(const QString &fileName) const
-{
-    return orvanta::saveSettingsObject(*this, fileName.isEmpty() ? DefaultFileName() : fileName,
-                                       QStringLiteral("Error saving file (system.ini): %1."), true);
-}
+bool TSystemIni::Save(const QString &fileName) const { return SaveFile(fileName); }
 
 QString TSystemIni::GetLangDir() const
 {

@@ -6,7 +6,7 @@
 
 // The machine's settings, "system.ini" in the data folder: sound devices, inputs and the microphone path,
 // language, proxies, the track database and tag handling.
-class TSystemIni : public TSystemIniBase
+class TSystemIni : public TSystemIniBase, public orvanta::TSettingsFile
 {
     Q_OBJECT
     Q_CLASSINFO("SecretKeys", "MySqlPass,Settings,InetStreamProxy,BroadcastProxy")
@@ -78,12 +78,6 @@ public:
     // Writes the file and its ".bak", readable by the owner only; errors go to the settings error reporter.
     bool Save(const QString &fileName = QString()) const;
 
-    // False also after a restore from ".bak", whose values were then loaded: ReadRestoredFromBackup tells
-    // the two apart (orvanta::SettingsReadState).
-    bool ReadSuccessful() const { return FRead.ReadSuccessful; }
-    bool ReadRestoredFromBackup() const { return FRead.RestoredFromBackup; }
-    QString ReadErrorText() const { return FRead.ReadErrorText; }
-
     // 0 idle, 1 normal, 2 high; anything above reads as 2.
     int GetPriority() const { return FPriority > 2 ? 2 : FPriority; }
     void SetPriority(int Value) { FPriority = Value; }
@@ -150,7 +144,6 @@ public:
 private:
     int FPriority = 2;
     mutable QString FLangDir = QStringLiteral("/");
-    orvanta::SettingsReadState FRead;
 };
 
 struct TDatabaseParams;

@@ -49,4 +49,32 @@ bool saveSettingsObject(const QObject &obj, const QString &fileName, const QStri
     return true;
 }
 
+QString TSettingsFile::FileNameOr(const QString &fileName) const
+{
+    return fileName.isEmpty() && FKind.DefaultFileName ? FKind.DefaultFileName() : fileName;
+}
+
+const SettingsReadState &TSettingsFile::ReadFile(const QString &fileName)
+{
+    FRead = readSettingsObject(FObject, FileNameOr(fileName));
+    return FRead;
+}
+
+bool TSettingsFile::SaveFile(const QString &fileName, bool AWithBackup) const
+{
+    const QString errorFormat = QString::fromUtf8(FKind.SaveErrorFormat);
+    if (AWithBackup)
+        return saveSettingsObject(FObject, FileNameOr(fileName), errorFormat, FKind.OwnerOnly);
+    const QString fn = FileNameOr(fileName);
+    if (FKind.OwnerOnly)
+        restrictToOwner(fn);
+    const TStreamResult r =
+        SaveComponentToTextFile(&FObject, fn, FKind.OwnerOnly ? FileAccess::OwnerOnly : FileAccess::Default);
+    if (!r.ok()) {
+        reportSettingsError(errorFormat.arg(r.Error));
+        return false;
+    }
+    return true;
+}
+
 } // namespace orvanta

@@ -31,4 +31,47 @@ SettingsReadState readSettingsObject(QObject &obj, const QString &fileName);
 // the settings error reporter with errorFormat ("%1" the error text) and false is returned.
 bool saveSettingsObject(const QObject &obj, const QString &fileName, const QString &errorFormat, bool ownerOnly);
 
+// The file side of a settings object kept in a file of its own (player.ini, system.ini, base.ini, a
+// profile): where it lives, reading with the restore from ".bak", writing with the ".bak", and what the
+// last read met. The settings object derives from it beside its QObject base and hands itself in.
+class TSettingsFile
+{
+public:
+    struct TKind
+    {
+        // The file an empty name stands for; nullptr: every caller names the file.
+        QString (*DefaultFileName)() = nullptr;
+        // Handed to the settings error reporter when a save fails; "%1" the error text.
+        const char *SaveErrorFormat = "";
+        // The file and its ".bak" readable by the owner only (0600): they hold passwords.
+        bool OwnerOnly = false;
+    };
+
+    TSettingsFile(const TSettingsFile &) = delete;
+    TSettingsFile &operator=(const TSettingsFile &) = delete;
+
+    // False also after a restore from ".bak", whose values were then loaded: ReadRestoredFromBackup tells
+    // the two apart (SettingsReadState).
+    bool ReadSuccessful() const { return FRead.ReadSuccessful; }
+    bool ReadRestoredFromBackup() const { return FRead.RestoredFromBackup; }
+    QString ReadErrorText() const { return FRead.ReadErrorText; }
+
+protected:
+    TSettingsFile(QObject &AObject, const TKind &AKind) : FObject(AObject), FKind(AKind) {}
+    ~TSettingsFile() = default;
+
+    // fileName, or the default file when it is empty.
+    QString FileNameOr(const QString &fileName) const;
+    // Loads the file (see readSettingsObject) and keeps what the read met.
+    const SettingsReadState &ReadFile(const QString &fileName);
+    // Writes the file, with its ".bak" unless AWithBackup is false; a failure goes to the settings error
+    // reporter and returns false.
+    bool SaveFile(const QString &fileName, bool AWithBackup = true) const;
+
+private:
+    QObject &FObject;
+    const TKind FKind;
+    SettingsReadState FRead;
+};
+
 } // namespace orvanta

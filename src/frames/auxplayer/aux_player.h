@@ -4,7 +4,7 @@
 // history of opened playlist files, the playlist it shows with that playlist's selection, and the
 // programme's attenuation while it plays. The window binds it (frames/ui). Main thread only.
 
-#include "frames/services/selection_playlist_frame.h"
+#include "services/frames/selection_playlist_frame.h"
 
 #include <QString>
 #include <QStringList>

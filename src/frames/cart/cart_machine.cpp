@@ -17,7 +17,7 @@
 #include "player/cart/cart_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QFileInfo>
 

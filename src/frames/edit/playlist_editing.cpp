@@ -10,9 +10,9 @@
 #include "frames/edit/drop_names.h"
 #include "frames/edit/file_jobs.h"
 #include "frames/edit/playlist_clipboard.h"
-#include "frames/services/playlist_frame.h"
-#include "frames/services/selected_file_names.h"
-#include "remote/services/uac.h"
+#include "services/frames/playlist_frame.h"
+#include "services/frames/selected_file_names.h"
+#include "services/remote/uac.h"
 
 #include <QFileInfo>
 #include <QMimeData>

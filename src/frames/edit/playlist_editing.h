@@ -5,7 +5,7 @@
 // change of the list other than a move pushes an undo point first and runs inside one update bracket.
 // Changing commands ask the edit right (with its message; drags and drops silently). Main thread only.
 
-#include "frames/services/playlist_editor.h"
+#include "services/frames/playlist_editor.h"
 
 #include <QString>
 #include <QStringList>

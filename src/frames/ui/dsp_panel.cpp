@@ -9,7 +9,7 @@
 #include "frames/ui/frm_dspcompressor.h"
 #include "frames/ui/frm_dspeq.h"
 #include "frames/ui/frm_micdsp.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QApplication>

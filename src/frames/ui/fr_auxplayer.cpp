@@ -39,7 +39,7 @@
 #include "player/ui/style/button_style.h"
 #include "player/ui/style/transport_pictures.h"
 #include "player/tracklist.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QCheckBox>
 #include <QComboBox>

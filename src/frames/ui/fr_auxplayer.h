@@ -4,7 +4,7 @@
 // now-playing bar, volume, playlist files with a shared history, and the main playlist's attenuation while
 // it plays. The logic without a window is in frames/auxplayer.
 
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "core/ui/com_translate.h"
 #include "frames/cart/cart_hot_keys.h"
 #include "frames/cart/cart_machine.h"
-#include "frames/services/cart_wall_pages.h"
+#include "services/frames/cart_wall_pages.h"
 #include "core/ui/separate_program_action.h"
 #include "frames/ui/cart_wall_files.h"
 #include "frames/ui/frm_editcart.h"

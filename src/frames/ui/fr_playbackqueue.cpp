@@ -6,7 +6,7 @@
 #include "core/settings/com_lang.h"
 #include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/tabs/queue_texts.h"
 #include "frames/ui/tab_page_frame.h"
 #include "player/control/ov_mainplayer.h"

@@ -24,7 +24,7 @@
 #include "frames/playlist/playlist_marks.h"
 #include "frames/playlist/playlist_search.h"
 #include "frames/playlist/start_times.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/ui/frm_encprogress.h"
 #include "frames/ui/frm_playlistcolumns.h"
 #include "frames/ui/frm_setstarttime.h"
@@ -33,7 +33,7 @@
 #include "frames/ui/playlist_row_delegate.h"
 #include "frames/ui/playlist_segue.h"
 #include "frames/ui/playlist_tree.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QApplication>
 #include <QFileInfo>

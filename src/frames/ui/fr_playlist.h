@@ -6,7 +6,7 @@
 // entered in one registry in creation order. Main thread only.
 
 #include "core/items/basetype.h"
-#include "frames/services/playlist_editor.h"
+#include "services/frames/playlist_editor.h"
 
 #include <QWidget>
 

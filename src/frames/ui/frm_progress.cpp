@@ -4,7 +4,7 @@
 #include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/edit/file_jobs.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 
 #include <QApplication>
 #include <QCoreApplication>

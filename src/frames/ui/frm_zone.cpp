@@ -15,7 +15,7 @@
 #include "frames/ui/zone_add_menu.h"
 #include "frames/ui/zone_view.h"
 #include "player/cart/cart_panel.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

@@ -13,13 +13,13 @@
 #include "frames/edit/playlist_editing.h"
 #include "frames/playlist/item_commands.h"
 #include "frames/playlist/item_menu_state.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/playlist_tree.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 #include "player/items/item_texts.h"
 #include "player/ui/items/special_item_dialogs.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -10,11 +10,11 @@
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_wndmsg.h"
 #include "frames/playlist/segue_handoff.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/playlist_tree.h"
 #include "platform/wndmsg/wnd_server.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QCoreApplication>

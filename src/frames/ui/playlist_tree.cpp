@@ -1,6 +1,6 @@
 #include "frames/ui/playlist_tree.h"
 
-#include "frames/services/playlist_editor.h"
+#include "services/frames/playlist_editor.h"
 #include "frames/ui/playlist_row_delegate.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // the zone chosen last by UpdateTabVars. A zone takes part once its window registered its strip and page
 // host. Main thread only.
 
-#include "frames/services/zone_handler.h"
+#include "services/frames/zone_handler.h"
 
 #include <array>
 #include <functional>

@@ -6,8 +6,8 @@
 #include "controls/qv_smart_tabs.h"
 #include "core/settings/com_playlisttab.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/cart_wall_pages.h"
-#include "frames/services/zone_tab_kinds.h"
+#include "services/frames/cart_wall_pages.h"
+#include "services/frames/zone_tab_kinds.h"
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/zones/zone_state.h"
 

@@ -5,7 +5,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 IZoneHost::~IZoneHost() = default;
 

@@ -3,7 +3,7 @@
 #include "library/build/library_builders.h"
 #include "library/build/makelibrary_params.h"
 #include "library/db/dm_sqlite.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 
 namespace {
 

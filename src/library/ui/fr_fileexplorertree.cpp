@@ -2,12 +2,12 @@
 
 #include "controls/color_ref.h"
 #include "controls/mz_shell_tree_view.h"
-#include "frames/services/selected_file_names.h"
+#include "services/frames/selected_file_names.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/com_translate.h"
 #include "library/ui/explorer_actions.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QDir>

@@ -15,7 +15,7 @@
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_system.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "library/info/fileinfo_readers.h"
 #include "library/info/id3v1.h"
 #include "library/info/tag_manager.h"

@@ -18,7 +18,7 @@
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "library/db/dm_sqlite.h"
 #include "library/search/ov_search_loader.h"
 #include "library/search/search_columns.h"
@@ -28,13 +28,13 @@
 #include "library/ui/search_model.h"
 #include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/module_launch.h"
-#include "mainwindow/services/sibling_answer.h"
-#include "mainwindow/services/sibling_msgs.h"
-#include "mainwindow/services/sibling_records.h"
+#include "services/mainwindow/sibling_answer.h"
+#include "services/mainwindow/sibling_msgs.h"
+#include "services/mainwindow/sibling_records.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "platform/wndmsg/wnd_server.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QApplication>
 #include <QCoreApplication>

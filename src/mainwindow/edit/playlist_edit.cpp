@@ -2,7 +2,7 @@
 
 #include "audio/playlist/playlist.h"
 #include "frames/edit/playlist_editing.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 
 #include <algorithm>
 #include <vector>

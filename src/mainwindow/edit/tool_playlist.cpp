@@ -2,7 +2,7 @@
 
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/files/page_files.h"
 

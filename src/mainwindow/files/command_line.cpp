@@ -1,7 +1,7 @@
 #include "mainwindow/files/command_line.h"
 
 #include "core/items/ov_specialitems.h"
-#include "mainwindow/services/confined_file.h"
+#include "services/mainwindow/confined_file.h"
 
 #include <QFileInfo>
 

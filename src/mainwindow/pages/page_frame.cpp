@@ -3,7 +3,7 @@
 #include "audio/playback/eventlog_hook.h"
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/playlist_m3u.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // the focused row. The list widget mirrors it and pushes the user's selection back; the player core and the
 // page commands work on it without a window. Main thread only.
 
-#include "frames/services/selection_playlist_frame.h"
+#include "services/frames/selection_playlist_frame.h"
 
 #include <functional>
 

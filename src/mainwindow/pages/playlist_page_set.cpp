@@ -11,7 +11,7 @@
 #include "mainwindow/pages/page_frame.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 IPageSetHost::~IPageSetHost() = default;
 

@@ -10,7 +10,7 @@
 // its playlists. Rights are asked through UACHasPerm. Main thread only.
 
 #include "core/settings/com_colors.h"
-#include "mainwindow/services/playlist_pages.h"
+#include "services/mainwindow/playlist_pages.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "mainwindow/pages/zone_routes.h"
 
-#include "frames/services/zone_handler.h"
+#include "services/frames/zone_handler.h"
 
 namespace {
 

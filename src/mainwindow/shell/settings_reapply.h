@@ -5,7 +5,7 @@
 // steps (ISettingsReapply); the order and the conditions live here, so they are tested headless.
 
 #include "mainwindow/shell/shell_commands.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/settings/com_lang.h"
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 #include "player/backup/settings_backup.h"
 
 #include <QFileInfo>

@@ -7,7 +7,7 @@
 // Main thread only.
 
 #include "core/items/basetype.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QString>
 

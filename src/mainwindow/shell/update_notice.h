@@ -4,7 +4,7 @@
 // then every 12 hours, each tick starting a silent check, and the notice on the menu bar that a finished
 // check shows when it found a newer version. Only a removed check mark hides the notice again.
 
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <functional>
 

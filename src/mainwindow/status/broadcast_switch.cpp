@@ -1,7 +1,7 @@
 #include "mainwindow/status/broadcast_switch.h"
 
-#include "broadcast/services/broadcast_services.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/broadcast_services.h"
+#include "services/broadcast/stream_archive.h"
 #include "core/settings/com_playerini.h"
 #include "audio/playback/eventlog_hook.h"
 #include "player/core/player_globals.h"

@@ -5,7 +5,7 @@
 // scheduler), so that every state's text is computed and tested without a window. Main thread only.
 
 #include "core/settings/com_colors.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "controls/mz_level_graph.h"
 #include "controls/now_playing_bar.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 TLevelMeterFeed::TLevelMeterFeed(TMzLevelGraph2 *AMeter1, TMzLevelGraph2 *AMeter2, TNowPlayingBar *ABar,
                                  std::function<bool()> ARms, QObject *AParent)

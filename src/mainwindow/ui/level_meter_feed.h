@@ -4,7 +4,7 @@
 // spectrum take the values the thread hands over. Started when the window's start-up ends (unless the
 // system settings switch the meters off), restarted for another meter source, stopped at the close.
 
-#include "settingsui/services/vis_sink.h"
+#include "services/settingsui/vis_sink.h"
 
 #include <QObject>
 

@@ -4,7 +4,7 @@
 #include "frames/ui/playlist_item_model.h"
 #include "frames/ui/playlist_tree.h"
 #include "mainwindow/pages/page_frame.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QMenu>
 

@@ -20,7 +20,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/edit/drop_names.h"
 #include "frames/edit/playlist_editing.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "frames/ui/frm_progress.h"
 #include "mainwindow/edit/frame_commands.h"
 #include "mainwindow/edit/playlist_edit.h"
@@ -32,7 +32,7 @@
 #include "player/ui/items/special_item_dialogs.h"
 #include "player/ui/items/teaser_dialog.h"
 #include "player/ui/items/tracklist_dialog.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/ui/frm_eventactions.h"
 #include "scheduler/ui/frm_fillers.h"
 

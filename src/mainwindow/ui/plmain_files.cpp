@@ -15,11 +15,11 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/playlist/code_page_check.h"
 #include "frames/playlist/playlist_print.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "mainwindow/files/command_line.h"
 #include "mainwindow/files/page_files.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/ui/frm_print.h"
 
 #include <QAction>

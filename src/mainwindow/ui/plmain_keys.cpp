@@ -13,8 +13,8 @@
 #include "core/settings/com_lists.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
-#include "frames/services/cart_wall_pages.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/cart_wall_pages.h"
+#include "services/frames/playlist_frame.h"
 #include "mainwindow/onair/hot_keys.h"
 #include "mainwindow/ui/frm_jinlist.h"
 #include "mainwindow/ui/greyed_hints.h"
@@ -22,8 +22,8 @@
 #include "player/core/player_globals.h"
 #include "player/overlay/fr_overlay.h"
 #include "player/overlay/ov_overlay.h"
-#include "remote/services/uac.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/remote/uac.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -35,8 +35,8 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/core/tray_host.h"
-#include "remote/services/uac.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/remote/uac.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -9,13 +9,13 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "mainwindow/look/look_sizes.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "player/ui/style/button_style.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QApplication>

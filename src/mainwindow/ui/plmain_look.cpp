@@ -23,7 +23,7 @@
 #include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "mainwindow/look/device_controls.h"
 #include "mainwindow/look/look_colors.h"
 #include "mainwindow/look/look_sizes.h"
@@ -33,9 +33,9 @@
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/work_zone_strips.h"
-#include "remote/services/uac.h"
-#include "settingsui/services/settings_subdialogs.h"
-#include "frames/services/cart_wall_pages.h"
+#include "services/remote/uac.h"
+#include "services/settingsui/settings_subdialogs.h"
+#include "services/frames/cart_wall_pages.h"
 
 #include <QAction>
 #include <QActionGroup>

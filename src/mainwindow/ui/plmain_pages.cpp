@@ -9,7 +9,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
-#include "frames/services/cart_wall_pages.h"
+#include "services/frames/cart_wall_pages.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
@@ -18,7 +18,7 @@
 #include "mainwindow/ui/playlist_page_view.h"
 #include "frames/ui/tab_strip_events.h"
 #include "player/cart/cart_panel.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QMenu>

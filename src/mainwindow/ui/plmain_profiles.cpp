@@ -30,7 +30,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/ov_overlay.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/engine/scheduler.h"
 
 #include <QAction>

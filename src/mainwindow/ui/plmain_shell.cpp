@@ -12,7 +12,7 @@
 #include "audio/video/video_window_hook.h"
 #include "audio/video/vlc_library.h"
 #include "broadcast/outputs/bo_connect.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "controls/mz_button.h"
 #include "controls/mz_level_graph.h"
 #include "controls/now_playing_bar.h"
@@ -29,7 +29,7 @@
 #include "core/ui/mz_dialogs.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "mainwindow/shell/settings_reapply.h"
 #include "mainwindow/shell/update_notice.h"
 #include "player/control/ov_mainplayer.h"
@@ -39,8 +39,8 @@
 #include "player/ov_relay.h"
 #include "remote/server/ov_remote.h"
 #include "remote/ui/frm_songrequest.h"
-#include "scheduler/services/scheduler_services.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/scheduler/scheduler_services.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -7,8 +7,8 @@
 #include "audio/prelisten/prelisten.h"
 #include "broadcast/install/broadcast_services_impl.h"
 #include "broadcast/reports/main_log.h"
-#include "broadcast/services/broadcast_services.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/broadcast_services.h"
+#include "services/broadcast/stream_archive.h"
 #include "broadcast/ui/frm_stats.h"
 #include "broadcast/ui/frm_streamarchive.h"
 #include "controls/mz_virtual_trees.h"
@@ -32,9 +32,9 @@
 #include "mainwindow/ui/pbh_statusbar.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/ov_relay.h"
-#include "remote/services/uac.h"
-#include "settingsui/services/settings_windows.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/remote/uac.h"
+#include "services/settingsui/settings_windows.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QAction>
 #include <QActionGroup>

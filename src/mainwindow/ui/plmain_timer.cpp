@@ -20,7 +20,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "scheduler/engine/scheduler.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 #include "scheduler/ui/fr_scheduler.h"
 
 #include <QLabel>

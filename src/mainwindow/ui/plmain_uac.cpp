@@ -4,7 +4,7 @@
 
 #include "controls/mz_track.h"
 #include "frames/ui/fr_playlist.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "remote/ui/frm_uacchangeuser.h"
 #include "remote/ui/frm_uacmanage.h"
 

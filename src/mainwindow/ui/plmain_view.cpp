@@ -16,7 +16,7 @@
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/view/view_rules.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QActionGroup>

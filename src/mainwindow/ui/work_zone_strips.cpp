@@ -4,7 +4,7 @@
 #include "controls/mz_page_control.h"
 #include "controls/qv_smart_tabs.h"
 #include "core/settings/com_playlisttab.h"
-#include "frames/services/zone_handler.h"
+#include "services/frames/zone_handler.h"
 #include "frames/ui/work_zones.h"
 #include "frames/ui/zone_add_menu.h"
 #include "mainwindow/pages/zone_routes.h"
@@ -12,7 +12,7 @@
 #include "mainwindow/ui/look_widgets.h"
 #include "frames/ui/tab_strip_events.h"
 #include "player/cart/cart_panel.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QAction>
 #include <QActionGroup>

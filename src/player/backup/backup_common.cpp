@@ -1,6 +1,6 @@
 #include "player/backup/backup_common.h"
 
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 
 #include <zip.h>
 

@@ -1,14 +1,14 @@
 #include "player/commands/command_parts.h"
 
 #include "audio/playback/eventlog_hook.h"
-#include "broadcast/services/broadcast_services.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/broadcast_services.h"
+#include "services/broadcast/stream_archive.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QStringList>
 

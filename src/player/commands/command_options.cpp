@@ -7,7 +7,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QStringList>
 

@@ -11,7 +11,7 @@
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "platform/soundlib/sl_types.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"

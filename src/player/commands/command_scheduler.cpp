@@ -2,8 +2,8 @@
 
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
-#include "remote/services/uac.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/remote/uac.h"
+#include "services/scheduler/scheduler_services.h"
 
 // The commands whose work the scheduler does.
 void TCommandExecutor::RunScheduler(TCmd &X)

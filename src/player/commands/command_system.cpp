@@ -6,7 +6,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_files.h"
-#include "library/services/library_commands.h"
+#include "services/library/library_commands.h"
 #include "player/backup/settings_backup.h"
 #include "player/download/thrd_download.h"
 

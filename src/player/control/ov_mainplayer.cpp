@@ -24,14 +24,14 @@
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_thread.h"
-#include "frames/services/playlist_frame.h"
-#include "mainwindow/services/playlist_pages.h"
+#include "services/frames/playlist_frame.h"
+#include "services/mainwindow/playlist_pages.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/core/ov_wndproc.h"
 #include "player/core/player_messages.h"
 #include "player/hooks/track_hooks.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QFileInfo>
 

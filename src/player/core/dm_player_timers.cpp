@@ -10,7 +10,7 @@
 #include "audio/device/silence_detector.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "core/items/ov_specialitems.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
@@ -22,13 +22,13 @@
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "player/core/tray_host.h"
 #include "player/hooks/track_hooks.h"
 #include "player/resume/resume_point.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -3,7 +3,7 @@
 #include "audio/engine/audio_preamp.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "core/items/basetype.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"

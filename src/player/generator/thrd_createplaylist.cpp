@@ -7,7 +7,7 @@
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_utils_thread.h"
 #include "player/core/worker_report.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

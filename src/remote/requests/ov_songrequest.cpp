@@ -3,7 +3,7 @@
 #include "core/settings/com_datafolder.h"
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_log.h"
-#include "remote/services/song_request_hooks.h"
+#include "services/remote/song_request_hooks.h"
 
 #include <map>
 #include <stdexcept>

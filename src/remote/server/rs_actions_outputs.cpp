@@ -4,7 +4,7 @@
 #include "audio/playback/eventlog_hook.h"
 #include "broadcast/outputs/bo_encoders.h"
 #include "broadcast/outputs/bo_titles.h"
-#include "broadcast/services/broadcast_services.h"
+#include "services/broadcast/broadcast_services.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_text.h"

@@ -33,7 +33,7 @@
 #include "player/overlay/ov_overlay.h"
 #include "player/ov_relay.h"
 #include "platform/taglib/taglib_bridge.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QFileInfo>
 #include <QLocale>

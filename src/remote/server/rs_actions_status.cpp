@@ -3,7 +3,7 @@
 
 #include "broadcast/reports/played_tracks.h"
 #include "broadcast/reports/track_xml.h"
-#include "broadcast/services/stream_archive.h"
+#include "services/broadcast/stream_archive.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_datetime.h"

@@ -2,7 +2,7 @@
 
 #include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

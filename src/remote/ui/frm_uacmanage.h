@@ -3,7 +3,7 @@
 // The user accounts dialog: an administrator adds, edits and removes users and switches the login
 // requirement. It edits the live list: an entry is stored each time the selection moves and on "OK".
 
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 #include <QDialog>
 

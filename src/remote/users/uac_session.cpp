@@ -2,7 +2,7 @@
 
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 
 namespace orvanta {
 

@@ -8,7 +8,7 @@
 #include "scheduler/commands/serial_port.h"
 #include "scheduler/dtmf/dtmf_service.h"
 #include "scheduler/fillers/fillers.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 #include "scheduler/weather/weather_thread.h"
 
 #include <QObject>

@@ -14,7 +14,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/engine/event_origin.h"
 #include "scheduler/events/event_text.h"
 #include "scheduler/rule/due_rule.h"

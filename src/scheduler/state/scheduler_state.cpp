@@ -3,7 +3,7 @@
 #include "core/items/basetype.h"
 #include "core/schedule/schedule.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/events/schedule_list.h"
 #include "scheduler/rule/due_rule.h"
 #include "scheduler/rule/wall_clock.h"

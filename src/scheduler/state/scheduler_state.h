@@ -4,7 +4,7 @@
 // texts of the events. Main thread only.
 
 #include "core/util/mz_datetime.h"
-#include "scheduler/services/scheduler_services.h"
+#include "services/scheduler/scheduler_services.h"
 
 #include <QList>
 

@@ -15,7 +15,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
 #include "player/core/player_globals.h"
-#include "remote/services/uac.h"
+#include "services/remote/uac.h"
 #include "scheduler/editor/event_editor_model.h"
 #include "scheduler/editor/pending_event_file.h"
 #include "scheduler/engine/scheduler.h"

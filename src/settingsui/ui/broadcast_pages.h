@@ -5,7 +5,7 @@
 // and folder pickers, the export group's enabling, the silence action and the video monitor; and what OK
 // does beyond writing their rows. The two lists change the settings at once; Cancel keeps those changes.
 
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QDialog>
 #include <QObject>

@@ -4,7 +4,7 @@
 // check before OK and what OK does beyond writing their rows.
 
 #include "settingsui/dialog/settings_bindings.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 class QWidget;
 

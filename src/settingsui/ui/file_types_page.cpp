@@ -7,7 +7,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/mz_dialogs.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "settingsui/services/settings_subdialogs.h"
+#include "services/settingsui/settings_subdialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_dialogs.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "frames/services/playlist_frame.h"
+#include "services/frames/playlist_frame.h"
 #include "mainwindow/shell/shell_commands.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"

@@ -22,7 +22,7 @@
 #include "settingsui/dialog/settings_checks.h"
 #include "settingsui/dialog/settings_tree.h"
 #include "settingsui/dialog/startup_files.h"
-#include "settingsui/services/settings_subdialogs.h"
+#include "services/settingsui/settings_subdialogs.h"
 #include "settingsui/ui/broadcast_pages.h"
 #include "settingsui/ui/control_pages.h"
 #include "settingsui/ui/style_page.h"

@@ -5,7 +5,7 @@
 // player.ini, the changed outputs), then the restart question when a change needs one.
 
 #include "settingsui/dialog/settings_bindings.h"
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QDialog>
 #include <QList>

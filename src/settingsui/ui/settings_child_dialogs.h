@@ -3,7 +3,7 @@
 // The settings subsystem's small dialogs behind the seam the settings dialog and the main window call;
 // the program makes one at start-up, which installs itself until it goes.
 
-#include "settingsui/services/settings_subdialogs.h"
+#include "services/settingsui/settings_subdialogs.h"
 
 class TSettingsChildDialogs : public ISettingsSubDialogs
 {

@@ -3,7 +3,7 @@
 // The settings subsystem's windows as the main window's commands reach them (the settings-windows seam):
 // the crossfades, hot keys, auto-intro rules and the advanced table. Installed for its lifetime.
 
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 // are the newest version and its release date. Nothing is downloaded or installed: a newer version is only
 // announced (the program comes from source or a package).
 
-#include "settingsui/services/settings_windows.h"
+#include "services/settingsui/settings_windows.h"
 
 #include <QObject>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "core/util/mz_utils_thread.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/player_globals.h"
-#include "settingsui/services/vis_sink.h"
+#include "services/settingsui/vis_sink.h"
 #include "core/util/real_fft.h"
 
 #include <algorithm>

@@ -1,3 +1,0 @@
-#include "broadcast/services/broadcast_services.h"
-
-IBroadcastServices::~IBroadcastServices() = default;

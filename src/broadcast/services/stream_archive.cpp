@@ -1,3 +1,0 @@
-#include "broadcast/services/stream_archive.h"
-
-IStreamArchive::~IStreamArchive() = default;

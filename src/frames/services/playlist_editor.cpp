@@ -1,3 +1,0 @@
-#include "frames/services/playlist_editor.h"
-
-IPlaylistEditor::~IPlaylistEditor() = default;

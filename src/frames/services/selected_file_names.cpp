@@ -1,3 +1,0 @@
-#include "frames/services/selected_file_names.h"
-
-ISelectedFileNames::~ISelectedFileNames() = default;

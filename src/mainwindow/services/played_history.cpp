@@ -1,3 +1,0 @@
-#include "mainwindow/services/played_history.h"
-
-IPlayedHistoryTitles::~IPlayedHistoryTitles() = default;

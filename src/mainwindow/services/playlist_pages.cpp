@@ -1,3 +1,0 @@
-#include "mainwindow/services/playlist_pages.h"
-
-IPlaylistPages::~IPlaylistPages() = default;

@@ -1,3 +1,0 @@
-#include "scheduler/services/scheduler_services.h"
-
-ISchedulerServices::~ISchedulerServices() = default;

@@ -1,0 +1,3 @@
+#include "services/broadcast/broadcast_services.h"
+
+IBroadcastServices::~IBroadcastServices() = default;

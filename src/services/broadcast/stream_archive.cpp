@@ -1,0 +1,3 @@
+#include "services/broadcast/stream_archive.h"
+
+IStreamArchive::~IStreamArchive() = default;

@@ -1,0 +1,3 @@
+#include "services/frames/playlist_editor.h"
+
+IPlaylistEditor::~IPlaylistEditor() = default;

@@ -1,0 +1,3 @@
+#include "services/frames/selected_file_names.h"
+
+ISelectedFileNames::~ISelectedFileNames() = default;

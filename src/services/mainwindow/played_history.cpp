@@ -1,0 +1,3 @@
+#include "services/mainwindow/played_history.h"
+
+IPlayedHistoryTitles::~IPlayedHistoryTitles() = default;

@@ -1,0 +1,3 @@
+#include "services/mainwindow/playlist_pages.h"
+
+IPlaylistPages::~IPlaylistPages() = default;

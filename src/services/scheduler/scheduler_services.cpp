@@ -1,0 +1,3 @@
+#include "services/scheduler/scheduler_services.h"
+
+ISchedulerServices::~ISchedulerServices() = default;

@@ -1,0 +1,3 @@
+#include "services/settingsui/settings_subdialogs.h"
+
+ISettingsSubDialogs::~ISettingsSubDialogs() = default;

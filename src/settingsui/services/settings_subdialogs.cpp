@@ -1,3 +1,0 @@
-#include "settingsui/services/settings_subdialogs.h"
-
-ISettingsSubDialogs::~ISettingsSubDialogs() = default;
