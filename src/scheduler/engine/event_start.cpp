@@ -45,22 +45,22 @@ bool isPlaylistCommand(const QString &ALine)
 
 TScheduleCmdRes runLine(const QString &ACmd, int AIndex, const TSchedule &AEvent)
 {
+    const TCommand cmd = ParseCommand(ACmd, EventOrigin(AEvent), AIndex);
     // The advertisement tool's events come from another program's file: a program start from them needs an
     // administrator, as one from the remote interface does.
-    if (AEvent.TaskName == QLatin1String("[SpotPlanner]") && ParseCommandKind(ACmd) == 21 &&
-        !UACHasPerm(ucAdmin, false)) {
+    if (AEvent.TaskName == QLatin1String("[SpotPlanner]") && cmd.Kind == ckRun && !UACHasPerm(ucAdmin, false)) {
         TScheduleCmdRes res;
-        res.Code = 21;
+        res.Code = ckRun;
         res.ErrMsg = QStringLiteral("run: refused, starting a program from outside needs the administrator right");
         return res;
     }
     if (!dmPlayer) {
         TScheduleCmdRes res;
-        res.Code = ParseCommandKind(ACmd);
+        res.Code = cmd.Kind;
         res.ErrMsg = QStringLiteral("The player is not running");
         return res;
     }
-    return dmPlayer->ExecCmd(ACmd, AIndex, EventOrigin(AEvent));
+    return dmPlayer->Exec(cmd);
 }
 
 TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule &AEvent)
