@@ -30,7 +30,8 @@ namespace {
 // The maintenance commands start even in manual mode.
 bool isMaintenanceCommand(int ACode)
 {
-    return ACode == 23 || ACode == 24 || ACode == 25 || ACode == 26 || ACode == 31;
+    return ACode == ckMakeLibrary || ACode == ckAdsUpdate || ACode == ckCreateBackup || ACode == ckDownload ||
+           ACode == ckWeather;
 }
 
 bool beginsWithScheduler(const QString &AFileName)
@@ -265,7 +266,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
             InvalidateViews();
             if (!res.ErrMsg.isEmpty())
                 ReportPlaybackSafe(res.ErrMsg);
-            if (res.Code == 8)
+            if (res.Code == ckLoad)
                 return 1;
             if (!CommandKindReturnsFile(res.Code) || res.StrRes.isEmpty())
                 return 0;
@@ -295,7 +296,7 @@ int TScheduler::RunCommandLines(const TSchedule &AEvent, int AIndex)
         InvalidateViews();
         if (!res.ErrMsg.isEmpty())
             ReportPlaybackSafe(res.ErrMsg);
-        loaded = loaded || res.Code == 8;
+        loaded = loaded || res.Code == ckLoad;
     }
     return loaded ? 1 : 0;
 }
