@@ -88,3 +88,34 @@ TEST(CommandParser, SystemCommandsNeedTheSettingFromOutside)
         EXPECT_TRUE(OutsideCommandAllowed(line, true));
     }
 }
+
+// The arguments start after the keyword and one blank, whether the keyword's row holds the blank or not, and
+// keep their case; the quotes around a whole line are no part of them.
+TEST(CommandParser, ParsedLineCarriesKindAndArguments)
+{
+    const struct
+    {
+        const char *Line;
+        TCommandKind Kind;
+        const char *Args;
+    } cases[] = {
+        {"next 3000", ckNext, "3000"}, {"next", ckNext, ""}, {"'Load News.m3u8'", ckLoad, "News.m3u8"},
+        {"play 3", ckPlay, "3"}, {"clearplaylist up", ckClearPlaylist, "up"}, {"fadeout 2000", ckFadeOut, "2000"},
+        {"relaystart http://h/Live", ckRelayStart, "http://h/Live"}, {"setdtmfsource 2", ckSetDtmfSource, "2"},
+        {"scheduler on", ckScheduler, "on"}, {"enablegroup News", ckEnableGroup, "News"},
+        {"disablegroup News", ckDisableGroup, "News"}, {"enableevent Top", ckEnableEvent, "Top"},
+        {"disableevent Top", ckDisableEvent, "Top"}, {"playrequestedsong 30", ckPlayRequestedSong, "30"},
+        {"setencodersource 1", ckSetEncoderSource, "1"}, {"streamarchive 60 /a b", ckStreamArchive, "60 /a b"},
+        {"silencedetector on", ckSilenceDetector, "on"}, {"generate [pro] Mix", ckGenerate, "[pro] Mix"},
+        {"makelibrary X", ckMakeLibrary, "X"}, {"createbackup /t/B.zip", ckCreateBackup, "/t/B.zip"},
+        {"clr COM1:txd", ckOptionSwitch, "COM1:txd"}, {"stop", ckStop, ""}, {"C:\\a.mp3", ckNone, "C:\\a.mp3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Line);
+        const TCommandLine cmd = ParseCommandLine(QString::fromUtf8(c.Line));
+        EXPECT_EQ(cmd.Kind, c.Kind);
+        EXPECT_EQ(cmd.Raw, QString::fromUtf8(c.Line));
+        EXPECT_EQ(cmd.Args(), QString::fromUtf8(c.Args));
+        EXPECT_EQ(cmd.LowerArgs(), QString::fromUtf8(c.Args).toLower());
+    }
+}

@@ -8,13 +8,12 @@ namespace orvanta {
 
 bool LoadScheduleByCommand(scheduler::TScheduler &AScheduler, const QString &AFileName)
 {
-    constexpr int kCmdLoad = 8;
     if (!AScheduler.LoadSchedule(AFileName, false))
         return false;
     auto &events = AScheduler.Events();
     for (int i = 0; i < events.Count(); ++i) {
         TSchedule &e = events.At(i);
-        if (ParseCommandKind(e.FileName) == kCmdLoad) {
+        if (ParseCommandKind(e.FileName) == ckLoad) {
             e.StartFlag = true;
             e.StartTime = AScheduler.Now();
         }

@@ -445,7 +445,7 @@ void TMainFormStages::RunStartupCommands()
     const QStringList commands = PlayerIni->AutostartCommands;
     for (const QString &line : commands) {
         WriteLog(QStringLiteral("Command: %1").arg(line), rtSystem);
-        const TScheduleCmdRes res = dmPlayer->ExecCmd(line, -1, coOperator);
+        const TScheduleCmdRes res = dmPlayer->Exec(ParseCommand(line, coOperator));
         if (res.Code == 0)
             ReportPlaybackSafe(QStringLiteral("Invalid command"));
         else if (!res.ErrMsg.isEmpty())

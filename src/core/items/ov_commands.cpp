@@ -10,64 +10,60 @@ struct Keyword
 {
     const char16_t *Text;
     Match Test;
-    int Code;
+    TCommandKind Kind;
 };
 
 // Order matters: longer keywords come before the shorter ones they begin with ("playlist " before "play",
 // "setvol " before "set "), and "stop" is exact so that "stopoverlays" reaches its own row.
 constexpr Keyword Keywords[] = {
-    {u"stop", Match::Exact, 1},
-    {u"next", Match::Prefix, 2},
-    {u"profile ", Match::Prefix, 4},
-    {u"setvol ", Match::Prefix, 5},
-    {u"playrequestedsong", Match::Prefix, 29},
-    {u"playlist ", Match::Prefix, 44},
-    {u"play", Match::Prefix, 6},
-    {u"set ", Match::Prefix, 7},
-    {u"clr ", Match::Prefix, 7},
-    {u"load ", Match::Prefix, 8},
-    {u"poweroff", Match::Prefix, 9},
-    {u"reboot", Match::Prefix, 10},
-    {u"clearplaylist", Match::Prefix, 12},
-    {u"getrandomplaylist ", Match::Prefix, 13},
-    {u"fadeout", Match::Prefix, 14},
-    {u"generate", Match::Prefix, 16},
-    {u"pause", Match::Prefix, 17},
-    {u"connect", Match::Prefix, 18},
-    {u"disconnect", Match::Prefix, 19},
-    {u"scheduler ", Match::Prefix, 20},
-    {u"run ", Match::Prefix, 21},
-    {u"streamarchive ", Match::Prefix, 22},
-    {u"makelibrary ", Match::Prefix, 23},
-    {u"adsupdate", Match::Exact, 24},
-    {u"createbackup ", Match::Prefix, 25},
-    {u"download ", Match::Prefix, 26},
-    {u"setencodersource ", Match::Prefix, 27},
-    {u"silencedetector ", Match::Prefix, 28},
-    {u"getfile ", Match::Prefix, 30},
-    {u"weather ", Match::Prefix, 31},
-    {u"series ", Match::Prefix, 32},
-    {u"send ", Match::Prefix, 33},
-    {u"setdtmfsource ", Match::Prefix, 34},
-    {u"stopoverlays", Match::Prefix, 35},
-    {u"enablegroup ", Match::Prefix, 36},
-    {u"disablegroup ", Match::Prefix, 37},
-    {u"enablevo", Match::Prefix, 38},
-    {u"disablevo", Match::Prefix, 39},
-    {u"autointro ", Match::Prefix, 40},
-    {u"relaystart ", Match::Prefix, 41},
-    {u"relaystop", Match::Prefix, 42},
-    {u"eqpreset ", Match::Prefix, 43},
-    {u"resetplayedstate", Match::Exact, 45},
-    {u"adsremote", Match::Exact, 46},
-    {u"enableevent", Match::Prefix, 47},
-    {u"disableevent", Match::Prefix, 48},
-    {u"prev", Match::Prefix, 49},
+    {u"stop", Match::Exact, ckStop},
+    {u"next", Match::Prefix, ckNext},
+    {u"profile ", Match::Prefix, ckProfile},
+    {u"setvol ", Match::Prefix, ckSetVol},
+    {u"playrequestedsong", Match::Prefix, ckPlayRequestedSong},
+    {u"playlist ", Match::Prefix, ckPlaylist},
+    {u"play", Match::Prefix, ckPlay},
+    {u"set ", Match::Prefix, ckOptionSwitch},
+    {u"clr ", Match::Prefix, ckOptionSwitch},
+    {u"load ", Match::Prefix, ckLoad},
+    {u"poweroff", Match::Prefix, ckPowerOff},
+    {u"reboot", Match::Prefix, ckReboot},
+    {u"clearplaylist", Match::Prefix, ckClearPlaylist},
+    {u"getrandomplaylist ", Match::Prefix, ckGetRandomPlaylist},
+    {u"fadeout", Match::Prefix, ckFadeOut},
+    {u"generate", Match::Prefix, ckGenerate},
+    {u"pause", Match::Prefix, ckPause},
+    {u"connect", Match::Prefix, ckConnect},
+    {u"disconnect", Match::Prefix, ckDisconnect},
+    {u"scheduler ", Match::Prefix, ckScheduler},
+    {u"run ", Match::Prefix, ckRun},
+    {u"streamarchive ", Match::Prefix, ckStreamArchive},
+    {u"makelibrary ", Match::Prefix, ckMakeLibrary},
+    {u"adsupdate", Match::Exact, ckAdsUpdate},
+    {u"createbackup ", Match::Prefix, ckCreateBackup},
+    {u"download ", Match::Prefix, ckDownload},
+    {u"setencodersource ", Match::Prefix, ckSetEncoderSource},
+    {u"silencedetector ", Match::Prefix, ckSilenceDetector},
+    {u"getfile ", Match::Prefix, ckGetFile},
+    {u"weather ", Match::Prefix, ckWeather},
+    {u"series ", Match::Prefix, ckSeries},
+    {u"send ", Match::Prefix, ckSend},
+    {u"setdtmfsource ", Match::Prefix, ckSetDtmfSource},
+    {u"stopoverlays", Match::Prefix, ckStopOverlays},
+    {u"enablegroup ", Match::Prefix, ckEnableGroup},
+    {u"disablegroup ", Match::Prefix, ckDisableGroup},
+    {u"enablevo", Match::Prefix, ckEnableVo},
+    {u"disablevo", Match::Prefix, ckDisableVo},
+    {u"autointro ", Match::Prefix, ckAutoIntro},
+    {u"relaystart ", Match::Prefix, ckRelayStart},
+    {u"relaystop", Match::Prefix, ckRelayStop},
+    {u"eqpreset ", Match::Prefix, ckEqPreset},
+    {u"resetplayedstate", Match::Exact, ckResetPlayedState},
+    {u"adsremote", Match::Exact, ckAdsRemote},
+    {u"enableevent", Match::Prefix, ckEnableEvent},
+    {u"disableevent", Match::Prefix, ckDisableEvent},
+    {u"prev", Match::Prefix, ckPrev},
 };
-
-constexpr int PauseCommand = 17;
-constexpr int OptionSwitchCommand = 7;
-constexpr int GetFileCommand = 30;
 
 } // namespace
 
@@ -80,23 +76,65 @@ void StripQuotes(QString &S)
         S = S.mid(1, S.size() - 2);
 }
 
-int ParseCommandKind(const QString &Cmd)
+namespace {
+
+// The one decision whether a parsed line is a system command.
+bool isSystem(TCommandKind AKind, const QString &ALower, qsizetype AArgsAt)
 {
-    QString s = Cmd;
-    StripQuotes(s);
+    switch (AKind) {
+    case ckPowerOff:
+    case ckReboot:
+    case ckGenerate: // starts the playlist generator
+    case ckRun:
+    case ckAdsUpdate:
+    case ckDownload: // writes a file
+    case ckSend:
+    case ckAdsRemote:
+        return true;
+    case ckGetFile:
+        return ALower.contains(QLatin1String("/delete"));
+    case ckOptionSwitch:
+        return QStringView(ALower).mid(AArgsAt).startsWith(QLatin1String("com")); // "set com2:dtr" drives a serial line
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString TCommandLine::Keyword() const
+{
+    return Lower.section(u' ', 0, 0);
+}
+
+TCommandLine ParseCommandLine(const QString &ALine)
+{
+    TCommandLine c;
+    c.Raw = ALine;
+    c.Text = ALine;
+    StripQuotes(c.Text);
     // Deliberately not trimmed: a leading blank means the line is no command.
-    s = s.toLower();
+    c.Lower = c.Text.toLower();
     for (const Keyword &k : Keywords) {
         const QStringView key(k.Text);
-        const bool hit = k.Test == Match::Exact ? QStringView(s) == key : s.startsWith(key);
+        const bool hit = k.Test == Match::Exact ? QStringView(c.Lower) == key : c.Lower.startsWith(key);
         if (!hit)
             continue;
         // "pause 10" and "pause #10" are timed pauses, not the pause command.
-        if (k.Code == PauseCommand && IsPauseItem(s))
+        if (k.Kind == ckPause && IsPauseItem(c.Lower))
             continue;
-        return k.Code;
+        c.Kind = k.Kind;
+        // The arguments follow the keyword and one blank, whether the keyword's row holds the blank or not.
+        c.ArgsAt = (key.endsWith(u' ') ? key.size() - 1 : key.size()) + 1;
+        break;
     }
-    return 0;
+    c.System = isSystem(c.Kind, c.Lower, c.ArgsAt);
+    return c;
+}
+
+int ParseCommandKind(const QString &Cmd)
+{
+    return ParseCommandLine(Cmd).Kind;
 }
 
 bool IsKnownCommand(const QString &Cmd)
@@ -106,7 +144,7 @@ bool IsKnownCommand(const QString &Cmd)
 
 bool CommandKindReturnsFile(int Code)
 {
-    return Code == 13 || Code == 29 || Code == 30;
+    return Code == ckGetRandomPlaylist || Code == ckPlayRequestedSong || Code == ckGetFile;
 }
 
 bool CommandReturnsFile(const QString &Cmd)
@@ -116,29 +154,7 @@ bool CommandReturnsFile(const QString &Cmd)
 
 bool IsSystemCommand(const QString &Cmd)
 {
-    const int code = ParseCommandKind(Cmd);
-    switch (code) {
-    case 9:  // poweroff
-    case 10: // reboot
-    case 16: // generate: starts the playlist generator
-    case 21: // run
-    case 24: // adsupdate
-    case 26: // download: writes a file
-    case 33: // send
-    case 46: // adsremote
-        return true;
-    case OptionSwitchCommand:
-    case GetFileCommand: {
-        QString s = Cmd;
-        StripQuotes(s);
-        s = s.toLower();
-        if (code == GetFileCommand)
-            return s.contains(QLatin1String("/delete"));
-        return s.mid(4).startsWith(QLatin1String("com")); // "set com2:dtr" drives a serial line
-    }
-    default:
-        return false;
-    }
+    return ParseCommandLine(Cmd).System;
 }
 
 bool OutsideCommandAllowed(const QString &Cmd, bool AllowSystemCommands)

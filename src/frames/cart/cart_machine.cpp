@@ -63,10 +63,10 @@ void TCartMachine::Play(TCartButton *, QString &AFN, bool &ASkip)
     }
     if (!IsURL(AFN))
         AFN = ExpandDateMacros(AFN, false, false);
-    if (ParseCommandKind(AFN) != 0) {
+    if (const TCommand cmd = ParseCommand(AFN, coCart); cmd.IsCommand()) {
         // A refused or failed command is told, as it is for playlist items.
         if (dmPlayer)
-            if (const TScheduleCmdRes res = dmPlayer->ExecCmd(AFN, -1, coCart); !res.ErrMsg.isEmpty())
+            if (const TScheduleCmdRes res = dmPlayer->Exec(cmd); !res.ErrMsg.isEmpty())
                 ReportPlaybackSafe(res.ErrMsg);
         ASkip = true;
     }

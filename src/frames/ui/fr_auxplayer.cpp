@@ -250,7 +250,7 @@ void TAuxPlayerFr::CreateAuxPlayback()
     FPlayback->ExternalProcs().Init(
         [this](const QString &ACmd, int) {
             // Only "stop" means something in an aux list; every other command is skipped.
-            if (ParseCommandKind(ACmd) == 1 && FPlayback)
+            if (ParseCommandKind(ACmd) == ckStop && FPlayback)
                 QTimer::singleShot(0, this, [this] {
                     if (FPlayback)
                         FPlayback->Stop(Profile ? Profile->StopFadeDuration : 0);

@@ -42,29 +42,29 @@ bool listNames(const QStringList &AList, int AIdx)
 
 void TCommandExecutor::RunBroadcast(TCmd &X)
 {
-    switch (X.Res.Code) {
-    case 18:
-    case 19:
+    switch (X.Kind) {
+    case ckConnect:
+    case ckDisconnect:
         if (!PlayerIni || !orvanta::BroadcastServices()) {
             X.Unavailable();
             return;
         }
-        if (X.Res.Code == 18)
-            ConnectEncoders(X.L);
+        if (X.Kind == ckConnect)
+            ConnectEncoders(X.Lower);
         else
-            DisconnectEncoders(X.L);
+            DisconnectEncoders(X.Lower);
         break;
-    case 22:
+    case ckStreamArchive:
         StreamArchiveCmd(X);
         break;
-    case 27:
+    case ckSetEncoderSource:
         SetEncoderSource(X);
         break;
-    case 28:
+    case ckSilenceDetector:
         SilenceDetectorCmd(X);
         break;
-    case 29:
-        X.Res.StrRes = TakeNextRequestedSong(qint64(StrToIntDef(X.LMinus(18), 0)) * 60000);
+    case ckPlayRequestedSong:
+        X.Res.StrRes = TakeNextRequestedSong(qint64(StrToIntDef(X.LowerArgs(), 0)) * 60000);
         break;
     default:
         break;
@@ -118,7 +118,7 @@ void TCommandExecutor::DisconnectEncoders(const QString &L)
 
 void TCommandExecutor::SetEncoderSource(TCmd &X)
 {
-    const int n = StrToIntDef(X.CMinus(17), -1);
+    const int n = StrToIntDef(X.Args(), -1);
     if (n < 0 || n > 3) {
         // Told on the report line and to the caller: a remote request must not answer OK.
         X.Res.ErrMsg = QStringLiteral("setencodersource: invalid parameter");
@@ -139,7 +139,7 @@ void TCommandExecutor::SetEncoderSource(TCmd &X)
 
 void TCommandExecutor::StreamArchiveCmd(TCmd &X)
 {
-    QString a = X.CMinus(14);
+    QString a = X.Args();
     if (a.isEmpty())
         return;
     IStreamArchive *archive = orvanta::StreamArchive();
@@ -177,7 +177,7 @@ void TCommandExecutor::SilenceDetectorCmd(TCmd &X)
         X.Unavailable();
         return;
     }
-    const QString a = X.LMinus(16);
+    const QString a = X.LowerArgs();
     if (a == QLatin1String("on") || a == QLatin1String("off")) {
         Profile->QOn = a == QLatin1String("on");
         UpdateSilenceDetector();
@@ -185,6 +185,6 @@ void TCommandExecutor::SilenceDetectorCmd(TCmd &X)
         Profile->QInterval = StrToIntDef(a.mid(8), 1);
     } else if (a.startsWith(QLatin1String("playlist"))) {
         // From the command as written: file names differ by case here.
-        Profile->QList = X.CMinus(16 + 9);
+        Profile->QList = X.Args().mid(9);
     }
 }

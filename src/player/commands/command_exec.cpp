@@ -49,11 +49,6 @@ void Report(const QString &AText)
 
 } // namespace orvanta::cmd
 
-QString TCommandExecutor::TCmd::Keyword() const
-{
-    return L.section(u' ', 0, 0);
-}
-
 void TCommandExecutor::TCmd::Unavailable()
 {
     Res.ErrMsg = Keyword() + QStringLiteral(": not available");
@@ -79,45 +74,44 @@ TCommandExecutor::TCommandExecutor()
     StartDownload = [](const QString &ACmd) { TDownloadThrd::Start(ACmd); };
 }
 
-TScheduleCmdRes TCommandExecutor::ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin)
+TScheduleCmdRes TCommandExecutor::Exec(const TCommand &ACmd)
 {
-    TCmd x;
-    x.C = ACmd;
-    StripQuotes(x.C);
-    x.L = x.C.toLower();
-    x.Idx = AEventIdx;
-    x.Origin = AOrigin;
-    x.Res.Code = ParseCommandKind(ACmd);
-    if (!CommandAllowedFrom(ACmd, AOrigin))
-        x.Res.ErrMsg = CommandRefusal(x.C, AOrigin);
+    TCmd x(ACmd);
+    if (!CommandAllowed(x))
+        x.Res.ErrMsg = CommandRefusal(x);
     else
         Run(x);
     if (PlayerForm)
-        PlayerForm->AfterExecCmd(x.C, x.Res.Code, x.Res.ErrMsg);
+        PlayerForm->AfterExecCmd(x.Text, x.Res.Code, x.Res.ErrMsg);
     return x.Res;
 }
 
 void TCommandExecutor::Run(TCmd &X)
 {
-    switch (X.Res.Code) {
-    case 1: case 2: case 6: case 8: case 12: case 14: case 17: case 35: case 38: case 39: case 41: case 42:
-    case 45: case 49:
+    switch (X.Kind) {
+    case ckStop: case ckNext: case ckPlay: case ckLoad: case ckClearPlaylist: case ckFadeOut: case ckPause:
+    case ckStopOverlays: case ckEnableVo: case ckDisableVo: case ckRelayStart: case ckRelayStop:
+    case ckResetPlayedState: case ckPrev:
         RunPlayback(X);
         break;
-    case 7:
+    case ckOptionSwitch:
         RunOptionSwitch(X);
         break;
-    case 18: case 19: case 22: case 27: case 28: case 29:
+    case ckConnect: case ckDisconnect: case ckStreamArchive: case ckSetEncoderSource: case ckSilenceDetector:
+    case ckPlayRequestedSong:
         RunBroadcast(X);
         break;
-    case 13: case 20: case 21: case 30: case 31: case 32: case 33: case 34: case 36: case 37: case 40: case 43:
-    case 47: case 48:
+    case ckGetRandomPlaylist: case ckScheduler: case ckRun: case ckGetFile: case ckWeather: case ckSeries:
+    case ckSend: case ckSetDtmfSource: case ckEnableGroup: case ckDisableGroup: case ckAutoIntro: case ckEqPreset:
+    case ckEnableEvent: case ckDisableEvent:
         RunScheduler(X);
         break;
-    case 9: case 10: case 16: case 23: case 24: case 25: case 26: case 46:
+    case ckPowerOff: case ckReboot: case ckGenerate: case ckMakeLibrary: case ckAdsUpdate: case ckCreateBackup:
+    case ckDownload: case ckAdsRemote:
         RunSystem(X);
         break;
-    default: // 0 (no command) and the main window's 4, 5 and 44
+    case ckNone: // no command
+    case ckProfile: case ckSetVol: case ckPlaylist: // the main window's, told through AfterExecCmd
         break;
     }
 }

@@ -29,7 +29,7 @@ class TCommandExecutor : public ICommandExecutor
 public:
     TCommandExecutor();
 
-    TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin) override;
+    TScheduleCmdRes Exec(const TCommand &ACmd) override;
 
     // The bodies of "connect" and "disconnect"; L is the whole lower-cased command.
     void ConnectEncoders(const QString &L);

@@ -14,7 +14,7 @@
 // "set <option> [on|off]" and "clr <option> [on|off]".
 void TCommandExecutor::RunOptionSwitch(TCmd &X)
 {
-    QString w = X.L;
+    QString w = X.Lower;
     bool on = w.startsWith(QLatin1String("set"));
     const QStringList words = w.split(u' ', Qt::SkipEmptyParts);
     if (words.size() >= 3 && words.last() == QLatin1String("on")) {
@@ -67,7 +67,7 @@ void TCommandExecutor::RunOptionSwitch(TCmd &X)
             PlayerIni->bHTTPOn = on;
     } else if (starts("%showname=")) {
         // The show name keeps the command's case, a trailing " on" or " off" included.
-        SetShowName(X.CMinus(14));
+        SetShowName(X.Text.mid(X.ArgsAt + 10));
     } else if (starts("manual")) {
         if (ISchedulerServices *s = orvanta::SchedulerServices())
             s->SetManual(on);

@@ -6,19 +6,11 @@
 
 #include <QString>
 
-struct TCommandExecutor::TCmd
+struct TCommandExecutor::TCmd : TCommand
 {
-    QString C; // the command with one pair of enclosing quotes removed, case kept
-    QString L; // C lower-cased
-    int Idx = -1;
-    TCommandOrigin Origin = coOperator;
+    explicit TCmd(const TCommand &ACmd) : TCommand(ACmd) { Res.Code = Kind; }
     TScheduleCmdRes Res;
 
-    // C or L without its first n characters (the keyword and one blank).
-    QString CMinus(int n) const { return C.mid(n); }
-    QString LMinus(int n) const { return L.mid(n); }
-    // The command's first word, for error texts.
-    QString Keyword() const;
     // ErrMsg := "<keyword>: not available" (the unit that carries the command out is not installed).
     void Unavailable();
     // ErrMsg := "<keyword>: the player is not running" (the main player is gone during shutdown).

@@ -31,19 +31,19 @@ int fadeDefault()
 
 void TCommandExecutor::RunPlayback(TCmd &X)
 {
-    const int code = X.Res.Code;
+    const TCommandKind code = X.Kind;
     switch (code) {
-    case 38:
-    case 39:
-        VoiceInsertsOn = code == 38;
+    case ckEnableVo:
+    case ckDisableVo:
+        VoiceInsertsOn = code == ckEnableVo;
         return;
-    case 41:
+    case ckRelayStart:
         RelayStart(X);
         return;
-    case 42:
+    case ckRelayStop:
         StopRelay(true);
         return;
-    case 35:
+    case ckStopOverlays:
         if (OverlayList().OnCloseAll)
             OverlayList().OnCloseAll();
         return;
@@ -57,32 +57,32 @@ void TCommandExecutor::RunPlayback(TCmd &X)
     }
     TPlaylist *pl = MainPlayer->CurrentPlaylist();
     switch (code) {
-    case 1:
+    case ckStop:
         PlaybackControl->DoStop(msAlways, -1);
         break;
-    case 2:
-    case 49: {
-        const int fade = StrToIntDef(X.CMinus(5), fadeDefault());
-        WriteLog(code == 2 ? QStringLiteral("Next track") : QStringLiteral("Prev track"), rtPlayback);
-        if (code == 2)
+    case ckNext:
+    case ckPrev: {
+        const int fade = StrToIntDef(X.Args(), fadeDefault());
+        WriteLog(code == ckNext ? QStringLiteral("Next track") : QStringLiteral("Prev track"), rtPlayback);
+        if (code == ckNext)
             MainPlayer->Next(fade);
         else
             MainPlayer->Prev(fade);
         break;
     }
-    case 6: {
-        const int n = StrToIntDef(X.CMinus(5).trimmed(), 1);
+    case ckPlay: {
+        const int n = StrToIntDef(X.Args().trimmed(), 1);
         if (pl && n >= 1 && n <= pl->Count()) {
             WriteLog(QStringLiteral("Play track #%1").arg(n), rtPlayback);
             PlaybackControl->DoStartPlayback(n - 1, fadeDefault());
         }
         break;
     }
-    case 8:
+    case ckLoad:
         LoadPlaylist(X);
         break;
-    case 12: {
-        const QString where = X.CMinus(14);
+    case ckClearPlaylist: {
+        const QString where = X.Args();
         const TPlaylistClearFlag flag = where.compare(QLatin1String("up"), Qt::CaseInsensitive) == 0     ? cfAbove
                                         : where.compare(QLatin1String("down"), Qt::CaseInsensitive) == 0 ? cfBelow
                                                                                                          : cfAll;
@@ -90,13 +90,13 @@ void TCommandExecutor::RunPlayback(TCmd &X)
             pl->ClearPlaylist(flag);
         break;
     }
-    case 14:
-        PlaybackControl->DoStop(msNone, StrToIntDef(X.CMinus(8).trimmed(), 0));
+    case ckFadeOut:
+        PlaybackControl->DoStop(msNone, StrToIntDef(X.Args().trimmed(), 0));
         break;
-    case 17:
+    case ckPause:
         PlaybackControl->DoPause(-1);
         break;
-    case 45:
+    case ckResetPlayedState:
         if (pl)
             for (int i = 0; i < pl->Count(); ++i)
                 pl->GetPlaylistItem(i)->Played = false;
@@ -109,7 +109,7 @@ void TCommandExecutor::RunPlayback(TCmd &X)
 
 void TCommandExecutor::LoadPlaylist(TCmd &X)
 {
-    QString fn = X.CMinus(5);
+    QString fn = X.Args();
     const QString ext = QFileInfo(fn).suffix().toLower();
     if (ext != QLatin1String("m3u") && ext != QLatin1String("m3u8"))
         return;
@@ -130,7 +130,7 @@ void TCommandExecutor::LoadPlaylist(TCmd &X)
 
 void TCommandExecutor::RelayStart(TCmd &X)
 {
-    const QString arg = X.CMinus(11);
+    const QString arg = X.Args();
     if (arg != QLatin1String("1") && arg != QLatin1String("2") && arg != QLatin1String("3")) {
         StartRelay(0, arg);
         return;

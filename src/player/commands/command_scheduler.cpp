@@ -9,14 +9,14 @@
 void TCommandExecutor::RunScheduler(TCmd &X)
 {
     ISchedulerServices *s = orvanta::SchedulerServices();
-    const int code = X.Res.Code;
-    if (code == 34) {
+    const TCommandKind code = X.Kind;
+    if (code == ckSetDtmfSource) {
         // The source is a setting of ours; the decoder restarts on it when the scheduler runs one.
         if (!PlayerIni) {
             X.Unavailable();
             return;
         }
-        const QString arg = X.CMinus(14);
+        const QString arg = X.Args();
         if (arg == QLatin1String("1"))
             PlayerIni->DTMFSource = 0;
         else if (arg == QLatin1String("2") || arg == QLatin1String("3"))
@@ -36,11 +36,11 @@ void TCommandExecutor::RunScheduler(TCmd &X)
         return;
     }
     switch (code) {
-    case 13:
-        X.Res.StrRes = s->GetRandomFileFromFolder(X.C, X.Idx);
+    case ckGetRandomPlaylist:
+        X.Res.StrRes = s->GetRandomFileFromFolder(X.Text, X.EventIdx);
         break;
-    case 20: {
-        const QString arg = X.LMinus(10).trimmed();
+    case ckScheduler: {
+        const QString arg = X.LowerArgs().trimmed();
         if (arg == QLatin1String("on")) {
             s->SetSchedulerOn(sosOn);
             s->SetManual(false);
@@ -51,43 +51,43 @@ void TCommandExecutor::RunScheduler(TCmd &X)
         }
         break;
     }
-    case 21:
+    case ckRun:
         // A program start asked for from outside the operator's hands needs an administrator as well.
         if (!IsOperatorOrigin(X.Origin) && !UACHasPerm(ucAdmin, false))
             X.Res.ErrMsg = QStringLiteral("run: refused, starting a program from outside needs the administrator right");
         else
-            s->ProcessRunCommand(X.C);
+            s->ProcessRunCommand(X.Text);
         break;
-    case 30:
-        X.Res.StrRes = s->ProcessGetfileCommand(X.C);
+    case ckGetFile:
+        X.Res.StrRes = s->ProcessGetfileCommand(X.Text);
         if (X.Res.StrRes.isEmpty())
             X.Res.ErrMsg = QStringLiteral("getfile failed: Folder is empty");
         break;
-    case 31:
-        s->ProcessWeatherCommand(X.L);
+    case ckWeather:
+        s->ProcessWeatherCommand(X.Lower);
         break;
-    case 32:
-        s->ProcessSeriesCommand(X.C);
+    case ckSeries:
+        s->ProcessSeriesCommand(X.Text);
         break;
-    case 33:
-        s->ProcessSendCommand(X.L);
+    case ckSend:
+        s->ProcessSendCommand(X.Lower);
         break;
-    case 36:
-    case 37: {
-        QString names = X.LMinus(code == 36 ? 12 : 13);
+    case ckEnableGroup:
+    case ckDisableGroup: {
+        QString names = X.LowerArgs();
         s->ExtractGroupColor(names);
-        s->EnableEventsByGroup(names, code == 36);
+        s->EnableEventsByGroup(names, code == ckEnableGroup);
         break;
     }
-    case 40:
-        s->ProcessAutoIntroCommand(X.L);
+    case ckAutoIntro:
+        s->ProcessAutoIntroCommand(X.Lower);
         break;
-    case 43:
-        s->ProcessEqPresetCommand(X.L);
+    case ckEqPreset:
+        s->ProcessEqPresetCommand(X.Lower);
         break;
-    case 47:
-    case 48:
-        s->EnableEventsByName(X.LMinus(code == 47 ? 12 : 13), code == 47);
+    case ckEnableEvent:
+    case ckDisableEvent:
+        s->EnableEventsByName(X.LowerArgs(), code == ckEnableEvent);
         break;
     default:
         break;

@@ -44,28 +44,28 @@ int newGeneratorNumber()
 
 void TCommandExecutor::RunSystem(TCmd &X)
 {
-    switch (X.Res.Code) {
-    case 9:
-    case 10: {
+    switch (X.Kind) {
+    case ckPowerOff:
+    case ckReboot: {
         QString error;
-        if (!PowerOff(X.Res.Code == 10, &error))
+        if (!PowerOff(X.Kind == ckReboot, &error))
             X.Res.ErrMsg = X.Keyword() + QStringLiteral(" failed: ") + error;
         break;
     }
-    case 16:
+    case ckGenerate:
         Generate(X);
         break;
-    case 23:
+    case ckMakeLibrary:
         MakeLibrary(X);
         break;
-    case 24:
-    case 46:
-        StartSiblingTool(X, X.Res.Code == 46);
+    case ckAdsUpdate:
+    case ckAdsRemote:
+        StartSiblingTool(X, X.Kind == ckAdsRemote);
         break;
-    case 25:
+    case ckCreateBackup:
         CreateBackup(X);
         break;
-    case 26:
+    case ckDownload:
         Download(X);
         break;
     default:
@@ -91,7 +91,7 @@ void TCommandExecutor::Generate(TCmd &X)
         return;
     }
     TPlaylistGeneratorJob job;
-    job.Preset = X.CMinus(9);
+    job.Preset = X.Args();
     if (job.Preset.toLower().startsWith(QLatin1String("[pro] ")))
         job.Preset = job.Preset.mid(6);
     job.Number = newGeneratorNumber();
@@ -100,7 +100,7 @@ void TCommandExecutor::Generate(TCmd &X)
     // The preset is one argument whatever it holds.
     job.Args = {QStringLiteral("-preset=") + job.Preset.trimmed(), QStringLiteral("-out=") + job.OutFile,
                 QStringLiteral("-player=") + MainWindowHandle};
-    job.EventIdx = X.Idx;
+    job.EventIdx = X.EventIdx;
     job.Remote = X.Origin == coRemote;
     StartPlaylistGenerator(job);
 }
@@ -112,7 +112,7 @@ void TCommandExecutor::MakeLibrary(TCmd &X)
         X.Unavailable();
         return;
     }
-    const QString params = X.CMinus(12);
+    const QString params = X.Args();
     // Like "load": from outside the operator's hands, the library reads only under the allowed folders.
     if (!IsOperatorOrigin(X.Origin))
         for (const QString &source : lib->MakeLibrarySources(params))
@@ -129,7 +129,7 @@ void TCommandExecutor::CreateBackup(TCmd &X)
         X.Unavailable();
         return;
     }
-    QString fn = ExpandDateMacros(X.CMinus(13), false, false);
+    QString fn = ExpandDateMacros(X.Args(), false, false);
     if (!fn.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
         fn = orvanta::cmd::ChangeFileExt(fn, QStringLiteral(".zip"));
     // A name from outside the operator's hands writes only into the settings backup folder.
@@ -138,7 +138,7 @@ void TCommandExecutor::CreateBackup(TCmd &X)
         fn = QDir(folder).absoluteFilePath(fn);
         if (!QDir().mkpath(folder) || !IsPathInside(fn, folder)) {
             X.Res.ErrMsg = QStringLiteral("createbackup: refused, \"%1\" lies outside the backup folder %2")
-                               .arg(X.CMinus(13), folder);
+                               .arg(X.Args(), folder);
             return;
         }
     }
@@ -163,7 +163,7 @@ void TCommandExecutor::Download(TCmd &X)
         X.Unavailable();
         return;
     }
-    orvanta::TDownloadRequest r = orvanta::ParseDownloadCommand(X.C);
+    orvanta::TDownloadRequest r = orvanta::ParseDownloadCommand(X.Text);
     if (!r.FileName.isEmpty()) {
         // The target lies in the download folder, links and ".." resolved; a bare name is a file there.
         const QString folder = GetDownloadFolder();

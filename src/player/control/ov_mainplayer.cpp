@@ -37,11 +37,6 @@
 
 #include <cmath>
 
-namespace {
-constexpr int kCmdPlayRequestedSong = 29;
-constexpr int kCmdGetFile = 30;
-} // namespace
-
 TPlaybackControl::TPlaybackControl() = default;
 
 TPlaybackControl::~TPlaybackControl()
@@ -398,7 +393,7 @@ void TPlaybackControl::HandleBeforePlay(bool ASkipped)
     const TPlaylistItem *item = p ? p->CurrentTrack() : nullptr;
     if (item && IsCommandFile(item->FN)) {
         const int code = ParseCommandKind(QFileInfo(item->FN).completeBaseName());
-        if (code != kCmdPlayRequestedSong && code != kCmdGetFile)
+        if (code != ckPlayRequestedSong && code != ckGetFile)
             return;
     }
     LogTrackStart(ASkipped);

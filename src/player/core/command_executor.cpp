@@ -1,6 +1,5 @@
 #include "player/core/command_executor.h"
 
-#include "core/items/ov_commands.h"
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 
@@ -27,9 +26,23 @@ bool SystemCommandsAllowedFrom(TCommandOrigin AOrigin)
     return playlistLike(AOrigin) ? PlayerIni->AllowPlaylistSystemCommands : PlayerIni->AllowRemoteSystemCommands;
 }
 
+TCommand ParseCommand(const QString &ALine, TCommandOrigin AOrigin, int AEventIdx)
+{
+    TCommand c;
+    static_cast<TCommandLine &>(c) = ParseCommandLine(ALine);
+    c.Origin = AOrigin;
+    c.EventIdx = AEventIdx;
+    return c;
+}
+
+bool CommandAllowed(const TCommand &ACmd)
+{
+    return !ACmd.System || SystemCommandsAllowedFrom(ACmd.Origin);
+}
+
 bool CommandAllowedFrom(const QString &ACmd, TCommandOrigin AOrigin)
 {
-    return OutsideCommandAllowed(ACmd, SystemCommandsAllowedFrom(AOrigin));
+    return CommandAllowed(ParseCommand(ACmd, AOrigin));
 }
 
 QString CommandOriginName(TCommandOrigin AOrigin)
@@ -51,6 +64,11 @@ QString CommandOriginName(TCommandOrigin AOrigin)
         return QStringLiteral("another program");
     }
     return QStringLiteral("an unknown origin");
+}
+
+QString CommandRefusal(const TCommand &ACmd)
+{
+    return CommandRefusal(ACmd.Text, ACmd.Origin);
 }
 
 QString CommandRefusal(const QString &ACmd, TCommandOrigin AOrigin)

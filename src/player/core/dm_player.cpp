@@ -139,13 +139,13 @@ void TdmPlayer::Build()
             MainPlayer->FInputManager = &AAudio;
             PlaybackControl->SetMainPlayback(MainPlayer);
             MainPlayer->ExternalProcs().Init(
-                [this](const QString &ACmd, int AIdx) { return ExecCmd(ACmd, AIdx, coPlaylist); },
+                [this](const QString &ACmd, int AIdx) { return Exec(ParseCommand(ACmd, coPlaylist, AIdx)); },
                 [this](const QString &AFN) {
                     if (MarkGetfilePlayed)
                         MarkGetfilePlayed(AFN);
                 });
             orvanta::SetRemoteItemExecutor(
-                [this](const QString &ACmd, int AIdx) { return ExecCmd(ACmd, AIdx, coRemote); });
+                [this](const QString &ACmd, int AIdx) { return Exec(ParseCommand(ACmd, coRemote, AIdx)); });
             MainPlayer->FMicrophone = Microphone;
         });
     Audio = audio.release();
@@ -247,9 +247,14 @@ void TdmPlayer::Destroy()
     FMicrophone.reset();
 }
 
+TScheduleCmdRes TdmPlayer::Exec(const TCommand &ACmd)
+{
+    return FExecutor->Exec(ACmd);
+}
+
 TScheduleCmdRes TdmPlayer::ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin)
 {
-    return FExecutor->ExecCmd(ACmd, AEventIdx, AOrigin);
+    return Exec(ParseCommand(ACmd, AOrigin, AEventIdx));
 }
 
 void TdmPlayer::SetCommandExecutor(ICommandExecutor *AExecutor)

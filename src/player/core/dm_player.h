@@ -37,6 +37,8 @@ public:
     void Destroy();
     bool Deinitialized() const { return FDeinit; }
 
+    // Runs a command through the executor; ExecCmd parses the line first.
+    TScheduleCmdRes Exec(const TCommand &ACmd);
     TScheduleCmdRes ExecCmd(const QString &ACmd, int AEventIdx, TCommandOrigin AOrigin);
     // The data module's own executor runs commands unless another is set (nullptr restores it). Not owned.
     void SetCommandExecutor(ICommandExecutor *AExecutor);

@@ -94,7 +94,7 @@ bool TOverlayPlaybackFr::Init()
     FPlayback->OnBeforeCreateStream = [this](TPlayback *) { OverlayBeforeCreateStream(); };
     FPlayback->ExternalProcs().Init(
         [](const QString &ACmd, int AIdx) {
-            return dmPlayer ? dmPlayer->ExecCmd(ACmd, AIdx, coOverlay) : TScheduleCmdRes{};
+            return dmPlayer ? dmPlayer->Exec(ParseCommand(ACmd, coOverlay, AIdx)) : TScheduleCmdRes{};
         },
         [](const QString &AFN) {
             if (dmPlayer && dmPlayer->MarkGetfilePlayed)

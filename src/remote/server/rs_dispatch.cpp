@@ -49,9 +49,6 @@ bool sameSecret(const QString &A, const QString &B)
     return CRYPTO_memcmp(da.constData(), db.constData(), std::size_t(da.size())) == 0;
 }
 
-// The command code of "load <playlist>".
-constexpr int kLoadCommand = 8;
-
 bool isFormPost(const TRemoteRequest &R)
 {
     return R.ContentType.trimmed().toLower().startsWith("application/x-www-form-urlencoded");
@@ -87,13 +84,11 @@ void FilterReservedActions(QString &AAction)
         }
 }
 
-bool CommandPathAllowed(const QString &ACmd)
+bool CommandPathAllowed(const TCommand &ACmd)
 {
-    QString c = ACmd;
-    StripQuotes(c);
-    if (ParseCommandKind(c) != kLoadCommand)
+    if (ACmd.Kind != ckLoad)
         return true;
-    const QString fn = c.mid(5);
+    const QString fn = ACmd.Args();
     if (orvanta::HasControlCharacter(fn))
         return false;
     if (!fn.contains(u'/') && !fn.contains(u'\\'))
@@ -101,23 +96,21 @@ bool CommandPathAllowed(const QString &ACmd)
     return IsPathAllowed(fn, 0);
 }
 
-TScheduleCmdRes IntExecCmd(const QString &ACmd)
+TScheduleCmdRes IntExecCmd(const TCommand &ACmd)
 {
-    const int code = ParseCommandKind(ACmd);
-    if (code == 0 || code == 13 || code == 29 || code == 30)
+    if (!ACmd.IsCommand() || CommandKindReturnsFile(ACmd.Kind))
         return {};
     return RunInMainThread([&]() -> TScheduleCmdRes {
         if (!dmPlayer)
             return {};
-        const TScheduleCmdRes result = dmPlayer->ExecCmd(ACmd, -1, coRemote);
+        const TScheduleCmdRes result = dmPlayer->Exec(ACmd);
         BumpPlaylistGeneration(); // a command may change what the playlist views show
         return result;
     });
 }
 
 TRemoteDispatcher::TRemoteDispatcher()
-    : ExecCmd(IntExecCmd),
-      WriteReport([](const QString &AText) { QueueInMainThread([AText] { WriteLog(AText, rtSystem); }); })
+    : WriteReport([](const QString &AText) { QueueInMainThread([AText] { WriteLog(AText, rtSystem); }); })
 {
 }
 
@@ -199,11 +192,12 @@ TRemoteReply TRemoteDispatcher::Dispatch(const TRemoteParams &AParams)
             if (WriteReport)
                 WriteReport(QStringLiteral("Command (API) refused: %1: %2").arg(cmd.simplified(), AWhy));
         };
-        if (!CommandPathAllowed(cmd)) {
+        const TCommand command = ParseCommand(cmd, coRemote);
+        if (!CommandPathAllowed(command)) {
             refused(QStringLiteral("the playlist is outside the folders the remote interface may use"));
             return TRemoteReply::Text(kE102);
         }
-        const TScheduleCmdRes res = ExecCmd(cmd);
+        const TScheduleCmdRes res = ExecCmd ? ExecCmd(cmd) : IntExecCmd(command);
         if (res.Code == 0)
             return TRemoteReply::Text(kE002);
         // The executor's own error, refusals included, under the code of a command that did not do its work.

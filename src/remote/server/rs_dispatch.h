@@ -4,6 +4,7 @@
 // the action table. Runs on the connection threads; actions reach the main thread themselves.
 
 #include "core/items/basetype.h"
+#include "player/core/command_executor.h"
 #include "remote/server/rs_params.h"
 #include "remote/server/rs_reply.h"
 
@@ -46,9 +47,8 @@ public:
     // The password check of the GET path (same delay and back-off) for a password that came another way.
     bool CheckUploadPassword(const QString &AClient, const QString &APass) { return CheckPassword(AClient, APass); }
 
-    // The command path: the executor's result (code 0 when the line did not run, and its error text). The
-    // default refuses the commands the interface never runs; the others go to the main player's executor on
-    // the main thread as the remote interface's, where its one rule refuses what this origin may not run.
+    // The command path: the executor's result (code 0 when the line did not run, and its error text). Unset,
+    // the line parsed on arrival goes to IntExecCmd; set, it replaces that path and gets the line as sent.
     std::function<TScheduleCmdRes(const QString &ACmd)> ExecCmd;
     // Writes "Command (API): <cmd>" to the event log.
     std::function<void(const QString &AText)> WriteReport;
@@ -81,9 +81,10 @@ private:
 };
 
 // False for a "load" command naming a playlist outside the allowed folders (answered E102).
-bool CommandPathAllowed(const QString &ACmd);
+bool CommandPathAllowed(const TCommand &ACmd);
 
-// The default command path (see TRemoteDispatcher::ExecCmd).
-TScheduleCmdRes IntExecCmd(const QString &ACmd);
+// The default command path: refuses the commands the interface never runs; the others go to the main
+// player's executor on the main thread, where the origin rule refuses what the remote interface may not run.
+TScheduleCmdRes IntExecCmd(const TCommand &ACmd);
 
 } // namespace orvanta::remote

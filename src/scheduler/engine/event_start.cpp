@@ -30,7 +30,8 @@ namespace {
 // The maintenance commands start even in manual mode.
 bool isMaintenanceCommand(int ACode)
 {
-    return ACode == 23 || ACode == 24 || ACode == 25 || ACode == 26 || ACode == 31;
+    return ACode == ckMakeLibrary || ACode == ckAdsUpdate || ACode == ckCreateBackup || ACode == ckDownload ||
+           ACode == ckWeather;
 }
 
 bool beginsWithScheduler(const QString &AFileName)
@@ -45,22 +46,22 @@ bool isPlaylistCommand(const QString &ALine)
 
 TScheduleCmdRes runLine(const QString &ACmd, int AIndex, const TSchedule &AEvent)
 {
+    const TCommand cmd = ParseCommand(ACmd, EventOrigin(AEvent), AIndex);
     // The advertisement tool's events come from another program's file: a program start from them needs an
     // administrator, as one from the remote interface does.
-    if (AEvent.TaskName == QLatin1String("[SpotPlanner]") && ParseCommandKind(ACmd) == 21 &&
-        !UACHasPerm(ucAdmin, false)) {
+    if (AEvent.TaskName == QLatin1String("[SpotPlanner]") && cmd.Kind == ckRun && !UACHasPerm(ucAdmin, false)) {
         TScheduleCmdRes res;
-        res.Code = 21;
+        res.Code = ckRun;
         res.ErrMsg = QStringLiteral("run: refused, starting a program from outside needs the administrator right");
         return res;
     }
     if (!dmPlayer) {
         TScheduleCmdRes res;
-        res.Code = ParseCommandKind(ACmd);
+        res.Code = cmd.Kind;
         res.ErrMsg = QStringLiteral("The player is not running");
         return res;
     }
-    return dmPlayer->ExecCmd(ACmd, AIndex, EventOrigin(AEvent));
+    return dmPlayer->Exec(cmd);
 }
 
 TScheduleCmdRes execCmd(const QString &ACmd, int AIndex, const TSchedule &AEvent)
@@ -265,7 +266,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
             InvalidateViews();
             if (!res.ErrMsg.isEmpty())
                 ReportPlaybackSafe(res.ErrMsg);
-            if (res.Code == 8)
+            if (res.Code == ckLoad)
                 return 1;
             if (!CommandKindReturnsFile(res.Code) || res.StrRes.isEmpty())
                 return 0;
@@ -295,7 +296,7 @@ int TScheduler::RunCommandLines(const TSchedule &AEvent, int AIndex)
         InvalidateViews();
         if (!res.ErrMsg.isEmpty())
             ReportPlaybackSafe(res.ErrMsg);
-        loaded = loaded || res.Code == 8;
+        loaded = loaded || res.Code == ckLoad;
     }
     return loaded ? 1 : 0;
 }
