@@ -205,7 +205,7 @@ protected:
     {
         Prog = orvanta::test::makeScratchDir(QStringLiteral("shipped_prog")) + QLatin1Char('/');
         // The programs as hard links (a program finds its folder through its own path), the rest as links.
-        for (const char *name : {"orvanta", "orvanta_guard", "orvanta_helper"}) {
+        for (const char *name : {"orvanta", "orvanta_guard", "orvanta_helper", "orvanta_taghelper"}) {
             const QString from = kShippedDir + QLatin1String(name);
             const QString to = Prog + QLatin1String(name);
             if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,5 +106,32 @@ TEST(SoundlibEncode, PipeHoldsSecondsWhileTheProgramIsBusy)
     EXPECT_TRUE(fed.load()) << "the feed waited for a program that reads nothing";
     ASSERT_TRUE(encodeStop(enc)); // ends the program: a waiting feed sees its pipe closed
     feeder.join();
+    channelFree(ramp);
+}
+
+// An encoder reading through stdio takes its input in large reads (through the default 4 KiB buffer a render's
+// lame read its full pipe twice per frame and woke the feed each time); its output stays unbuffered.
+TEST(SoundlibEncode, ProgramGetsLargeInputAndUnbufferedOutput)
+{
+    if (::access("/usr/libexec/coreutils/libstdbuf.so", R_OK) != 0
+        && ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) != 0)
+        GTEST_SKIP() << "no coreutils stdbuf library here";
+    QTemporaryDir dir;
+    const std::string out = dir.filePath(QStringLiteral("env.txt")).toStdString();
+    const Handle ramp = rampStream(kRate, 2, 1.0f / 524288.0f);
+    const Handle enc = encodeStart(ramp,
+                                   {"sh", "-c",
+                                    "printf '%s %s' \"$_STDBUF_I\" \"$_STDBUF_O\" > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; "
+                                    "exec cat > /dev/null",
+                                    out},
+                                   0);
+    ASSERT_NE(enc, 0u);
+    QFile f(QString::fromStdString(out));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!f.exists() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("65536 0"));
+    ASSERT_TRUE(encodeStop(enc));
     channelFree(ramp);
 }

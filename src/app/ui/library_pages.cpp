@@ -89,7 +89,7 @@ void InstallLibraryPages(TForm1 &AForm)
     using namespace orvanta::library;
     auto *info = AForm.pnFileInfo->findChild<TFileInfoFr *>();
     if (!info) {
-        info = new TFileInfoFr(TagHelperProgram(), AForm.pnFileInfo);
+        info = new TFileInfoFr(PictureHelperProgram(), AForm.pnFileInfo);
         pageLayout(AForm.pnFileInfo)->addWidget(info);
         info->show(); // the strip may already be showing
         new TFieldColorFollower(AForm.pnFileInfo, info);

@@ -51,6 +51,11 @@ QString TagHelperProgram()
     QMutexLocker lock(&g_stateLock);
     if (!g_helperProgram.isEmpty())
         return g_helperProgram;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvanta_taghelper"));
+}
+
+QString PictureHelperProgram()
+{
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("orvanta_helper"));
 }
 

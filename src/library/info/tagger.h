@@ -42,9 +42,12 @@ public:
 
 void SetUseTagReadHelper(bool AValue);
 bool UseTagReadHelper();
-// The helper's program file (default: orvanta_helper beside the running program).
+// The tag helper's program file (default: orvanta_taghelper beside the running program, which starts much
+// sooner than orvanta_helper: it loads TagLib only).
 void SetTagHelperProgram(const QString &AProgram);
 QString TagHelperProgram();
+// The program that scales covers (--picresize): orvanta_helper beside the running program.
+QString PictureHelperProgram();
 
 // Replaces the loader: the helper loader when UseTagReadHelper, else the in-process one.
 void InitTagLibLoader();

@@ -324,7 +324,11 @@ std::shared_ptr<Encoder> findEncoder(Handle h)
 // The encoder's environment with its standard output unbuffered. A program writing through stdio into a
 // pipe holds 4 KiB before it writes: in silence an Ogg or Opus encoder makes so little that a server drops
 // the source before anything leaves. coreutils' stdbuf library does this for any program (as `stdbuf -o0`);
-// without it the program runs as it is.
+// without it the program runs as it is. Its standard input gets a large buffer (as `stdbuf -i`): through the
+// default 4 KiB one a render's encoder reads its full pipe twice per MP3 frame and wakes the feed each time.
+// A read takes what the pipe holds and never waits for more, so a stream in real time is as prompt as before.
+constexpr int kEncoderInputBuffer = 64 * 1024;
+
 std::vector<std::string> encoderEnvironment()
 {
     static const char *const kLibraries[] = {"/usr/libexec/coreutils/libstdbuf.so", "/usr/lib/coreutils/libstdbuf.so"};
@@ -334,13 +338,14 @@ std::vector<std::string> encoderEnvironment()
         const std::string entry = *e;
         if (entry.rfind("LD_PRELOAD=", 0) == 0)
             preload = entry.substr(11);
-        else if (entry.rfind("_STDBUF_O=", 0) != 0)
+        else if (entry.rfind("_STDBUF_O=", 0) != 0 && entry.rfind("_STDBUF_I=", 0) != 0)
             env.push_back(entry);
     }
     for (const char *lib : kLibraries) {
         if (::access(lib, R_OK) == 0) {
             preload = preload.empty() ? std::string(lib) : std::string(lib) + ":" + preload;
             env.push_back("_STDBUF_O=0");
+            env.push_back("_STDBUF_I=" + std::to_string(kEncoderInputBuffer));
             break;
         }
     }
