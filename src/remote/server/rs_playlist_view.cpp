@@ -276,6 +276,12 @@ void AppendXmlEscaped(QByteArray &AOut, QStringView AText)
     }
 }
 
+std::shared_ptr<const TPlaylistView> FreshPlaylistView()
+{
+    auto view = published();
+    return fresh(view) ? view : nullptr;
+}
+
 std::shared_ptr<const TPlaylistView> CurrentPlaylistView()
 {
     auto view = published();
