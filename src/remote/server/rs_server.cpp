@@ -185,8 +185,6 @@ struct TLoopConn
     std::uint64_t Order = 0; // the oldest reader is dropped first
     std::chrono::steady_clock::time_point Deadline;
     QString Client;
-    sockaddr_storage Peer{};
-    socklen_t PeerLen = 0;
     beast::flat_buffer Buffer;
     std::optional<http::request_parser<http::string_body>> Parser;
     std::string Head; // the answer's status line and headers, kept for its capacity
@@ -406,8 +404,6 @@ void TRemoteServer::TImpl::AcceptAll()
         c->Watched = false;
         c->Order = NextOrder++;
         c->Deadline = Now + Options.ReadTimeout;
-        c->Peer = peer;
-        c->PeerLen = len;
         c->Client = QString::fromStdString(addressText(peer, len));
         c->Buffer.clear();
         c->Parser.emplace();
@@ -503,7 +499,8 @@ void TRemoteServer::TImpl::ReadRequest(TLoopConn &C)
             return;
         }
         if (got == 0) {
-            C.Parser->put_eof(ec);
+            if (C.Parser->got_some())
+                C.Parser->put_eof(ec);
             if (ec || !C.Parser->is_done()) {
                 CloseConn(C); // gone before its request was whole
                 return;
@@ -657,7 +654,8 @@ int TRemoteServer::TImpl::NextTimeoutMs() const
             next = c.Deadline;
     if (!next)
         return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - std::chrono::steady_clock::now()).count();
+    // From the time the loop woke: a deadline is at most one turn of the loop late, and the clock is read once.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - Now).count();
     return int(std::clamp<std::int64_t>(left, 0, 3600000));
 }
 
