@@ -1,7 +1,8 @@
 #pragma once
 
 // The request dispatcher: parameter decoding, the password check with its back-off, the command path and
-// the action table. Runs on the connection threads; actions reach the main thread themselves.
+// the action table. Runs on the connection threads (HandleAtOnce on the server's loop thread); actions
+// reach the main thread themselves.
 
 #include "core/items/basetype.h"
 #include "remote/server/rs_params.h"
