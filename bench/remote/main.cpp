@@ -1,7 +1,7 @@
 // Remote-control server benchmark: the server on 127.0.0.1 with a player on ":decode" playing a generated
 // playlist of 60 items, loaded by ab (25 concurrent connections, no keep-alive) for action=status and for
 // getplaylist2 with cnt=50; then lighttpd serving the very same reply bytes as static files, loaded the same
-// way in the same run. Prints requests/s of both, their ratio (target >= 0.5) and ab's 99th percentile
+// way in the same run. Prints requests/s of both, their ratio (target >= 1.0) and ab's 99th percentile
 // (target < 20 ms). Medians of three rounds, after one warm-up round each.
 
 #include "../common/bench_process.h"
@@ -47,6 +47,7 @@ constexpr int kItems = 60;
 constexpr int kConcurrency = 25;
 constexpr int kRequests = 5000;
 constexpr int kRounds = 3;
+constexpr double kTargetRatio = 1.0;
 
 // The window's playlist page: the one playlist the player plays.
 class BenchFrame : public IPlaylistFrame
@@ -168,9 +169,9 @@ std::pair<Figures, Figures> compare(const QString &AOurs, const QString &ARefere
 void report(const char *AName, const Figures &AOurs, const Figures &ARef)
 {
     const double ratio = ARef.Rps > 0 ? AOurs.Rps / ARef.Rps : 0;
-    const bool pass = AOurs.Ok && ARef.Ok && ratio >= 0.5 && AOurs.P99 < 20;
-    std::printf("%-22s ours %8.0f req/s p99 %3.0f ms | lighttpd %8.0f req/s p99 %3.0f ms | ratio %.2f (>= 0.50) %s\n",
-                AName, AOurs.Rps, AOurs.P99, ARef.Rps, ARef.P99, ratio, pass ? "PASS" : "MISS");
+    const bool pass = AOurs.Ok && ARef.Ok && ratio >= kTargetRatio && AOurs.P99 < 20;
+    std::printf("%-22s ours %8.0f req/s p99 %3.0f ms | lighttpd %8.0f req/s p99 %3.0f ms | ratio %.2f (>= %.2f) %s\n",
+                AName, AOurs.Rps, AOurs.P99, ARef.Rps, ARef.P99, ratio, kTargetRatio, pass ? "PASS" : "MISS");
 }
 
 std::unique_ptr<TSystemIni> decodeOnlyIni()

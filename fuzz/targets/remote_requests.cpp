@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace orvanta::fuzz {
 
@@ -96,7 +97,14 @@ void runRemoteRequests(const std::uint8_t *Data, std::size_t Size)
     r.ContentType = nextLine(in, at);
     r.Body = in.mid(at);
     r.ClientAddress = QStringLiteral("127.0.0.1");
-    dispatcher().Handle(r);
+    // What the loop thread answers at once never differs from the full path (an action's XML may carry the
+    // time, so only its kind and status are compared).
+    const std::optional<remote::TRemoteReply> atOnce = dispatcher().HandleAtOnce(r);
+    const remote::TRemoteReply full = dispatcher().Handle(r);
+    if (atOnce
+        && (atOnce->Status != full.Status || atOnce->Kind != full.Kind
+            || (atOnce->Kind == remote::rkText && atOnce->Body != full.Body)))
+        std::abort();
     checkEventRoundTrip(r);
 }
 

@@ -6,6 +6,7 @@
 #include "audio/playback/nexttrack.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/playlist.h"
+#include "audio/playlist/playlist_generation.h"
 #include "broadcast/reports/played_tracks.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
@@ -23,6 +24,7 @@
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -35,7 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 
 using namespace remotetest;
 
@@ -259,6 +264,39 @@ TEST_F(RemoteActionsTest, PlaylistViewFollowsEveryChange)
     pl()->GetPlaylistItem(3)->T.Genre = QStringLiteral("Written directly");
     QThread::msleep(std::chrono::milliseconds(orvanta::remote::kPlaylistViewMaxAge).count() + 50);
     EXPECT_TRUE(ask("action=getplaylist2").contains(" GENRE=\"Written directly\""));
+}
+
+// The loop thread answers getplaylist2 from the copy without waiting: an outdated copy only while its
+// successor is being made and only when no change was counted since.
+TEST_F(RemoteActionsTest, PlaylistViewAtOnceWhileItsSuccessorIsMade)
+{
+    fill(3, 0);
+    using namespace orvanta::remote;
+    const auto old = CurrentPlaylistView();
+    ASSERT_EQ(FreshPlaylistView(), old);
+    QThread::msleep(std::chrono::milliseconds(kPlaylistViewMaxAge).count() + 50);
+    EXPECT_EQ(FreshPlaylistView(), nullptr);
+    // A copy is made on another thread; it waits for this (main) thread, which does not turn meanwhile.
+    std::atomic<bool> done{false};
+    std::thread maker([&done] {
+        CurrentPlaylistView();
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    std::shared_ptr<const TPlaylistView> during;
+    while (!during && waited.elapsed() < 5000) {
+        during = FreshPlaylistView();
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(during, old);
+    BumpPlaylistGeneration();
+    EXPECT_EQ(FreshPlaylistView(), nullptr);
+    while (!done && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    maker.join();
+    EXPECT_TRUE(done);
+    EXPECT_NE(CurrentPlaylistView(), old);
 }
 
 // playbackinfo lists every overlay player with what its engine plays, and the track played before.

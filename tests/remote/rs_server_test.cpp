@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 using namespace orvanta::remote;
@@ -170,6 +171,62 @@ TEST_F(RemoteServerTest, EnvelopeBytes)
     EXPECT_EQ(head.Status, 200);
     EXPECT_TRUE(head.HasHeader("Content-Length: 3"));
     EXPECT_TRUE(head.Body.isEmpty());
+}
+
+// Answers the loop thread gives at once and answers a worker gives are the same bytes; a request that comes
+// in pieces is read whole; a wrong password waits whichever way the action answers.
+TEST_F(RemoteServerTest, AnswersAtOnceMatchAnswersFromWorkers)
+{
+    const auto text = [](const TRemoteParams &P) {
+        const QString v = P.Value(QStringLiteral("v"));
+        if (v == QLatin1String("xml")) {
+            TXmlLines x = XmlDocument(QStringLiteral("Root"));
+            x << QStringLiteral("</Root>");
+            return x.Reply();
+        }
+        if (v == QLatin1String("empty"))
+            return TRemoteReply::Empty();
+        if (v == QLatin1String("error"))
+            return TRemoteReply::Error(QStringLiteral("broken"));
+        return TRemoteReply::Text(v);
+    };
+    RegisterRemoteAction(QStringLiteral("slow"), text);
+    RegisterRemoteAction(QStringLiteral("quick"), text,
+                         [text](const TRemoteParams &P) { return std::optional<TRemoteReply>(text(P)); });
+    const int port = start();
+    const auto raw = [port](const QByteArray &ARequest, int APieces = 1) {
+        const int fd = connectTo(port);
+        const qsizetype step = (ARequest.size() + APieces - 1) / APieces;
+        for (qsizetype at = 0; at < ARequest.size(); at += step) {
+            const QByteArray piece = ARequest.mid(at, step);
+            ::send(fd, piece.constData(), std::size_t(piece.size()), MSG_NOSIGNAL);
+            if (APieces > 1)
+                QThread::msleep(20);
+        }
+        const QByteArray reply = readAll(fd, 5000);
+        ::close(fd);
+        return reply;
+    };
+    const char *const values[] = {"x", "xml", "empty", "error", "%E2%82%AC"};
+    for (const char *method : {"GET", "HEAD"})
+        for (const char *v : values) {
+            const QByteArray tail = QByteArray("&v=") + v + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            const QByteArray slow = raw(QByteArray(method) + " /?pass=pw&action=slow" + tail);
+            EXPECT_TRUE(slow.startsWith("HTTP/1.1 ")) << method << v;
+            EXPECT_EQ(raw(QByteArray(method) + " /?pass=pw&action=quick" + tail), slow) << method << v;
+            EXPECT_EQ(raw(QByteArray(method) + " /?pass=pw&action=quick" + tail, 3), slow) << method << v;
+        }
+    // Refusals the loop gives itself.
+    EXPECT_TRUE(raw("GET /?pass=pw&action=quick&v=x HTTP/1.1\r\nHost: evil.example\r\n\r\n")
+                    .startsWith("HTTP/1.1 403 Forbidden\r\nContent-Type: text/html; charset=UTF-8\r\nConnection: close\r\n"
+                                "Content-Length: 9\r\n\r\nForbidden"));
+    EXPECT_TRUE(raw("DELETE /?pass=pw&action=quick&v=x HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 405 Method Not Allowed\r\n"));
+    const CurlReply wrong = get(port, "pass=no&action=quick&v=x");
+    EXPECT_EQ(wrong.Body, QByteArray("E001: Wrong password"));
+    EXPECT_GE(wrong.Ms, 190);
+    EXPECT_TRUE(waitActive(0, 2000));
+    RegisterRemoteAction(QStringLiteral("slow"), {});
+    RegisterRemoteAction(QStringLiteral("quick"), {});
 }
 
 TEST_F(RemoteServerTest, ConnectionLimitTimeoutsAndSizeCaps)

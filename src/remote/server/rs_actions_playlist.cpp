@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <vector>
 
@@ -291,6 +292,15 @@ TRemoteReply getPlaylist2(const TRemoteParams &P)
     return PlaylistWindowReply(*CurrentPlaylistView(), P.Int(QStringLiteral("cnt"), 0));
 }
 
+// Without waiting while the copy is fresh.
+std::optional<TRemoteReply> getPlaylist2AtOnce(const TRemoteParams &P)
+{
+    const auto view = FreshPlaylistView();
+    if (!view)
+        return std::nullopt;
+    return PlaylistWindowReply(*view, P.Int(QStringLiteral("cnt"), 0));
+}
+
 TRemoteReply setNextTrack(const TRemoteParams &P)
 {
     const int idx = P.Int(QStringLiteral("pos"), -1) - 1;
@@ -429,13 +439,14 @@ bool RequestPathAllowed(const QString &AText)
 void RegisterPlaylistRemoteActions()
 {
     RegisterRemoteAction(QStringLiteral("playbackinfo"), playbackInfo);
-    RegisterRemoteAction(QStringLiteral("status"), status);
+    RegisterRemoteAction(QStringLiteral("status"), status,
+                         [](const TRemoteParams &P) { return std::optional<TRemoteReply>(status(P)); });
     RegisterRemoteAction(QStringLiteral("inserttrack"), insertTrack);
     RegisterRemoteAction(QStringLiteral("delete"), deleteTracks);
     RegisterRemoteAction(QStringLiteral("move"), moveTrack);
     RegisterRemoteAction(QStringLiteral("trackinfo"), trackInfo);
     RegisterRemoteAction(QStringLiteral("getplaylist"), getPlaylist);
-    RegisterRemoteAction(QStringLiteral("getplaylist2"), getPlaylist2);
+    RegisterRemoteAction(QStringLiteral("getplaylist2"), getPlaylist2, getPlaylist2AtOnce);
     RegisterRemoteAction(QStringLiteral("setnexttrack"), setNextTrack);
     RegisterRemoteAction(QStringLiteral("toggleshuffle"), toggleShuffle);
     RegisterRemoteAction(QStringLiteral("mic"), mic);

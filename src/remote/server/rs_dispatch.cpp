@@ -27,10 +27,23 @@ std::mutex &actionLock()
     return m;
 }
 
-std::map<QString, TRemoteAction> &actionTable()
+struct TActionEntry
 {
-    static std::map<QString, TRemoteAction> t;
+    TRemoteAction Action;
+    TRemoteActionAtOnce AtOnce;
+};
+
+std::map<QString, TActionEntry> &actionTable()
+{
+    static std::map<QString, TActionEntry> t;
     return t;
+}
+
+TActionEntry findEntry(const QString &AName)
+{
+    std::lock_guard g(actionLock());
+    const auto it = actionTable().find(AName);
+    return it == actionTable().end() ? TActionEntry() : it->second;
 }
 
 QByteArray digest(const QString &AText)
@@ -56,20 +69,18 @@ bool isFormPost(const TRemoteRequest &R)
 
 } // namespace
 
-void RegisterRemoteAction(const QString &AName, TRemoteAction AAction)
+void RegisterRemoteAction(const QString &AName, TRemoteAction AAction, TRemoteActionAtOnce AAtOnce)
 {
     std::lock_guard g(actionLock());
     if (AAction)
-        actionTable()[AName] = std::move(AAction);
+        actionTable()[AName] = {std::move(AAction), std::move(AAtOnce)};
     else
         actionTable().erase(AName);
 }
 
 TRemoteAction FindRemoteAction(const QString &AName)
 {
-    std::lock_guard g(actionLock());
-    const auto it = actionTable().find(AName);
-    return it == actionTable().end() ? TRemoteAction() : it->second;
+    return findEntry(AName).Action;
 }
 
 void FilterReservedActions(QString &AAction)
@@ -156,6 +167,43 @@ bool TRemoteDispatcher::CheckPassword(const QString &AClient, const QString &APa
     if (!ok)
         std::this_thread::sleep_for(wait);
     return ok;
+}
+
+// The right password clears the address as CheckPassword does; a wrong one changes nothing here.
+bool TRemoteDispatcher::PasswordRight(const QString &AClient, const QString &APass)
+{
+    std::lock_guard g(FLock);
+    if (FPassword.isEmpty() || !sameSecret(APass, FPassword))
+        return false;
+    if (!FFailures.isEmpty())
+        FFailures.remove(AClient);
+    return true;
+}
+
+std::optional<TRemoteReply> TRemoteDispatcher::HandleAtOnce(const TRemoteRequest &ARequest)
+{
+    try {
+        if (ARequest.Method == "POST")
+            return std::nullopt;
+        const qsizetype q = ARequest.Target.indexOf('?');
+        const TRemoteParams params(q >= 0 ? ARequest.Target.mid(q + 1) : QByteArray());
+        if (!PasswordRight(ARequest.ClientAddress, params.Value(QStringLiteral("pass"))))
+            return std::nullopt;
+        if (!params.Value(QStringLiteral("cmd")).isEmpty())
+            return std::nullopt;
+        QString action = params.Value(QStringLiteral("action"));
+        FilterReservedActions(action);
+        if (action.isEmpty())
+            return TRemoteReply::Text(kE003);
+        const TActionEntry entry = findEntry(action);
+        if (!entry.Action)
+            return TRemoteReply::Text(kE005);
+        if (!entry.AtOnce)
+            return std::nullopt;
+        return entry.AtOnce(params);
+    } catch (const std::exception &e) {
+        return TRemoteReply::Error(QString::fromUtf8(e.what()));
+    }
 }
 
 TRemoteReply TRemoteDispatcher::Handle(const TRemoteRequest &ARequest)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The request dispatcher: parameter decoding, the password check with its back-off, the command path and
-// the action table. Runs on the connection threads; actions reach the main thread themselves.
+// the action table. Runs on the connection threads (HandleAtOnce on the server's loop thread); actions
+// reach the main thread themselves.
 
 #include "core/items/basetype.h"
 #include "player/core/command_executor.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace orvanta::remote {
 
@@ -28,9 +30,13 @@ struct TRemoteRequest
 };
 
 using TRemoteAction = std::function<TRemoteReply(const TRemoteParams &AParams)>;
+// The same action's answer when it can be given without waiting (no call to the main thread, no lock held
+// for long): the server's loop thread then answers at once. Nothing when it would have to wait; the action
+// itself then runs where waiting is allowed.
+using TRemoteActionAtOnce = std::function<std::optional<TRemoteReply>(const TRemoteParams &AParams)>;
 
 // The action table, shared by every server. An empty function removes the name.
-void RegisterRemoteAction(const QString &AName, TRemoteAction AAction);
+void RegisterRemoteAction(const QString &AName, TRemoteAction AAction, TRemoteActionAtOnce AAtOnce = {});
 TRemoteAction FindRemoteAction(const QString &AName);
 
 // Replaces a reserved name (any case) by "reserved:nop", which names no action.
@@ -44,6 +50,10 @@ public:
     bool PasswordEmpty() const;
 
     TRemoteReply Handle(const TRemoteRequest &ARequest);
+    // Handle's answer when it needs no waiting: the right password and an action that answers at once, or a
+    // request that ends before the action. Nothing for a wrong password, a command, a POST or an action that
+    // waits; Handle then answers on a thread that may wait. Counts no failure.
+    std::optional<TRemoteReply> HandleAtOnce(const TRemoteRequest &ARequest);
     // The password check of the GET path (same delay and back-off) for a password that came another way.
     bool CheckUploadPassword(const QString &AClient, const QString &APass) { return CheckPassword(AClient, APass); }
 
@@ -68,6 +78,7 @@ public:
 
 private:
     bool CheckPassword(const QString &AClient, const QString &APass);
+    bool PasswordRight(const QString &AClient, const QString &APass);
     TRemoteReply Dispatch(const TRemoteParams &AParams);
 
     struct TFailures

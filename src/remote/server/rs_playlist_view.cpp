@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -187,6 +188,7 @@ void copyPlaylist(TPlaylistView &AView, std::vector<TViewRow> &ARows)
 std::mutex gPublishLock; // guards gView
 std::shared_ptr<const TPlaylistView> gView;
 std::mutex gRebuildLock; // one copy at a time; the others wait for it and take it
+std::atomic<bool> gRebuilding{false}; // a copy is being made
 
 std::shared_ptr<const TPlaylistView> published()
 {
@@ -276,6 +278,18 @@ void AppendXmlEscaped(QByteArray &AOut, QStringView AText)
     }
 }
 
+std::shared_ptr<const TPlaylistView> FreshPlaylistView()
+{
+    auto view = published();
+    if (fresh(view))
+        return view;
+    // Only its age ran out and its successor is on the way: it still answers rather than every request
+    // waiting for the main thread meanwhile.
+    if (view && gRebuilding.load() && view->Generation == PlaylistGeneration())
+        return view;
+    return nullptr;
+}
+
 std::shared_ptr<const TPlaylistView> CurrentPlaylistView()
 {
     auto view = published();
@@ -285,6 +299,11 @@ std::shared_ptr<const TPlaylistView> CurrentPlaylistView()
     view = published();
     if (fresh(view))
         return view;
+    gRebuilding = true;
+    struct TRebuilt
+    {
+        ~TRebuilt() { gRebuilding = false; }
+    } rebuilt;
     auto next = std::make_shared<TPlaylistView>();
     std::vector<TViewRow> rows;
     std::unique_ptr<TStartTimeFormat> clock;

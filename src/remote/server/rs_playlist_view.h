@@ -39,6 +39,10 @@ struct TPlaylistView
 // The current copy, made anew when stale (that waits for the main thread); raises when that call is refused.
 std::shared_ptr<const TPlaylistView> CurrentPlaylistView();
 
+// The current copy when it is fresh (or only too old while its successor is being made), else nothing;
+// never waits for the main thread.
+std::shared_ptr<const TPlaylistView> FreshPlaylistView();
+
 // The getplaylist2 reply for ACnt lines around the current track (0: all) from AView.
 TRemoteReply PlaylistWindowReply(const TPlaylistView &AView, int ACnt);
 

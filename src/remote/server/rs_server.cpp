@@ -13,11 +13,20 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
 #include <condition_variable>
 #include <cctype>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -149,21 +158,62 @@ bool RemoteHostAllowed(std::string_view AHost, std::string_view AOrigin, const s
     return own(hostPart(AOrigin.substr(scheme + 3)));
 }
 
+// A plain request whose answer may wait (a wrong password, a command, an upload, an action that calls the
+// main thread) or is streamed, with the connection it came on: a worker answers it.
+struct TRemoteJob
+{
+    TRemoteRequest Request;
+    std::optional<TRemoteReply> Reply; // already known (a size limit, a streamed answer); else the dispatcher's
+    bool Head = false;
+    bool Drain = false;
+};
+
+// Accepted work for a free worker: a TLS connection (without Job) or a plain request.
+struct TRemotePending
+{
+    int Fd = -1;
+    std::optional<TRemoteJob> Job;
+};
+
+// A plain connection on the loop thread, from accepting to the last byte of an answer given at once.
+struct TLoopConn
+{
+    enum TState { csFree, csReading, csWriting };
+    TState State = csFree;
+    int Fd = -1;
+    bool Watched = false; // registered with the loop's epoll
+    std::uint64_t Order = 0; // the oldest reader is dropped first
+    std::chrono::steady_clock::time_point Deadline;
+    QString Client;
+    beast::flat_buffer Buffer;
+    std::optional<http::request_parser<http::string_body>> Parser;
+    std::string Head; // the answer's status line and headers, kept for its capacity
+    QByteArray Body;
+    std::size_t Sent = 0;
+};
+
 struct TRemoteServer::TImpl
 {
     explicit TImpl(TRemoteDispatcher &ADispatcher) : Dispatcher(ADispatcher) {}
 
     TRemoteDispatcher &Dispatcher;
     TRemoteServerOptions Options;
-    net::io_context ListenIoc;
+    net::io_context ListenIoc; // the acceptor's; never run: the loop accepts
     std::optional<tcp::acceptor> Acceptor;
     std::optional<ssl::context> Tls;
     std::thread ListenThread;
     std::vector<std::unique_ptr<TRemoteWorker>> Workers;
-    // Accepted sockets (descriptors) waiting for a free worker; never more than MaxConnections.
+    // Accepted work waiting for a free worker; never more than MaxConnections.
     std::mutex QueueLock;
     std::condition_variable QueueReady;
-    std::deque<int> Pending;
+    std::deque<TRemotePending> Pending;
+    // The loop thread's own: its epoll, the descriptor that wakes it to stop, its connections.
+    int Epoll = -1;
+    int WakeFd = -1;
+    std::vector<TLoopConn> Conns;
+    std::uint64_t NextOrder = 0;
+    std::chrono::steady_clock::time_point Now;
+    std::string BoundAddress; // the listener's address unless it listens on every address
     std::atomic<bool> Stopping{false};
     std::atomic<int> Active{0};
     std::atomic<bool> Running{false};
@@ -172,12 +222,29 @@ struct TRemoteServer::TImpl
     std::vector<std::string> HostNames; // Options.HostNames, as the check takes them
 
     void LoadTls();
-    void Accept();
+    void Loop();
+    void AcceptAll();
+    void HandOff(TRemotePending APending);
+    void HandOffConn(TLoopConn &C, TRemoteJob AJob);
     bool DropOldestReader();
+    bool DropOldestLoopReader();
+    void ReadRequest(TLoopConn &C);
+    void Answer(TLoopConn &C);
+    void StartWrite(TLoopConn &C, const TRemoteReply &AReply, bool AHead);
+    void WriteMore(TLoopConn &C);
+    void Watch(TLoopConn &C, std::uint32_t AEvents);
+    void CloseConn(TLoopConn &C);
+    void FreeConn(TLoopConn &C);
+    void Expire();
+    int NextTimeoutMs() const;
+    void CloseLoopFds();
     void Work(TRemoteWorker &AWorker);
     void Serve(TRemoteWorker &AConn, tcp::socket ASocket);
+    void ServeJob(TRemoteWorker &AConn, tcp::socket ASocket, TRemoteJob &AJob);
     template <typename Stream>
     void Exchange(TRemoteWorker &AConn, Stream &AStream, const QString &AClient);
+    template <typename Stream>
+    void Reply(TRemoteWorker &AConn, Stream &AStream, const TRemoteReply &AReply, bool AHead, bool ADrain);
     template <typename Stream>
     void SendStreamed(TRemoteWorker &AConn, Stream &AStream, const TRemoteReply &AReply);
 };
@@ -208,31 +275,388 @@ void TRemoteServer::TImpl::LoadTls()
     }
 }
 
-void TRemoteServer::TImpl::Accept()
+namespace {
+
+constexpr std::uint64_t kListenTag = 0;
+constexpr std::uint64_t kWakeTag = 1;
+constexpr std::uint64_t kFirstConnTag = 2;
+constexpr std::size_t kReadPiece = 16384;
+// A read buffer grown past this by a long request is given back when its connection ends.
+constexpr std::size_t kKeptBuffer = 65536;
+
+std::string addressText(const sockaddr_storage &AAddress, socklen_t ALength)
 {
-    Acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !Acceptor->is_open())
-            return;
-        if (!ec) {
-            beast::error_code ignored;
-            if (Active.load() >= Options.MaxConnections && !DropOldestReader()) {
-                socket.close(ignored);
+    tcp::endpoint ep;
+    if (ALength == 0 || ALength > ep.capacity())
+        return {};
+    std::memcpy(ep.data(), &AAddress, ALength);
+    ep.resize(ALength);
+    beast::error_code ec;
+    std::string text = ep.address().to_string(ec);
+    return ec ? std::string() : text;
+}
+
+template <typename N>
+void appendNumber(std::string &AOut, N AValue)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+    AOut.append(buf, std::size_t(r.ptr - buf));
+}
+
+// The status line and headers the workers' writer gives for the same reply, byte for byte.
+void makeHead(std::string &AOut, int AStatus, TRemoteReplyKind AKind, std::size_t ALength)
+{
+    AOut.assign("HTTP/1.1 ");
+    appendNumber(AOut, AStatus);
+    AOut += ' ';
+    const auto reason = http::obsolete_reason(http::int_to_status(unsigned(AStatus)));
+    AOut.append(reason.data(), reason.size());
+    AOut += AKind == rkXml ? "\r\nContent-Type: text/xml; charset=UTF-8" : "\r\nContent-Type: text/html; charset=UTF-8";
+    AOut += "\r\nConnection: close\r\nContent-Length: ";
+    appendNumber(AOut, ALength);
+    AOut += "\r\n\r\n";
+}
+
+// Answers whose headers differ from the plain form (no body allowed) are left to the workers' writer.
+bool plainHeadFits(int AStatus)
+{
+    return AStatus >= 200 && AStatus <= 999 && AStatus != 204 && AStatus != 304;
+}
+
+} // namespace
+
+// The listener, every plain connection until its request is read and every answer given at once run on this
+// one thread; only what may wait goes to a worker, so the common request costs no hand-off and no wake-up.
+void TRemoteServer::TImpl::Loop()
+{
+    SetCurrentThreadName(QStringLiteral("RemoteListen"));
+    std::array<epoll_event, 64> events{};
+    for (;;) {
+        const int n = ::epoll_wait(Epoll, events.data(), int(events.size()), NextTimeoutMs());
+        Now = std::chrono::steady_clock::now();
+        if (n < 0 && errno != EINTR)
+            break;
+        bool stop = false;
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t tag = events[std::size_t(i)].data.u64;
+            if (tag == kListenTag) {
+                AcceptAll();
+            } else if (tag == kWakeTag) {
+                stop = true;
             } else {
-                ++Active;
-                const int fd = socket.release(ignored);
-                if (fd < 0) {
-                    --Active;
-                } else {
-                    {
-                        std::lock_guard g(QueueLock);
-                        Pending.push_back(fd);
-                    }
-                    QueueReady.notify_one();
-                }
+                TLoopConn &c = Conns[std::size_t(tag - kFirstConnTag)];
+                const std::uint32_t ev = events[std::size_t(i)].events;
+                if (c.State == TLoopConn::csReading)
+                    ReadRequest(c);
+                else if (c.State == TLoopConn::csWriting && (ev & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
+                    WriteMore(c);
             }
         }
-        Accept();
-    });
+        if (stop)
+            break;
+        Expire();
+    }
+    for (TLoopConn &c : Conns)
+        if (c.State != TLoopConn::csFree)
+            CloseConn(c);
+}
+
+void TRemoteServer::TImpl::AcceptAll()
+{
+    const int listenFd = Acceptor->native_handle();
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t len = sizeof peer;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr *>(&peer), &len,
+                                 SOCK_CLOEXEC | (Tls ? 0 : SOCK_NONBLOCK));
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // EAGAIN, or out of descriptors: the rest wait in the backlog
+        }
+        if (Tls) {
+            if (Active.load() >= Options.MaxConnections && !DropOldestReader()) {
+                ::close(fd);
+                continue;
+            }
+            ++Active;
+            HandOff({fd, std::nullopt});
+            continue;
+        }
+        if (Active.load() >= Options.MaxConnections && !DropOldestLoopReader()) {
+            ::close(fd);
+            continue;
+        }
+        TLoopConn *c = nullptr;
+        for (TLoopConn &x : Conns)
+            if (x.State == TLoopConn::csFree) {
+                c = &x;
+                break;
+            }
+        if (!c) {
+            ::close(fd);
+            continue;
+        }
+        ++Active;
+        c->State = TLoopConn::csReading;
+        c->Fd = fd;
+        c->Watched = false;
+        c->Order = NextOrder++;
+        c->Deadline = Now + Options.ReadTimeout;
+        c->Client = QString::fromStdString(addressText(peer, len));
+        c->Buffer.clear();
+        c->Parser.emplace();
+        c->Parser->header_limit(std::uint32_t(Options.HeaderLimit));
+        c->Parser->body_limit(Options.BodyLimit);
+        // A client usually sends its request with the connection: read it before waiting for it.
+        ReadRequest(*c);
+    }
+}
+
+void TRemoteServer::TImpl::HandOff(TRemotePending APending)
+{
+    {
+        std::lock_guard g(QueueLock);
+        Pending.push_back(std::move(APending));
+    }
+    QueueReady.notify_one();
+}
+
+// As DropOldestReader, for the loop's connections: the one accepted first among those still reading ends.
+bool TRemoteServer::TImpl::DropOldestLoopReader()
+{
+    TLoopConn *oldest = nullptr;
+    for (TLoopConn &c : Conns)
+        if (c.State == TLoopConn::csReading && (!oldest || c.Order < oldest->Order))
+            oldest = &c;
+    if (!oldest)
+        return false;
+    CloseConn(*oldest);
+    return true;
+}
+
+void TRemoteServer::TImpl::Watch(TLoopConn &C, std::uint32_t AEvents)
+{
+    epoll_event ev{};
+    ev.events = AEvents;
+    ev.data.u64 = kFirstConnTag + std::uint64_t(&C - Conns.data());
+    if (::epoll_ctl(Epoll, C.Watched ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, C.Fd, &ev) != 0) {
+        CloseConn(C);
+        return;
+    }
+    C.Watched = true;
+}
+
+// The place is given back before the socket closes, so a client that connects again as soon as it has read
+// the end of its reply finds it free.
+void TRemoteServer::TImpl::CloseConn(TLoopConn &C)
+{
+    --Active;
+    ::close(C.Fd); // leaves the epoll set with it
+    FreeConn(C);
+}
+
+void TRemoteServer::TImpl::FreeConn(TLoopConn &C)
+{
+    C.Fd = -1;
+    C.State = TLoopConn::csFree;
+    C.Watched = false;
+    C.Parser.reset();
+    C.Body.clear();
+    C.Client.clear();
+    if (C.Buffer.capacity() > kKeptBuffer)
+        C.Buffer = beast::flat_buffer();
+    if (C.Head.capacity() > kKeptBuffer)
+        C.Head = std::string();
+}
+
+// The connection and its request go to a worker, which gives the place back.
+void TRemoteServer::TImpl::HandOffConn(TLoopConn &C, TRemoteJob AJob)
+{
+    if (C.Watched)
+        ::epoll_ctl(Epoll, EPOLL_CTL_DEL, C.Fd, nullptr);
+    const int fd = C.Fd;
+    FreeConn(C);
+    HandOff({fd, std::move(AJob)});
+}
+
+void TRemoteServer::TImpl::ReadRequest(TLoopConn &C)
+{
+    beast::error_code ec;
+    for (;;) {
+        const auto room = C.Buffer.prepare(kReadPiece);
+        const ssize_t got = ::recv(C.Fd, room.data(), room.size(), 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!C.Watched)
+                    Watch(C, EPOLLIN);
+                return;
+            }
+            CloseConn(C); // reset: nothing to answer
+            return;
+        }
+        if (got == 0) {
+            if (C.Parser->got_some())
+                C.Parser->put_eof(ec);
+            if (ec || !C.Parser->is_done()) {
+                CloseConn(C); // gone before its request was whole
+                return;
+            }
+            break;
+        }
+        C.Buffer.commit(std::size_t(got));
+        while (C.Buffer.size() > 0 && !C.Parser->is_done()) {
+            const std::size_t used = C.Parser->put(C.Buffer.data(), ec);
+            C.Buffer.consume(used);
+            if (ec == http::error::need_more) {
+                ec = {};
+                break;
+            }
+            if (ec || used == 0)
+                break;
+        }
+        if (ec || C.Parser->is_done())
+            break;
+    }
+    if (ec == http::error::header_limit || ec == http::error::body_limit) {
+        TRemoteJob job;
+        job.Reply = ec == http::error::header_limit ? TRemoteReply{rkText, 414, "Request-URI Too Long", {}}
+                                                    : TRemoteReply{rkText, 413, "Request Entity Too Large", {}};
+        job.Drain = true;
+        HandOffConn(C, std::move(job));
+        return;
+    }
+    if (ec) {
+        CloseConn(C); // not HTTP: nothing to answer
+        return;
+    }
+    Answer(C);
+}
+
+void TRemoteServer::TImpl::Answer(TLoopConn &C)
+{
+    const auto &req = C.Parser->get();
+    const auto method = req.method();
+    const auto host = req[http::field::host];
+    const auto origin = req[http::field::origin];
+    if (!host.empty() || !origin.empty()) {
+        std::string local = BoundAddress;
+        if (local.empty()) {
+            sockaddr_storage own{};
+            socklen_t len = sizeof own;
+            if (::getsockname(C.Fd, reinterpret_cast<sockaddr *>(&own), &len) == 0)
+                local = addressText(own, len);
+        }
+        if (!RemoteHostAllowed(std::string_view(host.data(), host.size()), std::string_view(origin.data(), origin.size()),
+                               local, HostNames)) {
+            // A web page the station's browser shows must not drive the player through it.
+            StartWrite(C, {rkText, 403, "Forbidden", {}}, false);
+            return;
+        }
+    }
+    if (method != http::verb::get && method != http::verb::head && method != http::verb::post) {
+        StartWrite(C, {rkText, 405, "Method Not Allowed", {}}, false);
+        return;
+    }
+    static const QByteArray kGet = QByteArrayLiteral("GET");
+    static const QByteArray kPost = QByteArrayLiteral("POST");
+    const bool head = method == http::verb::head;
+    TRemoteRequest r;
+    r.Method = method == http::verb::post ? kPost : kGet;
+    r.Target = QByteArray(req.target().data(), qsizetype(req.target().size()));
+    const auto ct = req[http::field::content_type];
+    r.ContentType = QByteArray(ct.data(), qsizetype(ct.size()));
+    r.Body = QByteArray::fromStdString(req.body());
+    r.ClientAddress = C.Client;
+    std::optional<TRemoteReply> reply = Dispatcher.HandleAtOnce(r);
+    if (reply && !reply->Producer && plainHeadFits(reply->Status)) {
+        StartWrite(C, *reply, head);
+        return;
+    }
+    TRemoteJob job;
+    job.Request = std::move(r);
+    job.Reply = std::move(reply);
+    job.Head = head;
+    HandOffConn(C, std::move(job));
+}
+
+void TRemoteServer::TImpl::StartWrite(TLoopConn &C, const TRemoteReply &AReply, bool AHead)
+{
+    C.Parser.reset();
+    if (AReply.Kind == rkEmpty && AReply.Status == 200)
+        C.Body = QByteArrayLiteral("<HTML><BODY><B>200 OK</B></BODY></HTML>");
+    else
+        C.Body = AReply.Body;
+    makeHead(C.Head, AReply.Status, AReply.Kind, std::size_t(C.Body.size()));
+    if (AHead)
+        C.Body.clear();
+    C.Sent = 0;
+    C.State = TLoopConn::csWriting;
+    C.Deadline = Now + Options.WriteTimeout;
+    WriteMore(C);
+}
+
+void TRemoteServer::TImpl::WriteMore(TLoopConn &C)
+{
+    const std::size_t headSize = C.Head.size();
+    const std::size_t total = headSize + std::size_t(C.Body.size());
+    while (C.Sent < total) {
+        iovec parts[2];
+        int count = 0;
+        if (C.Sent < headSize)
+            parts[count++] = {C.Head.data() + C.Sent, headSize - C.Sent};
+        const std::size_t bodyFrom = C.Sent > headSize ? C.Sent - headSize : 0;
+        if (std::size_t(C.Body.size()) > bodyFrom)
+            parts[count++] = {const_cast<char *>(C.Body.constData()) + bodyFrom, std::size_t(C.Body.size()) - bodyFrom};
+        msghdr msg{};
+        msg.msg_iov = parts;
+        msg.msg_iovlen = std::size_t(count);
+        const ssize_t sent = ::sendmsg(C.Fd, &msg, MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                Watch(C, EPOLLOUT);
+                return;
+            }
+            break;
+        }
+        C.Sent += std::size_t(sent);
+    }
+    CloseConn(C);
+}
+
+void TRemoteServer::TImpl::CloseLoopFds()
+{
+    if (Epoll >= 0)
+        ::close(Epoll);
+    if (WakeFd >= 0)
+        ::close(WakeFd);
+    Epoll = WakeFd = -1;
+}
+
+// Requests not whole within ReadTimeout of connecting, and answers not taken within WriteTimeout, end.
+void TRemoteServer::TImpl::Expire()
+{
+    for (TLoopConn &c : Conns)
+        if (c.State != TLoopConn::csFree && Now >= c.Deadline)
+            CloseConn(c);
+}
+
+int TRemoteServer::TImpl::NextTimeoutMs() const
+{
+    std::optional<std::chrono::steady_clock::time_point> next;
+    for (const TLoopConn &c : Conns)
+        if (c.State != TLoopConn::csFree && (!next || c.Deadline < *next))
+            next = c.Deadline;
+    if (!next)
+        return -1;
+    // From the time the loop woke: a deadline is at most one turn of the loop late, and the clock is read once.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - Now).count();
+    return int(std::clamp<std::int64_t>(left, 0, 3600000));
 }
 
 // Connections that never finish their request must not keep others out: when every place is taken, the one
@@ -267,15 +691,16 @@ void TRemoteServer::TImpl::Work(TRemoteWorker &AWorker)
 {
     SetCurrentThreadName(AWorker.Thread->objectName());
     for (;;) {
-        int fd = -1;
+        TRemotePending work;
         {
             std::unique_lock lk(QueueLock);
             QueueReady.wait(lk, [this] { return Stopping.load() || !Pending.empty(); });
             if (Stopping)
                 return; // Stop closes what is still queued
-            fd = Pending.front();
+            work = std::move(Pending.front());
             Pending.pop_front();
         }
+        const int fd = work.Fd;
         if (AWorker.Broken) {
             std::lock_guard g(AWorker.IocLock);
             AWorker.Ioc = std::make_unique<net::io_context>();
@@ -289,8 +714,28 @@ void TRemoteServer::TImpl::Work(TRemoteWorker &AWorker)
             --Active;
             continue;
         }
-        Serve(AWorker, std::move(socket));
+        if (work.Job)
+            ServeJob(AWorker, std::move(socket), *work.Job);
+        else
+            Serve(AWorker, std::move(socket));
     }
+}
+
+void TRemoteServer::TImpl::ServeJob(TRemoteWorker &AConn, tcp::socket ASocket, TRemoteJob &AJob)
+{
+    beast::tcp_stream stream(std::move(ASocket));
+    beast::error_code ec;
+    try {
+        AConn.Cancel = [&stream] { stream.cancel(); };
+        const TRemoteReply reply = AJob.Reply ? *AJob.Reply : Dispatcher.Handle(AJob.Request);
+        Reply(AConn, stream, reply, AJob.Head, AJob.Drain);
+    } catch (const std::exception &) {
+        // The connection ends; nothing of it is kept, not even its context.
+        AConn.Broken = true;
+    }
+    AConn.Cancel = nullptr;
+    --Active;
+    stream.socket().close(ec);
 }
 
 void TRemoteServer::TImpl::Serve(TRemoteWorker &AConn, tcp::socket ASocket)
@@ -391,7 +836,14 @@ void TRemoteServer::TImpl::Exchange(TRemoteWorker &AConn, Stream &AStream, const
             reply = Dispatcher.Handle(r);
         }
     }
+    Reply(AConn, AStream, reply, head, drain);
+}
 
+template <typename Stream>
+void TRemoteServer::TImpl::Reply(TRemoteWorker &AConn, Stream &AStream, const TRemoteReply &reply, bool head, bool drain)
+{
+    beast::tcp_stream &ATcp = beast::get_lowest_layer(AStream);
+    beast::error_code ec;
     if (reply.Producer && !head && !drain) {
         SendStreamed(AConn, AStream, reply);
         return;
@@ -499,7 +951,25 @@ void TRemoteServer::Start(const TRemoteServerOptions &AOptions)
     F->Acceptor->set_option(net::socket_base::reuse_address(true));
     F->Acceptor->bind(ep);
     F->Acceptor->listen(net::socket_base::max_listen_connections);
+    F->Acceptor->non_blocking(true);
     F->BoundPort = F->Acceptor->local_endpoint().port();
+    F->BoundAddress = address.is_unspecified() ? std::string() : address.to_string();
+    F->Epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    F->WakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event listenEv{};
+    listenEv.events = EPOLLIN;
+    listenEv.data.u64 = kListenTag;
+    epoll_event wakeEv{};
+    wakeEv.events = EPOLLIN;
+    wakeEv.data.u64 = kWakeTag;
+    if (F->Epoll < 0 || F->WakeFd < 0 || ::epoll_ctl(F->Epoll, EPOLL_CTL_ADD, F->Acceptor->native_handle(), &listenEv) != 0
+        || ::epoll_ctl(F->Epoll, EPOLL_CTL_ADD, F->WakeFd, &wakeEv) != 0) {
+        const std::string why = std::strerror(errno);
+        F->CloseLoopFds();
+        F->Acceptor.reset();
+        throw std::runtime_error("cannot wait for connections: " + why);
+    }
+    F->Conns = std::vector<TLoopConn>(std::size_t(std::max(1, AOptions.MaxConnections)));
     F->Stopping = false;
     for (int i = 0; i < std::max(1, AOptions.MaxConnections); ++i) {
         auto w = std::make_unique<TRemoteWorker>();
@@ -510,31 +980,27 @@ void TRemoteServer::Start(const TRemoteServerOptions &AOptions)
         w->Thread->start();
         F->Workers.push_back(std::move(w));
     }
-    F->ListenIoc.restart();
-    F->Accept();
     F->Running = true;
-    F->ListenThread = std::thread([this] {
-        SetCurrentThreadName(QStringLiteral("RemoteListen"));
-        F->ListenIoc.run();
-    });
+    F->ListenThread = std::thread([this] { F->Loop(); });
 }
 
 void TRemoteServer::Stop()
 {
     if (F->ListenThread.joinable()) {
-        net::post(F->ListenIoc, [this] {
-            beast::error_code ignored;
-            F->Acceptor->close(ignored);
-        });
+        const std::uint64_t one = 1;
+        while (::write(F->WakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
         F->ListenThread.join();
     }
+    F->CloseLoopFds();
+    F->Conns.clear();
     F->Acceptor.reset();
     F->Running = false;
     {
         std::lock_guard g(F->QueueLock);
         F->Stopping = true;
-        for (const int fd : F->Pending) {
-            ::close(fd);
+        for (const TRemotePending &p : F->Pending) {
+            ::close(p.Fd);
             --F->Active;
         }
         F->Pending.clear();

@@ -1,10 +1,11 @@
 #pragma once
 
-// The remote-control HTTP(S) server: a listener thread ("RemoteListen") hands accepted connections to a fixed
-// pool of MaxConnections long-lived threads ("RemoteConn N"), one request per connection, at most
-// MaxConnections at once. When every place is taken, a new connection takes the place of the one that has
-// been waiting longest for its request to arrive; when every connection has its request, it is closed at
-// once, without a reply.
+// The remote-control HTTP(S) server, one request per connection, at most MaxConnections at once. One thread
+// ("RemoteListen") runs an event loop that accepts, reads and parses plain requests and answers those that
+// need no waiting; what may wait (a wrong password's delay, a call to the main thread, a streamed or limit
+// answer) and every TLS connection go to a fixed pool of MaxConnections long-lived threads ("RemoteConn N").
+// When every place is taken, a new connection takes the place of the one that has been waiting longest for
+// its request to arrive; when every connection has its request, it is closed at once, without a reply.
 
 #include "remote/server/rs_dispatch.h"
 
