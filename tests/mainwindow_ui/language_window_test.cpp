@@ -15,6 +15,7 @@
 #include "core/settings/com_profileitems.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "mainwindow/ui/main_status_bar.h"
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_files.h"
@@ -133,7 +134,7 @@ protected:
                 return a;
         return nullptr;
     }
-    QString logColumn(int AIndex) { return Form->lvReport->model()->headerData(AIndex, Qt::Horizontal).toString(); }
+    QString logColumn(int AIndex) { return Form->MainStatus->lvReport->model()->headerData(AIndex, Qt::Horizontal).toString(); }
     // Chooses the language and lets the posted message arrive.
     void choose(const QString &AName)
     {

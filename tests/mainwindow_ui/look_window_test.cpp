@@ -23,6 +23,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "mainwindow/look/look_sizes.h"
 #include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -225,7 +226,7 @@ TEST_F(LookWindow, ProfileSizesReachTheControls)
     EXPECT_EQ(Form->Splitter2->Color(), quint32(Profile->SplitterColor));
     const int windowH = QFontMetrics(orvanta::toQFont(*Profile->WindowFont)).height();
     EXPECT_EQ(Form->pnFileInfo->height(), std::max(4 * windowH + 4 * S(3) + S(2), S(84)));
-    EXPECT_EQ(Form->lvReport->property("DefaultNodeHeight").toInt(), windowH + S(2));
+    EXPECT_EQ(Form->MainStatus->lvReport->property("DefaultNodeHeight").toInt(), windowH + S(2));
     EXPECT_EQ(Form->NPBar->BackColor(), quint32(Profile->CurTrackColor));
     EXPECT_EQ(Form->lbLastPlayed->BackColor(), quint32(Profile->PrevTrackColor));
     EXPECT_EQ(Form->lNextTrack->BackColor(), quint32(Profile->NextTrackColor));
@@ -244,7 +245,7 @@ TEST_F(LookWindow, TabHeightsChangeOnlyForANewSize)
     for (QWidget *bar : {Form->qvSmartTabs2, static_cast<QWidget *>(Form->qvSmartTabs5),
                          static_cast<QWidget *>(Form->qvSmartTabs1)})
         EXPECT_EQ(bar->height(), S(34)) << bar->objectName().toStdString();
-    EXPECT_EQ(Form->lvReport->property("TopMargin").toInt(), S(34) + 1);
+    EXPECT_EQ(Form->MainStatus->lvReport->property("TopMargin").toInt(), S(34) + 1);
 }
 
 TEST_F(LookWindow, FontsFollowTheWindowFont)
@@ -261,7 +262,7 @@ TEST_F(LookWindow, FontsFollowTheWindowFont)
     EXPECT_EQ(Form->lScheduleEvent->font().pixelSize(), 12);
     EXPECT_EQ(Form->Label11->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(lookFontColor(Form->Label11), 0x336699u);
-    EXPECT_EQ(Form->lbRelayStatus->height(), QFontMetrics(Form->lbRelayStatus->font()).height() + S(2));
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->height(), QFontMetrics(Form->MainStatus->lbRelayStatus->font()).height() + S(2));
     Profile->WindowFont->Height = -16; // 12 points: unchanged
     Form->ChangeMainWindowFont(false);
     EXPECT_EQ(Form->qvSmartTabs1->font().pixelSize(), 16);

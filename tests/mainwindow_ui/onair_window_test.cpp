@@ -28,6 +28,7 @@
 #include "mainwindow/services/played_history.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/frm_jinlist.h"
+#include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/dm_player.h"
@@ -439,7 +440,7 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
         Form->tbVolPosChange();
         EXPECT_EQ(Audio->Outputs().at(osMain).Volume, v.Main);
         EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, v.Monitor);
-        EXPECT_EQ(Form->lbStatus0->text(), QStringLiteral("Volume: %1").arg(v.Muting ? 0 : v.Main));
+        EXPECT_EQ(Form->MainStatus->lbStatus0->text(), QStringLiteral("Volume: %1").arg(v.Muting ? 0 : v.Main));
     }
     // Pre-listening in another program mutes the main output only, when so set.
     Form->tbVol->SetPosition(499);
@@ -907,7 +908,7 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     EXPECT_TRUE(err.isEmpty());
     EXPECT_EQ(Form->FProfileLoadCount, loads + 1);
     Form->UpdateRelayTitle(QStringLiteral("Relay: Night Jazz"));
-    EXPECT_EQ(Form->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));
 
     // The module launchers: greyed while their program is not installed, the hint naming the tool; a
     // greyed entry starts nothing and asks no right.

@@ -64,6 +64,7 @@
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "remote/services/ov_notify.h"
@@ -317,7 +318,7 @@ void TMainFormStages::FormShow()
         FForm->LevelFeed->Start();
     FForm->FillLanguageMenu();
     FForm->ScheduleEventFlash->start();
-    FForm->tmrRelayStatus->start();
+    FForm->MainStatus->tmrRelayStatus->start();
     FForm->Timer6->stop();
     FForm->UpdateCaption();
     FForm->pbIntro->SetMax(1);
@@ -388,7 +389,7 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->UpdateTabHeights();
     WriteStartupLog(QStringLiteral("Shell objects init"));
     orvanta::InstallLibraryPages(*FForm);
-    FForm->lvReport->scrollToBottom();
+    FForm->MainStatus->lvReport->scrollToBottom();
     FForm->tmrProfileSaver->stop();
     orvanta::UsersAfterProfileLoad();
     FForm->UpdateVisibleControlsUAC();
@@ -480,8 +481,8 @@ void TMainFormStages::FinishInit()
     LoadVolumeSliderImages(*FForm->tbVol);
     FForm->pnLog->update();
     FForm->tmrSliders->start();
-    FForm->lvReport->scrollToBottom();
-    FForm->lvReport->header()->setFixedHeight(ScaleToDPI(25));
+    FForm->MainStatus->lvReport->scrollToBottom();
+    FForm->MainStatus->lvReport->header()->setFixedHeight(ScaleToDPI(25));
     RunStartupCommands();
 }
 
@@ -527,7 +528,7 @@ void TMainFormStages::StartSiblingServices()
         if (orvanta::scheduler::TScheduler *s = RunningScheduler())
             s->State().SetManualVisible(AVisible);
     };
-    FForm->DtmfPanelSource = [] {
+    FForm->MainStatus->DtmfPanelSource = [] {
         TDtmfPanelInput in;
         if (orvanta::scheduler::TSchedulerCommands *c = RunningSchedulerCommands()) {
             in.InUse = c->Dtmf().InUse();
@@ -580,7 +581,7 @@ void TMainFormStages::StopSiblingServices()
     FForm->OnNotepadCommand = nullptr;
     FForm->OnSchedulerRight = nullptr;
     FForm->OnSchedulerManualVisible = nullptr;
-    FForm->DtmfPanelSource = nullptr;
+    FForm->MainStatus->DtmfPanelSource = nullptr;
     StopScheduler();
 }
 

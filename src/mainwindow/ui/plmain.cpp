@@ -17,6 +17,7 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/work_zone_strips.h"
@@ -66,7 +67,7 @@ template <typename T> T *named(T *AWidget, const char *AName)
 
 } // namespace
 
-TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
+TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent), MainStatus(std::make_unique<TMainStatusBar>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanta"));
@@ -74,7 +75,6 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
     maintimer = makeTimer(this, "maintimer", 100);
     tmrSliders = makeTimer(this, "tmrSliders", 50);
     ScheduleEventFlash = makeTimer(this, "ScheduleEventFlash", 750);
-    tmrRelayStatus = makeTimer(this, "tmrRelayStatus", 200);
     Timer6 = makeTimer(this, "Timer6", 1000);
     tmrProfileSaver = makeTimer(this, "tmrProfileSaver", 2000);
     tmrProfileSaver->setSingleShot(true);
@@ -202,9 +202,9 @@ void TForm1::BuildControls()
     pnLog = named(new QWidget(Panel24), "pnLog");
     auto *log = new QVBoxLayout(pnLog);
     log->setContentsMargins(0, 0, 0, 0);
-    BuildEventLog(pnLog);
-    lvReport->setMaximumHeight(140);
-    log->addWidget(lvReport);
+    MainStatus->BuildEventLog(pnLog);
+    MainStatus->lvReport->setMaximumHeight(140);
+    log->addWidget(MainStatus->lvReport);
     main->addWidget(pnLog);
     Panel24->setVisible(false);
 
@@ -212,7 +212,7 @@ void TForm1::BuildControls()
     stack->addWidget(pnLoading);
     pnLoading->raise();
 
-    BuildStatusBar();
+    MainStatus->BuildStatusBar();
     lbProfile = named(new QLabel(this), "lbProfile");
     statusBar()->addPermanentWidget(lbProfile);
     BuildJingles();
@@ -220,7 +220,7 @@ void TForm1::BuildControls()
     BuildServiceControls();
     BuildLanguageControls();
     BuildViewMenu();
-    BuildStatusCommands();
+    MainStatus->BuildStatusCommands();
     BuildShellMenus();
     LevelFeed = new TLevelMeterFeed(MzLevelGraph21, MzLevelGraph22, NPBar, [this] { return RMS1->isChecked(); }, this);
 }

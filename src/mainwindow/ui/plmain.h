@@ -61,13 +61,7 @@ class TqvSmartTabs;
 namespace orvanta::scheduler {
 class TScheduler;
 }
-class TLogListModel;
-class TMainLog;
-struct TMainLogEntry;
-class TpbhStatusBar;
-class TpbhStatusPanel;
-class QPainter;
-struct TDtmfPanelInput;
+class TMainStatusBar;
 class QUrl;
 
 class TForm1 : public QMainWindow, public IPlayerForm
@@ -84,6 +78,9 @@ public:
     std::function<void(bool &AAllow)> OnClose;
     std::function<void()> OnDestroy;
     std::function<void()> OnResize;
+
+    // The event log, the status bar, the relay strip and the broadcast commands.
+    const std::unique_ptr<TMainStatusBar> MainStatus;
 
     // Controls.
     QWidget *Panel24;    // the client panel, hidden until the show stage ends
@@ -115,7 +112,6 @@ public:
     TMzPageControl2 *pcPlaylist;
     // The list of the displayed playlist page; nullptr when another kind of page is shown.
     TPlaylistPageView *lvPlaylist = nullptr;
-    TVirtualTreeLog *lvReport;
     QMenu *mnFile;
     QAction *N20;          // File > Exit
     QAction *mAutoSavePrf; // "Profile auto-save"
@@ -129,7 +125,6 @@ public:
     QTimer *maintimer;
     QTimer *tmrSliders;
     QTimer *ScheduleEventFlash;
-    QTimer *tmrRelayStatus;
     QTimer *Timer6;
     QTimer *tmrProfileSaver;
     QTimer *WatchdogTimer;
@@ -158,7 +153,6 @@ public:
     QLabel *Label29; // "Playing time left: ..."
     QLabel *Label10; // the silence cut of the current track
     QLabel *Label14; // AutoAmp or ReplayGain
-    QLabel *lbStatus0; // status-bar panel 0
     // Transport, options, microphone and volume.
     QWidget *Panel1;
     TMzButton *SpeedButton2; // Play
@@ -426,7 +420,6 @@ public:
     std::function<bool(const QString &AFileName, TPlaylistEntry &AEntry)> ReadStoredTrackInfo;
     // The name of the window's message socket that sibling programs answer to; empty without one.
     QString SiblingWindowName;
-    QLabel *lbRelayStatus = nullptr;
     QToolButton *tbStreamArchive = nullptr;
     QMenu *mnTools = nullptr;
     QAction *aModuleAds = nullptr;
@@ -528,50 +521,6 @@ public:
     std::function<void(bool AVisible)> OnSchedulerManualVisible;
     // The tool bar's icon set: 0 the first, 1 the second, -1 none chosen.
     int ToolbarIconSet = -1;
-    // Event log and status bar
-    TpbhStatusBar *StatusBar1 = nullptr; // panel 0 is lbStatus0
-    TLogListModel *LogModel = nullptr;
-    QMenu *LogMenu = nullptr;
-    QAction *Copy1 = nullptr;
-    QMenu *Showlogentries1 = nullptr;
-    QAction *LogFilterActions[4] = {}; // All, Tracks, Errors, Scheduler
-    QAction *Openfilelocation1 = nullptr;
-    QAction *CueBench1 = nullptr;
-    QMenu *pmReportHeader = nullptr;
-    QAction *Columns1 = nullptr;
-    QMenu *pmRelay = nullptr;
-    QAction *Stoprelaying1 = nullptr;
-    QToolButton *btn1 = nullptr;
-    QAction *Broadcastingstatistics1 = nullptr;
-    QAction *Streamarchive1 = nullptr;
-    // Replace the shell's "open", the pre-listen window and the stream-archive dialog (tests).
-    std::function<void(const QString &AFileName)> PrelistenFile;
-    std::function<bool(bool AOverride)> RunStreamArchiveDialog;
-    // The DTMF decoder's state for its panel; the panel stays hidden without it.
-    std::function<TDtmfPanelInput()> DtmfPanelSource;
-    void BuildStatusBar();
-    void BuildEventLog(QWidget *AParent);
-    void BuildStatusCommands();
-    // Shows ALog (nullptr: none) in lvReport with the initial columns.
-    void AttachEventLog(TMainLog *ALog);
-    // The entry of the first selected row; nullptr without a selection.
-    const TMainLogEntry *SelectedLogEntry() const;
-    void LogMenuPopup();
-    void LogCopyClick();
-    void LogOpenFileLocationClick();
-    void LogCueBenchClick();
-    void lvReportDblClick();
-    void ShowReportColumns();
-    void StatusBar1DblClick(int APanel);
-    // The silence-detector, scheduler and listener panels after a switch changed (from UpdateCaption).
-    void UpdateSwitchPanels();
-    // The listener, recording and DTMF panels (from UpdateTimeLabels).
-    void UpdateTimedPanels();
-    void tmrRelayStatusTimer();
-    void tbBroadcastOnClick();
-    void tbStreamArchiveClick();
-    void Streamarchive1Click();
-    void ShowBroadcastStatsClick();
     // Shell commands
     QMenu *mnBackupRestore = nullptr; // "Settings backup and restore" (administrators)
     QAction *aSettings = nullptr, *Crossfades1 = nullptr, *Hotkeys1 = nullptr, *Backupsettings1 = nullptr,
@@ -629,9 +578,6 @@ private:
     void RefreshPlaylistView();
     TMuteState Mutes() const;
     void ApplyVolume(int ASlot);
-    // Event log and status bar
-    void DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect);
-    bool StreamArchiveDialog(bool AOverride);
 
     std::unique_ptr<TProfileStd> FProfile;
     // playlist pages

@@ -3,6 +3,7 @@
 // mainwindow/look; the layout (skin, logo, panels, work zones) in plmain_layout.cpp.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
 
 #include "controls/color_ref.h"
 #include "controls/mz_button.h"
@@ -340,8 +341,8 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
                                         Profile->SearchItemSpacing, ppi);
     FPlaylistRowHeight = rows.Playlist;
     ApplyPlaylistRowHeight();
-    lvReport->setProperty("DefaultNodeHeight", rows.EventLog);
-    lvReport->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(rows.EventLog));
+    MainStatus->lvReport->setProperty("DefaultNodeHeight", rows.EventLog);
+    MainStatus->lvReport->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(rows.EventLog));
     pnFileInfo->setFixedHeight(rows.FileInfoPanel);
 
     lbLastPlayed->SetBackColor(asRef(resolved(Profile->PrevTrackColor)));
@@ -380,11 +381,11 @@ void TForm1::ChangeMainWindowFont(bool AUpdateZones)
                        static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(statusBar())})
         assignFontNameAndColor(w, wf, text);
 
-    QFont relay = lbRelayStatus->font();
+    QFont relay = MainStatus->lbRelayStatus->font();
     relay.setFamily(font.family());
     relay.setPixelSize(font.pixelSize());
-    lbRelayStatus->setFont(relay);
-    lbRelayStatus->setFixedHeight(RelayLabelHeight(QFontMetrics(relay).height(), LookPPI()));
+    MainStatus->lbRelayStatus->setFont(relay);
+    MainStatus->lbRelayStatus->setFixedHeight(RelayLabelHeight(QFontMetrics(relay).height(), LookPPI()));
 
     lbTracks->setFont(font);
     Label29->setFont(font);
@@ -454,8 +455,8 @@ void TForm1::UpdateTabHeights()
     for (QWidget *bar : {qvSmartTabs2, static_cast<QWidget *>(qvSmartTabs5), static_cast<QWidget *>(qvSmartTabs1)})
         bar->setFixedHeight(t.Height);
     ZoneStrips->FollowLook(*qvSmartTabs1);
-    lvReport->setProperty("TopMargin", t.PageTop);
-    lvReport->viewport()->update();
+    MainStatus->lvReport->setProperty("TopMargin", t.PageTop);
+    MainStatus->lvReport->viewport()->update();
 }
 
 void TForm1::ApplyToolbarLayout()

@@ -2,6 +2,7 @@
 // window's reactions to the main player's events.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
 
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_streammanager.h"
@@ -256,7 +257,7 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             const int row = f->FocusedRow();
             if (f->Playlist() && row >= 0 && row < f->Playlist()->Count())
             {
-                lbStatus0->setText(f->Playlist()->GetPlaylistItem(row)->FN);
+                MainStatus->lbStatus0->setText(f->Playlist()->GetPlaylistItem(row)->FN);
                 if (ISettingsWindows *w = orvanta::SettingsWindows())
                     w->SetNotesTrack(f->Playlist()->GetPlaylistItem(row)->FN);
             }

@@ -2,6 +2,7 @@
 // user's rights on its controls, the sibling programs' launchers and the re-read after the track editor.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
 
 #include "audio/playlist/playlist.h"
 #include "broadcast/services/stream_archive.h"
@@ -164,7 +165,7 @@ void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
 
 void TForm1::UpdateRelayTitle(const QString &ANewTitle)
 {
-    lbRelayStatus->setToolTip(ANewTitle);
+    MainStatus->lbRelayStatus->setToolTip(ANewTitle);
 }
 
 void TForm1::UpdateStreamArchiveButton()

@@ -1,6 +1,7 @@
 // The main window's transport, option, microphone, volume and gain controls.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
 
 #include "mainwindow/ui/level_meter_feed.h"
 
@@ -567,7 +568,7 @@ void TForm1::tbVolPosChange()
         for (int i = 0; i < Audio->Outputs().size(); ++i)
             if (!(i == osMonitor && btMute->isVisibleTo(this) && btMute->isChecked()))
                 ApplyVolume(i);
-    lbStatus0->setText(QStringLiteral("Volume: %1").arg(volume));
+    MainStatus->lbStatus0->setText(QStringLiteral("Volume: %1").arg(volume));
 }
 
 void TForm1::CustomSliderChanged(double AValue)
