@@ -65,6 +65,7 @@
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "remote/services/ov_notify.h"
@@ -134,7 +135,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         // A sibling tool's playlist: the message names one of two fixed files, which is only read.
         FWndProc->SetHandler(orvanta::WM_ADD_TOOL_PLAYLIST,
                              [this](qint64 AWParam, qint64 ALParam) { FForm->WMAddFiles(AWParam, ALParam); }, true);
-        FWndProc->SetHandler(orvanta::WM_PRELISTEN_MUTE, [this](qint64 AWParam, qint64) { FForm->WMPrelistenMute(AWParam); },
+        FWndProc->SetHandler(orvanta::WM_PRELISTEN_MUTE, [this](qint64 AWParam, qint64) { FForm->Transport->WMPrelistenMute(AWParam); },
                              true);
         FWndProc->SetRecordHandler(
             orvanta::WM_COPYDATA,
@@ -233,10 +234,10 @@ void TMainFormStages::FormShow()
     });
     FOverlayManager = std::make_unique<TOverlayManager>(FForm->pcOverlay);
     OverlayManager = FOverlayManager.get();
-    SetPrelistenMuteHandlers({[this] { return FForm->GetPrelistenMute(); },
-                              [this] { return FForm->GetPrelistenMuteMonitor(); },
-                              [this] { FForm->TogglePrelistenMute(); },
-                              [this] { FForm->TogglePrelistenMuteMonitor(); }});
+    SetPrelistenMuteHandlers({[this] { return FForm->Transport->GetPrelistenMute(); },
+                              [this] { return FForm->Transport->GetPrelistenMuteMonitor(); },
+                              [this] { FForm->Transport->TogglePrelistenMute(); },
+                              [this] { FForm->Transport->TogglePrelistenMuteMonitor(); }});
     // A pre-listen that cannot play offers the sound-card settings, where its device is chosen.
     SetPrelistenSettingsOpener([this] { FForm->OpenSettingsWindow(2, 0); });
     if (dmPlayer)
@@ -303,7 +304,7 @@ void TMainFormStages::FormShow()
 
     WriteStartupLog(QStringLiteral("Translate"));
     FForm->TranslateForm();
-    FForm->tbVolPosChange();
+    FForm->Transport->tbVolPosChange();
     ApplyProxySettings();
     WriteStartupLog(QStringLiteral("Broadcast reader"));
     if (IBroadcastServices *b = orvanta::BroadcastServices())
@@ -345,8 +346,8 @@ void TMainFormStages::FormShow()
     if (PlaybackControl && PlaybackControl->PlaylistIdx() != -1 && FForm->lvPlaylist && FForm->lvPlaylist->isVisible())
         FForm->lvPlaylist->setFocus();
     if (Profile && Profile->MutePressed)
-        FForm->btMute->setChecked(true);
-    FForm->UpdateMonitorVolume();
+        FForm->Transport->btMute->setChecked(true);
+    FForm->Transport->UpdateMonitorVolume();
     FForm->FForceUpdateWeather = true;
     if (dmPlayer)
         dmPlayer->UpdateSilenceDetector();
@@ -371,8 +372,8 @@ void TMainFormStages::CountLaunch()
 void TMainFormStages::WMAfterProfileLoad()
 {
     FForm->OnResize = nullptr;
-    FForm->UpdatePTTLabels();
-    FForm->UpdateMicButtonDisplay();
+    FForm->Transport->UpdatePTTLabels();
+    FForm->Transport->UpdateMicButtonDisplay();
     FForm->FLastAutoPanelSizeWidth = -1;
     FForm->AutoPanelSize();
     if (Profile)
@@ -478,7 +479,7 @@ void TMainFormStages::FinishInit()
         WriteLog(QStringLiteral("Database error: ") + dbError
                      + QStringLiteral(". See log for details (double click to open log)."),
                  rtError, QStringLiteral("DB_LOG"));
-    LoadVolumeSliderImages(*FForm->tbVol);
+    LoadVolumeSliderImages(*FForm->Transport->tbVol);
     FForm->pnLog->update();
     FForm->tmrSliders->start();
     FForm->MainStatus->lvReport->scrollToBottom();

@@ -62,6 +62,7 @@ namespace orvanta::scheduler {
 class TScheduler;
 }
 class TMainStatusBar;
+class TMainTransport;
 class QUrl;
 
 class TForm1 : public QMainWindow, public IPlayerForm
@@ -81,6 +82,8 @@ public:
 
     // The event log, the status bar, the relay strip and the broadcast commands.
     const std::unique_ptr<TMainStatusBar> MainStatus;
+    // The transport row: transport, option, microphone and volume controls.
+    const std::unique_ptr<TMainTransport> Transport;
 
     // Controls.
     QWidget *Panel24;    // the client panel, hidden until the show stage ends
@@ -95,15 +98,12 @@ public:
     QWidget *TabSheet2;
     QWidget *TabSheet4;
     QWidget *TabSheet5;
-    TMzTrack *tbVol;
-    QToolButton *btMute;
     QToolButton *tbBroadcastOn;
     QLabel *lbTracks;
     QLabel *lbProfile;
     TNowPlayingBar *NPBar;
     TMzProgressBar *pbIntro;
     TMzLevelGraph2 *MzLevelGraph21;
-    TMzLevelGraph2 *MzLevelGraph22;
     // Feeds both meters from the programme (owned by the window).
     TLevelMeterFeed *LevelFeed = nullptr;
     TOverlayTabsView *pcOverlay;
@@ -153,40 +153,9 @@ public:
     QLabel *Label29; // "Playing time left: ..."
     QLabel *Label10; // the silence cut of the current track
     QLabel *Label14; // AutoAmp or ReplayGain
-    // Transport, options, microphone and volume.
-    QWidget *Panel1;
-    TMzButton *SpeedButton2; // Play
-    TMzButton *SpeedButton3; // Pause
-    TMzButton *SpeedButton4; // Stop
-    TMzButton *SpeedButton8; // Next track
-    TMzButton *btPrevTrack;
-    TMzButton *btRepeat;
-    TMzButton *btBreak;
-    TMzButton *btShuffle;
-    TMzButton *btRepeatList;
-    TMzButton2 *MicBtn;
-    TMzButton2 *MicBtn2;
-    QLabel *lbPTT1;
-    QLabel *lbPTT2;
-    QWidget *pnlCenterLevel;
-    QLabel *imgVolume;
-    QLabel *pnVolHint;
+    // The effects panel.
     TTBar *Gain;
     QLabel *lbcmgain;
-    QMenu *mRepeat;
-    QAction *miDisableRptOnNext;
-    QMenu *mBreak;
-    QAction *brOneTrack;
-    QAction *miSyncManualBreak;
-    QMenu *MICPopup;
-    QAction *UseBed1;
-    QAction *Sidechaincompressor1;
-    QAction *NextAfterMicOff;
-    QMenu *LevelPopup;
-    QAction *N0dB1;
-    QAction *N3dB1;
-    QAction *Peak1;
-    QAction *RMS1;
     // Jingles.
     QToolBar *ToolBar1;
     QToolButton *tbj[10];
@@ -201,14 +170,10 @@ public:
 
     // State.
     QRect WindowPos;
-    bool FPrelistenMute = false;
-    bool FPrelistenMuteMonitor = false;
-    bool FMuting = false;
     int FProfileLoadCount = 0;
     bool FForceUpdateWeather = false;
     int FLastAutoPanelSizeWidth = -1;
     bool FIntroCaptured = false;
-    bool FSkipUpdateOptions = false;
     // Set when the key-down handler consumed a key, so that its character is swallowed.
     bool KeyHandled = false;
     // The translated hint of the first jingle button; its number placeholder takes the slot number.
@@ -246,25 +211,7 @@ public:
     void tmrSlidersTimer();
     void ScheduleEventFlashTimer();
     void PlaylistStatsUpdated(const QString &AStats);
-    // Transport.
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton4DblClick();
-    void SpeedButton8Click();
-    void btPrevTrackClick();
-    void btRepeatClick(TMzButton *ASender);
-    void btShuffleClick(TMzButton *ASender);
-    void btBreakDownChange(TMzButton *ASender);
-    void btBreakMouseUp(TMzButton *ASender, Qt::MouseButton AButton);
-    void brOneTrackClick();
-    void UpdatePlaybackOptions();
-    void LoadOptionButtons();
-    void MicBtnClick();
-    void SlideMainVol(int AToValue, int ATimeMS);
-    void ToggleMainMute();
-    void btMuteClick();
-    void WMPrelistenMute(qint64 AWParam);
+    // The effects panel's gain.
     void GainChange();
     // Hot keys and jingles. AKey: the stored key code; AShift: Shift, Ctrl and Alt held.
     void FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift);
@@ -277,13 +224,6 @@ public:
     void CheckJingles();
     // The profile's hot keys, filled up to all actions with the defaults.
     QList<int> HotKeyValues() const;
-    void tbVolPosChange();
-    void UpdateMonitorVolume();
-    bool GetPrelistenMute() const { return FPrelistenMute; }
-    bool GetPrelistenMuteMonitor() const { return FPrelistenMuteMonitor; }
-    void TogglePrelistenMute();
-    void TogglePrelistenMuteMonitor();
-    void CustomSliderChanged(double AValue);
     void CurPlaylistChanged(int AIndex);
     void DoPlaybackEvent(TPlaybackControl *AControl, TPlaybackNotifyType AEvent);
     void UpdateStreamArchiveButton();
@@ -295,8 +235,6 @@ public:
     void ShowIntroBar(int AIntroMs);
     // Opens the settings window at a category; the settings windows are added later.
     void OpenSettingsWindow(int ACatIdx, int ACatSubIdx);
-    void UpdatePTTLabels();
-    void UpdateMicButtonDisplay();
     void AutoPanelSize();
     void UpdateInterfaceFromProfile(bool AFull);
     void UpdateAdditionalWZState();
@@ -563,9 +501,6 @@ private:
     void BuildControls();
     void BuildMenus();
     void BuildOnAirPanel(QWidget *AParent);
-    void BuildTransport(QWidget *AParent);
-    void BuildLevelPopup();
-    void LevelMaxClick(QAction *AItem);
     void BuildDSPPanel();
     void BuildJingles();
     void ConnectOnAir();
@@ -573,11 +508,8 @@ private:
     void IntroCapture();
     void SelectAfterBreak();
     TPlaylistItem *CurrentTrackItem() const;
-    void SetOptionDown(TMzButton *AButton, bool ADown);
     void BuildUserMenu();
     void RefreshPlaylistView();
-    TMuteState Mutes() const;
-    void ApplyVolume(int ASlot);
 
     std::unique_ptr<TProfileStd> FProfile;
     // playlist pages
@@ -586,8 +518,6 @@ private:
     std::unique_ptr<TPageSetHost> FPageHost;
     std::unique_ptr<TPlaylistPageSet> FPages;
     std::unique_ptr<TProfileAutoSave> FProfileAutoSave;
-    bool FSliderChangeSuppressed = false;
-    bool FInMicClick = false;
     int FScheduleFlashPhase = 0;
     TOnAirKeyFilter *FKeyFilter = nullptr;
     // Look

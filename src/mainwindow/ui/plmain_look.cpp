@@ -4,6 +4,7 @@
 
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 
 #include "controls/color_ref.h"
 #include "controls/mz_button.h"
@@ -179,14 +180,14 @@ void TForm1::BuildLook()
     connect(tmrPlaybackAlign, &QTimer::timeout, this, [this] { LoadButtonStyles(true); });
 
     // The transport buttons move into a panel of their own, which the skin lays out.
-    if (auto *row = qobject_cast<QBoxLayout *>(Panel1->layout())) {
-        FTransport = new QWidget(Panel1);
+    if (auto *row = qobject_cast<QBoxLayout *>(Transport->Panel1->layout())) {
+        FTransport = new QWidget(Transport->Panel1);
         FTransport->setObjectName(QStringLiteral("pnTransport"));
         auto *box = new QHBoxLayout(FTransport);
         box->setContentsMargins(0, 0, 0, 0);
-        const int at = row->indexOf(SpeedButton2);
-        for (TMzButton *b : {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton8, btPrevTrack, btRepeat, btBreak,
-                             btShuffle, btRepeatList}) {
+        const int at = row->indexOf(Transport->SpeedButton2);
+        for (TMzButton *b : {Transport->SpeedButton2, Transport->SpeedButton3, Transport->SpeedButton4, Transport->SpeedButton8, Transport->btPrevTrack, Transport->btRepeat, Transport->btBreak,
+                             Transport->btShuffle, Transport->btRepeatList}) {
             row->removeWidget(b);
             box->addWidget(b);
         }
@@ -194,7 +195,7 @@ void TForm1::BuildLook()
         if (QLayoutItem *gap = row->itemAt(at); gap && gap->spacerItem())
             delete row->takeAt(at);
         row->insertWidget(at, FTransport);
-        new TEventHook(Panel1, QEvent::Resize, [this](QEvent *) { tmrPlaybackAlign->start(); });
+        new TEventHook(Transport->Panel1, QEvent::Resize, [this](QEvent *) { tmrPlaybackAlign->start(); });
     }
 
     // Work zones: View > Work zones and the zone buttons of the tool bar.
@@ -264,7 +265,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     ToolbarIconSet = ToolbarLook(Profile->IconScalePercent, Profile->IconSetIdx, ppi).IconSource;
     Label10->setVisible(Profile->CutSilence);
 
-    for (QWidget *w : {pnlCenterLevel, pnFileInfo})
+    for (QWidget *w : {Transport->pnlCenterLevel, pnFileInfo})
         setPanelFrame(w, frame);
     qvSmartTabs1->SetColorBottomLine(asRef(frame));
     qvSmartTabs1->SetMaxWidth(TabMaxWidth(ppi));
@@ -272,7 +273,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     const TMeterColors centre = CentreMeterColors(window);
     const TMeterColors left = LeftMeterColors(window, frame);
     const ColorRef meterText = orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText));
-    for (auto [meter, colors] : {std::pair{MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
+    for (auto [meter, colors] : {std::pair{Transport->MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
         meter->setFrameColor(asRef(colors.Frame));
         meter->setBackColor(asRef(colors.Back));
         meter->setScaleColor(meterText);
@@ -302,17 +303,17 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
 
     ChangeMainWindowFont(AFull);
 
-    btShuffle->setEnabled(Profile->btnShuffle);
-    btRepeat->setEnabled(Profile->btnRepeat);
-    btRepeatList->setEnabled(Profile->btnRepeatList);
+    Transport->btShuffle->setEnabled(Profile->btnShuffle);
+    Transport->btRepeat->setEnabled(Profile->btnRepeat);
+    Transport->btRepeatList->setEnabled(Profile->btnRepeatList);
     if (OnSchedulerManualVisible)
         OnSchedulerManualVisible(Profile->btnManual);
-    btBreak->setEnabled(Profile->btnBreak);
-    for (TMzButton *b : {btShuffle, btRepeat, btRepeatList, btBreak})
+    Transport->btBreak->setEnabled(Profile->btnBreak);
+    for (TMzButton *b : {Transport->btShuffle, Transport->btRepeat, Transport->btRepeatList, Transport->btBreak})
         b->update();
 
-    tbVol->setVisible(Profile->ctrVolume);
-    imgVolume->setVisible(Profile->ctrVolume);
+    Transport->tbVol->setVisible(Profile->ctrVolume);
+    Transport->imgVolume->setVisible(Profile->ctrVolume);
 
     const int thickness = SplitterThickness(ppi);
     Splitter2->SetColor(asRef(splitter));
@@ -501,7 +502,7 @@ void TForm1::UpdateDeviceControls()
     if (!SystemIni)
         return;
     const orvanta::look::TDeviceControls c = orvanta::look::DeviceControlsFor(*SystemIni);
-    btMute->setVisible(c.MonitorMute);
+    Transport->btMute->setVisible(c.MonitorMute);
     N65->setVisible(c.AddLineInput);
 }
 

@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 
 #include "audio/playlist/playlist.h"
 #include "broadcast/services/stream_archive.h"
@@ -115,13 +116,13 @@ void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
         AErrMsg = r.Text;
         break;
     case TAfterExecKind::SetVolume:
-        tbVol->SetPosition(r.Value);
+        Transport->tbVol->SetPosition(r.Value);
         break;
     case TAfterExecKind::SlideVolume:
-        SlideMainVol(r.Value, r.TimeMs);
+        Transport->SlideMainVol(r.Value, r.TimeMs);
         break;
     case TAfterExecKind::ShowOptions:
-        LoadOptionButtons();
+        Transport->LoadOptionButtons();
         break;
     case TAfterExecKind::AddRecentPlaylist:
         if (OnAddRecentPlaylist)
@@ -181,8 +182,8 @@ void TForm1::ApplyWindowRights(const TWindowRights &ARights)
     if (Manageusers1)
         Manageusers1->setEnabled(ARights.AdminItems);
     mAutoSavePrf->setEnabled(ARights.ProfileItems);
-    tbVol->setLockPos(!ARights.PlaybackControls);
-    for (TMzButton *b : {btRepeat, btBreak, btShuffle, btRepeatList})
+    Transport->tbVol->setLockPos(!ARights.PlaybackControls);
+    for (TMzButton *b : {Transport->btRepeat, Transport->btBreak, Transport->btShuffle, Transport->btRepeatList})
         b->setAllowUserClick(ARights.PlaybackControls);
     if (OnSchedulerRight)
         OnSchedulerRight(ARights.Scheduler);
