@@ -21,6 +21,7 @@
 #include "frames/ui/frm_dspeq.h"
 #include "frames/ui/frm_micdsp.h"
 #include "mainwindow/ui/level_meter_feed.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"
@@ -343,7 +344,7 @@ TEST_F(MainForm, AfterANormalExitTheNextStartStillTogglesTheOptionButtons)
     ExitMode = 0;
     makeForm();
     showAndSettle();
-    for (TMzButton *b : {Form->btRepeat, Form->btBreak, Form->btShuffle, Form->btRepeatList}) {
+    for (TMzButton *b : {Form->Transport->btRepeat, Form->Transport->btBreak, Form->Transport->btShuffle, Form->Transport->btRepeatList}) {
         SCOPED_TRACE(b->objectName().toStdString());
         ASSERT_TRUE(b->isEnabled());
         const bool before = b->Down();

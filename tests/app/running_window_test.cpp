@@ -26,6 +26,7 @@
 #include "library/ui/fr_fileexplorer.h"
 #include "library/ui/fr_fileinfo.h"
 #include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
@@ -198,17 +199,17 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
         SCOPED_TRACE(r.Step);
         if (r.Current == 0) {
             Form->PlaylistPage()->SelectOnly(0);
-            Form->SpeedButton2->Click();
+            Form->Transport->SpeedButton2->Click();
         } else if (r.Current == 1) {
-            Form->SpeedButton3->Click(); // resume
-            Form->SpeedButton8->Click(); // next
+            Form->Transport->SpeedButton3->Click(); // resume
+            Form->Transport->SpeedButton8->Click(); // next
         }
         if (r.Current >= 0) {
             ASSERT_TRUE(settleUntil([&] {
                 return MainPlayer->PlaybackState() == psPlay && pl->CurrentTrack() == pl->GetPlaylistItem(r.Current)
                        && MainPlayer->PlaybackPos() > 0;
             }));
-            Form->SpeedButton3->Click();
+            Form->Transport->SpeedButton3->Click();
             ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
         }
         // The lengths come from the track-info loader; the texts follow as they arrive.
@@ -256,9 +257,9 @@ PictureCheck checkPicture(QWidget &AButton, qreal ARatio)
 
 TEST_F(RunningWindow, TransportButtonsKeepTheirPictureInEveryState)
 {
-    const QList<TMzButton *> buttons{Form->SpeedButton2, Form->SpeedButton3, Form->SpeedButton4, Form->SpeedButton8,
-                                     Form->btPrevTrack, Form->btRepeat, Form->btBreak, Form->btShuffle,
-                                     Form->btRepeatList};
+    const QList<TMzButton *> buttons{Form->Transport->SpeedButton2, Form->Transport->SpeedButton3, Form->Transport->SpeedButton4, Form->Transport->SpeedButton8,
+                                     Form->Transport->btPrevTrack, Form->Transport->btRepeat, Form->Transport->btBreak, Form->Transport->btShuffle,
+                                     Form->Transport->btRepeatList};
     const QPoint inside(5, 5);
     const QPoint outside(-20, -20);
     for (TMzButton *b : buttons) {
@@ -292,7 +293,7 @@ TEST_F(RunningWindow, TransportButtonsKeepTheirPictureInEveryState)
         if (b->Down() != wasDown)
             b->SetDown(wasDown);
     }
-    orvanta::test::saveScreenshots(*Form->SpeedButton2->parentWidget(), QStringLiteral("transport_buttons"));
+    orvanta::test::saveScreenshots(*Form->Transport->SpeedButton2->parentWidget(), QStringLiteral("transport_buttons"));
 }
 
 TEST_F(RunningWindow, AnEnglishDesktopSeesNoCyrillicText)

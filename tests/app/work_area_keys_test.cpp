@@ -28,6 +28,7 @@
 #include "frames/ui/zone_view.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "modal_dialogs.h"
@@ -217,9 +218,9 @@ TEST_F(WorkAreaKeys, AuxTransportWearsTheStyleAndShowsTheTime)
     const struct
     {
         TMzButton *Aux, *Main;
-    } pairs[] = {{aux->btPlay, Form->SpeedButton2}, {aux->btPause, Form->SpeedButton3},
-                 {aux->btStop, Form->SpeedButton4}, {aux->btNext, Form->SpeedButton8},
-                 {aux->btRepeat, Form->btRepeat},   {aux->btBreak, Form->btBreak}};
+    } pairs[] = {{aux->btPlay, Form->Transport->SpeedButton2}, {aux->btPause, Form->Transport->SpeedButton3},
+                 {aux->btStop, Form->Transport->SpeedButton4}, {aux->btNext, Form->Transport->SpeedButton8},
+                 {aux->btRepeat, Form->Transport->btRepeat},   {aux->btBreak, Form->Transport->btBreak}};
     QList<QRect> placed;
     for (const auto &p : pairs) {
         SCOPED_TRACE(p.Aux->objectName().toStdString());

@@ -14,6 +14,7 @@
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/frm_editcart.h"
 #include "frames/ui/frm_resizecart.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"
@@ -97,7 +98,7 @@ TEST_F(CartWallTabWindow, CtrlThenOneFiresTheFirstCartAndTheProgrammeComesBack)
     it->SetFN(playertest::toneFile(QStringLiteral("ident.wav"), 1000, 0.8));
     it->SetTitle(QStringLiteral("Ident"));
 
-    Form->SpeedButton2->Click();
+    Form->Transport->SpeedButton2->Click();
     ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
     Form->activateWindow();
     QTest::keyPress(target(), Qt::Key_Control, Qt::ControlModifier);

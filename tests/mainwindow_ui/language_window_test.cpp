@@ -15,6 +15,8 @@
 #include "core/settings/com_profileitems.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_files.h"
@@ -133,7 +135,7 @@ protected:
                 return a;
         return nullptr;
     }
-    QString logColumn(int AIndex) { return Form->lvReport->model()->headerData(AIndex, Qt::Horizontal).toString(); }
+    QString logColumn(int AIndex) { return Form->MainStatus->lvReport->model()->headerData(AIndex, Qt::Horizontal).toString(); }
     // Chooses the language and lets the posted message arrive.
     void choose(const QString &AName)
     {
@@ -191,7 +193,7 @@ TEST_F(LanguageWindow, ChoosingALanguageStoresItAndRetitlesEveryElement)
         {"notes menu", [&] { return NotesOpen->text(); }, "Öffnen %s", "Open"},
         // Copied and appended texts, the user menu, the tool-button hint and the tray's exit item.
         {"copied caption", [&] { return Form->mToolbar2->title(); }, "Symbolleiste", "Tool bar"},
-        {"key name", [&] { return Form->Sidechaincompressor1->text(); }, "Sidechain-Kompression (Ctrl+Shift+M)",
+        {"key name", [&] { return Form->Transport->Sidechaincompressor1->text(); }, "Sidechain-Kompression (Ctrl+Shift+M)",
          "Sidechain compression (Ctrl+Shift+M)"},
         {"user menu", [&] { return Form->mnUser->title(); }, "Benutzer", "User"},
         {"tool-button hint", [&] { return Form->tbBroadcastOn->toolTip(); }, "Sendung (Ctrl+E)",

@@ -23,6 +23,8 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "mainwindow/look/look_sizes.h"
 #include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -174,10 +176,10 @@ TEST_F(LookWindow, WhiteAndBlackWindowsColourMetersClockAndLabels)
         EXPECT_EQ(Form->pnFileInfo->property("Color").toUInt(), c.Window == clWhite ? 0xFFFFFFu : 0u);
         EXPECT_EQ(Form->pnFileInfo->property("FieldColor").toUInt(), c.Window == clWhite ? 0u : 0xFFFFFFu);
         Form->UpdateInterfaceFromProfile(false);
-        EXPECT_EQ(Form->MzLevelGraph22->BackColor(), quint32(c.Window));
-        EXPECT_EQ(Form->MzLevelGraph22->FrameColor(), quint32(c.Window));
-        EXPECT_EQ(Form->MzLevelGraph22->LevelFrameColor(), c.LevelFrame);
-        EXPECT_EQ(Form->MzLevelGraph22->backgroundLevelIntensity(), c.Intensity);
+        EXPECT_EQ(Form->Transport->MzLevelGraph22->BackColor(), quint32(c.Window));
+        EXPECT_EQ(Form->Transport->MzLevelGraph22->FrameColor(), quint32(c.Window));
+        EXPECT_EQ(Form->Transport->MzLevelGraph22->LevelFrameColor(), c.LevelFrame);
+        EXPECT_EQ(Form->Transport->MzLevelGraph22->backgroundLevelIntensity(), c.Intensity);
         EXPECT_EQ(Form->MzLevelGraph21->FrameColor(), 0x808080u);
         EXPECT_EQ(Form->MzLevelGraph21->LevelFrameColor(), c.LevelFrame);
         EXPECT_EQ(Form->MzLevelGraph21->backgroundLevelIntensity(), c.Intensity);
@@ -225,7 +227,7 @@ TEST_F(LookWindow, ProfileSizesReachTheControls)
     EXPECT_EQ(Form->Splitter2->Color(), quint32(Profile->SplitterColor));
     const int windowH = QFontMetrics(orvanta::toQFont(*Profile->WindowFont)).height();
     EXPECT_EQ(Form->pnFileInfo->height(), std::max(4 * windowH + 4 * S(3) + S(2), S(84)));
-    EXPECT_EQ(Form->lvReport->property("DefaultNodeHeight").toInt(), windowH + S(2));
+    EXPECT_EQ(Form->MainStatus->lvReport->property("DefaultNodeHeight").toInt(), windowH + S(2));
     EXPECT_EQ(Form->NPBar->BackColor(), quint32(Profile->CurTrackColor));
     EXPECT_EQ(Form->lbLastPlayed->BackColor(), quint32(Profile->PrevTrackColor));
     EXPECT_EQ(Form->lNextTrack->BackColor(), quint32(Profile->NextTrackColor));
@@ -244,7 +246,7 @@ TEST_F(LookWindow, TabHeightsChangeOnlyForANewSize)
     for (QWidget *bar : {Form->qvSmartTabs2, static_cast<QWidget *>(Form->qvSmartTabs5),
                          static_cast<QWidget *>(Form->qvSmartTabs1)})
         EXPECT_EQ(bar->height(), S(34)) << bar->objectName().toStdString();
-    EXPECT_EQ(Form->lvReport->property("TopMargin").toInt(), S(34) + 1);
+    EXPECT_EQ(Form->MainStatus->lvReport->property("TopMargin").toInt(), S(34) + 1);
 }
 
 TEST_F(LookWindow, FontsFollowTheWindowFont)
@@ -261,7 +263,7 @@ TEST_F(LookWindow, FontsFollowTheWindowFont)
     EXPECT_EQ(Form->lScheduleEvent->font().pixelSize(), 12);
     EXPECT_EQ(Form->Label11->font().family(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(lookFontColor(Form->Label11), 0x336699u);
-    EXPECT_EQ(Form->lbRelayStatus->height(), QFontMetrics(Form->lbRelayStatus->font()).height() + S(2));
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->height(), QFontMetrics(Form->MainStatus->lbRelayStatus->font()).height() + S(2));
     Profile->WindowFont->Height = -16; // 12 points: unchanged
     Form->ChangeMainWindowFont(false);
     EXPECT_EQ(Form->qvSmartTabs1->font().pixelSize(), 16);
@@ -334,13 +336,13 @@ TEST_F(LookWindow, DeviceControlsFollowTheConfiguredDevices)
     for (int i = 1; i < SystemIni->Inputs->Count(); ++i)
         SystemIni->Inputs->Items(i)->Method = -1;
     Form->UpdateDeviceControls();
-    EXPECT_FALSE(Form->btMute->isVisible());
+    EXPECT_FALSE(Form->Transport->btMute->isVisible());
     EXPECT_FALSE(Form->N65->isVisible());
     SystemIni->OutputDevice->Items(1)->Method = 0;
     SystemIni->OutputDevice->Items(1)->DeviceID = QStringLiteral(":default");
     SystemIni->Inputs->Items(2)->Method = 1;
     Form->UpdateDeviceControls();
-    EXPECT_TRUE(Form->btMute->isVisible());
+    EXPECT_TRUE(Form->Transport->btMute->isVisible());
     EXPECT_TRUE(Form->N65->isVisible());
 }
 
@@ -376,23 +378,23 @@ TEST_F(LookWindow, CentredSkinOrdersAndSizesTheTransport)
     Profile->PlaybackButtonStyle = QStringLiteral("Round");
     Form->LoadButtonStyles(false);
     spin(20);
-    EXPECT_TRUE(Form->btPrevTrack->isVisible());
-    EXPECT_FALSE(Form->btBreak->ShiftCaption());
-    const QList<TMzButton *> order = {Form->btBreak,     Form->btShuffle,    Form->btPrevTrack,
-                                      Form->SpeedButton3, Form->SpeedButton2, Form->SpeedButton4,
-                                      Form->SpeedButton8, Form->btRepeat,     Form->btRepeatList};
+    EXPECT_TRUE(Form->Transport->btPrevTrack->isVisible());
+    EXPECT_FALSE(Form->Transport->btBreak->ShiftCaption());
+    const QList<TMzButton *> order = {Form->Transport->btBreak,     Form->Transport->btShuffle,    Form->Transport->btPrevTrack,
+                                      Form->Transport->SpeedButton3, Form->Transport->SpeedButton2, Form->Transport->SpeedButton4,
+                                      Form->Transport->SpeedButton8, Form->Transport->btRepeat,     Form->Transport->btRepeatList};
     for (int i = 1; i < order.size(); ++i)
         EXPECT_LT(order[i - 1]->x(), order[i]->x()) << order[i]->objectName().toStdString();
-    EXPECT_EQ(Form->SpeedButton2->size(), QSize(S(30), S(30)));
+    EXPECT_EQ(Form->Transport->SpeedButton2->size(), QSize(S(30), S(30)));
 
     // A skin name that is no folder of its own falls back; without pictures the buttons keep their sizes.
     Profile->PlaybackButtonStyle = QStringLiteral("../Round");
     Form->LoadButtonStyles(true);
-    EXPECT_FALSE(Form->btPrevTrack->isVisibleTo(Form.get()));
-    EXPECT_TRUE(Form->btBreak->ShiftCaption());
-    EXPECT_LT(Form->SpeedButton2->x(), Form->SpeedButton8->x());
-    EXPECT_LT(Form->SpeedButton4->x(), Form->btRepeat->x());
-    orvanta::test::saveScreenshots(*Form->Panel1, QStringLiteral("look_transport"));
+    EXPECT_FALSE(Form->Transport->btPrevTrack->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Form->Transport->btBreak->ShiftCaption());
+    EXPECT_LT(Form->Transport->SpeedButton2->x(), Form->Transport->SpeedButton8->x());
+    EXPECT_LT(Form->Transport->SpeedButton4->x(), Form->Transport->btRepeat->x());
+    orvanta::test::saveScreenshots(*Form->Transport->Panel1, QStringLiteral("look_transport"));
 }
 
 TEST_F(LookWindow, WindowStyleByNameOrTheSystemLook)
@@ -515,7 +517,7 @@ TEST_F(LookHiDpi, LooksTheSameInLogicalPixels)
     EXPECT_EQ(Form->ToolBar1->height(), 39);
     EXPECT_EQ(Form->ToolBar1->iconSize(), QSize(24, 24));
     EXPECT_EQ(Form->Splitter2->handleWidth(), 3);
-    EXPECT_EQ(Form->MzLevelGraph22->LevelFrameColor(), 0x331A0Du);
+    EXPECT_EQ(Form->Transport->MzLevelGraph22->LevelFrameColor(), 0x331A0Du);
     EXPECT_EQ(static_cast<TColorPanel *>(Form->NowPlayingBar1)->BackColor(), 0x603018u);
     const QImage shot = Form->grab().toImage();
     EXPECT_EQ(shot.size(), Form->size() * 2);
@@ -544,7 +546,7 @@ TEST_F(Look144Dpi, SizesScaleByOneAndAHalf)
     EXPECT_EQ(Form->Splitter2->handleWidth(), 5);
     EXPECT_EQ(Form->qvSmartTabs1->MaxWidth(), 180);
     EXPECT_EQ(Form->Panel12->width(), 200); // 100 pixels high fit under 110
-    EXPECT_EQ(Form->MzLevelGraph22->backgroundLevelIntensity(), 140);
+    EXPECT_EQ(Form->Transport->MzLevelGraph22->backgroundLevelIntensity(), 140);
     Profile->TabSize = 27;
     Form->UpdateTabHeights();
     EXPECT_EQ(Form->qvSmartTabs1->height(), 41);

@@ -28,6 +28,8 @@
 #include "services/mainwindow/played_history.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/frm_jinlist.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/dm_player.h"
@@ -150,7 +152,7 @@ protected:
     void startPlaying(const QString &ATitle)
     {
         Form->PlaylistPage()->SelectOnly(0);
-        Form->SpeedButton2->Click();
+        Form->Transport->SpeedButton2->Click();
         ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() == psPlay && Form->NPBar->Title() == ATitle; }))
             << Form->NPBar->Title().toStdString();
     }
@@ -179,7 +181,7 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     Form->maintimerTimer();
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_playing"));
 
-    Form->SpeedButton3->Click();
+    Form->Transport->SpeedButton3->Click();
     ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
     spin(100);
     const qint64 pos = MainPlayer->MainStream()->GetPlaybackPos();
@@ -207,7 +209,7 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     EXPECT_FALSE(Form->Label29->isVisibleTo(Form.get())) << "hidden while shuffling";
     MainPlayer->Options().SetShuffle(false);
 
-    Form->SpeedButton4->Click();
+    Form->Transport->SpeedButton4->Click();
     ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() != psPlay && MainPlayer->PlaybackState() != psPause; }));
     Form->maintimerTimer();
     EXPECT_EQ(Form->EdToEnd->text(), QStringLiteral("00:00.0"));
@@ -225,7 +227,7 @@ TEST_F(OnAirWindow, TheTimeLeftEndsAtTheCueOut)
     add(QStringLiteral("Next One"));
     startPlaying(QStringLiteral("Cut Short"));
     spin(200);
-    Form->SpeedButton3->Click();
+    Form->Transport->SpeedButton3->Click();
     ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
     const qint64 pos = MainPlayer->MainStream()->GetPlaybackPos();
     ASSERT_GT(pos, 0);
@@ -242,7 +244,7 @@ TEST_F(OnAirWindow, TheResumePointIsStoredEveryTwentySeconds)
     add(QStringLiteral("Long Play"));
     startPlaying(QStringLiteral("Long Play"));
     spin(300);
-    Form->SpeedButton3->Click();
+    Form->Transport->SpeedButton3->Click();
     ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
     const qint64 pos = MainPlayer->PlaybackPos();
     ASSERT_GT(pos, 0);
@@ -295,32 +297,32 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
     startPlaying(QStringLiteral("One"));
 
     // Play while paused resumes; with the other play function it starts again from the active tab.
-    Form->SpeedButton3->Click();
+    Form->Transport->SpeedButton3->Click();
     EXPECT_EQ(MainPlayer->PlaybackState(), psPause);
-    Form->SpeedButton2->Click();
+    Form->Transport->SpeedButton2->Click();
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
     EXPECT_EQ(currentIndex(), 0);
 
     Profile->PlayButtonFunction = 1;
     spin(300);
-    Form->SpeedButton3->Click();
+    Form->Transport->SpeedButton3->Click();
     const int pausedAt = MainPlayer->PlaybackPos();
-    Form->SpeedButton2->Click();
+    Form->Transport->SpeedButton2->Click();
     ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() == psPlay; }));
     EXPECT_LT(MainPlayer->PlaybackPos(), pausedAt) << "started again from the active tab";
     Profile->PlayButtonFunction = 0;
 
-    Form->SpeedButton8->Click();
+    Form->Transport->SpeedButton8->Click();
     ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Two"); }));
     EXPECT_TRUE(logged(QStringLiteral("5:Next track")));
-    Form->btPrevTrack->Click();
+    Form->Transport->btPrevTrack->Click();
     ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("One"); }));
     EXPECT_TRUE(logged(QStringLiteral("5:Prev track")));
 
     // Without the playback right nothing moves, but the log line comes first.
     orvanta::SetPermissionCheck([](TUserCap ACap, bool) { return ACap != ucPlayback; });
-    Form->SpeedButton8->Click();
-    Form->SpeedButton4->Click();
+    Form->Transport->SpeedButton8->Click();
+    Form->Transport->SpeedButton4->Click();
     spin(100);
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
     EXPECT_EQ(Form->NPBar->Title(), QStringLiteral("One"));
@@ -333,16 +335,16 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
         bool Repeat, Break, Shuffle, List;
     };
     const OptionCase options[] = {
-        {Form->btRepeat, true, false, false, false},  {Form->btBreak, false, true, false, false},
-        {Form->btRepeat, true, false, false, false},  {Form->btShuffle, true, false, true, false},
-        {Form->btRepeatList, true, false, false, true}, {Form->btRepeatList, true, false, false, false},
+        {Form->Transport->btRepeat, true, false, false, false},  {Form->Transport->btBreak, false, true, false, false},
+        {Form->Transport->btRepeat, true, false, false, false},  {Form->Transport->btShuffle, true, false, true, false},
+        {Form->Transport->btRepeatList, true, false, false, true}, {Form->Transport->btRepeatList, true, false, false, false},
     };
     for (const OptionCase &o : options) {
         QTest::mouseClick(o.Button, Qt::LeftButton);
-        EXPECT_EQ(Form->btRepeat->Down(), o.Repeat);
-        EXPECT_EQ(Form->btBreak->Down(), o.Break);
-        EXPECT_EQ(Form->btShuffle->Down(), o.Shuffle);
-        EXPECT_EQ(Form->btRepeatList->Down(), o.List);
+        EXPECT_EQ(Form->Transport->btRepeat->Down(), o.Repeat);
+        EXPECT_EQ(Form->Transport->btBreak->Down(), o.Break);
+        EXPECT_EQ(Form->Transport->btShuffle->Down(), o.Shuffle);
+        EXPECT_EQ(Form->Transport->btRepeatList->Down(), o.List);
         TPlaybackOptions &po = MainPlayer->Options();
         EXPECT_EQ(po.RepeatTrack(), o.Repeat);
         EXPECT_EQ(po.Break(), o.Break);
@@ -354,19 +356,19 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
 
     // "Turn off after Next Track was used" releases repeat on the next command; a set command shows the
     // player's options on the buttons.
-    Form->miDisableRptOnNext->setChecked(true);
-    Form->SpeedButton8->Click();
-    EXPECT_FALSE(Form->btRepeat->Down());
+    Form->Transport->miDisableRptOnNext->setChecked(true);
+    Form->Transport->SpeedButton8->Click();
+    EXPECT_FALSE(Form->Transport->btRepeat->Down());
     EXPECT_FALSE(MainPlayer->Options().RepeatTrack());
     MainPlayer->Options().SetOptions(false, true, false, true);
     QString err;
     Form->AfterExecCmd(QStringLiteral("set shuffle"), 7, err);
-    EXPECT_TRUE(Form->btShuffle->Down());
-    EXPECT_TRUE(Form->btBreak->Down());
+    EXPECT_TRUE(Form->Transport->btShuffle->Down());
+    EXPECT_TRUE(Form->Transport->btBreak->Down());
     EXPECT_TRUE(MainPlayer->Options().Break());
 
     // Stop: the stop text went to the bar first.
-    Form->SpeedButton4->Click();
+    Form->Transport->SpeedButton4->Click();
     ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() != psPlay; }));
     EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 1"));
 }
@@ -384,18 +386,18 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
                                          return ABytes;
                                      }); },
                                  [](quint32 AChan) { sl::channelFree(AChan); });
-    Form->UpdateMicButtonDisplay();
-    ASSERT_FALSE(Form->MicBtn->isHidden());
+    Form->Transport->UpdateMicButtonDisplay();
+    ASSERT_FALSE(Form->Transport->MicBtn->isHidden());
     ASSERT_GE(Audio->Outputs().size(), 2);
     add(QStringLiteral("Talk Over"));
     add(QStringLiteral("After The Talk"));
     startPlaying(QStringLiteral("Talk Over"));
-    Form->tbVol->SetPosition(999);
+    Form->Transport->tbVol->SetPosition(999);
     EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 100);
 
-    QTest::mouseClick(Form->MicBtn, Qt::LeftButton);
+    QTest::mouseClick(Form->Transport->MicBtn, Qt::LeftButton);
     EXPECT_TRUE(Form->GetMicButtonState());
-    EXPECT_TRUE(Form->MicBtn2->Down());
+    EXPECT_TRUE(Form->Transport->MicBtn2->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 0) << "the monitor is muted while the MIC is on";
     ASSERT_TRUE(waitFor([] { return MainPlayer->StreamMicAtt() <= -14.9; }, 3000)) << MainPlayer->StreamMicAtt();
     Form->tmrSlidersTimer();
@@ -415,7 +417,7 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     Form->SetMicButtonState(false);
     EXPECT_TRUE(logged(QStringLiteral("5:Next track after mic off")));
     EXPECT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("After The Talk"); }));
-    EXPECT_FALSE(Form->MicBtn->Down());
+    EXPECT_FALSE(Form->Transport->MicBtn->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 100);
     ASSERT_TRUE(waitFor([] { return MainPlayer->StreamMicAtt() >= -0.1; }, 3000));
     Form->tmrSlidersTimer();
@@ -428,40 +430,40 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
         int Main, Monitor;
     } volumes[] = {{999, false, false, 100, 100}, {5, false, false, 0, 0}, {499, false, false, 50, 50},
                    {499, true, false, 0, 50}, {799, false, true, 80, 0}};
-    Form->btMute->setVisible(true);
+    Form->Transport->btMute->setVisible(true);
     for (const auto &v : volumes) {
         SCOPED_TRACE(v.Position);
-        if (Form->FMuting != v.Muting)
-            Form->ToggleMainMute();
-        Form->btMute->setChecked(v.MonitorDown);
-        Form->btMuteClick();
-        Form->tbVol->SetPosition(v.Position);
-        Form->tbVolPosChange();
+        if (Form->Transport->FMuting != v.Muting)
+            Form->Transport->ToggleMainMute();
+        Form->Transport->btMute->setChecked(v.MonitorDown);
+        Form->Transport->btMuteClick();
+        Form->Transport->tbVol->SetPosition(v.Position);
+        Form->Transport->tbVolPosChange();
         EXPECT_EQ(Audio->Outputs().at(osMain).Volume, v.Main);
         EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, v.Monitor);
-        EXPECT_EQ(Form->lbStatus0->text(), QStringLiteral("Volume: %1").arg(v.Muting ? 0 : v.Main));
+        EXPECT_EQ(Form->MainStatus->lbStatus0->text(), QStringLiteral("Volume: %1").arg(v.Muting ? 0 : v.Main));
     }
     // Pre-listening in another program mutes the main output only, when so set.
-    Form->tbVol->SetPosition(499);
-    Form->WMPrelistenMute(0);
+    Form->Transport->tbVol->SetPosition(499);
+    Form->Transport->WMPrelistenMute(0);
     EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 50) << "off unless the setting asks for it";
     PlayerIni->MutePlaybackOnPrelistenSecondary = true;
-    Form->WMPrelistenMute(0);
+    Form->Transport->WMPrelistenMute(0);
     EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 0);
-    Form->WMPrelistenMute(1);
+    Form->Transport->WMPrelistenMute(1);
     EXPECT_EQ(Audio->Outputs().at(osMain).Volume, 50);
 
     // The setvol command: at once, or a ramp the operator's hand stops.
     QString err;
     Form->AfterExecCmd(QStringLiteral("setvol 50"), 5, err);
-    EXPECT_EQ(Form->tbVol->Position(), 500);
+    EXPECT_EQ(Form->Transport->tbVol->Position(), 500);
     Form->AfterExecCmd(QStringLiteral("setvol loud"), 5, err);
-    EXPECT_EQ(Form->tbVol->Position(), 999);
+    EXPECT_EQ(Form->Transport->tbVol->Position(), 999);
     Form->AfterExecCmd(QStringLiteral("setvol 20 2000"), 5, err);
-    ASSERT_TRUE(waitFor([&] { return Form->tbVol->Position() < 990; }, 2000));
-    Form->tbVol->SetPosition(700);
+    ASSERT_TRUE(waitFor([&] { return Form->Transport->tbVol->Position() < 990; }, 2000));
+    Form->Transport->tbVol->SetPosition(700);
     spin(300);
-    EXPECT_EQ(Form->tbVol->Position(), 700) << "the ramp stopped when the operator moved the slider";
+    EXPECT_EQ(Form->Transport->tbVol->Position(), 700) << "the ramp stopped when the operator moved the slider";
 
     // The gain: rounded half to even, shown, and given to the main player.
     Form->SetGain(2.5);
@@ -472,9 +474,9 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-Inf dB"));
 
     // The meters' full scale from their menu.
-    Form->N3dB1->trigger();
+    Form->Transport->N3dB1->trigger();
     EXPECT_EQ(Form->MzLevelGraph21->Max_dB(), 3);
-    EXPECT_EQ(Form->MzLevelGraph22->Max_dB(), 3);
+    EXPECT_EQ(Form->Transport->MzLevelGraph22->Max_dB(), 3);
     EXPECT_EQ(Profile->LevelMeterMax, 3);
 }
 
@@ -484,12 +486,12 @@ TEST_F(OnAirWindow, TheMicButtonStaysOffWhenNoInputOpens)
 {
     SystemIni->Inputs->Items(0)->Method = 0;
     Profile->MuteMonitorWhenMicOn = true;
-    Form->UpdateMicButtonDisplay();
-    ASSERT_FALSE(Form->MicBtn->isHidden());
-    Form->tbVol->SetPosition(999);
-    QTest::mouseClick(Form->MicBtn, Qt::LeftButton);
+    Form->Transport->UpdateMicButtonDisplay();
+    ASSERT_FALSE(Form->Transport->MicBtn->isHidden());
+    Form->Transport->tbVol->SetPosition(999);
+    QTest::mouseClick(Form->Transport->MicBtn, Qt::LeftButton);
     EXPECT_FALSE(Form->GetMicButtonState());
-    EXPECT_FALSE(Form->MicBtn2->Down());
+    EXPECT_FALSE(Form->Transport->MicBtn2->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 100);
     EXPECT_TRUE(logged(QStringLiteral("3:The microphone could not be switched on: no input device")));
 }
@@ -507,7 +509,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
                                          return ABytes;
                                      }); },
                                  [](quint32 AChan) { sl::channelFree(AChan); });
-    Form->UpdateMicButtonDisplay();
+    Form->Transport->UpdateMicButtonDisplay();
     while (Profile->Jingles->Count() < 10)
         Profile->Jingles->Add();
     const QString jingle3 = toneFile(QStringLiteral("onair_jingle3.wav"), 880, 3);
@@ -540,13 +542,13 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
         {"Space pauses", Qt::Key_Space, [] { return MainPlayer->PlaybackState() == psPause; }},
         {"Space resumes", Qt::Key_Space, playing},
         {"N goes to the next track", Qt::Key_N, [&] { return waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Key Two"); }); }},
-        {"comma lowers the volume", Qt::Key_Comma, [&] { return Form->tbVol->Position() == 989; }},
-        {"full stop raises it", Qt::Key_Period, [&] { return Form->tbVol->Position() == 999; }},
-        {"R repeats", Qt::Key_R, [&] { return Form->btRepeat->Down() && MainPlayer->Options().RepeatTrack(); }},
-        {"B stops after the track", Qt::Key_B, [&] { return Form->btBreak->Down() && !Form->btRepeat->Down(); }},
-        {"M mutes the monitor", Qt::Key_M, [&] { return Form->btMute->isChecked(); }},
-        {"F8 switches the MIC on", Qt::Key_F8, [&] { return Form->MicBtn->Down(); }},
-        {"F8 switches it off", Qt::Key_F8, [&] { return !Form->MicBtn->Down(); }},
+        {"comma lowers the volume", Qt::Key_Comma, [&] { return Form->Transport->tbVol->Position() == 989; }},
+        {"full stop raises it", Qt::Key_Period, [&] { return Form->Transport->tbVol->Position() == 999; }},
+        {"R repeats", Qt::Key_R, [&] { return Form->Transport->btRepeat->Down() && MainPlayer->Options().RepeatTrack(); }},
+        {"B stops after the track", Qt::Key_B, [&] { return Form->Transport->btBreak->Down() && !Form->Transport->btRepeat->Down(); }},
+        {"M mutes the monitor", Qt::Key_M, [&] { return Form->Transport->btMute->isChecked(); }},
+        {"F8 switches the MIC on", Qt::Key_F8, [&] { return Form->Transport->MicBtn->Down(); }},
+        {"F8 switches it off", Qt::Key_F8, [&] { return !Form->Transport->MicBtn->Down(); }},
         {"3 fires jingle 3", Qt::Key_3, [&] { return OverlayManager->CheckIsPlaying(jingle3) != nullptr; }},
         {"3 again stops it", Qt::Key_3, [&] { return waitFor([&] { return !OverlayManager->CheckIsPlaying(jingle3); }); }},
         {"0 fires jingle 10", Qt::Key_0, [&] { return OverlayManager->CheckIsPlaying(jingle10) != nullptr; }},
@@ -561,7 +563,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     }
 
     // With the focus in an editable box the letter is typed, but F8 still switches the MIC.
-    auto *edit = new QLineEdit(Form->Panel1);
+    auto *edit = new QLineEdit(Form->Transport->Panel1);
     edit->show();
     edit->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), edit);
@@ -570,7 +572,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
     EXPECT_EQ(edit->text(), QStringLiteral("p"));
     QTest::keyClick(edit, Qt::Key_F8);
-    EXPECT_TRUE(Form->MicBtn->Down());
+    EXPECT_TRUE(Form->Transport->MicBtn->Down());
     QTest::keyClick(edit, Qt::Key_F8);
     delete edit;
 
@@ -578,9 +580,9 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     Profile->MicPushToTalk = true;
     Form->NPBar->setFocus();
     QTest::keyPress(target(), Qt::Key_F8);
-    EXPECT_TRUE(Form->MicBtn->Down());
+    EXPECT_TRUE(Form->Transport->MicBtn->Down());
     QTest::keyRelease(target(), Qt::Key_F8);
-    EXPECT_FALSE(Form->MicBtn->Down());
+    EXPECT_FALSE(Form->Transport->MicBtn->Down());
 
     // Enter plays only while the Play key is enabled; a shifted hot key does nothing.
     Profile->HotKeys->Items(1)->Value = -80;
@@ -687,7 +689,7 @@ TEST_F(OnAirWindow, EndDtmfSkipsThePlayingRun)
     add(QStringLiteral("Event B"))->DTMFExit = QStringLiteral("123");
     add(QStringLiteral("After"));
     Form->PlaylistPage()->SelectOnly(1);
-    Form->SpeedButton2->Click();
+    Form->Transport->SpeedButton2->Click();
     ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Event A"); }));
     Form->ProcessDTMFExit(QStringLiteral("123"));
     ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("After"); }));
@@ -728,12 +730,12 @@ TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
 
     // "Stop after playing track" carries the scheduler's manual mode when the profile asks for it.
     Profile->SyncManualWithBreak = true;
-    QTest::mouseClick(Form->btBreak, Qt::LeftButton);
+    QTest::mouseClick(Form->Transport->btBreak, Qt::LeftButton);
     EXPECT_TRUE(scheduler.ManualMode);
-    QTest::mouseClick(Form->btBreak, Qt::LeftButton);
+    QTest::mouseClick(Form->Transport->btBreak, Qt::LeftButton);
     EXPECT_FALSE(scheduler.ManualMode);
     Profile->SyncManualWithBreak = false;
-    QTest::mouseClick(Form->btBreak, Qt::LeftButton);
+    QTest::mouseClick(Form->Transport->btBreak, Qt::LeftButton);
     EXPECT_FALSE(scheduler.ManualMode);
 
     // The switch is logged under the View item "Schedule" only once the main timer runs, and never while
@@ -832,14 +834,14 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
 
     // Without the playback right: clicks on the option buttons and the volume slider change nothing, the
     // gain is disabled; a set command still shows the player's options.
-    EXPECT_TRUE(Form->tbVol->LockPos());
+    EXPECT_TRUE(Form->Transport->tbVol->LockPos());
     EXPECT_FALSE(Form->Gain->isEnabled());
     EXPECT_FALSE(Form->Manageusers1->isEnabled());
     EXPECT_TRUE(Form->mAutoSavePrf->isEnabled());
-    Form->tbVol->SetPosition(500);
-    QTest::mouseClick(Form->tbVol, Qt::LeftButton, {}, QPoint(2, Form->tbVol->height() / 2));
-    EXPECT_EQ(Form->tbVol->Position(), 500);
-    for (TMzButton *b : {Form->btRepeat, Form->btBreak, Form->btShuffle, Form->btRepeatList}) {
+    Form->Transport->tbVol->SetPosition(500);
+    QTest::mouseClick(Form->Transport->tbVol, Qt::LeftButton, {}, QPoint(2, Form->Transport->tbVol->height() / 2));
+    EXPECT_EQ(Form->Transport->tbVol->Position(), 500);
+    for (TMzButton *b : {Form->Transport->btRepeat, Form->Transport->btBreak, Form->Transport->btShuffle, Form->Transport->btRepeatList}) {
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_FALSE(b->Down()) << b->objectName().toStdString();
     }
@@ -847,23 +849,23 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     MainPlayer->Options().SetOptions(true, false, true, false);
     QString err;
     Form->AfterExecCmd(QStringLiteral("set repeat on"), 7, err);
-    EXPECT_TRUE(Form->btRepeat->Down());
-    EXPECT_FALSE(Form->btShuffle->Down());
-    EXPECT_TRUE(Form->btRepeatList->Down());
-    EXPECT_FALSE(Form->btBreak->Down());
+    EXPECT_TRUE(Form->Transport->btRepeat->Down());
+    EXPECT_FALSE(Form->Transport->btShuffle->Down());
+    EXPECT_TRUE(Form->Transport->btRepeatList->Down());
+    EXPECT_FALSE(Form->Transport->btBreak->Down());
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_rights_limited"));
 
     // With the rights back the same clicks act.
     held.insert(ucPlayback);
     held.insert(ucDSP);
     Form->UpdateVisibleControlsUAC();
-    EXPECT_FALSE(Form->tbVol->LockPos());
+    EXPECT_FALSE(Form->Transport->tbVol->LockPos());
     EXPECT_TRUE(Form->Gain->isEnabled());
-    QTest::mouseClick(Form->btRepeat, Qt::LeftButton);
-    EXPECT_FALSE(Form->btRepeat->Down());
+    QTest::mouseClick(Form->Transport->btRepeat, Qt::LeftButton);
+    EXPECT_FALSE(Form->Transport->btRepeat->Down());
     EXPECT_FALSE(MainPlayer->Options().RepeatTrack());
-    QTest::mouseClick(Form->tbVol, Qt::LeftButton, {}, QPoint(2, Form->tbVol->height() / 2));
-    EXPECT_LT(Form->tbVol->Position(), 500);
+    QTest::mouseClick(Form->Transport->tbVol, Qt::LeftButton, {}, QPoint(2, Form->Transport->tbVol->height() / 2));
+    EXPECT_LT(Form->Transport->tbVol->Position(), 500);
 
     // The broadcast button follows connect and a disconnect of all encoders only.
     const struct
@@ -907,7 +909,7 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     EXPECT_TRUE(err.isEmpty());
     EXPECT_EQ(Form->FProfileLoadCount, loads + 1);
     Form->UpdateRelayTitle(QStringLiteral("Relay: Night Jazz"));
-    EXPECT_EQ(Form->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));
 
     // The module launchers: greyed while their program is not installed, the hint naming the tool; a
     // greyed entry starts nothing and asks no right.

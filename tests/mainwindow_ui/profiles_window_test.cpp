@@ -21,6 +21,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -124,7 +125,7 @@ protected:
 TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
 {
     EXPECT_EQ(titles(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
-    EXPECT_EQ(Form->tbVol->Position(), 640);
+    EXPECT_EQ(Form->Transport->tbVol->Position(), 640);
     EXPECT_EQ(Form->Gain->value(), 4);
     EXPECT_EQ(Scheduler->Events().Count(), 1);
     // The position file belongs to the notes window; the profile keeps it beside its other files.
@@ -142,7 +143,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     orvanta::test::saveScreenshots(*Form, QStringLiteral("profile-default"));
 
     // Another state, saved under another name through the Settings menu.
-    Form->tbVol->SetPosition(300);
+    Form->Transport->tbVol->SetPosition(300);
     Form->Gain->setValue(-7);
     Form->Pages()->Frame(0)->Playlist()->ClearPlaylist(cfAll);
     Form->Pages()->Frame(2)->LoadFromPlaylist(file("Profile/Default_0.m3u"), false);
@@ -163,7 +164,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     spin(50);
     EXPECT_FALSE(Form->pnLeft->isVisible());
     EXPECT_FALSE(Form->statusBar()->isVisible());
-    EXPECT_EQ(Form->tbVol->Position(), 300);
+    EXPECT_EQ(Form->Transport->tbVol->Position(), 300);
     orvanta::test::saveScreenshots(*Form, QStringLiteral("profile-night"));
     QAction *defaultItem = nullptr;
     for (QAction *a : Form->mLoadProfile->actions())
@@ -174,7 +175,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     spin(50);
     EXPECT_EQ(ProfileFileName, file("Profile/Default.prf"));
     EXPECT_TRUE(Form->pnLeft->isVisible());
-    EXPECT_EQ(Form->tbVol->Position(), 640);
+    EXPECT_EQ(Form->Transport->tbVol->Position(), 640);
     EXPECT_EQ(Form->Gain->value(), 4);
     EXPECT_EQ(titles(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
     EXPECT_EQ(titles(2), (QStringList{QStringLiteral("Sunset")}));
@@ -200,7 +201,7 @@ TEST_F(ProfilesWindow, TheOptionButtonsOfALoadedProfileReachThePlayer)
         p.btBreak = on;
         p.Save(fn, true);
         ASSERT_TRUE(Form->LoadProfile(fn));
-        for (TMzButton *b : {Form->btRepeat, Form->btShuffle, Form->btRepeatList, Form->btBreak})
+        for (TMzButton *b : {Form->Transport->btRepeat, Form->Transport->btShuffle, Form->Transport->btRepeatList, Form->Transport->btBreak})
             EXPECT_EQ(b->Down(), on) << b->objectName().toStdString();
         const auto &o = MainPlayer->Options();
         EXPECT_EQ(o.RepeatTrack(), on);

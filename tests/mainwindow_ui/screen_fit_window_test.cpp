@@ -17,6 +17,7 @@
 #include "engine_test_util.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/level_meter_feed.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -85,8 +86,8 @@ protected:
         EXPECT_LE(std::abs(placed.y() - std::max(0, area.height() / 2 - placed.height() / 2)), frameMargin)
             << placed.x() << "," << placed.y();
         const QRect client = Form->rect();
-        for (QWidget *w : std::initializer_list<QWidget *>{Form->lbTimeDisplay, Form->tbVol, Form->statusBar(),
-                                                           Form->MzLevelGraph21, Form->SpeedButton2})
+        for (QWidget *w : std::initializer_list<QWidget *>{Form->lbTimeDisplay, Form->Transport->tbVol, Form->statusBar(),
+                                                           Form->MzLevelGraph21, Form->Transport->SpeedButton2})
             if (w->isVisibleTo(Form.get())) {
                 EXPECT_TRUE(client.contains(screenRectIn(*Form, *w))) << w->objectName().toStdString();
             }
@@ -110,19 +111,19 @@ protected:
         it->TrackTitle = QStringLiteral("Minus Six");
         pl.AddItem(std::move(it));
         Form->PlaylistPage()->SelectOnly(0);
-        Form->SpeedButton2->Click();
+        Form->Transport->SpeedButton2->Click();
         ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
         TSettingsSubDialogs windows{{}}; // the meters' thread, installed as the program installs it
         Form->LevelFeed->Start(); // as the start-up does at its end
         const auto near = [](float AValue, float AWant) { return std::fabs(AValue - AWant) < 0.03f; };
         EXPECT_TRUE(windowWaitFor([&] {
-            return near(Form->MzLevelGraph21->LevelL(), 0.5f) && near(Form->MzLevelGraph22->LevelR(), 0.5f);
-        })) << Form->MzLevelGraph21->LevelL() << " " << Form->MzLevelGraph22->LevelR();
-        Form->RMS1->trigger();
+            return near(Form->MzLevelGraph21->LevelL(), 0.5f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.5f);
+        })) << Form->MzLevelGraph21->LevelL() << " " << Form->Transport->MzLevelGraph22->LevelR();
+        Form->Transport->RMS1->trigger();
         EXPECT_TRUE(windowWaitFor([&] {
-            return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->MzLevelGraph22->LevelR(), 0.3536f);
+            return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.3536f);
         })) << Form->MzLevelGraph21->LevelL();
-        Form->Peak1->trigger();
+        Form->Transport->Peak1->trigger();
         // The now-playing bar's spectrum view: 256 bands of 86 or 94 Hz, the 1 kHz tone standing out.
         Form->NPBar->SetVisMode(visSpectrum);
         EXPECT_TRUE(windowWaitFor([&] {

@@ -14,6 +14,7 @@
 #include "player/mic/ov_mic.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "controls/mz_button.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -262,7 +263,7 @@ TEST_F(ShellWindow, NoPeriodicUpdateCheckWithoutAnUpdateService)
 TEST_F(ShellWindow, SettingsOkReappliesWithTheMicrophoneOffMeanwhile)
 {
     QList<bool> micDuring;
-    Form->OnShellLookStep = [&](bool) { micDuring << Form->MicBtn->Down(); };
+    Form->OnShellLookStep = [&](bool) { micDuring << Form->Transport->MicBtn->Down(); };
     // A microphone that gives silence.
     SystemIni->Inputs->Items(0)->Method = 0;
     Microphone->SetChannelSource(
@@ -273,24 +274,24 @@ TEST_F(ShellWindow, SettingsOkReappliesWithTheMicrophoneOffMeanwhile)
             });
         },
         [](quint32 AChan) { sl::channelFree(AChan); });
-    Form->UpdateMicButtonDisplay();
-    Form->MicBtnClick();
-    ASSERT_TRUE(Form->MicBtn->Down());
+    Form->Transport->UpdateMicButtonDisplay();
+    Form->Transport->MicBtnClick();
+    ASSERT_TRUE(Form->Transport->MicBtn->Down());
     // Cancel: nothing re-applied.
     Tools.SettingsOk = false;
     Form->OpenSettingsWindow(2, 0);
     EXPECT_TRUE(micDuring.isEmpty());
-    EXPECT_TRUE(Form->MicBtn->Down());
+    EXPECT_TRUE(Form->Transport->MicBtn->Down());
     EXPECT_EQ(Tools.Shown, QStringList{QStringLiteral("settings 2.0")});
     // OK: off during the re-application, on again after it; the weather display is refreshed next.
     Tools.SettingsOk = true;
     Form->FForceUpdateWeather = false;
     Form->OpenSettingsWindow(2, 0);
     EXPECT_EQ(micDuring, QList<bool>{false});
-    EXPECT_TRUE(Form->MicBtn->Down());
+    EXPECT_TRUE(Form->Transport->MicBtn->Down());
     EXPECT_TRUE(Form->FForceUpdateWeather);
-    Form->MicBtnClick();
-    EXPECT_FALSE(Form->MicBtn->Down());
+    Form->Transport->MicBtnClick();
+    EXPECT_FALSE(Form->Transport->MicBtn->Down());
 }
 
 } // namespace

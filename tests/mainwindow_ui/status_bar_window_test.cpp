@@ -20,6 +20,7 @@
 #include "mainwindow/status/status_panels.h"
 #include "mainwindow/ui/log_list_model.h"
 #include "mainwindow/ui/pbh_statusbar.h"
+#include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
 #include "null_scheduler_services.h"
 #include "player/core/dm_player.h"
@@ -104,7 +105,7 @@ protected:
         Dm = std::make_unique<TdmPlayer>();
         Dm->Init();
         Form = std::make_unique<TForm1>();
-        Form->AttachEventLog(&Log);
+        Form->MainStatus->AttachEventLog(&Log);
         Form->LoadProfile(ProfileFileName);
         Form->resize(1100, 560);
         Form->Panel24->setVisible(true);
@@ -124,15 +125,15 @@ protected:
         orvanta::SetPermissionCheck(nullptr);
         PlayerFixture::TearDown();
     }
-    TpbhStatusPanel *panel(int AIndex) { return Form->StatusBar1->Panel(AIndex); }
+    TpbhStatusPanel *panel(int AIndex) { return Form->MainStatus->StatusBar1->Panel(AIndex); }
     QAction *filterAction(const char *AName) { return Form->findChild<QAction *>(QLatin1String(AName)); }
     // Selects the visible row whose title is ATitle.
     void selectTitle(const QString &ATitle)
     {
-        for (int r = 0; r < Form->LogModel->rowCount(); ++r)
-            if (Form->LogModel->index(r, 2).data().toString() == ATitle) {
-                Form->lvReport->selectionModel()->clearSelection();
-                Form->lvReport->setCurrentIndex(Form->LogModel->index(r, 0));
+        for (int r = 0; r < Form->MainStatus->LogModel->rowCount(); ++r)
+            if (Form->MainStatus->LogModel->index(r, 2).data().toString() == ATitle) {
+                Form->MainStatus->lvReport->selectionModel()->clearSelection();
+                Form->MainStatus->lvReport->setCurrentIndex(Form->MainStatus->LogModel->index(r, 0));
                 return;
             }
         FAIL() << ATitle.toStdString();
@@ -185,7 +186,7 @@ TEST_F(StatusBarWindow, ThePanelsShowEachArchiveAndBroadcastingState)
     EXPECT_EQ(Form->tbStreamArchive->property("ImageIndex").toInt(), 22);
     EXPECT_EQ(panel(spRecording)->ImageIndex(), siRecording);
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_status_broadcasting_recording"));
-    orvanta::test::saveScreenshots(*Form->StatusBar1, QStringLiteral("status_bar_broadcasting_recording"));
+    orvanta::test::saveScreenshots(*Form->MainStatus->StatusBar1, QStringLiteral("status_bar_broadcasting_recording"));
 
     // Stopped again.
     Archive.Recording = false;
@@ -213,11 +214,11 @@ TEST_F(StatusBarWindow, TheListenerPanelDrawsTheNumbersBold)
     expected.setDevicePixelRatio(shot.devicePixelRatio());
     {
         QPainter painter(&expected);
-        painter.fillRect(QRect(QPoint(0, 0), p->size()), Form->StatusBar1->PanelColor);
-        painter.setPen(Form->StatusBar1->BorderColor);
+        painter.fillRect(QRect(QPoint(0, 0), p->size()), Form->MainStatus->StatusBar1->PanelColor);
+        painter.setPen(Form->MainStatus->StatusBar1->BorderColor);
         painter.drawRect(QRect(QPoint(0, 0), p->size()).adjusted(0, 0, -1, -1));
-        painter.setPen(Form->StatusBar1->palette().color(QPalette::WindowText));
-        QFont normal = Form->StatusBar1->font(), bold = normal;
+        painter.setPen(Form->MainStatus->StatusBar1->palette().color(QPalette::WindowText));
+        QFont normal = Form->MainStatus->StatusBar1->font(), bold = normal;
         normal.setBold(false);
         bold.setBold(true);
         int x = 2;
@@ -240,7 +241,7 @@ TEST_F(StatusBarWindow, BroadcastButtonStartsOnlyStoppedOutputsAndAsksBeforeTurn
     PlayerIni->bEnableBroadcast = false;
     PlayerIni->BroadcastOnConfirm = false;
     PlayerIni->BroadcastOffConfirm = true;
-    Form->tbBroadcastOnClick();
+    Form->MainStatus->tbBroadcastOnClick();
     EXPECT_TRUE(PlayerIni->bEnableBroadcast);
     EXPECT_TRUE(Boxes.Shown.isEmpty());
     EXPECT_EQ(Broadcast.Calls, QStringList({QStringLiteral("kill -1"), QStringLiteral("start 0"), QStringLiteral("start 1")}));
@@ -250,14 +251,14 @@ TEST_F(StatusBarWindow, BroadcastButtonStartsOnlyStoppedOutputsAndAsksBeforeTurn
     // No leaves everything as it is.
     Broadcast.Calls.clear();
     Boxes.Answer = orvanta::IDNO;
-    Form->tbBroadcastOnClick();
+    Form->MainStatus->tbBroadcastOnClick();
     EXPECT_EQ(Boxes.Shown, QStringList{QStringLiteral("Broadcast:") + LangStrings[63]});
     EXPECT_TRUE(PlayerIni->bEnableBroadcast);
     EXPECT_TRUE(Broadcast.Calls.isEmpty());
     EXPECT_TRUE(Form->tbBroadcastOn->isChecked());
 
     Boxes.Answer = orvanta::IDYES;
-    Form->tbBroadcastOnClick();
+    Form->MainStatus->tbBroadcastOnClick();
     EXPECT_FALSE(PlayerIni->bEnableBroadcast);
     EXPECT_EQ(Broadcast.Calls.size(), 3);
     EXPECT_FALSE(panel(spListeners)->isVisible());
@@ -266,7 +267,7 @@ TEST_F(StatusBarWindow, BroadcastButtonStartsOnlyStoppedOutputsAndAsksBeforeTurn
     // Without the settings right nothing happens.
     Refused << int(ucSettings);
     Broadcast.Calls.clear();
-    Form->tbBroadcastOnClick();
+    Form->MainStatus->tbBroadcastOnClick();
     EXPECT_FALSE(PlayerIni->bEnableBroadcast);
     EXPECT_TRUE(Broadcast.Calls.isEmpty());
 }
@@ -275,7 +276,7 @@ TEST_F(StatusBarWindow, StreamArchiveButtonAndMenu)
 {
     QList<bool> dialogs;
     bool ok = false;
-    Form->RunStreamArchiveDialog = [&](bool AOverride) {
+    Form->MainStatus->RunStreamArchiveDialog = [&](bool AOverride) {
         dialogs << AOverride;
         if (ok)
             PlayerIni->StreamArchiveOn = true;
@@ -299,9 +300,9 @@ TEST_F(StatusBarWindow, StreamArchiveButtonAndMenu)
     EXPECT_FALSE(PlayerIni->StreamArchiveOn);
     EXPECT_EQ(Form->tbStreamArchive->property("ImageIndex").toInt(), 17);
     // The menu item (Ctrl+T): the dialog without the preset.
-    Form->Streamarchive1->trigger();
+    Form->MainStatus->Streamarchive1->trigger();
     EXPECT_FALSE(dialogs.last());
-    EXPECT_EQ(Form->Streamarchive1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(Form->MainStatus->Streamarchive1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     EXPECT_EQ(Form->tbStreamArchive->property("ImageIndex").toInt(), 22);
     // Without the right: nothing.
     Refused << int(ucSettings);
@@ -316,27 +317,27 @@ TEST_F(StatusBarWindow, SchedulerAndSilenceDetectorPanels)
     Scheduler.ManualMode = false;
     Form->UpdateCaption();
     EXPECT_EQ(panel(spSchedule)->text(), QStringLiteral("Schedule: ") + LangStrings[7] + QLatin1Char(' '));
-    Form->StatusBar1DblClick(spSchedule);
+    Form->MainStatus->StatusBar1DblClick(spSchedule);
     EXPECT_EQ(Scheduler.On, sosOn);
     Scheduler.ManualMode = true;
-    Form->StatusBar1DblClick(spSchedule);
+    Form->MainStatus->StatusBar1DblClick(spSchedule);
     EXPECT_EQ(Scheduler.On, sosOff);
     EXPECT_EQ(panel(spSchedule)->text(), QStringLiteral("Schedule: ") + LangStrings[8] + QStringLiteral(" [MAN]"));
     EXPECT_EQ(panel(spSchedule)->ImageIndex(), siSwitchOff);
     Refused << int(ucScheduler);
-    Form->StatusBar1DblClick(spSchedule);
+    Form->MainStatus->StatusBar1DblClick(spSchedule);
     EXPECT_EQ(Scheduler.On, sosOff);
 
     Profile->QOn = false;
     Form->UpdateCaption();
     EXPECT_EQ(panel(spSilence)->text(), LangStrings[5] + QStringLiteral(": ") + LangStrings[8]);
     EXPECT_EQ(panel(spSilence)->ImageIndex(), siSwitchOff);
-    Form->StatusBar1DblClick(spSilence);
+    Form->MainStatus->StatusBar1DblClick(spSilence);
     EXPECT_TRUE(Profile->QOn);
     EXPECT_EQ(panel(spSilence)->text(), LangStrings[5] + QStringLiteral(": ") + LangStrings[7]);
     EXPECT_EQ(panel(spSilence)->ImageIndex(), siSwitchOn);
     Refused << int(ucSettings);
-    Form->StatusBar1DblClick(spSilence);
+    Form->MainStatus->StatusBar1DblClick(spSilence);
     EXPECT_TRUE(Profile->QOn);
     Profile->QOn = false;
 }
@@ -347,16 +348,16 @@ TEST_F(StatusBarWindow, TheEventLogListItsColumnsColoursFilterAndCommands)
     Log.Log(QStringLiteral("Database error: gone. See log"), rtError, QStringLiteral("DB_LOG"), nullptr);
     Log.Log(QStringLiteral("Started"), rtSystem, QString(), nullptr);
     Log.Log(QStringLiteral("Event run"), rtScheduler, QString(), nullptr);
-    TLogListModel *m = Form->LogModel;
+    TLogListModel *m = Form->MainStatus->LogModel;
     ASSERT_EQ(m->rowCount(), 4);
     const QStringList headers{QStringLiteral("Time"), QStringLiteral("Date"), QStringLiteral("Title"), QStringLiteral("File name")};
     for (int c = 0; c < 4; ++c)
         EXPECT_EQ(m->headerData(c, Qt::Horizontal).toString(), headers[c]);
-    EXPECT_FALSE(Form->lvReport->isColumnHidden(0));
-    EXPECT_TRUE(Form->lvReport->isColumnHidden(1));
-    EXPECT_FALSE(Form->lvReport->isColumnHidden(2));
-    EXPECT_TRUE(Form->lvReport->isColumnHidden(3));
-    EXPECT_EQ(Form->lvReport->accessibleName(), QStringLiteral("Event log"));
+    EXPECT_FALSE(Form->MainStatus->lvReport->isColumnHidden(0));
+    EXPECT_TRUE(Form->MainStatus->lvReport->isColumnHidden(1));
+    EXPECT_FALSE(Form->MainStatus->lvReport->isColumnHidden(2));
+    EXPECT_TRUE(Form->MainStatus->lvReport->isColumnHidden(3));
+    EXPECT_EQ(Form->MainStatus->lvReport->accessibleName(), QStringLiteral("Event log"));
     EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("14:03:07"));
     EXPECT_EQ(m->index(0, 2).data().toString(), QStringLiteral("Track A"));
     EXPECT_EQ(m->index(0, 3).data().toString(), QStringLiteral("/music/a.mp3"));
@@ -364,31 +365,31 @@ TEST_F(StatusBarWindow, TheEventLogListItsColumnsColoursFilterAndCommands)
     EXPECT_EQ(m->index(1, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 
     // The menu's file commands follow the selection.
-    Form->lvReport->selectionModel()->clearSelection();
-    Form->LogMenuPopup();
-    EXPECT_FALSE(Form->Openfilelocation1->isVisible());
+    Form->MainStatus->lvReport->selectionModel()->clearSelection();
+    Form->MainStatus->LogMenuPopup();
+    EXPECT_FALSE(Form->MainStatus->Openfilelocation1->isVisible());
     selectTitle(QStringLiteral("Started"));
-    Form->LogMenuPopup();
-    EXPECT_FALSE(Form->CueBench1->isVisible());
+    Form->MainStatus->LogMenuPopup();
+    EXPECT_FALSE(Form->MainStatus->CueBench1->isVisible());
     selectTitle(QStringLiteral("Track A"));
-    Form->LogMenuPopup();
-    EXPECT_TRUE(Form->Openfilelocation1->isVisible());
-    EXPECT_TRUE(Form->CueBench1->isVisible());
-    Form->Copy1->trigger();
+    Form->MainStatus->LogMenuPopup();
+    EXPECT_TRUE(Form->MainStatus->Openfilelocation1->isVisible());
+    EXPECT_TRUE(Form->MainStatus->CueBench1->isVisible());
+    Form->MainStatus->Copy1->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Track A"));
 
     // Double clicks: the database log, the pre-listen window, nothing.
     QStringList opened, prelistened;
     Form->OpenWithShell = [&](const QUrl &U) { opened << U.toLocalFile(); };
-    Form->PrelistenFile = [&](const QString &F) { prelistened << F; };
+    Form->MainStatus->PrelistenFile = [&](const QString &F) { prelistened << F; };
     selectTitle(QStringLiteral("Database error: gone. See log"));
-    Form->lvReportDblClick();
+    Form->MainStatus->lvReportDblClick();
     EXPECT_EQ(opened, QStringList{DataFolder + QStringLiteral("Log/databaselog.txt")});
     selectTitle(QStringLiteral("Track A"));
-    Form->lvReportDblClick();
+    Form->MainStatus->lvReportDblClick();
     EXPECT_EQ(prelistened, QStringList{QStringLiteral("/music/a.mp3")});
     selectTitle(QStringLiteral("Started"));
-    Form->lvReportDblClick();
+    Form->MainStatus->lvReportDblClick();
     EXPECT_EQ(opened.size() + prelistened.size(), 2);
 
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_event_log"));
@@ -411,9 +412,9 @@ TEST_F(StatusBarWindow, TheLogKeepsItsRowsValidWhenItTrimsOldEntries)
 {
     for (int i = 0; i < 1305; ++i)
         Log.Log(QStringLiteral("Line %1").arg(i), i % 7 == 0 ? rtError : rtPlayback, QString(), nullptr);
-    Form->lvReport->scrollToBottom();
+    Form->MainStatus->lvReport->scrollToBottom();
     spin(20);
-    TLogListModel *m = Form->LogModel;
+    TLogListModel *m = Form->MainStatus->LogModel;
     EXPECT_LE(m->rowCount(), 1300);
     EXPECT_EQ(m->index(m->rowCount() - 1, 2).data().toString(), QStringLiteral("Line 1304"));
     for (int r = 0; r < m->rowCount(); ++r)
@@ -423,11 +424,11 @@ TEST_F(StatusBarWindow, TheLogKeepsItsRowsValidWhenItTrimsOldEntries)
 // New lines scroll into view while the list shows its end; a reader who scrolled up keeps his place.
 TEST_F(StatusBarWindow, TheEventLogFollowsNewLinesUnlessScrolledUp)
 {
-    QScrollBar *bar = Form->lvReport->verticalScrollBar();
+    QScrollBar *bar = Form->MainStatus->lvReport->verticalScrollBar();
     const auto lastRowShown = [&] {
-        const int last = Form->LogModel->rowCount() - 1;
-        const QRect r = Form->lvReport->visualRect(Form->LogModel->index(last, 0));
-        return r.isValid() && Form->lvReport->viewport()->rect().contains(r);
+        const int last = Form->MainStatus->LogModel->rowCount() - 1;
+        const QRect r = Form->MainStatus->lvReport->visualRect(Form->MainStatus->LogModel->index(last, 0));
+        return r.isValid() && Form->MainStatus->lvReport->viewport()->rect().contains(r);
     };
     for (int i = 0; i < 60; ++i) {
         Log.Log(QStringLiteral("Line %1").arg(i), rtPlayback, QString(), nullptr);
@@ -452,15 +453,15 @@ TEST_F(StatusBarWindow, TheEventLogFollowsNewLinesUnlessScrolledUp)
 
 TEST_F(StatusBarWindow, TheRelayStripHidesWithoutARelay)
 {
-    Form->lbRelayStatus->setText(QStringLiteral("stale"));
-    Form->lbRelayStatus->setVisible(true);
-    Form->tmrRelayStatusTimer();
-    EXPECT_FALSE(Form->lbRelayStatus->isVisible());
-    EXPECT_EQ(Form->lbRelayStatus->text(), QString());
-    EXPECT_EQ(Form->lbRelayStatus->parentWidget(), Form->NPBar);
-    EXPECT_EQ(Form->Stoprelaying1->text(), QStringLiteral("Stop relaying"));
+    Form->MainStatus->lbRelayStatus->setText(QStringLiteral("stale"));
+    Form->MainStatus->lbRelayStatus->setVisible(true);
+    Form->MainStatus->tmrRelayStatusTimer();
+    EXPECT_FALSE(Form->MainStatus->lbRelayStatus->isVisible());
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->text(), QString());
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->parentWidget(), Form->NPBar);
+    EXPECT_EQ(Form->MainStatus->Stoprelaying1->text(), QStringLiteral("Stop relaying"));
     Form->UpdateRelayTitle(QStringLiteral("Live from the studio"));
-    EXPECT_EQ(Form->lbRelayStatus->toolTip(), QStringLiteral("Live from the studio"));
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->toolTip(), QStringLiteral("Live from the studio"));
 }
 
 // The status bar on a screen of device-pixel ratio 2 (the suite runs with QT_SCALE_FACTOR=2).
@@ -481,8 +482,8 @@ TEST_F(StatusBarHiDpi, GrabsTheStatusBarAtRatioTwo)
     EXPECT_EQ(Form->devicePixelRatio(), 2.0);
     EXPECT_TRUE(panel(spListeners)->isVisible());
     EXPECT_EQ(panel(spRecording)->text(), QStringLiteral("01:15"));
-    const QImage shot = Form->StatusBar1->grab().toImage();
-    EXPECT_EQ(shot.size(), Form->StatusBar1->size() * 2);
+    const QImage shot = Form->MainStatus->StatusBar1->grab().toImage();
+    EXPECT_EQ(shot.size(), Form->MainStatus->StatusBar1->size() * 2);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/status_bar_hidpi_native.png"));
     Form->grab().toImage().save(QCoreApplication::applicationDirPath()
                                 + QStringLiteral("/../../screenshots/main_window_status_hidpi_native.png"));

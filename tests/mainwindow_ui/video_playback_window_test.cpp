@@ -11,6 +11,7 @@
 #include "audio/video/audio_enginevideo.h"
 #include "controls/mz_button.h"
 #include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/player_globals.h"
 #include "screenshots.h"
@@ -40,7 +41,7 @@ TEST_F(VideoWindowPlayback, TheVideoPlaysInItsWindowThenTheNextItem)
     }
     EXPECT_EQ(VideoWindowInstance(), nullptr) << "made when the first video plays";
     Form->PlaylistPage()->SelectOnly(0);
-    Form->SpeedButton2->Click();
+    Form->Transport->SpeedButton2->Click();
 
     ASSERT_TRUE(windowWaitFor([&] { return MainPlayer->MainStream() && MainPlayer->PlaybackState() == psPlay; }));
     auto *video = dynamic_cast<TPlaybackEngineVideoVLC *>(MainPlayer->MainStream());

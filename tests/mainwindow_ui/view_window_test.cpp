@@ -10,6 +10,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "mainwindow/ui/main_transport.h"
 #include "core/ui/mz_forms.h"
 #include "qstring_print.h"
 #include "screenshots.h"
@@ -122,12 +123,12 @@ TEST_F(ViewWindow, ToolBarStatusBarAndCentrePanel)
 
     Form->Centerpanel1->trigger();
     EXPECT_TRUE(Profile->ShowCenterPanel);
-    EXPECT_FALSE(Form->pnlCenterLevel->isHidden());
+    EXPECT_FALSE(Form->Transport->pnlCenterLevel->isHidden());
     EXPECT_TRUE(Form->MzLevelGraph21->isHidden());
     EXPECT_EQ(Form->pnLeft->layout()->contentsMargins().right(), 0);
     Form->Centerpanel1->trigger();
     EXPECT_FALSE(Profile->ShowCenterPanel);
-    EXPECT_TRUE(Form->pnlCenterLevel->isHidden());
+    EXPECT_TRUE(Form->Transport->pnlCenterLevel->isHidden());
     EXPECT_FALSE(Form->MzLevelGraph21->isHidden());
     EXPECT_EQ(Form->pnLeft->layout()->contentsMargins().right(), 1);
 

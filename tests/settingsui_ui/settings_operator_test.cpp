@@ -12,6 +12,7 @@
 #include "main_window_fixture.h"
 #include "controls/mz_button.h"
 #include "controls/mz_track.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
@@ -178,7 +179,7 @@ TEST_F(SettingsButtonsThroughMainWindow, TheMicrophoneMenuHasOneSettingsItemAndI
     TSettingsChildDialogs dialogs;
     TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
     QList<QAction *> settings;
-    for (QAction *a : Form->MICPopup->actions())
+    for (QAction *a : Form->Transport->MICPopup->actions())
         if (a->text() == QStringLiteral("Settings..."))
             settings << a;
     ASSERT_EQ(settings.size(), 1);
@@ -246,7 +247,7 @@ TEST_F(SettingsButtonsThroughMainWindow, OkAfterADeviceChangeAppliesTheVolumeAnd
     openShownWindow({1000, 560});
     TSettingsChildDialogs dialogs;
     TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
-    Form->tbVol->SetPosition(400);
+    Form->Transport->tbVol->SetPosition(400);
     QApplication::processEvents();
     const int volume = Audio->Outputs()[0].Volume;
     ASSERT_EQ(volume, 40);
@@ -488,7 +489,7 @@ TEST_F(WindowStylesReadable, StatusBarAndClockKeepTheirTextReadableInEveryStyle)
             Form->grab(QRect(Form->lbTimeDisplay->mapTo(Form.get(), QPoint()), Form->lbTimeDisplay->size())).toImage();
         bar.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_statusbar_%1.png").arg(style));
         clock.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_clock_%1.png").arg(style));
-        const QImage mic = Form->MicBtn->grab().toImage();
+        const QImage mic = Form->Transport->MicBtn->grab().toImage();
         mic.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_mic_%1.png").arg(style));
         EXPECT_GE(opTextContrast(bar), 4.5);
         EXPECT_GE(opTextContrast(clock), 4.5);

@@ -13,6 +13,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
@@ -81,9 +82,9 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
     EXPECT_TRUE(said.startsWith(QStringLiteral("No update address is configured"))) << said.toStdString();
 
     TMainLog log;
-    Form->AttachEventLog(&log);
-    const auto detach = qScopeGuard([&] { Form->AttachEventLog(nullptr); });
-    const int columns = Form->lvReport->header()->count();
+    Form->MainStatus->AttachEventLog(&log);
+    const auto detach = qScopeGuard([&] { Form->MainStatus->AttachEventLog(nullptr); });
+    const int columns = Form->MainStatus->lvReport->header()->count();
     ASSERT_GT(columns, 1);
     int listed = -1;
     orvanta::test::whenModal<TReportColumnsFrm>([&](TReportColumnsFrm &d) {
@@ -91,9 +92,9 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
         d.CL->item(0)->setCheckState(Qt::Unchecked);
         QTest::mouseClick(d.Button1, Qt::LeftButton);
     });
-    Form->Columns1->trigger();
+    Form->MainStatus->Columns1->trigger();
     EXPECT_EQ(listed, columns);
-    EXPECT_TRUE(Form->lvReport->isColumnHidden(0));
+    EXPECT_TRUE(Form->MainStatus->lvReport->isColumnHidden(0));
 
     // Two tracks, the first with a note.
     TPlaylist &list = *Form->PlaylistPage()->Playlist();

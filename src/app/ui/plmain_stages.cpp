@@ -64,6 +64,8 @@
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "services/remote/ov_notify.h"
@@ -133,7 +135,7 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         // A sibling tool's playlist: the message names one of two fixed files, which is only read.
         FWndProc->SetHandler(orvanta::WM_ADD_TOOL_PLAYLIST,
                              [this](qint64 AWParam, qint64 ALParam) { FForm->WMAddFiles(AWParam, ALParam); }, true);
-        FWndProc->SetHandler(orvanta::WM_PRELISTEN_MUTE, [this](qint64 AWParam, qint64) { FForm->WMPrelistenMute(AWParam); },
+        FWndProc->SetHandler(orvanta::WM_PRELISTEN_MUTE, [this](qint64 AWParam, qint64) { FForm->Transport->WMPrelistenMute(AWParam); },
                              true);
         FWndProc->SetRecordHandler(
             orvanta::WM_COPYDATA,
@@ -232,10 +234,10 @@ void TMainFormStages::FormShow()
     });
     FOverlayManager = std::make_unique<TOverlayManager>(FForm->pcOverlay);
     OverlayManager = FOverlayManager.get();
-    SetPrelistenMuteHandlers({[this] { return FForm->GetPrelistenMute(); },
-                              [this] { return FForm->GetPrelistenMuteMonitor(); },
-                              [this] { FForm->TogglePrelistenMute(); },
-                              [this] { FForm->TogglePrelistenMuteMonitor(); }});
+    SetPrelistenMuteHandlers({[this] { return FForm->Transport->GetPrelistenMute(); },
+                              [this] { return FForm->Transport->GetPrelistenMuteMonitor(); },
+                              [this] { FForm->Transport->TogglePrelistenMute(); },
+                              [this] { FForm->Transport->TogglePrelistenMuteMonitor(); }});
     // A pre-listen that cannot play offers the sound-card settings, where its device is chosen.
     SetPrelistenSettingsOpener([this] { FForm->OpenSettingsWindow(2, 0); });
     if (dmPlayer)
@@ -302,7 +304,7 @@ void TMainFormStages::FormShow()
 
     WriteStartupLog(QStringLiteral("Translate"));
     FForm->TranslateForm();
-    FForm->tbVolPosChange();
+    FForm->Transport->tbVolPosChange();
     ApplyProxySettings();
     WriteStartupLog(QStringLiteral("Broadcast reader"));
     if (IBroadcastServices *b = orvanta::BroadcastServices())
@@ -317,7 +319,7 @@ void TMainFormStages::FormShow()
         FForm->LevelFeed->Start();
     FForm->FillLanguageMenu();
     FForm->ScheduleEventFlash->start();
-    FForm->tmrRelayStatus->start();
+    FForm->MainStatus->tmrRelayStatus->start();
     FForm->Timer6->stop();
     FForm->UpdateCaption();
     FForm->pbIntro->SetMax(1);
@@ -344,8 +346,8 @@ void TMainFormStages::FormShow()
     if (PlaybackControl && PlaybackControl->PlaylistIdx() != -1 && FForm->lvPlaylist && FForm->lvPlaylist->isVisible())
         FForm->lvPlaylist->setFocus();
     if (Profile && Profile->MutePressed)
-        FForm->btMute->setChecked(true);
-    FForm->UpdateMonitorVolume();
+        FForm->Transport->btMute->setChecked(true);
+    FForm->Transport->UpdateMonitorVolume();
     FForm->FForceUpdateWeather = true;
     if (dmPlayer)
         dmPlayer->UpdateSilenceDetector();
@@ -370,8 +372,8 @@ void TMainFormStages::CountLaunch()
 void TMainFormStages::WMAfterProfileLoad()
 {
     FForm->OnResize = nullptr;
-    FForm->UpdatePTTLabels();
-    FForm->UpdateMicButtonDisplay();
+    FForm->Transport->UpdatePTTLabels();
+    FForm->Transport->UpdateMicButtonDisplay();
     FForm->FLastAutoPanelSizeWidth = -1;
     FForm->AutoPanelSize();
     if (Profile)
@@ -388,7 +390,7 @@ void TMainFormStages::WMAfterProfileLoad()
     FForm->UpdateTabHeights();
     WriteStartupLog(QStringLiteral("Shell objects init"));
     orvanta::InstallLibraryPages(*FForm);
-    FForm->lvReport->scrollToBottom();
+    FForm->MainStatus->lvReport->scrollToBottom();
     FForm->tmrProfileSaver->stop();
     orvanta::UsersAfterProfileLoad();
     FForm->UpdateVisibleControlsUAC();
@@ -477,11 +479,11 @@ void TMainFormStages::FinishInit()
         WriteLog(QStringLiteral("Database error: ") + dbError
                      + QStringLiteral(". See log for details (double click to open log)."),
                  rtError, QStringLiteral("DB_LOG"));
-    LoadVolumeSliderImages(*FForm->tbVol);
+    LoadVolumeSliderImages(*FForm->Transport->tbVol);
     FForm->pnLog->update();
     FForm->tmrSliders->start();
-    FForm->lvReport->scrollToBottom();
-    FForm->lvReport->header()->setFixedHeight(ScaleToDPI(25));
+    FForm->MainStatus->lvReport->scrollToBottom();
+    FForm->MainStatus->lvReport->header()->setFixedHeight(ScaleToDPI(25));
     RunStartupCommands();
 }
 
@@ -527,7 +529,7 @@ void TMainFormStages::StartSiblingServices()
         if (orvanta::scheduler::TScheduler *s = RunningScheduler())
             s->State().SetManualVisible(AVisible);
     };
-    FForm->DtmfPanelSource = [] {
+    FForm->MainStatus->DtmfPanelSource = [] {
         TDtmfPanelInput in;
         if (orvanta::scheduler::TSchedulerCommands *c = RunningSchedulerCommands()) {
             in.InUse = c->Dtmf().InUse();
@@ -580,7 +582,7 @@ void TMainFormStages::StopSiblingServices()
     FForm->OnNotepadCommand = nullptr;
     FForm->OnSchedulerRight = nullptr;
     FForm->OnSchedulerManualVisible = nullptr;
-    FForm->DtmfPanelSource = nullptr;
+    FForm->MainStatus->DtmfPanelSource = nullptr;
     StopScheduler();
 }
 

@@ -18,6 +18,7 @@
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
+#include "frames/edit/playlist_editing.h"
 #include "services/frames/playlist_frame.h"
 #include "library/db/dm_sqlite.h"
 #include "library/search/ov_search_loader.h"
@@ -26,7 +27,6 @@
 #include "library/ui/mz_tags_list.h"
 #include "library/ui/search_list_view.h"
 #include "library/ui/search_model.h"
-#include "mainwindow/edit/playlist_edit.h"
 #include "mainwindow/module_launch.h"
 #include "services/mainwindow/sibling_answer.h"
 #include "services/mainwindow/sibling_msgs.h"
@@ -694,7 +694,7 @@ void TSearchFr::AddSelectedToPlaylist(int AMode, bool AFirstOnly)
     if (files.isEmpty())
         return;
     if (AMode == 0) {
-        orvanta::InsertAfterSelected(*frame, files, QString());
+        orvanta::TPlaylistEditing(*frame).InsertAfterSelected(files, QString());
         return;
     }
     if (TPlaylist *pl = frame->Playlist()) {

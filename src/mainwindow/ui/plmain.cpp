@@ -17,6 +17,8 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/work_zone_strips.h"
@@ -66,7 +68,8 @@ template <typename T> T *named(T *AWidget, const char *AName)
 
 } // namespace
 
-TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
+TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent), MainStatus(std::make_unique<TMainStatusBar>(*this)),
+      Transport(std::make_unique<TMainTransport>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanta"));
@@ -74,7 +77,6 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent)
     maintimer = makeTimer(this, "maintimer", 100);
     tmrSliders = makeTimer(this, "tmrSliders", 50);
     ScheduleEventFlash = makeTimer(this, "ScheduleEventFlash", 750);
-    tmrRelayStatus = makeTimer(this, "tmrRelayStatus", 200);
     Timer6 = makeTimer(this, "Timer6", 1000);
     tmrProfileSaver = makeTimer(this, "tmrProfileSaver", 2000);
     tmrProfileSaver->setSingleShot(true);
@@ -141,7 +143,7 @@ void TForm1::BuildControls()
     control->setContentsMargins(0, 0, 0, 0);
     control->setSpacing(2);
     BuildOnAirPanel(pnControl);
-    BuildTransport(pnControl);
+    Transport->BuildTransport(pnControl);
     main->addWidget(pnControl);
 
     auto *split = Splitter2 = new TFlatSplitter(Qt::Horizontal, Panel24);
@@ -202,9 +204,9 @@ void TForm1::BuildControls()
     pnLog = named(new QWidget(Panel24), "pnLog");
     auto *log = new QVBoxLayout(pnLog);
     log->setContentsMargins(0, 0, 0, 0);
-    BuildEventLog(pnLog);
-    lvReport->setMaximumHeight(140);
-    log->addWidget(lvReport);
+    MainStatus->BuildEventLog(pnLog);
+    MainStatus->lvReport->setMaximumHeight(140);
+    log->addWidget(MainStatus->lvReport);
     main->addWidget(pnLog);
     Panel24->setVisible(false);
 
@@ -212,7 +214,7 @@ void TForm1::BuildControls()
     stack->addWidget(pnLoading);
     pnLoading->raise();
 
-    BuildStatusBar();
+    MainStatus->BuildStatusBar();
     lbProfile = named(new QLabel(this), "lbProfile");
     statusBar()->addPermanentWidget(lbProfile);
     BuildJingles();
@@ -220,9 +222,9 @@ void TForm1::BuildControls()
     BuildServiceControls();
     BuildLanguageControls();
     BuildViewMenu();
-    BuildStatusCommands();
+    MainStatus->BuildStatusCommands();
     BuildShellMenus();
-    LevelFeed = new TLevelMeterFeed(MzLevelGraph21, MzLevelGraph22, NPBar, [this] { return RMS1->isChecked(); }, this);
+    LevelFeed = new TLevelMeterFeed(MzLevelGraph21, Transport->MzLevelGraph22, NPBar, [this] { return Transport->RMS1->isChecked(); }, this);
 }
 
 QMenu *TForm1::SettingsMenu()
@@ -240,38 +242,6 @@ void TForm1::FreeProfile()
         Profile = nullptr;
     FProfile.reset();
 }
-
-
-TMuteState TForm1::Mutes() const
-{
-    TMuteState m;
-    m.Muting = FMuting;
-    m.PrelistenMute = FPrelistenMute;
-    m.MonitorButtonDown = btMute->isVisibleTo(this) && btMute->isChecked();
-    m.PrelistenMuteMonitor = FPrelistenMuteMonitor;
-    return m;
-}
-
-void TForm1::ApplyVolume(int ASlot)
-{
-    if (Audio)
-        Audio->SetVolume(ASlot, OutputVolume(ASlot, tbVol->Position(), Mutes()));
-}
-
-
-
-void TForm1::TogglePrelistenMute()
-{
-    FPrelistenMute = !FPrelistenMute;
-    ApplyVolume(osMain);
-}
-
-void TForm1::TogglePrelistenMuteMonitor()
-{
-    FPrelistenMuteMonitor = !FPrelistenMuteMonitor;
-    ApplyVolume(osMonitor);
-}
-
 
 
 void TForm1::CurPlaylistChanged(int AIndex)

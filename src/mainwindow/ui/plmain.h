@@ -61,13 +61,8 @@ class TqvSmartTabs;
 namespace orvanta::scheduler {
 class TScheduler;
 }
-class TLogListModel;
-class TMainLog;
-struct TMainLogEntry;
-class TpbhStatusBar;
-class TpbhStatusPanel;
-class QPainter;
-struct TDtmfPanelInput;
+class TMainStatusBar;
+class TMainTransport;
 class QUrl;
 
 class TForm1 : public QMainWindow, public IPlayerForm
@@ -85,6 +80,11 @@ public:
     std::function<void()> OnDestroy;
     std::function<void()> OnResize;
 
+    // The event log, the status bar, the relay strip and the broadcast commands.
+    const std::unique_ptr<TMainStatusBar> MainStatus;
+    // The transport row: transport, option, microphone and volume controls.
+    const std::unique_ptr<TMainTransport> Transport;
+
     // Controls.
     QWidget *Panel24;    // the client panel, hidden until the show stage ends
     QWidget *pnLoading;  // covers the client area until start-up is done
@@ -98,15 +98,12 @@ public:
     QWidget *TabSheet2;
     QWidget *TabSheet4;
     QWidget *TabSheet5;
-    TMzTrack *tbVol;
-    QToolButton *btMute;
     QToolButton *tbBroadcastOn;
     QLabel *lbTracks;
     QLabel *lbProfile;
     TNowPlayingBar *NPBar;
     TMzProgressBar *pbIntro;
     TMzLevelGraph2 *MzLevelGraph21;
-    TMzLevelGraph2 *MzLevelGraph22;
     // Feeds both meters from the programme (owned by the window).
     TLevelMeterFeed *LevelFeed = nullptr;
     TOverlayTabsView *pcOverlay;
@@ -115,7 +112,6 @@ public:
     TMzPageControl2 *pcPlaylist;
     // The list of the displayed playlist page; nullptr when another kind of page is shown.
     TPlaylistPageView *lvPlaylist = nullptr;
-    TVirtualTreeLog *lvReport;
     QMenu *mnFile;
     QAction *N20;          // File > Exit
     QAction *mAutoSavePrf; // "Profile auto-save"
@@ -129,7 +125,6 @@ public:
     QTimer *maintimer;
     QTimer *tmrSliders;
     QTimer *ScheduleEventFlash;
-    QTimer *tmrRelayStatus;
     QTimer *Timer6;
     QTimer *tmrProfileSaver;
     QTimer *WatchdogTimer;
@@ -158,41 +153,9 @@ public:
     QLabel *Label29; // "Playing time left: ..."
     QLabel *Label10; // the silence cut of the current track
     QLabel *Label14; // AutoAmp or ReplayGain
-    QLabel *lbStatus0; // status-bar panel 0
-    // Transport, options, microphone and volume.
-    QWidget *Panel1;
-    TMzButton *SpeedButton2; // Play
-    TMzButton *SpeedButton3; // Pause
-    TMzButton *SpeedButton4; // Stop
-    TMzButton *SpeedButton8; // Next track
-    TMzButton *btPrevTrack;
-    TMzButton *btRepeat;
-    TMzButton *btBreak;
-    TMzButton *btShuffle;
-    TMzButton *btRepeatList;
-    TMzButton2 *MicBtn;
-    TMzButton2 *MicBtn2;
-    QLabel *lbPTT1;
-    QLabel *lbPTT2;
-    QWidget *pnlCenterLevel;
-    QLabel *imgVolume;
-    QLabel *pnVolHint;
+    // The effects panel.
     TTBar *Gain;
     QLabel *lbcmgain;
-    QMenu *mRepeat;
-    QAction *miDisableRptOnNext;
-    QMenu *mBreak;
-    QAction *brOneTrack;
-    QAction *miSyncManualBreak;
-    QMenu *MICPopup;
-    QAction *UseBed1;
-    QAction *Sidechaincompressor1;
-    QAction *NextAfterMicOff;
-    QMenu *LevelPopup;
-    QAction *N0dB1;
-    QAction *N3dB1;
-    QAction *Peak1;
-    QAction *RMS1;
     // Jingles.
     QToolBar *ToolBar1;
     QToolButton *tbj[10];
@@ -207,14 +170,10 @@ public:
 
     // State.
     QRect WindowPos;
-    bool FPrelistenMute = false;
-    bool FPrelistenMuteMonitor = false;
-    bool FMuting = false;
     int FProfileLoadCount = 0;
     bool FForceUpdateWeather = false;
     int FLastAutoPanelSizeWidth = -1;
     bool FIntroCaptured = false;
-    bool FSkipUpdateOptions = false;
     // Set when the key-down handler consumed a key, so that its character is swallowed.
     bool KeyHandled = false;
     // The translated hint of the first jingle button; its number placeholder takes the slot number.
@@ -252,25 +211,7 @@ public:
     void tmrSlidersTimer();
     void ScheduleEventFlashTimer();
     void PlaylistStatsUpdated(const QString &AStats);
-    // Transport.
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
-    void SpeedButton4DblClick();
-    void SpeedButton8Click();
-    void btPrevTrackClick();
-    void btRepeatClick(TMzButton *ASender);
-    void btShuffleClick(TMzButton *ASender);
-    void btBreakDownChange(TMzButton *ASender);
-    void btBreakMouseUp(TMzButton *ASender, Qt::MouseButton AButton);
-    void brOneTrackClick();
-    void UpdatePlaybackOptions();
-    void LoadOptionButtons();
-    void MicBtnClick();
-    void SlideMainVol(int AToValue, int ATimeMS);
-    void ToggleMainMute();
-    void btMuteClick();
-    void WMPrelistenMute(qint64 AWParam);
+    // The effects panel's gain.
     void GainChange();
     // Hot keys and jingles. AKey: the stored key code; AShift: Shift, Ctrl and Alt held.
     void FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift);
@@ -283,13 +224,6 @@ public:
     void CheckJingles();
     // The profile's hot keys, filled up to all actions with the defaults.
     QList<int> HotKeyValues() const;
-    void tbVolPosChange();
-    void UpdateMonitorVolume();
-    bool GetPrelistenMute() const { return FPrelistenMute; }
-    bool GetPrelistenMuteMonitor() const { return FPrelistenMuteMonitor; }
-    void TogglePrelistenMute();
-    void TogglePrelistenMuteMonitor();
-    void CustomSliderChanged(double AValue);
     void CurPlaylistChanged(int AIndex);
     void DoPlaybackEvent(TPlaybackControl *AControl, TPlaybackNotifyType AEvent);
     void UpdateStreamArchiveButton();
@@ -301,8 +235,6 @@ public:
     void ShowIntroBar(int AIntroMs);
     // Opens the settings window at a category; the settings windows are added later.
     void OpenSettingsWindow(int ACatIdx, int ACatSubIdx);
-    void UpdatePTTLabels();
-    void UpdateMicButtonDisplay();
     void AutoPanelSize();
     void UpdateInterfaceFromProfile(bool AFull);
     void UpdateAdditionalWZState();
@@ -426,7 +358,6 @@ public:
     std::function<bool(const QString &AFileName, TPlaylistEntry &AEntry)> ReadStoredTrackInfo;
     // The name of the window's message socket that sibling programs answer to; empty without one.
     QString SiblingWindowName;
-    QLabel *lbRelayStatus = nullptr;
     QToolButton *tbStreamArchive = nullptr;
     QMenu *mnTools = nullptr;
     QAction *aModuleAds = nullptr;
@@ -528,50 +459,6 @@ public:
     std::function<void(bool AVisible)> OnSchedulerManualVisible;
     // The tool bar's icon set: 0 the first, 1 the second, -1 none chosen.
     int ToolbarIconSet = -1;
-    // Event log and status bar
-    TpbhStatusBar *StatusBar1 = nullptr; // panel 0 is lbStatus0
-    TLogListModel *LogModel = nullptr;
-    QMenu *LogMenu = nullptr;
-    QAction *Copy1 = nullptr;
-    QMenu *Showlogentries1 = nullptr;
-    QAction *LogFilterActions[4] = {}; // All, Tracks, Errors, Scheduler
-    QAction *Openfilelocation1 = nullptr;
-    QAction *CueBench1 = nullptr;
-    QMenu *pmReportHeader = nullptr;
-    QAction *Columns1 = nullptr;
-    QMenu *pmRelay = nullptr;
-    QAction *Stoprelaying1 = nullptr;
-    QToolButton *btn1 = nullptr;
-    QAction *Broadcastingstatistics1 = nullptr;
-    QAction *Streamarchive1 = nullptr;
-    // Replace the shell's "open", the pre-listen window and the stream-archive dialog (tests).
-    std::function<void(const QString &AFileName)> PrelistenFile;
-    std::function<bool(bool AOverride)> RunStreamArchiveDialog;
-    // The DTMF decoder's state for its panel; the panel stays hidden without it.
-    std::function<TDtmfPanelInput()> DtmfPanelSource;
-    void BuildStatusBar();
-    void BuildEventLog(QWidget *AParent);
-    void BuildStatusCommands();
-    // Shows ALog (nullptr: none) in lvReport with the initial columns.
-    void AttachEventLog(TMainLog *ALog);
-    // The entry of the first selected row; nullptr without a selection.
-    const TMainLogEntry *SelectedLogEntry() const;
-    void LogMenuPopup();
-    void LogCopyClick();
-    void LogOpenFileLocationClick();
-    void LogCueBenchClick();
-    void lvReportDblClick();
-    void ShowReportColumns();
-    void StatusBar1DblClick(int APanel);
-    // The silence-detector, scheduler and listener panels after a switch changed (from UpdateCaption).
-    void UpdateSwitchPanels();
-    // The listener, recording and DTMF panels (from UpdateTimeLabels).
-    void UpdateTimedPanels();
-    void tmrRelayStatusTimer();
-    void tbBroadcastOnClick();
-    void tbStreamArchiveClick();
-    void Streamarchive1Click();
-    void ShowBroadcastStatsClick();
     // Shell commands
     QMenu *mnBackupRestore = nullptr; // "Settings backup and restore" (administrators)
     QAction *aSettings = nullptr, *Crossfades1 = nullptr, *Hotkeys1 = nullptr, *Backupsettings1 = nullptr,
@@ -614,9 +501,6 @@ private:
     void BuildControls();
     void BuildMenus();
     void BuildOnAirPanel(QWidget *AParent);
-    void BuildTransport(QWidget *AParent);
-    void BuildLevelPopup();
-    void LevelMaxClick(QAction *AItem);
     void BuildDSPPanel();
     void BuildJingles();
     void ConnectOnAir();
@@ -624,14 +508,8 @@ private:
     void IntroCapture();
     void SelectAfterBreak();
     TPlaylistItem *CurrentTrackItem() const;
-    void SetOptionDown(TMzButton *AButton, bool ADown);
     void BuildUserMenu();
     void RefreshPlaylistView();
-    TMuteState Mutes() const;
-    void ApplyVolume(int ASlot);
-    // Event log and status bar
-    void DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect);
-    bool StreamArchiveDialog(bool AOverride);
 
     std::unique_ptr<TProfileStd> FProfile;
     // playlist pages
@@ -640,8 +518,6 @@ private:
     std::unique_ptr<TPageSetHost> FPageHost;
     std::unique_ptr<TPlaylistPageSet> FPages;
     std::unique_ptr<TProfileAutoSave> FProfileAutoSave;
-    bool FSliderChangeSuppressed = false;
-    bool FInMicClick = false;
     int FScheduleFlashPhase = 0;
     TOnAirKeyFilter *FKeyFilter = nullptr;
     // Look

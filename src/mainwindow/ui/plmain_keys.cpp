@@ -1,6 +1,7 @@
 // The main window's keys: the application-wide key filter that gives the window every key of its widgets
 // first, the hot keys, and the jingle buttons and digits.
 
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "audio/device/audio_devlists.h"
@@ -194,7 +195,7 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
         AKey = 0;
     }
     if (ctrlShift && AKey == 'M') {
-        Sidechaincompressor1->trigger();
+        Transport->Sidechaincompressor1->trigger();
         AKey = 0;
     }
     if ((ctrl || ctrlShift) && AKey == vk::Tab && qvSmartTabs1->Count() > 0) {
@@ -234,47 +235,47 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
     const QList<int> hk = HotKeyValues();
     switch (MatchTransportKey(hk, AKey, Profile->btnRepeat)) {
     case tkVolDown:
-        tbVol->SetPosition(StepSlider(tbVol->Position(), -10));
+        Transport->tbVol->SetPosition(StepSlider(Transport->tbVol->Position(), -10));
         break;
     case tkVolUp:
-        tbVol->SetPosition(StepSlider(tbVol->Position(), 10));
+        Transport->tbVol->SetPosition(StepSlider(Transport->tbVol->Position(), 10));
         break;
     case tkPlay:
-        SpeedButton2->Click();
+        Transport->SpeedButton2->Click();
         break;
     case tkStop:
-        SpeedButton4->Click();
+        Transport->SpeedButton4->Click();
         break;
     case tkNext:
-        SpeedButton8->Click();
+        Transport->SpeedButton8->Click();
         break;
     case tkRepeat:
         if (UACHasPerm(ucPlayback, false)) {
-            btRepeat->SetDown(!btRepeat->Down());
-            btRepeat->Click();
-            btBreakMouseUp(btRepeat, Qt::LeftButton);
+            Transport->btRepeat->SetDown(!Transport->btRepeat->Down());
+            Transport->btRepeat->Click();
+            Transport->btBreakMouseUp(Transport->btRepeat, Qt::LeftButton);
         }
         break;
     case tkPause:
-        SpeedButton3->Click();
+        Transport->SpeedButton3->Click();
         break;
     case tkNone:
         break;
     }
     switch (MatchSecondKey(hk, AKey, Profile->btnBreak && UACHasPerm(ucPlayback, false))) {
     case skBreak:
-        btBreak->SetDown(!btBreak->Down());
-        btBreak->Click();
-        btBreakMouseUp(btBreak, Qt::LeftButton);
+        Transport->btBreak->SetDown(!Transport->btBreak->Down());
+        Transport->btBreak->Click();
+        Transport->btBreakMouseUp(Transport->btBreak, Qt::LeftButton);
         break;
     case skMuteMonitor:
-        btMute->setChecked(!btMute->isChecked());
-        btMuteClick();
+        Transport->btMute->setChecked(!Transport->btMute->isChecked());
+        Transport->btMuteClick();
         break;
     case skMic:
         if (Profile->MicPushToTalk)
-            MicBtn->SetDown(false);
-        MicBtnClick();
+            Transport->MicBtn->SetDown(false);
+        Transport->MicBtnClick();
         break;
     case skFocusPlaylist:
         if (PlaybackControl) {
@@ -308,8 +309,8 @@ void TForm1::FormKeyUp(int AKey, Qt::KeyboardModifiers AShift, bool AAutoRepeat)
     if (AAutoRepeat || HotKeyIsBlocked(AKey) || AShift != Qt::NoModifier || !Profile)
         return;
     if (HotKeyIs(HotKeyValues(), hkMic, AKey) && Profile->MicPushToTalk) {
-        MicBtn->SetDown(true);
-        MicBtnClick();
+        Transport->MicBtn->SetDown(true);
+        Transport->MicBtnClick();
     }
 }
 

@@ -3,6 +3,7 @@
 // right-justified items of the menu bar.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
 
 #include "audio/playlist/playlist.h"
 #include "controls/now_playing_bar.h"
@@ -115,7 +116,7 @@ void TForm1::BuildLanguageControls()
 
 QLabel *TForm1::StatusPanel(int AIndex) const
 {
-    return StatusBar1 ? StatusBar1->Panel(AIndex) : nullptr;
+    return MainStatus->StatusBar1 ? MainStatus->StatusBar1->Panel(AIndex) : nullptr;
 }
 
 QString TForm1::ScheduleItemCaption() const
@@ -236,11 +237,11 @@ void TForm1::TranslateLogColumns(const QString &ALangFile)
     // Every column the list defines, also while no log is attached (the model then has no columns).
     if (FDesignLogColumns.isEmpty())
         for (int i = 0; i < lcCount; ++i)
-            FDesignLogColumns << LogModel->headerData(i, Qt::Horizontal).toString();
+            FDesignLogColumns << MainStatus->LogModel->headerData(i, Qt::Horizontal).toString();
     TMzMemIniFile ini;
     ini.load(ALangFile);
     for (int i = 0; i < FDesignLogColumns.size(); ++i)
-        LogModel->setHeaderData(i, Qt::Horizontal,
+        MainStatus->LogModel->setHeaderData(i, Qt::Horizontal,
                                 ini.ReadString(QStringLiteral("Log.Columns"), u'c' + QString::number(i),
                                                FDesignLogColumns.at(i)));
 }
@@ -258,7 +259,7 @@ void TForm1::UpdateCaption()
     }
     parts.ProfileFile = ProfileFileName;
     Set_Caption(orvanta::lang::ComposeCaption(parts));
-    UpdateSwitchPanels();
+    MainStatus->UpdateSwitchPanels();
 }
 
 void TForm1::Set_Caption(const QString &S)

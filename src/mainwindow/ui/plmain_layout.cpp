@@ -1,6 +1,7 @@
 // The main window's layout from the profile: the clock bar, the transport skin, the logo and its command,
 // the panels and splitters, and the work-zone commands.
 
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "controls/mz_button.h"
@@ -87,17 +88,17 @@ void TForm1::LoadButtonStyles(bool AAlignOnly)
 {
     TButtonStyleLoader loader(LookPPI());
     loader.Init();
-    btBreak->setShiftCaption(loader.ShiftCaption());
-    btPrevTrack->setVisible(loader.CenterAlign());
+    Transport->btBreak->setShiftCaption(loader.ShiftCaption());
+    Transport->btPrevTrack->setVisible(loader.CenterAlign());
     const bool centred = loader.CenterAlign();
     QList<TMzButton *> buttons;
     QStringList names;
     if (centred) {
-        buttons = {btBreak, btShuffle, btPrevTrack, SpeedButton3, SpeedButton2, SpeedButton4, SpeedButton8, btRepeat,
-                   btRepeatList};
+        buttons = {Transport->btBreak, Transport->btShuffle, Transport->btPrevTrack, Transport->SpeedButton3, Transport->SpeedButton2, Transport->SpeedButton4, Transport->SpeedButton8, Transport->btRepeat,
+                   Transport->btRepeatList};
         names = centredSkinNames;
     } else {
-        buttons = {SpeedButton2, SpeedButton8, SpeedButton3, SpeedButton4, btRepeat, btBreak, btShuffle, btRepeatList};
+        buttons = {Transport->SpeedButton2, Transport->SpeedButton8, Transport->SpeedButton3, Transport->SpeedButton4, Transport->btRepeat, Transport->btBreak, Transport->btShuffle, Transport->btRepeatList};
         names = {QStringLiteral("play"),    QStringLiteral("next"),  QStringLiteral("pause"),
                  QStringLiteral("stop"),    QStringLiteral("repeat"), QStringLiteral("break"),
                  QStringLiteral("shuffle"), QStringLiteral("repeatlist")};
@@ -137,8 +138,8 @@ void TForm1::LoadButtonStyles(bool AAlignOnly)
     if (centred)
         box->addStretch(1);
     else
-        box->addWidget(btPrevTrack);
-    if (auto *row = qobject_cast<QBoxLayout *>(Panel1->layout()))
+        box->addWidget(Transport->btPrevTrack);
+    if (auto *row = qobject_cast<QBoxLayout *>(Transport->Panel1->layout()))
         row->setStretchFactor(FTransport, centred ? 1 : 0);
     for (IAuxPlayer *aux : orvanta::AuxPlayers())
         aux->LoadButtonStyles(AAlignOnly);

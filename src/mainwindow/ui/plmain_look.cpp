@@ -3,6 +3,8 @@
 // mainwindow/look; the layout (skin, logo, panels, work zones) in plmain_layout.cpp.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 
 #include "controls/color_ref.h"
 #include "controls/mz_button.h"
@@ -178,14 +180,14 @@ void TForm1::BuildLook()
     connect(tmrPlaybackAlign, &QTimer::timeout, this, [this] { LoadButtonStyles(true); });
 
     // The transport buttons move into a panel of their own, which the skin lays out.
-    if (auto *row = qobject_cast<QBoxLayout *>(Panel1->layout())) {
-        FTransport = new QWidget(Panel1);
+    if (auto *row = qobject_cast<QBoxLayout *>(Transport->Panel1->layout())) {
+        FTransport = new QWidget(Transport->Panel1);
         FTransport->setObjectName(QStringLiteral("pnTransport"));
         auto *box = new QHBoxLayout(FTransport);
         box->setContentsMargins(0, 0, 0, 0);
-        const int at = row->indexOf(SpeedButton2);
-        for (TMzButton *b : {SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton8, btPrevTrack, btRepeat, btBreak,
-                             btShuffle, btRepeatList}) {
+        const int at = row->indexOf(Transport->SpeedButton2);
+        for (TMzButton *b : {Transport->SpeedButton2, Transport->SpeedButton3, Transport->SpeedButton4, Transport->SpeedButton8, Transport->btPrevTrack, Transport->btRepeat, Transport->btBreak,
+                             Transport->btShuffle, Transport->btRepeatList}) {
             row->removeWidget(b);
             box->addWidget(b);
         }
@@ -193,7 +195,7 @@ void TForm1::BuildLook()
         if (QLayoutItem *gap = row->itemAt(at); gap && gap->spacerItem())
             delete row->takeAt(at);
         row->insertWidget(at, FTransport);
-        new TEventHook(Panel1, QEvent::Resize, [this](QEvent *) { tmrPlaybackAlign->start(); });
+        new TEventHook(Transport->Panel1, QEvent::Resize, [this](QEvent *) { tmrPlaybackAlign->start(); });
     }
 
     // Work zones: View > Work zones and the zone buttons of the tool bar.
@@ -263,7 +265,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     ToolbarIconSet = ToolbarLook(Profile->IconScalePercent, Profile->IconSetIdx, ppi).IconSource;
     Label10->setVisible(Profile->CutSilence);
 
-    for (QWidget *w : {pnlCenterLevel, pnFileInfo})
+    for (QWidget *w : {Transport->pnlCenterLevel, pnFileInfo})
         setPanelFrame(w, frame);
     qvSmartTabs1->SetColorBottomLine(asRef(frame));
     qvSmartTabs1->SetMaxWidth(TabMaxWidth(ppi));
@@ -271,7 +273,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     const TMeterColors centre = CentreMeterColors(window);
     const TMeterColors left = LeftMeterColors(window, frame);
     const ColorRef meterText = orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText));
-    for (auto [meter, colors] : {std::pair{MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
+    for (auto [meter, colors] : {std::pair{Transport->MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
         meter->setFrameColor(asRef(colors.Frame));
         meter->setBackColor(asRef(colors.Back));
         meter->setScaleColor(meterText);
@@ -301,17 +303,17 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
 
     ChangeMainWindowFont(AFull);
 
-    btShuffle->setEnabled(Profile->btnShuffle);
-    btRepeat->setEnabled(Profile->btnRepeat);
-    btRepeatList->setEnabled(Profile->btnRepeatList);
+    Transport->btShuffle->setEnabled(Profile->btnShuffle);
+    Transport->btRepeat->setEnabled(Profile->btnRepeat);
+    Transport->btRepeatList->setEnabled(Profile->btnRepeatList);
     if (OnSchedulerManualVisible)
         OnSchedulerManualVisible(Profile->btnManual);
-    btBreak->setEnabled(Profile->btnBreak);
-    for (TMzButton *b : {btShuffle, btRepeat, btRepeatList, btBreak})
+    Transport->btBreak->setEnabled(Profile->btnBreak);
+    for (TMzButton *b : {Transport->btShuffle, Transport->btRepeat, Transport->btRepeatList, Transport->btBreak})
         b->update();
 
-    tbVol->setVisible(Profile->ctrVolume);
-    imgVolume->setVisible(Profile->ctrVolume);
+    Transport->tbVol->setVisible(Profile->ctrVolume);
+    Transport->imgVolume->setVisible(Profile->ctrVolume);
 
     const int thickness = SplitterThickness(ppi);
     Splitter2->SetColor(asRef(splitter));
@@ -340,8 +342,8 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
                                         Profile->SearchItemSpacing, ppi);
     FPlaylistRowHeight = rows.Playlist;
     ApplyPlaylistRowHeight();
-    lvReport->setProperty("DefaultNodeHeight", rows.EventLog);
-    lvReport->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(rows.EventLog));
+    MainStatus->lvReport->setProperty("DefaultNodeHeight", rows.EventLog);
+    MainStatus->lvReport->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(rows.EventLog));
     pnFileInfo->setFixedHeight(rows.FileInfoPanel);
 
     lbLastPlayed->SetBackColor(asRef(resolved(Profile->PrevTrackColor)));
@@ -380,11 +382,11 @@ void TForm1::ChangeMainWindowFont(bool AUpdateZones)
                        static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(statusBar())})
         assignFontNameAndColor(w, wf, text);
 
-    QFont relay = lbRelayStatus->font();
+    QFont relay = MainStatus->lbRelayStatus->font();
     relay.setFamily(font.family());
     relay.setPixelSize(font.pixelSize());
-    lbRelayStatus->setFont(relay);
-    lbRelayStatus->setFixedHeight(RelayLabelHeight(QFontMetrics(relay).height(), LookPPI()));
+    MainStatus->lbRelayStatus->setFont(relay);
+    MainStatus->lbRelayStatus->setFixedHeight(RelayLabelHeight(QFontMetrics(relay).height(), LookPPI()));
 
     lbTracks->setFont(font);
     Label29->setFont(font);
@@ -454,8 +456,8 @@ void TForm1::UpdateTabHeights()
     for (QWidget *bar : {qvSmartTabs2, static_cast<QWidget *>(qvSmartTabs5), static_cast<QWidget *>(qvSmartTabs1)})
         bar->setFixedHeight(t.Height);
     ZoneStrips->FollowLook(*qvSmartTabs1);
-    lvReport->setProperty("TopMargin", t.PageTop);
-    lvReport->viewport()->update();
+    MainStatus->lvReport->setProperty("TopMargin", t.PageTop);
+    MainStatus->lvReport->viewport()->update();
 }
 
 void TForm1::ApplyToolbarLayout()
@@ -500,7 +502,7 @@ void TForm1::UpdateDeviceControls()
     if (!SystemIni)
         return;
     const orvanta::look::TDeviceControls c = orvanta::look::DeviceControlsFor(*SystemIni);
-    btMute->setVisible(c.MonitorMute);
+    Transport->btMute->setVisible(c.MonitorMute);
     N65->setVisible(c.AddLineInput);
 }
 

@@ -2,6 +2,8 @@
 // window's reactions to the main player's events.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_streammanager.h"
@@ -211,7 +213,7 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
 void TForm1::ConnectPlayer()
 {
     if (MainPlayer)
-        MainPlayer->OnCustomSlider = [this](TPlayback *, double APos) { CustomSliderChanged(APos); };
+        MainPlayer->OnCustomSlider = [this](TPlayback *, double APos) { Transport->CustomSliderChanged(APos); };
     if (PlaybackControl) {
         PlaybackControl->OnStatsUpdate = [this](const QString &AText) { PlaylistStatsUpdated(AText); };
         PlaybackControl->OnPlaybackEvent = [this](TPlaybackControl *AControl, TPlaybackNotifyType AEvent) {
@@ -231,8 +233,8 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
 {
     switch (AEvent) {
     case plnPlay:
-        if (miDisableRptOnNext->isChecked() && btRepeat->Down())
-            btRepeat->SetDown(false);
+        if (Transport->miDisableRptOnNext->isChecked() && Transport->btRepeat->Down())
+            Transport->btRepeat->SetDown(false);
         FIntroCaptured = false;
         break;
     case plnAfterPlay:
@@ -256,7 +258,7 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             const int row = f->FocusedRow();
             if (f->Playlist() && row >= 0 && row < f->Playlist()->Count())
             {
-                lbStatus0->setText(f->Playlist()->GetPlaylistItem(row)->FN);
+                MainStatus->lbStatus0->setText(f->Playlist()->GetPlaylistItem(row)->FN);
                 if (ISettingsWindows *w = orvanta::SettingsWindows())
                     w->SetNotesTrack(f->Playlist()->GetPlaylistItem(row)->FN);
             }
@@ -289,8 +291,8 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             CurPlaylistChanged(Profile->LastPlaylistTabIndex);
         break;
     case plnTrackEnd:
-        if (MainPlayer && btBreak->Down() != MainPlayer->Options().Break())
-            btBreak->SetDown(MainPlayer->Options().Break());
+        if (MainPlayer && Transport->btBreak->Down() != MainPlayer->Options().Break())
+            Transport->btBreak->SetDown(MainPlayer->Options().Break());
         break;
     case plnBreak:
         SelectAfterBreak();

@@ -1,6 +1,7 @@
 // Profiles of the main window: the save and the load of the whole file set, the profile commands of the
 // Settings menu and the delayed auto-save.
 
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "audio/playback/audio_playback.h"
@@ -123,16 +124,16 @@ void TForm1::CollectProfileValues()
     // The buttons' own state (Qt marks a child disabled with its parent too): the close disables the whole
     // window before this save.
     const auto available = [](const QWidget *AButton) { return !AButton->testAttribute(Qt::WA_ForceDisabled); };
-    p.btnShuffle = available(btShuffle);
-    p.btnRepeat = available(btRepeat);
-    p.btnBreak = available(btBreak);
-    p.btnRepeatList = available(btRepeatList);
-    p.btShuffle = btShuffle->Down();
-    p.btRepeat = btRepeat->Down();
-    p.btBreak = btBreak->Down();
-    p.btRepeatList = btRepeatList->Down();
-    p.ctrVolume = !tbVol->isHidden();
-    p.Volume = tbVol->Position();
+    p.btnShuffle = available(Transport->btShuffle);
+    p.btnRepeat = available(Transport->btRepeat);
+    p.btnBreak = available(Transport->btBreak);
+    p.btnRepeatList = available(Transport->btRepeatList);
+    p.btShuffle = Transport->btShuffle->Down();
+    p.btRepeat = Transport->btRepeat->Down();
+    p.btBreak = Transport->btBreak->Down();
+    p.btRepeatList = Transport->btRepeatList->Down();
+    p.ctrVolume = !Transport->tbVol->isHidden();
+    p.Volume = Transport->tbVol->Position();
     p.AutoSavePrf = mAutoSavePrf->isChecked();
     if (!Fullscreen1->isChecked()) {
         const QRect g = geometry();
@@ -215,16 +216,16 @@ bool TForm1::LoadProfile(const QString &FN, QString *AError)
     FProfile = std::move(b);
     Profile = FProfile.get();
     PointPlayersAtProfile();
-    withFlag(FSkipUpdateOptions, [this] {
-        btRepeat->SetDown(Profile->btRepeat);
-        btBreak->SetDown(Profile->btBreak);
-        btShuffle->SetDown(Profile->btShuffle);
-        btRepeatList->SetDown(Profile->btRepeatList);
+    withFlag(Transport->FSkipUpdateOptions, [this] {
+        Transport->btRepeat->SetDown(Profile->btRepeat);
+        Transport->btBreak->SetDown(Profile->btBreak);
+        Transport->btShuffle->SetDown(Profile->btShuffle);
+        Transport->btRepeatList->SetDown(Profile->btRepeatList);
     });
-    UpdatePlaybackOptions();
-    miSyncManualBreak->setChecked(Profile->SyncManualWithBreak);
+    Transport->UpdatePlaybackOptions();
+    Transport->miSyncManualBreak->setChecked(Profile->SyncManualWithBreak);
     if (Profile->SyncManualWithBreak && ProfileScheduler)
-        ProfileScheduler->State().SetManual(btBreak->Down());
+        ProfileScheduler->State().SetManual(Transport->btBreak->Down());
     if (OnZonesLoaded)
         OnZonesLoaded();
     ApplyProfileLayout();
@@ -276,16 +277,16 @@ void TForm1::ApplyLoadedProfile(TProfileStd &AProfile)
     if (!orvanta::FXParamsFromText(AProfile.AdditionalFX, AutoAmpParams))
         AutoAmpParams.Reset();
     cbCenterList->setChecked(AProfile.CenterList);
-    brOneTrack->setChecked(AProfile.Break1);
-    brOneTrackClick();
-    miDisableRptOnNext->setChecked(AProfile.DisableRptOnNext);
+    Transport->brOneTrack->setChecked(AProfile.Break1);
+    Transport->brOneTrackClick();
+    Transport->miDisableRptOnNext->setChecked(AProfile.DisableRptOnNext);
     if (AProfile.LeftTabIdx >= 0 && AProfile.LeftTabIdx < PageControl1->count())
         PageControl1->setCurrentIndex(AProfile.LeftTabIdx);
-    NextAfterMicOff->setChecked(AProfile.NextTrackAfterMicOff);
-    (AProfile.LevelMeterMax == 3 ? N3dB1 : N0dB1)->trigger();
-    (AProfile.LevelMeterRMS ? RMS1 : Peak1)->trigger();
+    Transport->NextAfterMicOff->setChecked(AProfile.NextTrackAfterMicOff);
+    (AProfile.LevelMeterMax == 3 ? Transport->N3dB1 : Transport->N0dB1)->trigger();
+    (AProfile.LevelMeterRMS ? Transport->RMS1 : Transport->Peak1)->trigger();
     mAutoSavePrf->setChecked(AProfile.AutoSavePrf);
-    tbVol->SetPosition(orvanta::VolumeSliderOnLoad(AProfile.ctrVolume, AProfile.Volume));
+    Transport->tbVol->SetPosition(orvanta::VolumeSliderOnLoad(AProfile.ctrVolume, AProfile.Volume));
     if (!AProfile.ShowInformation)
         pnFileInfo->setVisible(false);
     if (ProfileScheduler) {

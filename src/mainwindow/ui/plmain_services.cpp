@@ -2,6 +2,8 @@
 // user's rights on its controls, the sibling programs' launchers and the re-read after the track editor.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 
 #include "audio/playlist/playlist.h"
 #include "services/broadcast/stream_archive.h"
@@ -114,13 +116,13 @@ void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
         AErrMsg = r.Text;
         break;
     case TAfterExecKind::SetVolume:
-        tbVol->SetPosition(r.Value);
+        Transport->tbVol->SetPosition(r.Value);
         break;
     case TAfterExecKind::SlideVolume:
-        SlideMainVol(r.Value, r.TimeMs);
+        Transport->SlideMainVol(r.Value, r.TimeMs);
         break;
     case TAfterExecKind::ShowOptions:
-        LoadOptionButtons();
+        Transport->LoadOptionButtons();
         break;
     case TAfterExecKind::AddRecentPlaylist:
         if (OnAddRecentPlaylist)
@@ -164,7 +166,7 @@ void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
 
 void TForm1::UpdateRelayTitle(const QString &ANewTitle)
 {
-    lbRelayStatus->setToolTip(ANewTitle);
+    MainStatus->lbRelayStatus->setToolTip(ANewTitle);
 }
 
 void TForm1::UpdateStreamArchiveButton()
@@ -180,8 +182,8 @@ void TForm1::ApplyWindowRights(const TWindowRights &ARights)
     if (Manageusers1)
         Manageusers1->setEnabled(ARights.AdminItems);
     mAutoSavePrf->setEnabled(ARights.ProfileItems);
-    tbVol->setLockPos(!ARights.PlaybackControls);
-    for (TMzButton *b : {btRepeat, btBreak, btShuffle, btRepeatList})
+    Transport->tbVol->setLockPos(!ARights.PlaybackControls);
+    for (TMzButton *b : {Transport->btRepeat, Transport->btBreak, Transport->btShuffle, Transport->btRepeatList})
         b->setAllowUserClick(ARights.PlaybackControls);
     if (OnSchedulerRight)
         OnSchedulerRight(ARights.Scheduler);

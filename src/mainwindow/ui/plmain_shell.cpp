@@ -3,6 +3,7 @@
 // Playlist menus, the left panel's views, and the re-application of the settings after the settings dialog.
 
 #include "mainwindow/ui/level_meter_feed.h"
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "audio/device/audio_device.h"
@@ -76,7 +77,7 @@ class TWindowReapply : public orvanta::ISettingsReapply
 public:
     explicit TWindowReapply(TForm1 *AForm) : F(AForm) {}
 
-    bool MicIsOn() override { return F->MicBtn->Down(); }
+    bool MicIsOn() override { return F->Transport->MicBtn->Down(); }
     int DtmfSource() override { return PlayerIni ? PlayerIni->DTMFSource : 0; }
     QString ButtonStyle() override { return Profile ? Profile->PlaybackButtonStyle : QString(); }
     bool HasProfileFile() override { return !ProfileFileName.isEmpty(); }
@@ -88,8 +89,8 @@ public:
         case S::MicOff:
         case S::MicOn:
             // As by a click on the button, which switches it over.
-            if (F->MicBtn->Down() != (AStep == S::MicOn))
-                F->MicBtnClick();
+            if (F->Transport->MicBtn->Down() != (AStep == S::MicOn))
+                F->Transport->MicBtnClick();
             break;
         case S::InitInputs:
             if (Audio)
@@ -130,8 +131,8 @@ public:
             }
             break;
         case S::PushToTalk:
-            F->lbPTT1->setVisible(Profile && Profile->MicPushToTalk);
-            F->UpdateMicButtonDisplay();
+            F->Transport->lbPTT1->setVisible(Profile && Profile->MicPushToTalk);
+            F->Transport->UpdateMicButtonDisplay();
             break;
         case S::BroadcastSource:
             if (IBroadcastServices *b = orvanta::BroadcastServices())
@@ -184,13 +185,13 @@ public:
                 dmPlayer->SetEncoderTitleUpdateTimer();
             break;
         case S::Sidechain:
-            F->Sidechaincompressor1->setChecked(SystemIni && SystemIni->MicSidechain);
+            F->Transport->Sidechaincompressor1->setChecked(SystemIni && SystemIni->MicSidechain);
             break;
         case S::Weather:
             F->FForceUpdateWeather = true;
             break;
         case S::MainVolume:
-            F->tbVolPosChange();
+            F->Transport->tbVolPosChange();
             break;
         }
     }
@@ -318,9 +319,9 @@ void TForm1::BuildShellMenus()
                               [this] { OpenWithShell(QUrl::fromLocalFile(DataFolder)); });
     OpenReportsfolder1 = add(mnSettings, "OpenReportsfolder1", QStringLiteral("Open Reports folder"), QKeySequence(),
                              [this] { OpenWithShell(QUrl::fromLocalFile(GetReportFolder())); });
-    if (MICPopup) {
-        MICPopup->addSeparator();
-        MicSettings1 = add(MICPopup, "MicSettings1", QStringLiteral("Settings..."), QKeySequence(),
+    if (Transport->MICPopup) {
+        Transport->MICPopup->addSeparator();
+        MicSettings1 = add(Transport->MICPopup, "MicSettings1", QStringLiteral("Settings..."), QKeySequence(),
                            [this] { OpenSettingsWindow(5, 0); });
     }
 

@@ -2,6 +2,7 @@
 // the slower labels, the music level and the upcoming-event bar.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_status_bar.h"
 
 #include "audio/engine/audio_autoamp.h"
 #include "audio/engine/audio_engine.h"
@@ -128,7 +129,7 @@ void TForm1::UpdateTimeLabels()
     lbTodayDate->setText(TodayDateText(now));
     if (Profile && Profile->MainWindowInfo == 0)
         lbThisHour->setText(ThisHourText(now));
-    UpdateTimedPanels();
+    MainStatus->UpdateTimedPanels();
     if (dmPlayer)
         dmPlayer->UpdateTrayHint(NPBar->Title());
 

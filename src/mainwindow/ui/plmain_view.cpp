@@ -2,6 +2,7 @@
 // styles, full screen, the screen-reader mode, and the Playlist menu's "Search" by the keyboard focus.
 // Each stores its choice in the profile (the screen-reader mode in the system settings).
 
+#include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "controls/mz_level_graph.h"
@@ -140,15 +141,15 @@ void TForm1::Centerpanel1Click()
     const bool shown = Centerpanel1->isChecked();
     if (Profile)
         Profile->ShowCenterPanel = shown;
-    pnlCenterLevel->setVisible(shown);
+    Transport->pnlCenterLevel->setVisible(shown);
     if (QLayout *left = pnLeft->layout()) {
         QMargins m = left->contentsMargins();
         m.setRight(shown ? 0 : 1);
         left->setContentsMargins(m);
     }
     MzLevelGraph21->setVisible(!shown);
-    UpdatePTTLabels();
-    UpdateMicButtonDisplay();
+    Transport->UpdatePTTLabels();
+    Transport->UpdateMicButtonDisplay();
 }
 
 void TForm1::Modulebuttons1Click()

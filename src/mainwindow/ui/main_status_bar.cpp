@@ -2,6 +2,8 @@
 // the status panels, their drawing and double clicks; the relay strip; the broadcast, stream-archive and
 // statistics commands.
 
+#include "mainwindow/ui/main_status_bar.h"
+
 #include "mainwindow/ui/plmain.h"
 
 #include "audio/prelisten/prelisten.h"
@@ -104,16 +106,23 @@ private:
 
 } // namespace
 
-void TForm1::BuildStatusBar()
+TMainStatusBar::TMainStatusBar(TForm1 &AForm) : FForm(AForm)
 {
-    StatusBar1 = new TpbhStatusBar(this);
+    tmrRelayStatus = new QTimer(&FForm);
+    tmrRelayStatus->setObjectName(QStringLiteral("tmrRelayStatus"));
+    tmrRelayStatus->setInterval(200);
+}
+
+void TMainStatusBar::BuildStatusBar()
+{
+    StatusBar1 = new TpbhStatusBar(&FForm);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     QFont f(QStringLiteral("Tahoma"));
     f.setPixelSize(ScaleToDPI(11));
     StatusBar1->setFont(f);
     StatusBar1->Images = StatusImages(ScaleToDPI(12));
     StatusBar1->SetColors(qtColor(clStatusPanel), qtColor(clStatusBorder));
-    setStatusBar(StatusBar1);
+    FForm.setStatusBar(StatusBar1);
     for (const TStatusPanelDef &d : StatusPanelDefs()) {
         TpbhStatusPanel *p = StatusBar1->AddPanel(d.Stretch);
         p->setText(QString::fromLatin1(d.Text));
@@ -138,7 +147,7 @@ void TForm1::BuildStatusBar()
     connect(StatusBar1, &TpbhStatusBar::PanelDblClick, this, [this](int APanel) { StatusBar1DblClick(APanel); });
 }
 
-void TForm1::BuildEventLog(QWidget *AParent)
+void TMainStatusBar::BuildEventLog(QWidget *AParent)
 {
     auto *log = new TVirtualTreeLog(AParent);
     log->setObjectName(QStringLiteral("lvReport"));
@@ -152,7 +161,7 @@ void TForm1::BuildEventLog(QWidget *AParent)
     log->header()->setFixedHeight(ScaleToDPI(23));
     lvReport = log;
     lvReport->setAccessibleName(QStringLiteral("Event log"));
-    LogModel = new TLogListModel(this);
+    LogModel = new TLogListModel(&FForm);
     lvReport->setModel(LogModel);
     // New lines scroll into view while the list shows its end; a reader scrolled up stays where he is.
     auto atEnd = std::make_shared<bool>(true);
@@ -217,7 +226,7 @@ void TForm1::BuildEventLog(QWidget *AParent)
     AttachEventLog(orvanta::MainLog());
 }
 
-void TForm1::AttachEventLog(TMainLog *ALog)
+void TMainStatusBar::AttachEventLog(TMainLog *ALog)
 {
     LogModel->SetLog(ALog);
     QHeaderView *h = lvReport->header();
@@ -238,9 +247,9 @@ void TForm1::AttachEventLog(TMainLog *ALog)
                         a->setChecked(true);
 }
 
-void TForm1::BuildStatusCommands()
+void TMainStatusBar::BuildStatusCommands()
 {
-    lbRelayStatus = new QLabel(NPBar);
+    lbRelayStatus = new QLabel(FForm.NPBar);
     lbRelayStatus->setObjectName(QStringLiteral("lbRelayStatus"));
     lbRelayStatus->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("Tahoma"));
@@ -253,7 +262,7 @@ void TForm1::BuildStatusCommands()
     p.setColor(QPalette::WindowText, Qt::white);
     lbRelayStatus->setPalette(p);
     lbRelayStatus->setVisible(false);
-    new TRelayStripPlacer(NPBar, lbRelayStatus);
+    new TRelayStripPlacer(FForm.NPBar, lbRelayStatus);
     pmRelay = new QMenu(lbRelayStatus);
     pmRelay->setObjectName(QStringLiteral("pmRelay"));
     Stoprelaying1 = pmRelay->addAction(QStringLiteral("Stop relaying"));
@@ -264,29 +273,29 @@ void TForm1::BuildStatusCommands()
             [this](const QPoint &APos) { pmRelay->popup(lbRelayStatus->mapToGlobal(APos)); });
     connect(tmrRelayStatus, &QTimer::timeout, this, [this] { tmrRelayStatusTimer(); });
 
-    tbStreamArchive->setToolTip(QStringLiteral("Stream Archive"));
-    connect(tbStreamArchive, &QToolButton::clicked, this, [this] { tbStreamArchiveClick(); });
-    btn1 = new QToolButton(ToolBar1);
+    FForm.tbStreamArchive->setToolTip(QStringLiteral("Stream Archive"));
+    connect(FForm.tbStreamArchive, &QToolButton::clicked, this, [this] { tbStreamArchiveClick(); });
+    btn1 = new QToolButton(FForm.ToolBar1);
     btn1->setObjectName(QStringLiteral("btn1"));
     btn1->setText(QStringLiteral("Stats"));
     btn1->setToolTip(QStringLiteral("Broadcasting stats"));
-    ToolBar1->addWidget(btn1);
+    FForm.ToolBar1->addWidget(btn1);
     connect(btn1, &QToolButton::clicked, this, [this] { ShowBroadcastStatsClick(); });
-    tbBroadcastOn->setToolTip(QStringLiteral("Broadcasting"));
-    tbBroadcastOn->setText(QStringLiteral("Broadcast (on/off)"));
-    tbBroadcastOn->setProperty("ImageIndex", 19);
-    connect(tbBroadcastOn, &QToolButton::clicked, this, [this] { tbBroadcastOnClick(); });
+    FForm.tbBroadcastOn->setToolTip(QStringLiteral("Broadcasting"));
+    FForm.tbBroadcastOn->setText(QStringLiteral("Broadcast (on/off)"));
+    FForm.tbBroadcastOn->setProperty("ImageIndex", 19);
+    connect(FForm.tbBroadcastOn, &QToolButton::clicked, this, [this] { tbBroadcastOnClick(); });
 
-    Broadcastingstatistics1 = mnTools->addAction(QStringLiteral("Broadcasting statistics..."));
+    Broadcastingstatistics1 = FForm.mnTools->addAction(QStringLiteral("Broadcasting statistics..."));
     Broadcastingstatistics1->setObjectName(QStringLiteral("Broadcastingstatistics1"));
     connect(Broadcastingstatistics1, &QAction::triggered, this, [this] { ShowBroadcastStatsClick(); });
-    Streamarchive1 = mnTools->addAction(QStringLiteral("Stream archive"));
+    Streamarchive1 = FForm.mnTools->addAction(QStringLiteral("Stream archive"));
     Streamarchive1->setObjectName(QStringLiteral("Streamarchive1"));
     Streamarchive1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(Streamarchive1, &QAction::triggered, this, [this] { Streamarchive1Click(); });
 }
 
-const TMainLogEntry *TForm1::SelectedLogEntry() const
+const TMainLogEntry *TMainStatusBar::SelectedLogEntry() const
 {
     const QModelIndexList rows = lvReport->selectionModel() ? lvReport->selectionModel()->selectedRows() : QModelIndexList();
     if (rows.isEmpty())
@@ -297,7 +306,7 @@ const TMainLogEntry *TForm1::SelectedLogEntry() const
     return LogModel->Entry(first);
 }
 
-void TForm1::LogMenuPopup()
+void TMainStatusBar::LogMenuPopup()
 {
     const bool visible = LogFileCommandsVisible(SelectedLogEntry());
     Openfilelocation1->setVisible(visible);
@@ -305,13 +314,13 @@ void TForm1::LogMenuPopup()
     orvanta::UpdateSeparateProgramAction(CueBench1, QStringLiteral("CueBench"), QStringLiteral("Cue Bench"));
 }
 
-void TForm1::LogCopyClick()
+void TMainStatusBar::LogCopyClick()
 {
     if (const TMainLogEntry *e = SelectedLogEntry())
         QApplication::clipboard()->setText(e->Event);
 }
 
-void TForm1::LogOpenFileLocationClick()
+void TMainStatusBar::LogOpenFileLocationClick()
 {
     const TMainLogEntry *e = SelectedLogEntry();
     if (!e || e->Filename.isEmpty())
@@ -321,23 +330,23 @@ void TForm1::LogOpenFileLocationClick()
         MyMessageBox(error, QStringLiteral("Error"), orvanta::MB_OK | orvanta::MB_ICONERROR);
 }
 
-void TForm1::LogCueBenchClick()
+void TMainStatusBar::LogCueBenchClick()
 {
     const TMainLogEntry *e = SelectedLogEntry();
     if (!e || e->Filename.isEmpty() || !UACHasPerm(ucEditPlaylist, true))
         return;
-    LaunchCueBench(e->Filename);
+    FForm.LaunchCueBench(e->Filename);
 }
 
-void TForm1::lvReportDblClick()
+void TMainStatusBar::lvReportDblClick()
 {
     const TLogOpenAction a = LogDoubleClickAction(SelectedLogEntry(), DataFolder);
     switch (a.Kind) {
     case TLogOpenAction::None:
         break;
     case TLogOpenAction::OpenWithShell:
-        if (OpenWithShell)
-            OpenWithShell(QUrl::fromLocalFile(a.FileName));
+        if (FForm.OpenWithShell)
+            FForm.OpenWithShell(QUrl::fromLocalFile(a.FileName));
         else
             OpenWithDesktop(QUrl::fromLocalFile(a.FileName));
         break;
@@ -355,13 +364,13 @@ void TForm1::lvReportDblClick()
     }
 }
 
-void TForm1::ShowReportColumns()
+void TMainStatusBar::ShowReportColumns()
 {
     if (ISettingsWindows *w = orvanta::SettingsWindows())
-        w->ShowReportColumns(*lvReport, this);
+        w->ShowReportColumns(*lvReport, &FForm);
 }
 
-void TForm1::DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect)
+void TMainStatusBar::DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const QRect &ARect)
 {
     APainter.setPen(StatusBar1->TextColor());
     int x = ARect.left() + 2;
@@ -374,7 +383,7 @@ void TForm1::DrawStatusPanel(TpbhStatusPanel *APanel, QPainter &APainter, const 
     }
 }
 
-void TForm1::StatusBar1DblClick(int APanel)
+void TMainStatusBar::StatusBar1DblClick(int APanel)
 {
     switch (APanel) {
     case spListeners:
@@ -385,21 +394,21 @@ void TForm1::StatusBar1DblClick(int APanel)
             return;
         Profile->QOn = !Profile->QOn;
         UpdateSilenceDetector();
-        UpdateCaption();
+        FForm.UpdateCaption();
         break;
     case spSchedule:
         if (!UACHasPerm(ucScheduler, true))
             return;
         if (ISchedulerServices *s = orvanta::SchedulerServices())
             s->SetSchedulerOn(NextSchedulerState(s->SchedulerOn()));
-        UpdateCaption();
+        FForm.UpdateCaption();
         break;
     default:
         break;
     }
 }
 
-void TForm1::UpdateSwitchPanels()
+void TMainStatusBar::UpdateSwitchPanels()
 {
     if (!StatusBar1)
         return;
@@ -409,12 +418,12 @@ void TForm1::UpdateSwitchPanels()
     // Without a scheduler the panel shows it off.
     const ISchedulerServices *s = orvanta::SchedulerServices();
     applyPanelState(StatusBar1->Panel(spSchedule),
-                    SchedulePanel(ScheduleItemCaption(), s ? s->SchedulerOn() : sosOff, s && s->IsSchedulerManual(),
+                    SchedulePanel(FForm.ScheduleItemCaption(), s ? s->SchedulerOn() : sosOff, s && s->IsSchedulerManual(),
                                   LangStrings[7], LangStrings[8]));
     StatusBar1->Panel(spListeners)->setVisible(PlayerIni && PlayerIni->bEnableBroadcast);
 }
 
-void TForm1::UpdateTimedPanels()
+void TMainStatusBar::UpdateTimedPanels()
 {
     if (!StatusBar1)
         return;
@@ -437,7 +446,7 @@ void TForm1::UpdateTimedPanels()
     }
 }
 
-void TForm1::tmrRelayStatusTimer()
+void TMainStatusBar::tmrRelayStatusTimer()
 {
     const QString text = GetRelayStatusText();
     if (lbRelayStatus->text() != text)
@@ -447,10 +456,10 @@ void TForm1::tmrRelayStatusTimer()
         lbRelayStatus->raise();
 }
 
-void TForm1::tbBroadcastOnClick()
+void TMainStatusBar::tbBroadcastOnClick()
 {
     if (!UACHasPerm(ucSettings, true) || !PlayerIni) {
-        tbBroadcastOn->setChecked(PlayerIni && PlayerIni->bEnableBroadcast);
+        FForm.tbBroadcastOn->setChecked(PlayerIni && PlayerIni->bEnableBroadcast);
         return;
     }
     const auto ask = [](const QString &AText) {
@@ -459,37 +468,37 @@ void TForm1::tbBroadcastOnClick()
     };
     ToggleBroadcasting(*PlayerIni, orvanta::BroadcastServices(), ask, LangStrings[63], LangStrings[31]);
     // The click toggled the button; it shows the real state.
-    tbBroadcastOn->setChecked(PlayerIni->bEnableBroadcast);
-    UpdateCaption();
+    FForm.tbBroadcastOn->setChecked(PlayerIni->bEnableBroadcast);
+    FForm.UpdateCaption();
 }
 
-bool TForm1::StreamArchiveDialog(bool AOverride)
+bool TMainStatusBar::StreamArchiveDialog(bool AOverride)
 {
     if (RunStreamArchiveDialog)
         return RunStreamArchiveDialog(AOverride);
-    TStreamArchiveFrm d(this);
+    TStreamArchiveFrm d(&FForm);
     d.OverrideSAState = AOverride;
     return d.exec() == QDialog::Accepted;
 }
 
-void TForm1::tbStreamArchiveClick()
+void TMainStatusBar::tbStreamArchiveClick()
 {
     if (UACHasPerm(ucSettings, true) && PlayerIni)
-        StreamArchiveButtonClick(tbStreamArchive->property("ImageIndex").toInt() == iiArchiveRecording, *PlayerIni,
+        StreamArchiveButtonClick(FForm.tbStreamArchive->property("ImageIndex").toInt() == iiArchiveRecording, *PlayerIni,
                                  orvanta::StreamArchive(), [this](bool AOverride) { return StreamArchiveDialog(AOverride); });
-    UpdateStreamArchiveButton();
+    FForm.UpdateStreamArchiveButton();
 }
 
-void TForm1::Streamarchive1Click()
+void TMainStatusBar::Streamarchive1Click()
 {
     if (UACHasPerm(ucSettings, true) && PlayerIni)
         StreamArchiveMenuClick(*PlayerIni, orvanta::StreamArchive(),
                                [this](bool AOverride) { return StreamArchiveDialog(AOverride); });
-    UpdateStreamArchiveButton();
+    FForm.UpdateStreamArchiveButton();
 }
 
-void TForm1::ShowBroadcastStatsClick()
+void TMainStatusBar::ShowBroadcastStatsClick()
 {
     TBroadcastServices *services = orvanta::InstalledBroadcastServices();
-    ShowBroadcastStats(PlayerIni, services ? services->StatsDatabase() : nullptr, this);
+    ShowBroadcastStats(PlayerIni, services ? services->StatsDatabase() : nullptr, &FForm);
 }
