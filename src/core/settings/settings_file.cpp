@@ -65,11 +65,8 @@ bool TSettingsFile::SaveFile(const QString &fileName, bool AWithBackup) const
     const QString errorFormat = QString::fromUtf8(FKind.SaveErrorFormat);
     if (AWithBackup)
         return saveSettingsObject(FObject, FileNameOr(fileName), errorFormat, FKind.OwnerOnly);
-    const QString fn = FileNameOr(fileName);
-    if (FKind.OwnerOnly)
-        restrictToOwner(fn);
-    const TStreamResult r =
-        SaveComponentToTextFile(&FObject, fn, FKind.OwnerOnly ? FileAccess::OwnerOnly : FileAccess::Default);
+    const TStreamResult r = SaveComponentToTextFile(&FObject, FileNameOr(fileName),
+                                                    FKind.OwnerOnly ? FileAccess::OwnerOnly : FileAccess::Default);
     if (!r.ok()) {
         reportSettingsError(errorFormat.arg(r.Error));
         return false;
