@@ -29,6 +29,7 @@
 #include "remote/services/uac.h"
 #include "screenshots.h"
 #include "settingsui/ui/settings_child_dialogs.h"
+#include "recording_boxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,17 +54,6 @@
 using namespace playertest;
 
 namespace {
-
-class LookMsgBox : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char(':') + AText;
-        return orvanta::IDOK;
-    }
-    QStringList Shown;
-};
 
 QString lookPicture(const QString &AFile, int AW, int AH)
 {
@@ -103,7 +93,6 @@ protected:
             Asked << QStringLiteral("%1:%2").arg(int(AP)).arg(AShow);
             return Allowed;
         });
-        orvanta::SetMessageBoxUi(&Boxes);
         Dm = std::make_unique<TdmPlayer>();
         Dm->Init();
         Form = std::make_unique<TForm1>();
@@ -118,7 +107,6 @@ protected:
     void TearDown() override
     {
         orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
         spin(20);
         Dm->Deinit();
         Form.reset();
@@ -139,7 +127,7 @@ protected:
 
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;
-    LookMsgBox Boxes;
+    orvanta::test::RecordingBoxes Boxes{orvanta::IDOK, QStringLiteral("%1:%2")};
     bool Allowed = true;
     QStringList Asked;
 };

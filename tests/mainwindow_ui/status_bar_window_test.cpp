@@ -27,6 +27,7 @@
 #include "qstring_print.h"
 #include "remote/services/uac.h"
 #include "screenshots.h"
+#include "recording_boxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,18 +75,6 @@ public:
     QStringList Calls;
 };
 
-class StatusMsgBox : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char(':') + AText;
-        return Answer;
-    }
-    QStringList Shown;
-    int Answer = orvanta::IDYES;
-};
-
 class StatusBarWindow : public PlayerFixture
 {
 protected:
@@ -94,7 +83,6 @@ protected:
         PlayerFixture::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
         orvanta::SetPermissionCheck([this](TUACPerm ACap, bool) { return !Refused.contains(int(ACap)); });
-        orvanta::SetMessageBoxUi(&Boxes);
         orvanta::SetStreamArchive(&Archive);
         orvanta::SetBroadcastServices(&Broadcast);
         orvanta::SetSchedulerServices(&Scheduler);
@@ -120,7 +108,6 @@ protected:
         orvanta::SetSchedulerServices(nullptr);
         orvanta::SetBroadcastServices(nullptr);
         orvanta::SetStreamArchive(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
         orvanta::SetPermissionCheck(nullptr);
         PlayerFixture::TearDown();
     }
@@ -141,7 +128,7 @@ protected:
     StatusArchiveFake Archive;
     StatusBroadcastFake Broadcast;
     NullSchedulerServices Scheduler;
-    StatusMsgBox Boxes;
+    orvanta::test::RecordingBoxes Boxes{orvanta::IDYES, QStringLiteral("%1:%2")};
     QSet<int> Refused;
     TMainLog Log;
     std::unique_ptr<TdmPlayer> Dm;
