@@ -90,7 +90,9 @@ protected:
         writeFile(Music + QStringLiteral("list.m3u"), m3u);
 
         startRunningWindow({QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
-        ASSERT_TRUE(showWindow(QSize(1200, 700), [this] { return runningStagesDone(); }));
+        Form->resize(1200, 700);
+        Form->show();
+        ASSERT_TRUE(orvanta::test::settleIdleUntil([this] { return runningStagesDone(); }, 20000));
     }
     TPlaylist *playlist() const { return Form->PlaylistPage() ? Form->PlaylistPage()->Playlist() : nullptr; }
     // The time labels and page statistics as the window's timer refreshes them.
@@ -141,7 +143,7 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
             Form->SpeedButton8->Click(); // next
         }
         if (r.Current >= 0) {
-            ASSERT_TRUE(orvanta::test::settleUntil([&] {
+            ASSERT_TRUE(orvanta::test::settleIdleUntil([&] {
                 return MainPlayer->PlaybackState() == psPlay && pl->CurrentTrack() == pl->GetPlaylistItem(r.Current)
                        && MainPlayer->PlaybackPos() > 0;
             }, 20000));
@@ -149,7 +151,7 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
             ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
         }
         // The lengths come from the track-info loader; the texts follow as they arrive.
-        EXPECT_TRUE(orvanta::test::settleUntil([&] {
+        EXPECT_TRUE(orvanta::test::settleIdleUntil([&] {
             tick();
             return Form->lbTracks->text() == r.Footer && Form->lNextTrack->Title() == r.Next;
         }, 10000)) << Form->lbTracks->text().toStdString() << " / " << Form->lNextTrack->Title().toStdString();
@@ -275,7 +277,7 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     // The strip follows the focused item of the displayed page.
     QSignalSpy handled(info, &TFileInfoFr::ResultHandled);
     Form->PlaylistPage()->SelectOnly(1);
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !handled.isEmpty(); }, 10000));
+    ASSERT_TRUE(orvanta::test::settleIdleUntil([&] { return !handled.isEmpty(); }, 10000));
     EXPECT_EQ(info->InfoFileName(), Music + QStringLiteral("Beta.wav"));
     EXPECT_TRUE(handled.last().at(1).toBool());
     EXPECT_TRUE(info->findChild<QLabel *>(QStringLiteral("mpinfo"))->text().startsWith(QStringLiteral("WAV ")));
@@ -285,7 +287,7 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     explorer->SetFolder(Music);
     QAbstractItemModel *m = explorer->List()->model();
     QModelIndex gamma;
-    ASSERT_TRUE(orvanta::test::settleUntil([&] {
+    ASSERT_TRUE(orvanta::test::settleIdleUntil([&] {
         for (int r = 0; r < m->rowCount(explorer->List()->rootIndex()); ++r)
             if (m->index(r, 0, explorer->List()->rootIndex()).data().toString() == QLatin1String("Gamma.wav"))
                 gamma = m->index(r, 0, explorer->List()->rootIndex());
@@ -303,7 +305,7 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     explorer->List()->setCurrentIndex(gamma);
     explorer->Actions().CueBench1->trigger();
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 10000));
+    ASSERT_TRUE(orvanta::test::settleIdleUntil([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 10000));
     QFile args(tool + QStringLiteral(".args"));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readLine()).trimmed(), Music + QStringLiteral("Gamma.wav"));

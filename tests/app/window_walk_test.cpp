@@ -301,7 +301,9 @@ protected:
         // The settings windows, installed as the program installs them.
         SettingsWindows = std::make_unique<TSettingsSubDialogs>(
             [this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
-        ASSERT_TRUE(showWindow(QSize(1280, 800), [this] { return runningStagesDone(); }));
+        Form->resize(1280, 800);
+        Form->show();
+        ASSERT_TRUE(orvanta::test::settleIdleUntil([this] { return runningStagesDone(); }, 20000));
         for (const QString &scheme : {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
                                       QStringLiteral("mailto")})
             QDesktopServices::setUrlHandler(scheme, &Urls, "open");
@@ -387,9 +389,9 @@ protected:
         QPointer<QAction> action(AAction);
 
         AAction->trigger();
-        orvanta::test::settleFor(150);
-        orvanta::test::settleUntil([this] { return !Inspector->Pending(); }, 15000);
-        orvanta::test::settleFor(50);
+        orvanta::test::settleIdleUntil([] { return false; }, 150);
+        orvanta::test::settleIdleUntil([this] { return !Inspector->Pending(); }, 15000);
+        orvanta::test::settleIdleUntil([] { return false; }, 50);
 
         QStringList did;
         for (const WindowInspector::TSeen &w : Inspector->Opened) {
@@ -439,8 +441,8 @@ protected:
                 previous->trigger();
             else if (!group || !group->isExclusive())
                 action->trigger();
-            orvanta::test::settleFor(100);
-            orvanta::test::settleUntil([this] { return !Inspector->Pending(); }, 15000);
+            orvanta::test::settleIdleUntil([] { return false; }, 100);
+            orvanta::test::settleIdleUntil([this] { return !Inspector->Pending(); }, 15000);
         }
         ASSERT_TRUE(Form->isVisible()) << AEntry.toStdString() << " closed the main window";
         ASSERT_EQ(ExitMode, 0) << AEntry.toStdString() << " set the program to end";
@@ -491,7 +493,7 @@ protected:
     {
         closePopups();
         AClick();
-        orvanta::test::settleFor(30);
+        orvanta::test::settleIdleUntil([] { return false; }, 30);
         return qobject_cast<QMenu *>(QApplication::activePopupWidget());
     }
 
@@ -501,7 +503,7 @@ protected:
         ASSERT_NE(add, nullptr);
         orvanta::test::whenModal<TRenameFrm>([](TRenameFrm &ADlg) { ADlg.btOK()->click(); });
         add->trigger();
-        orvanta::test::settleFor(100);
+        orvanta::test::settleIdleUntil([] { return false; }, 100);
     }
 
     QString Music;
@@ -524,7 +526,7 @@ TEST_F(WindowWalk, EveryMenuEntryOpensSomethingInEnglish)
     ASSERT_EQ(Form->qvSmartTabs1->Count(), startTabs + 2);
     // The menus act on the playlist shown.
     QTest::mouseClick(Form->qvSmartTabs1, Qt::LeftButton, {}, Form->qvSmartTabs1->TabRect(0).center());
-    orvanta::test::settleFor(100);
+    orvanta::test::settleIdleUntil([] { return false; }, 100);
     TPlaylist *walked = Form->PlaylistPage()->Playlist();
     const int playlistLength = walked->Count();
     ASSERT_GT(playlistLength, 0);
@@ -584,7 +586,7 @@ TEST_F(WindowWalk, EveryMenuEntryOpensSomethingInEnglish)
     QAction *fxPage = Form->findChild<QAction *>(QStringLiteral("FX1"));
     ASSERT_NE(fxPage, nullptr);
     fxPage->trigger();
-    orvanta::test::settleFor(100);
+    orvanta::test::settleIdleUntil([] { return false; }, 100);
     for (QWidget *w : Form->findChildren<QWidget *>()) {
         if (HasFatalFailure())
             return;

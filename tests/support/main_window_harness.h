@@ -25,10 +25,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QSize>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,22 @@
 #include <memory>
 
 namespace orvanta::test {
+
+// settleUntil as the program's own event loop runs: it waits for events between looks, so the window's
+// idle work (which runs only when the loop is about to wait) runs too.
+inline bool settleIdleUntil(const std::function<bool()> &ADone, int AMs)
+{
+    return settleUntil(
+        [&ADone] {
+            if (ADone())
+                return true;
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+            return ADone();
+        },
+        AMs);
+}
 
 class MainWindowHarness : public ::testing::Test
 {
