@@ -1,4 +1,5 @@
 #include "app/ui/frm_about.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,14 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void spin(int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < AMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 void saveGrab(QWidget &AWidget, const QString &AName)
 {
@@ -34,7 +27,7 @@ TEST(AboutBox, UptimeLineFollowsAfterFiftyMilliseconds)
     EXPECT_EQ(frm.Label12->text(), QStringLiteral("Uptime: ..."));
     EXPECT_TRUE(frm.Label4->text().endsWith(QLatin1String(" x64")));
     EXPECT_EQ(frm.Label6->text(), QStringLiteral("Orvanta"));
-    spin(300);
+    orvanta::test::settleFor(300);
     EXPECT_TRUE(frm.Label12->text().startsWith(QLatin1String("Uptime: "))) << frm.Label12->text().toStdString();
     EXPECT_TRUE(frm.Label12->text().contains(QLatin1String("  Total Uptime: ")));
     EXPECT_TRUE(frm.Label12->text().contains(QLatin1String("  Launches: ")));
@@ -55,7 +48,7 @@ TEST(AboutBoxHiDpi, PictureAtRatioTwo)
 {
     TAboutFrm frm;
     frm.show();
-    spin(100);
+    orvanta::test::settleFor(100);
     EXPECT_EQ(frm.devicePixelRatio(), 2.0);
     const QPixmap shot = frm.grab();
     EXPECT_EQ(shot.width(), 409 * 2);

@@ -13,6 +13,8 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "mainwindow/ui/plmain.h"
 #include "test_env.h"
+#include "wait.h"
+#include "child_process.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,27 +52,6 @@ bool Accepts(int APort)
     return orvanta::test::acceptsOnLoopback(APort);
 }
 
-int StageChildProcesses()
-{
-    int n = 0;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream f(task.path() / "children");
-        std::string pid;
-        while (f >> pid)
-            ++n;
-    }
-    return n;
-}
-
-bool SettleUntil(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone() && t.elapsed() < AMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return ADone();
-}
-
 TEST(BroadcastStages, OutputsStartWithTheProgramAndStopAtItsEnd)
 {
     QApplication::setQuitOnLastWindowClosed(false);
@@ -79,7 +60,7 @@ TEST(BroadcastStages, OutputsStartWithTheProgramAndStopAtItsEnd)
     orvanta::InitSettingsUnit(prog);
     OutputsOnlyServices services;
     orvanta::SetBroadcastServices(&services);
-    const int children = StageChildProcesses();
+    const int children = orvanta::test::childProcessCount();
 
     const int port = StageFreePort();
     PlayerIni->bEnableBroadcast = true;
@@ -95,21 +76,21 @@ TEST(BroadcastStages, OutputsStartWithTheProgramAndStopAtItsEnd)
         stages->StartExitWatchdogProc = [] {};
         EXPECT_FALSE(Accepts(port));
         form->show();
-        ASSERT_TRUE(SettleUntil([&] { return stages->FinishInitDone && Accepts(port); }, 10000));
-        EXPECT_EQ(StageChildProcesses(), children + 1); // the encoder program
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return stages->FinishInitDone && Accepts(port); }, 10000));
+        EXPECT_EQ(orvanta::test::childProcessCount(), children + 1); // the encoder program
         EXPECT_TRUE(form->tbBroadcastOn->isChecked());
 
         stages->SystemShutdown();
         ASSERT_TRUE(stages->DeinitDone());
         EXPECT_FALSE(Accepts(port));
-        EXPECT_TRUE(SettleUntil([&] { return StageChildProcesses() == children; }, 5000));
+        EXPECT_TRUE(orvanta::test::settleUntil([&] { return orvanta::test::childProcessCount() == children; }, 5000));
         EXPECT_EQ(ReconnectTimerCount(), 0);
         orvanta::BroadcastLocker lock;
         EXPECT_EQ(o->hEncoder, 0u);
         EXPECT_EQ(o->ReaderThrd, nullptr);
     }
     // The connection attempt and the feed free themselves through the event loop.
-    SettleUntil([] { return false; }, 300);
+    orvanta::test::settleUntil([] { return false; }, 300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     orvanta::SetBroadcastServices(nullptr);
     orvanta::FinalizeSettingsUnit();

@@ -3,6 +3,7 @@
 #include "app/ui/frm_sendbugreports.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "test_env.h"
+#include "recording_boxes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -117,24 +118,12 @@ private:
     bool FContinued = false;
 };
 
-class Boxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char(':') + AText;
-        return orvanta::IDOK;
-    }
-    QStringList Shown;
-};
-
 class SendBugReports : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         Dir = orvanta::test::makeScratchDir(QStringLiteral("send")) + QLatin1Char('/');
-        orvanta::SetMessageBoxUi(&FBoxes);
     }
     void TearDown() override { orvanta::SetMessageBoxUi(nullptr); }
     void addReports(int ACount)
@@ -165,7 +154,7 @@ protected:
         return lines;
     }
     QString Dir;
-    Boxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes{orvanta::IDOK, QStringLiteral("%1:%2")};
 };
 
 TEST_F(SendBugReports, ThreeReportsArePackedSentAndDeleted)

@@ -43,6 +43,8 @@
 #include "test_env.h"
 #include "test_files.h"
 #include "tone_wav_util.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -97,34 +99,16 @@ int countNear(const QImage &AImage, const QColor &AColor, int ATolerance)
     return n;
 }
 
-class QuietBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return orvanta::IDYES;
-    }
-    QStringList Texts;
-};
-
 // The program's modules in their start order, a ":decode" output, a playlist of one tagged file handed over
 // on the command line and a tag list with Ballad in blue and Drive in green.
-class LibraryPanel : public ::testing::Test
+class LibraryPanel : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("leftpanel")) + QLatin1Char('/');
-        ASSERT_TRUE(QFile::link(QStringLiteral(ORVANTA_PROGRAM_DIR "/Lang"), Prog + QStringLiteral("Lang")));
-        const QString uid = QStringLiteral("l") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        writeFile(Prog + QStringLiteral("uid.ini"), QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
-        Data = orvanta::dataFolderFor(uid, false);
-        TSystemIni ini;
-        useNoSoundCards(ini);
-        QDir().mkpath(Data);
-        ASSERT_TRUE(ini.Save(Data + QStringLiteral("system.ini")));
+        openRunningProgram(QStringLiteral("leftpanel"));
+        if (HasFatalFailure())
+            return;
         writeTagList(0xFF0000);
 
         Music = orvanta::test::makeScratchDir(QStringLiteral("leftpanel-music")) + QLatin1Char('/');
@@ -134,45 +118,24 @@ protected:
         writeFile(Music + QStringLiteral("list.m3u"), "#EXTM3U\r\n" + Song.toUtf8() + "\r\n" +
                                                           (Music + QStringLiteral("plain.wav")).toUtf8() + "\r\n");
 
-        MainWindowDeinitialised = false;
-        LangFileName = QStringLiteral("lang.ini");
-        orvanta::SetMessageBoxUi(&Boxes);
-        orvanta::InitSettingsUnit(Prog);
-        orvanta::resetStartupLog(QString());
-        InitTagEditing(1, true);
-        Broadcast = std::make_unique<TBroadcastInstall>();
-        Dm = std::make_unique<TdmPlayer>();
-        Form = std::make_unique<TForm1>();
-        Windows = std::make_unique<TSettingsSubDialogs>([](int, int) {});
-        Stages = new TMainFormStages(Form.get(), nullptr, {QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
-        InitTagEditing(2, true);
-        // The song carries two user tags in the database, as the strip or a library build leaves them.
-        TPlaylistEntry t;
-        orvanta::library::ReadTrackInfo(Song, t, orvanta::library::rfAddInfo);
-        t.TagsList = QStringLiteral("Ballad\tDrive");
-        ASSERT_EQ(orvanta::library::WriteTrackInfo(Song, t, orvanta::library::wfAddInfo) & trAdd,
-                  trAdd);
-        Broadcast->EngineReady();
+        startRunningWindow({QStringLiteral("list"), Music + QStringLiteral("list.m3u")}, [this] {
+            Windows = std::make_unique<TSettingsSubDialogs>([](int, int) {});
+            // The song carries two user tags in the database, as the strip or a library build leaves them.
+            TPlaylistEntry t;
+            orvanta::library::ReadTrackInfo(Song, t, orvanta::library::rfAddInfo);
+            t.TagsList = QStringLiteral("Ballad\tDrive");
+            ASSERT_EQ(orvanta::library::WriteTrackInfo(Song, t, orvanta::library::wfAddInfo) & trAdd, trAdd);
+        });
+        if (HasFatalFailure())
+            return;
         Form->show();
-        ASSERT_TRUE(settleUntil([this] { return Stages->Initialized && Stages->FinishInitDone; }, 20000));
+        ASSERT_TRUE(settleUntil([this] { return runningStagesDone(); }, 20000));
         // The whole screen, as an operator's station shows it.
         Form->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         settleUntil([] { return false; }, 200);
         ASSERT_TRUE(settleUntil([this] { return playlist() && playlist()->Count() == 2; }, 10000));
     }
-    void TearDown() override
-    {
-        if (Stages && !Stages->DeinitDone())
-            Stages->SystemShutdown();
-        if (Broadcast)
-            Broadcast->EngineEnding();
-        Form.reset();
-        Windows.reset();
-        Dm.reset();
-        Broadcast.reset();
-        orvanta::FinalizeSettingsUnit();
-        orvanta::SetMessageBoxUi(nullptr);
-    }
+    void windowClosed() override { Windows.reset(); }
 
     void writeTagList(TColor ABallad)
     {
@@ -217,13 +180,8 @@ protected:
         orvanta::test::saveScreenshots(*Form->pnLeft, AName);
     }
 
-    QString Prog, Data, Music, Song;
-    QuietBoxes Boxes;
-    std::unique_ptr<TBroadcastInstall> Broadcast;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
+    QString Music, Song;
     std::unique_ptr<TSettingsSubDialogs> Windows;
-    TMainFormStages *Stages = nullptr; // owned by the window
 };
 
 class LibraryPanel1280 : public LibraryPanel

@@ -29,6 +29,8 @@
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,47 +49,20 @@
 
 namespace {
 
-class ScriptedBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &, const QString &ACaption, int) override
-    {
-        Captions << ACaption;
-        return Answer;
-    }
-    int Answer = orvanta::IDYES;
-    QStringList Captions;
-};
-
-class MainForm : public ::testing::Test
+class MainForm : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("mainform")) + QLatin1Char('/');
-        QDir().mkpath(Prog + QStringLiteral("Profile"));
-        QDir().mkpath(Prog + QStringLiteral("Log"));
-        orvanta::InitSettingsUnit(Prog);
-        orvanta::resetStartupLog(QString());
-        orvanta::SetMessageBoxUi(&Boxes);
-        ExitMode = 0;
+        openProgram(QStringLiteral("mainform"));
+        startSettings();
         makeForm();
     }
-    void TearDown() override
-    {
-        Form.reset();
-        orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
-        orvanta::FinalizeSettingsUnit();
-        ExitMode = 0;
-    }
+    void windowClosed() override { orvanta::SetPermissionCheck(nullptr); }
     void makeForm()
     {
         Form.reset();
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {});
-        Stages->StartExitWatchdogProc = [this] { ++Watchdogs; };
+        createWindow();
         Watchdogs = 0;
     }
     void showAndSettle()
@@ -106,12 +81,6 @@ protected:
                     out << QString::fromUtf8(l.trimmed()).section(QLatin1String("] "), 1);
         return out;
     }
-
-    QString Prog;
-    ScriptedBoxes Boxes;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the form
-    int Watchdogs = 0;
 };
 
 TEST_F(MainForm, RunsItsStagesInOrderOnceAtTheFirstShowing)

@@ -19,6 +19,8 @@
 #include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"
 #include "test_env.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,43 +37,16 @@
 
 namespace main_strip {
 
-class QuietBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return orvanta::IDOK;
-    }
-    QStringList Texts;
-};
-
-class MainStripPages : public ::testing::Test
+class MainStripPages : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("mainstrip")) + QLatin1Char('/');
-        QDir().mkpath(Prog + QStringLiteral("Profile"));
-        QDir().mkpath(Prog + QStringLiteral("Log"));
-        orvanta::InitSettingsUnit(Prog);
-        orvanta::resetStartupLog(QString());
-        orvanta::SetMessageBoxUi(&Boxes);
-        ExitMode = 0;
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {});
-        Stages->StartExitWatchdogProc = [] {};
-        Form->resize(1280, 800);
-        Form->show();
-        ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->UIInitialized; }, 20000));
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        orvanta::SetMessageBoxUi(nullptr);
-        orvanta::FinalizeSettingsUnit();
-        ExitMode = 0;
+        Boxes.Answer = orvanta::IDOK;
+        openProgram(QStringLiteral("mainstrip"));
+        startSettings();
+        createWindow();
+        ASSERT_TRUE(showWindow(QSize(1280, 800), [this] { return Form->UIInitialized; }));
     }
     // Adds a tab of the kind behind the "+" menu's entry AName, named as offered; its index.
     int addTab(const char *AName)
@@ -98,11 +73,6 @@ protected:
             static_cast<QDialog &>(ADlg).accept();
         });
     }
-
-    QString Prog;
-    QuietBoxes Boxes;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the form
 };
 
 } // namespace main_strip

@@ -4,6 +4,7 @@
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_systemini.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,14 +54,6 @@ bool lockFree(const QString &AFile)
     return free;
 }
 
-void spinUntil(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone() && t.elapsed() < AMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 TEST(SingleInstance, LockIsHeldUntilReleasedAndTheFileStays)
 {
     DataFolder = orvanta::test::makeScratchDir(QStringLiteral("lock")) + QLatin1Char('/');
@@ -102,7 +95,7 @@ TEST(SingleInstance, SecondStartHandsOverToTheRunningInstance)
 
     EXPECT_TRUE(CheckSingleInstance()) << "this start must end";
     EXPECT_FALSE(InstanceLockHeld());
-    spinUntil([&] { return told > 0; }, 5000);
+    orvanta::test::settleUntil([&] { return told > 0; }, 5000);
     EXPECT_EQ(told, 1);
     ::close(fd);
 }

@@ -16,6 +16,7 @@
 #include "audio_server.h"
 #include "test_env.h"
 #include "tone_wav_util.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,19 +45,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone()) {
-        if (t.elapsed() > AMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(50);
-    }
-    return true;
-}
 
 QString exeOf(qint64 APid)
 {
@@ -177,7 +165,7 @@ protected:
     {
         QProcess *p = FStarted.empty() ? nullptr : FStarted.back().get();
         const auto ended = [p] { return p && p->state() == QProcess::NotRunning; };
-        waitFor([&] { return started() || ended(); }, AMs);
+        orvanta::test::settleUntil([&] { return started() || ended(); }, AMs);
         if (started())
             return ::testing::AssertionSuccess();
         ::testing::AssertionResult out = ::testing::AssertionFailure();
@@ -300,7 +288,7 @@ TEST_F(ProgramStart, TerminationClosesAModalBoxAndShutsDownInOrder)
     writeSystemIni(true, QStringLiteral("no such device"));
     QProcess *p = start();
     // The main output cannot open: the start stops at its question box.
-    ASSERT_TRUE(waitFor([this] { return startupLog().join(QLatin1Char('\n')).contains(QLatin1String("Check sound devices")); },
+    ASSERT_TRUE(orvanta::test::settleUntil([this] { return startupLog().join(QLatin1Char('\n')).contains(QLatin1String("Check sound devices")); },
                         60000))
         << startupLog().join(QLatin1Char('\n')).toStdString();
     QThread::msleep(1500);
@@ -344,7 +332,7 @@ TEST_F(ProgramStart, PlaysAFileOfATrackListItemAndLogsIt)
                 return true;
         return false;
     };
-    EXPECT_TRUE(waitFor(played, 30000)) << eventLog().toStdString();
+    EXPECT_TRUE(orvanta::test::settleUntil(played, 30000)) << eventLog().toStdString();
     ASSERT_GE(terminateProgram(*p), 0);
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
@@ -365,7 +353,7 @@ TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
     ASSERT_TRUE(startedWithin());
     const qint64 firstPid = first->processId();
     QList<qint64> guards;
-    ASSERT_TRUE(waitFor([&] { return !(guards = processesOf(Prog + QStringLiteral("orvanta_guard"))).isEmpty(); }, 20000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !(guards = processesOf(Prog + QStringLiteral("orvanta_guard"))).isEmpty(); }, 20000));
     ASSERT_EQ(guards.size(), 1);
     const QStringList guardArgs = cmdlineOf(guards.first());
     ASSERT_EQ(guardArgs.size(), 3);
@@ -375,7 +363,7 @@ TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
     ::kill(pid_t(firstPid), SIGKILL);
     ASSERT_TRUE(first->waitForFinished(10000));
     qint64 restarted = 0;
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(orvanta::test::settleUntil(
         [&] {
             for (qint64 pid : processesOf(Prog + QStringLiteral("orvanta")))
                 if (pid != firstPid)
@@ -389,7 +377,7 @@ TEST_F(GuardProcess, RestartsAKilledInstanceWhichResumesPlayback)
     EXPECT_EQ(args.at(2), QString::number(guards.first()));
 
     // The restarted instance plays the stored item again: its track start writes the resume point anew.
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(resumeFile).lastModified() != resumeBefore; }, 60000))
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return QFileInfo(resumeFile).lastModified() != resumeBefore; }, 60000))
         << startupLog().join(QLatin1Char('\n')).toStdString() << "\n"
         << QDir(Data).entryList().join(QLatin1Char(' ')).toStdString() << "\n"
         << QDir(Data + QStringLiteral("Log")).entryList().join(QLatin1Char(' ')).toStdString();
@@ -423,7 +411,7 @@ public:
             *AError = QStringLiteral("Xvfb cannot start: ") + FProc.errorString();
             return false;
         }
-        const bool ready = waitFor(
+        const bool ready = orvanta::test::settleUntil(
             [&] { return !readAll(numberFile).trimmed().isEmpty() || FProc.state() == QProcess::NotRunning; }, 20000);
         const QByteArray number = readAll(numberFile).trimmed();
         if (!ready || number.isEmpty()) {
@@ -560,10 +548,10 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     }
 
     // "startplaylist": the first item plays, and its start stores the resume point.
-    ASSERT_TRUE(waitFor([&] { return LoadResumePoint(resumeFile).FileName == tone; }, 30000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return LoadResumePoint(resumeFile).FileName == tone; }, 30000));
 
     WindowGrab grab;
-    ASSERT_TRUE(waitFor([&] { return !(grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image.isNull(); },
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !(grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image.isNull(); },
                         20000));
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
     QDir().mkpath(dir);
@@ -593,7 +581,7 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
     const TResumePoint point = LoadResumePoint(resumeFile);
     EXPECT_EQ(point.FileName, tone);
     EXPECT_GT(point.Pos, 0);
-    EXPECT_TRUE(waitFor([this] { return processesOf(Prog + QStringLiteral("orvanta_guard")).isEmpty(); }, 10000))
+    EXPECT_TRUE(orvanta::test::settleUntil([this] { return processesOf(Prog + QStringLiteral("orvanta_guard")).isEmpty(); }, 10000))
         << "the guard ends with a normal exit";
 }
 
@@ -632,7 +620,7 @@ TEST_F(VideoWindow, AVideoOfThePlaylistShowsItsPictureUnderXvfb)
         return out.size();
     };
     WindowGrab grab;
-    EXPECT_TRUE(waitFor([&] { return colours((grab = grabWindow(x.Display, QStringLiteral("Video"))).Image) > 8; },
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return colours((grab = grabWindow(x.Display, QStringLiteral("Video"))).Image) > 8; },
                         30000))
         << "colours: " << colours(grab.Image);
     ASSERT_FALSE(grab.Image.isNull()) << "the video window never showed";
@@ -723,7 +711,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
         return QString::fromUtf8(readAll(data + QStringLiteral("startuplog.txt")))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     };
-    ASSERT_TRUE(waitFor([&] { return !startupLog().isEmpty() && startupLog().last().endsWith(QLatin1String("] All done")); },
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !startupLog().isEmpty() && startupLog().last().endsWith(QLatin1String("] All done")); },
                         60000))
         << startupLog().join(QLatin1Char('\n')).toStdString();
     for (const char *sub : {"Profile", "Log", "VoiceTracks"})
@@ -737,11 +725,11 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
             text += orvanta::decodeTextFile(readAll(report + f));
         return text;
     };
-    EXPECT_TRUE(waitFor([&] { return eventLog().contains(QLatin1String("one.wav")); }, 30000))
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return eventLog().contains(QLatin1String("one.wav")); }, 30000))
         << eventLog().toStdString();
 
     // A few seconds on air: the lengths are in and the time labels have ticked.
-    waitFor([] { return false; }, 3000);
+    orvanta::test::settleUntil([] { return false; }, 3000);
     // The window once it is drawn (many colours, not one empty one).
     const auto drawn = [](const QImage &AImage) {
         QSet<QRgb> colours;
@@ -751,7 +739,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
         return colours.size() > 8;
     };
     WindowGrab grab;
-    EXPECT_TRUE(waitFor([&] { return drawn((grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image); },
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return drawn((grab = grabWindow(x.Display, QStringLiteral("Orvanta ("))).Image); },
                         20000));
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
     QDir().mkpath(dir);
@@ -881,9 +869,9 @@ TEST_F(ScheduledOverlay, RunsItsFullLengthInTheProgramUnderLoad)
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     start();
     ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
-    ASSERT_TRUE(waitFor([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(orvanta::test::settleUntil([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
     QByteArray info;
-    ASSERT_TRUE(waitFor([&] { return (info = askRemote(port, "action=playbackinfo")).contains(" state=\"play\""); }, 30000))
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return (info = askRemote(port, "action=playbackinfo")).contains(" state=\"play\""); }, 30000))
         << info.toStdString();
 
     const QString event =
@@ -981,13 +969,13 @@ TEST_F(PulsePlayback, KeepsRealTimeUnderLoad)
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
     start();
     ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
-    ASSERT_TRUE(waitFor([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(orvanta::test::settleUntil([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
     const QRegularExpression posRe(QStringLiteral("<Playback pos=\"(\\d+)\"[^>]* state=\"play\""));
     const auto position = [&] {
         const QRegularExpressionMatch m = posRe.match(QString::fromUtf8(askRemote(port, "action=playbackinfo")));
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
-    ASSERT_TRUE(waitFor([&] { return position() > 500; }, 30000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return position() > 500; }, 30000));
     CpuLoad load(cpu, 6);
     ASSERT_EQ(load.Count(), 6);
     QThread::msleep(1000);

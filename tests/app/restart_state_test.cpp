@@ -13,6 +13,8 @@
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
 #include "test_env.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,12 +28,6 @@
 #include <memory>
 
 namespace {
-
-class QuietRestartBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &, const QString &, int) override { return orvanta::IDOK; }
-};
 
 struct TColumnLayout
 {
@@ -58,48 +54,23 @@ int columnNamed(const QHeaderView &AHeader, const QString &ACaption)
     return -1;
 }
 
-class RestartState : public ::testing::Test
+class RestartState : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("restartstate")) + QLatin1Char('/');
-        QDir().mkpath(Prog + QStringLiteral("Profile"));
-        QDir().mkpath(Prog + QStringLiteral("Log"));
-        orvanta::SetMessageBoxUi(&Boxes);
-    }
-    void TearDown() override
-    {
-        stop();
-        orvanta::SetMessageBoxUi(nullptr);
+        Boxes.Answer = orvanta::IDOK;
+        openProgram(QStringLiteral("restartstate"));
     }
     // One run of the main window on the same program folder, up to its loaded profile.
     TForm1 &start()
     {
-        orvanta::InitSettingsUnit(Prog);
-        orvanta::resetStartupLog(QString());
-        ExitMode = 0;
-        Form = std::make_unique<TForm1>();
-        auto *stages = new TMainFormStages(Form.get(), nullptr, {});
-        stages->StartExitWatchdogProc = [] {};
-        Form->resize(1280, 800);
-        Form->show();
-        EXPECT_TRUE(orvanta::test::settleUntil([this] { return Form->UIInitialized; }, 20000));
+        startSettings();
+        createWindow();
+        EXPECT_TRUE(showWindow(QSize(1280, 800), [this] { return Form->UIInitialized; }));
         return *Form;
     }
-    void stop()
-    {
-        if (!Form)
-            return;
-        Form.reset();
-        orvanta::FinalizeSettingsUnit();
-        ExitMode = 0;
-    }
-
-    QString Prog;
-    QuietRestartBoxes Boxes;
-    std::unique_ptr<TForm1> Form;
+    void stop() { closeWindow(); }
 };
 
 } // namespace

@@ -37,6 +37,9 @@
 #include "test_env.h"
 #include "test_files.h"
 #include "tone_wav_util.h"
+#include "wait.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -59,21 +62,6 @@
 
 namespace {
 
-// Runs the event loop as the program does: it waits for events, so the window's idle work runs too.
-bool settleUntil(const std::function<bool()> &ADone, int AMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone()) {
-        if (t.elapsed() > AMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 bool hasCyrillic(const QString &AText)
 {
     for (const QChar c : AText)
@@ -82,33 +70,17 @@ bool hasCyrillic(const QString &AText)
     return false;
 }
 
-class AnswerNo : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return orvanta::IDNO;
-    }
-    QStringList Texts;
-};
-
-class RunningWindow : public ::testing::Test
+class RunningWindow : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("running")) + QLatin1Char('/');
+        Boxes.Answer = orvanta::IDNO;
+        TrackList = true;
         // The language files the build installed beside the program.
-        ASSERT_TRUE(QFile::link(QStringLiteral(ORVANTA_PROGRAM_DIR "/Lang"), Prog + QStringLiteral("Lang")));
-        const QString uid = QStringLiteral("w") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        writeFile(Prog + QStringLiteral("uid.ini"), QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
-        const QString data = orvanta::dataFolderFor(uid, false);
-        TSystemIni ini;
-        useNoSoundCards(ini);
-        QDir().mkpath(data);
-        ASSERT_TRUE(ini.Save(data + QStringLiteral("system.ini")));
+        openRunningProgram(QStringLiteral("running"));
+        if (HasFatalFailure())
+            return;
 
         Music = orvanta::test::makeScratchDir(QStringLiteral("running-music")) + QLatin1Char('/');
         QByteArray m3u("#EXTM3U\r\n");
@@ -118,37 +90,10 @@ protected:
         }
         writeFile(Music + QStringLiteral("list.m3u"), m3u);
 
-        // A fresh program: an earlier test's window went through its close handler.
-        MainWindowDeinitialised = false;
-        // The start routine's order.
-        LangFileName = QStringLiteral("lang.ini");
-        orvanta::SetMessageBoxUi(&Boxes);
-        orvanta::InitSettingsUnit(Prog);
-        InitTrackListUnit();
-        orvanta::resetStartupLog(QString());
-        InitTagEditing(1, true);
-        Broadcast = std::make_unique<TBroadcastInstall>();
-        Dm = std::make_unique<TdmPlayer>();
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
-        InitTagEditing(2, true);
-        Broadcast->EngineReady();
+        startRunningWindow({QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
         Form->resize(1200, 700);
         Form->show();
-        ASSERT_TRUE(settleUntil([this] { return Stages->Initialized && Stages->FinishInitDone; }));
-    }
-    void TearDown() override
-    {
-        if (Stages && !Stages->DeinitDone())
-            Stages->SystemShutdown();
-        if (Broadcast)
-            Broadcast->EngineEnding();
-        Form.reset();
-        Dm.reset();
-        Broadcast.reset();
-        FinalizeTrackListUnit();
-        orvanta::FinalizeSettingsUnit();
-        orvanta::SetMessageBoxUi(nullptr);
+        ASSERT_TRUE(orvanta::test::settleIdleUntil([this] { return runningStagesDone(); }, 20000));
     }
     TPlaylist *playlist() const { return Form->PlaylistPage() ? Form->PlaylistPage()->Playlist() : nullptr; }
     // The time labels and page statistics as the window's timer refreshes them.
@@ -159,13 +104,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QString Prog;
     QString Music;
-    AnswerNo Boxes;
-    std::unique_ptr<TBroadcastInstall> Broadcast;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the window
 };
 
 TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
@@ -205,15 +144,15 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
             Form->Transport->SpeedButton8->Click(); // next
         }
         if (r.Current >= 0) {
-            ASSERT_TRUE(settleUntil([&] {
+            ASSERT_TRUE(orvanta::test::settleIdleUntil([&] {
                 return MainPlayer->PlaybackState() == psPlay && pl->CurrentTrack() == pl->GetPlaylistItem(r.Current)
                        && MainPlayer->PlaybackPos() > 0;
-            }));
+            }, 20000));
             Form->Transport->SpeedButton3->Click();
             ASSERT_EQ(MainPlayer->PlaybackState(), psPause);
         }
         // The lengths come from the track-info loader; the texts follow as they arrive.
-        EXPECT_TRUE(settleUntil([&] {
+        EXPECT_TRUE(orvanta::test::settleIdleUntil([&] {
             tick();
             return Form->lbTracks->text() == r.Footer && Form->lNextTrack->Title() == r.Next;
         }, 10000)) << Form->lbTracks->text().toStdString() << " / " << Form->lNextTrack->Title().toStdString();
@@ -339,7 +278,7 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     // The strip follows the focused item of the displayed page.
     QSignalSpy handled(info, &TFileInfoFr::ResultHandled);
     Form->PlaylistPage()->SelectOnly(1);
-    ASSERT_TRUE(settleUntil([&] { return !handled.isEmpty(); }, 10000));
+    ASSERT_TRUE(orvanta::test::settleIdleUntil([&] { return !handled.isEmpty(); }, 10000));
     EXPECT_EQ(info->InfoFileName(), Music + QStringLiteral("Beta.wav"));
     EXPECT_TRUE(handled.last().at(1).toBool());
     EXPECT_TRUE(info->findChild<QLabel *>(QStringLiteral("mpinfo"))->text().startsWith(QStringLiteral("WAV ")));
@@ -349,7 +288,7 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     explorer->SetFolder(Music);
     QAbstractItemModel *m = explorer->List()->model();
     QModelIndex gamma;
-    ASSERT_TRUE(settleUntil([&] {
+    ASSERT_TRUE(orvanta::test::settleIdleUntil([&] {
         for (int r = 0; r < m->rowCount(explorer->List()->rootIndex()); ++r)
             if (m->index(r, 0, explorer->List()->rootIndex()).data().toString() == QLatin1String("Gamma.wav"))
                 gamma = m->index(r, 0, explorer->List()->rootIndex());
@@ -367,7 +306,7 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     QFile(tool).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     explorer->List()->setCurrentIndex(gamma);
     explorer->Actions().CueBench1->trigger();
-    ASSERT_TRUE(settleUntil([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 10000));
+    ASSERT_TRUE(orvanta::test::settleIdleUntil([&] { return QFile::exists(tool + QStringLiteral(".args")); }, 10000));
     QFile args(tool + QStringLiteral(".args"));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readLine()).trimmed(), Music + QStringLiteral("Gamma.wav"));

@@ -38,6 +38,8 @@
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,17 +67,6 @@ using orvanta::scheduler::TSweeperRptFrm;
 
 namespace {
 
-class QuietBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Texts << ACaption + QStringLiteral(": ") + AText;
-        return orvanta::IDYES;
-    }
-    QStringList Texts;
-};
-
 // Runs AOnEditor on the event editor once it is up.
 void whenEditorOpens(const std::function<void(TEventFrm &)> &AOnEditor)
 {
@@ -84,20 +75,14 @@ void whenEditorOpens(const std::function<void(TEventFrm &)> &AOnEditor)
 
 // The program on ":decode" outputs, as its main routine builds it: the data module, then the window and its
 // stages, shown.
-class SchedulerWindow : public ::testing::Test
+class SchedulerWindow : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("scheduler_window")) + QLatin1Char('/');
-        QDir().mkpath(Prog + QStringLiteral("Profile"));
-        QDir().mkpath(Prog + QStringLiteral("Log"));
-        orvanta::InitSettingsUnit(Prog);
-        InitTrackListUnit();
-        orvanta::resetStartupLog(QString());
-        orvanta::SetMessageBoxUi(&Boxes);
-        ExitMode = 0;
+        TrackList = true;
+        openProgram(QStringLiteral("scheduler_window"));
+        startSettings();
         SystemIni->PadDeviceLists();
         SystemIni->MixerFreq = 48000;
         for (int i = 0; i < SystemIni->OutputDevice->Count(); ++i) {
@@ -112,22 +97,8 @@ protected:
         }
         Broadcast = std::make_unique<TBroadcastInstall>();
         Dm = std::make_unique<TdmPlayer>();
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {});
-        Stages->StartExitWatchdogProc = [] {};
-        Form->resize(1280, 800);
-        Form->show();
-        ASSERT_TRUE(orvanta::test::settleUntil([this] { return Stages->FinishInitDone; }, 20000));
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        Dm.reset();
-        Broadcast.reset();
-        orvanta::SetMessageBoxUi(nullptr);
-        FinalizeTrackListUnit();
-        orvanta::FinalizeSettingsUnit();
-        ExitMode = 0;
+        createWindow();
+        ASSERT_TRUE(showWindow(QSize(1280, 800), [this] { return Stages->FinishInitDone; }));
     }
     TSchedulerFr *page() const { return Form->TabSheet4->findChild<TSchedulerFr *>(); }
     // Adds a "pause" event named AName through the page's editor, due ASeconds ahead (whole seconds); the
@@ -150,13 +121,6 @@ protected:
         return scheduler().Events().Count() == before + 1 ? &scheduler().Events().At(before) : nullptr;
     }
     orvanta::scheduler::TScheduler &scheduler() const { return *RunningScheduler(); }
-
-    QString Prog;
-    QuietBoxes Boxes;
-    std::unique_ptr<TBroadcastInstall> Broadcast;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the form
 };
 
 TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnouncedAndFires)

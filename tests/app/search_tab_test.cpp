@@ -14,6 +14,8 @@
 #include "screenshots.h"
 #include "test_env.h"
 #include "player/core/player_globals.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,40 +31,16 @@
 
 namespace {
 
-class QuietSearchBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &, const QString &, int) override { return orvanta::IDOK; }
-};
-
-class SearchTab : public ::testing::Test
+class SearchTab : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        const QString prog = orvanta::test::makeScratchDir(QStringLiteral("searchtab")) + QLatin1Char('/');
-        QDir().mkpath(prog + QStringLiteral("Profile"));
-        QDir().mkpath(prog + QStringLiteral("Log"));
-        orvanta::InitSettingsUnit(prog);
-        orvanta::resetStartupLog(QString());
-        orvanta::SetMessageBoxUi(&Boxes);
-        ExitMode = 0;
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {});
-        Stages->StartExitWatchdogProc = [] {};
+        Boxes.Answer = orvanta::IDOK;
+        openProgram(QStringLiteral("searchtab"));
+        startSettings();
+        createWindow();
     }
-    void TearDown() override
-    {
-        Form.reset();
-        orvanta::SetMessageBoxUi(nullptr);
-        orvanta::FinalizeSettingsUnit();
-        ExitMode = 0;
-    }
-
-    QuietSearchBoxes Boxes;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the form
 };
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "test_env.h"
 #include "test_files.h"
 #include "tone_wav_util.h"
+#include "wait.h"
+#include "recording_boxes.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -158,19 +160,6 @@ TEST(ShippedFiles, PresetsStylesPicturesAndTemplatesReadAsTheirReadersExpect)
     EXPECT_TRUE(readAll(kShippedDir + QStringLiteral("Templates/nowplaying.txt")).contains("%currenttrack"));
 }
 
-bool waitForShipped(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone()) {
-        if (t.elapsed() > AMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 // The duration ffprobe reads from AFile, or -1.
 double probedSeconds(const QString &AFile)
 {
@@ -183,19 +172,6 @@ double probedSeconds(const QString &AFile)
     const double d = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(&ok);
     return ok ? d : -1;
 }
-
-// Keeps the texts of the message boxes.
-struct ShippedBoxes : orvanta::IMessageBoxUi
-{
-    QStringList Texts;
-    ShippedBoxes() { orvanta::SetMessageBoxUi(this); }
-    ~ShippedBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return orvanta::IDOK;
-    }
-};
 
 // A program folder of its own: links to the built programs and to what the build ships, and a new id.
 class ShippedFirstStart : public ::testing::Test
@@ -253,7 +229,7 @@ TEST_F(ShippedFirstStart, CopiesWhatShipsThenPrintsAPlaylistAndConvertsWithEvery
     Proc.start(Prog + QStringLiteral("orvanta"), QStringList());
     ASSERT_TRUE(Proc.waitForStarted(10000));
     const auto startupLog = [this] { return QString::fromUtf8(readAll(Data + QStringLiteral("startuplog.txt"))); };
-    ASSERT_TRUE(waitForShipped([&] { return startupLog().contains(QLatin1String("] All done")); }, 60000))
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return startupLog().contains(QLatin1String("] All done")); }, 60000))
         << startupLog().toStdString();
     ::kill(pid_t(Proc.processId()), SIGTERM);
     ASSERT_TRUE(Proc.waitForFinished(30000));
@@ -303,7 +279,7 @@ TEST_F(ShippedFirstStart, CopiesWhatShipsThenPrintsAPlaylistAndConvertsWithEvery
         profile.enc_ext = p.Ext;
         profile.enc_outdir = out;
         profile.enc_prsname = p.Name;
-        ShippedBoxes boxes;
+        orvanta::test::RecordingBoxes boxes{orvanta::IDOK};
         QPointer<TProgFrm> progress = new TProgFrm(nullptr, {tone});
         progress->Start();
         ASSERT_TRUE(orvanta::test::settleUntil([&] { return progress.isNull(); }, 120000));

@@ -26,6 +26,7 @@
 #include "scheduler/editor/pending_event_file.h"
 #include "scheduler/engine/scheduler.h"
 #include "test_env.h"
+#include "recording_boxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,16 +52,6 @@ namespace {
 
 using namespace orvanta;
 
-struct SiblingBoxes : IMessageBoxUi
-{
-    QStringList Texts;
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return IDOK;
-    }
-};
-
 // A schedule file with one event per action, written by a scheduler of its own.
 QString writeSchedule(const QString &AFile, const QStringList &AActions, const QString &ATaskName = QString())
 {
@@ -83,7 +74,6 @@ protected:
     {
         Prog = test::makeScratchDir(QStringLiteral("sibling_scheduler")) + QLatin1Char('/');
         InitSettingsUnit(Prog);
-        SetMessageBoxUi(&Boxes);
         Scheduler = std::make_unique<scheduler::TScheduler>();
         Scheduler->Clock = [this] { return Now; };
         Target = std::make_unique<TSchedulerSiblingTarget>(*Scheduler);
@@ -95,12 +85,11 @@ protected:
         Messages.reset();
         Target.reset();
         Scheduler.reset();
-        SetMessageBoxUi(nullptr);
         FinalizeSettingsUnit();
     }
 
     QString Prog;
-    SiblingBoxes Boxes;
+    orvanta::test::RecordingBoxes Boxes{IDOK};
     TDateTime Now = 46000.5;
     std::unique_ptr<scheduler::TScheduler> Scheduler;
     std::unique_ptr<TSchedulerSiblingTarget> Target;
@@ -308,7 +297,6 @@ protected:
         QDir().mkpath(Prog + QStringLiteral("Log"));
         InitSettingsUnit(Prog);
         resetStartupLog(QString());
-        SetMessageBoxUi(&Boxes);
         QString error;
         ASSERT_TRUE(WndProc.Listen(Prog, &error)) << error.toStdString();
         Form = std::make_unique<TForm1>();
@@ -330,12 +318,11 @@ protected:
         PlaybackControl = nullptr;
         Control.PageControl = nullptr;
         Form.reset();
-        SetMessageBoxUi(nullptr);
         FinalizeSettingsUnit();
     }
 
     QString Prog;
-    SiblingBoxes Boxes;
+    orvanta::test::RecordingBoxes Boxes{IDOK};
     TMainWndProc WndProc;
     std::unique_ptr<TForm1> Form;
     TSinglePlaylistPage Page;

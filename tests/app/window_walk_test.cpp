@@ -30,6 +30,9 @@
 #include "test_files.h"
 #include "tone_wav_util.h"
 
+#include "main_window_harness.h"
+#include "recording_boxes.h"
+#include "wait.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
@@ -83,26 +86,6 @@ QString plain(QString AText)
     return AText.remove(QLatin1Char('&'));
 }
 
-void settle(int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < AMs) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
-bool settleUntil(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone() && t.elapsed() < AMs)
-        settle(10);
-    return ADone();
-}
-
 void closePopups()
 {
     for (int i = 0; i < 10; ++i) {
@@ -114,29 +97,18 @@ void closePopups()
 }
 
 // The boxes the program shows: recorded, and answered with the button that changes nothing.
-class WalkBoxes : public orvanta::IMessageBoxUi
+// Refuses what can be refused, so the walk never starts what a box warns about.
+int walkAnswer(int AFlags)
 {
-public:
-    struct TBox
-    {
-        QString Text;
-        QString Caption;
-        int Flags;
-    };
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Shown.append({AText, ACaption, AFlags});
-        switch (AFlags & orvanta::MB_TYPEMASK) {
-        case orvanta::MB_YESNO: return orvanta::IDNO;
-        case orvanta::MB_YESNOCANCEL:
-        case orvanta::MB_OKCANCEL:
-        case orvanta::MB_RETRYCANCEL: return orvanta::IDCANCEL;
-        case orvanta::MB_ABORTRETRYIGNORE: return orvanta::IDABORT;
-        default: return orvanta::IDOK;
-        }
+    switch (AFlags & orvanta::MB_TYPEMASK) {
+    case orvanta::MB_YESNO: return orvanta::IDNO;
+    case orvanta::MB_YESNOCANCEL:
+    case orvanta::MB_OKCANCEL:
+    case orvanta::MB_RETRYCANCEL: return orvanta::IDCANCEL;
+    case orvanta::MB_ABORTRETRYIGNORE: return orvanta::IDABORT;
+    default: return orvanta::IDOK;
     }
-    QList<TBox> Shown;
-};
+}
 
 // What the desktop was asked to open, instead of opening it.
 class UrlCatcher : public QObject
@@ -300,30 +272,21 @@ private:
     int FShots = 0;
 };
 
-class WindowWalk : public ::testing::Test
+class WindowWalk : public orvanta::test::MainWindowHarness
 {
 protected:
     void fault(const QString &AEntry, const std::string &AWhat) { ADD_FAILURE() << AEntry.toStdString() << ": " << AWhat; }
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("walk")) + QLatin1Char('/');
         // What the build installed beside the program: the language files and the shipped data.
-        for (const char *shipped : {"Lang", "Templates", "Presets", "Style", "Help"}) {
-            const QFileInfo fi(QStringLiteral(ORVANTA_PROGRAM_DIR "/") + QLatin1String(shipped));
-            if (fi.isDir()) {
-                ASSERT_TRUE(QFile::link(fi.absoluteFilePath(), Prog + fi.fileName()));
-            }
-        }
-        const QString uid = QStringLiteral("w") + QUuid::createUuid().toString(QUuid::Id128).left(10);
-        writeFile(Prog + QStringLiteral("uid.ini"), QStringLiteral("[Settings]\r\nUID=%1\r\n").arg(uid).toLatin1());
-        const QString data = orvanta::dataFolderFor(uid, false);
-        TSystemIni ini;
-        useNoSoundCards(ini);
-        // A microphone set up (the walk never switches it on), so that the MIC buttons and their menu show.
-        ini.Inputs->Items(0)->Method = 0;
-        QDir().mkpath(data);
-        ASSERT_TRUE(ini.Save(data + QStringLiteral("system.ini")));
+        openRunningProgram(QStringLiteral("walk"),
+                           {QStringLiteral("Lang"), QStringLiteral("Templates"), QStringLiteral("Presets"),
+                            QStringLiteral("Style"), QStringLiteral("Help")},
+                           // A microphone set up (the walk never switches it on), so that the MIC buttons and
+                           // their menu show.
+                           [](TSystemIni &AIni) { AIni.Inputs->Items(0)->Method = 0; });
+        if (HasFatalFailure())
+            return;
 
         Music = orvanta::test::makeScratchDir(QStringLiteral("walk-music")) + QLatin1Char('/');
         QByteArray m3u("#EXTM3U\r\n");
@@ -333,24 +296,14 @@ protected:
         }
         writeFile(Music + QStringLiteral("list.m3u"), m3u);
 
-        MainWindowDeinitialised = false;
-        LangFileName = QStringLiteral("lang.ini");
-        orvanta::SetMessageBoxUi(&Boxes);
-        orvanta::InitSettingsUnit(Prog);
-        orvanta::resetStartupLog(QString());
-        InitTagEditing(1, true);
-        Broadcast = std::make_unique<TBroadcastInstall>();
-        Dm = std::make_unique<TdmPlayer>();
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
-        InitTagEditing(2, true);
-        Broadcast->EngineReady();
+        Boxes.OnBox = [](const QString &, const QString &, int AFlags) { return walkAnswer(AFlags); };
+        startRunningWindow({QStringLiteral("list"), Music + QStringLiteral("list.m3u")});
         // The settings windows, installed as the program installs them.
         SettingsWindows = std::make_unique<TSettingsSubDialogs>(
             [this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
         Form->resize(1280, 800);
         Form->show();
-        ASSERT_TRUE(settleUntil([this] { return Stages->Initialized && Stages->FinishInitDone; }, 20000));
+        ASSERT_TRUE(orvanta::test::settleIdleUntil([this] { return runningStagesDone(); }, 20000));
         for (const QString &scheme : {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
                                       QStringLiteral("mailto")})
             QDesktopServices::setUrlHandler(scheme, &Urls, "open");
@@ -360,17 +313,9 @@ protected:
         for (const QString &scheme : {QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https"),
                                       QStringLiteral("mailto")})
             QDesktopServices::unsetUrlHandler(scheme);
-        if (Stages && !Stages->DeinitDone())
-            Stages->SystemShutdown();
-        if (Broadcast)
-            Broadcast->EngineEnding();
-        Form.reset();
-        SettingsWindows.reset();
-        Dm.reset();
-        Broadcast.reset();
-        orvanta::FinalizeSettingsUnit();
-        orvanta::SetMessageBoxUi(nullptr);
+        MainWindowHarness::TearDown();
     }
+    void windowClosed() override { SettingsWindows.reset(); }
 
     // What the main window shows of its state: which controls are visible, the checks, the current pages
     // and tabs, the focus, the playlists' lengths and the player's state. Clocks and meters are left out.
@@ -434,7 +379,7 @@ protected:
         Inspector->TakeBaseline();
         Inspector->Opened.clear();
         const QString before = signature();
-        const qsizetype boxes = Boxes.Shown.size();
+        const qsizetype boxes = Boxes.Texts.size();
         const qsizetype urls = Urls.Urls.size();
         const int tabs = Form->qvSmartTabs1->Count();
         const QHash<QString, QDateTime> files = musicFiles();
@@ -444,9 +389,9 @@ protected:
         QPointer<QAction> action(AAction);
 
         AAction->trigger();
-        settle(150);
-        settleUntil([this] { return !Inspector->Pending(); }, 15000);
-        settle(50);
+        orvanta::test::settleIdleUntil([] { return false; }, 150);
+        orvanta::test::settleIdleUntil([this] { return !Inspector->Pending(); }, 15000);
+        orvanta::test::settleIdleUntil([] { return false; }, 50);
 
         QStringList did;
         for (const WindowInspector::TSeen &w : Inspector->Opened) {
@@ -458,13 +403,13 @@ protected:
             if (w.ErrorBox)
                 fault(AEntry, "error box \"" + w.Title.toStdString() + "\"");
         }
-        for (qsizetype i = boxes; i < Boxes.Shown.size(); ++i) {
-            const WalkBoxes::TBox &b = Boxes.Shown[i];
-            did << QStringLiteral("asks \"%1\"").arg(b.Text.left(80));
-            if ((b.Flags & orvanta::MB_ICONMASK) == orvanta::MB_ICONERROR)
-                fault(AEntry, "error box \"" + b.Text.toStdString() + "\"");
-            if (hasCyrillic(b.Text) || hasCyrillic(b.Caption))
-                fault(AEntry, "Russian box \"" + b.Text.toStdString() + "\"");
+        for (qsizetype i = boxes; i < Boxes.Texts.size(); ++i) {
+            const QString &text = Boxes.Texts[i];
+            did << QStringLiteral("asks \"%1\"").arg(text.left(80));
+            if ((Boxes.Flags[i] & orvanta::MB_ICONMASK) == orvanta::MB_ICONERROR)
+                fault(AEntry, "error box \"" + text.toStdString() + "\"");
+            if (hasCyrillic(text) || hasCyrillic(Boxes.Captions[i]))
+                fault(AEntry, "Russian box \"" + text.toStdString() + "\"");
         }
         for (qsizetype i = urls; i < Urls.Urls.size(); ++i)
             did << QStringLiteral("opens on the desktop %1").arg(Urls.Urls[i].toString());
@@ -496,8 +441,8 @@ protected:
                 previous->trigger();
             else if (!group || !group->isExclusive())
                 action->trigger();
-            settle(100);
-            settleUntil([this] { return !Inspector->Pending(); }, 15000);
+            orvanta::test::settleIdleUntil([] { return false; }, 100);
+            orvanta::test::settleIdleUntil([this] { return !Inspector->Pending(); }, 15000);
         }
         ASSERT_TRUE(Form->isVisible()) << AEntry.toStdString() << " closed the main window";
         ASSERT_EQ(ExitMode, 0) << AEntry.toStdString() << " set the program to end";
@@ -548,7 +493,7 @@ protected:
     {
         closePopups();
         AClick();
-        settle(30);
+        orvanta::test::settleIdleUntil([] { return false; }, 30);
         return qobject_cast<QMenu *>(QApplication::activePopupWidget());
     }
 
@@ -558,17 +503,11 @@ protected:
         ASSERT_NE(add, nullptr);
         orvanta::test::whenModal<TRenameFrm>([](TRenameFrm &ADlg) { ADlg.btOK()->click(); });
         add->trigger();
-        settle(100);
+        orvanta::test::settleIdleUntil([] { return false; }, 100);
     }
 
-    QString Prog;
     QString Music;
-    WalkBoxes Boxes;
     UrlCatcher Urls;
-    std::unique_ptr<TBroadcastInstall> Broadcast;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the window
     std::unique_ptr<TSettingsSubDialogs> SettingsWindows;
     std::unique_ptr<WindowInspector> Inspector;
     QList<TOutcome> Log;
@@ -587,7 +526,7 @@ TEST_F(WindowWalk, EveryMenuEntryOpensSomethingInEnglish)
     ASSERT_EQ(Form->qvSmartTabs1->Count(), startTabs + 2);
     // The menus act on the playlist shown.
     QTest::mouseClick(Form->qvSmartTabs1, Qt::LeftButton, {}, Form->qvSmartTabs1->TabRect(0).center());
-    settle(100);
+    orvanta::test::settleIdleUntil([] { return false; }, 100);
     TPlaylist *walked = Form->PlaylistPage()->Playlist();
     const int playlistLength = walked->Count();
     ASSERT_GT(playlistLength, 0);
@@ -647,7 +586,7 @@ TEST_F(WindowWalk, EveryMenuEntryOpensSomethingInEnglish)
     QAction *fxPage = Form->findChild<QAction *>(QStringLiteral("FX1"));
     ASSERT_NE(fxPage, nullptr);
     fxPage->trigger();
-    settle(100);
+    orvanta::test::settleIdleUntil([] { return false; }, 100);
     for (QWidget *w : Form->findChildren<QWidget *>()) {
         if (HasFatalFailure())
             return;

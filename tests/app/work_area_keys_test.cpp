@@ -38,6 +38,8 @@
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,53 +62,26 @@
 
 namespace {
 
-class QuietBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &, const QString &, int) override { return orvanta::IDOK; }
-};
-
-void settleFor(int AMs)
-{
-    orvanta::test::settleUntil([] { return false; }, AMs);
-}
-
-class WorkAreaKeys : public ::testing::Test
+class WorkAreaKeys : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("workareakeys")) + QLatin1Char('/');
-        QDir().mkpath(Prog + QStringLiteral("Profile"));
-        QDir().mkpath(Prog + QStringLiteral("Log"));
+        Boxes.Answer = orvanta::IDOK;
+        openProgram(QStringLiteral("workareakeys"));
         // The transport style the installer puts beside the program.
         const QString style = QStringLiteral(ORVANTA_PROGRAM_DIR "/Style/Minimal/");
         QDir().mkpath(Prog + QStringLiteral("Style/Minimal"));
         for (const QString &f : QDir(style).entryList(QDir::Files))
             QFile::copy(style + f, Prog + QStringLiteral("Style/Minimal/") + f);
-        orvanta::InitSettingsUnit(Prog);
-        orvanta::resetStartupLog(QString());
-        orvanta::SetMessageBoxUi(&Boxes);
-        ExitMode = 0;
+        startSettings();
     }
     void start(QSize ASize = QSize(1400, 900))
     {
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {});
-        Stages->StartExitWatchdogProc = [] {};
-        Form->resize(ASize);
-        Form->show();
-        ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->UIInitialized; }, 20000));
+        createWindow();
+        ASSERT_TRUE(showWindow(ASize, [this] { return Form->UIInitialized; }));
         PlayerIni->UseEdgeBrowser = false;
         Form->miWz1Click(3);
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        orvanta::SetMessageBoxUi(nullptr);
-        orvanta::FinalizeSettingsUnit();
-        ExitMode = 0;
     }
     TWorkZoneStrips &strips() const { return *Form->ZoneStrips; }
     TZoneHandler &handler() const { return *dynamic_cast<TZoneHandler *>(orvanta::ZoneHandler()); }
@@ -131,14 +106,10 @@ protected:
     {
         QApplication::setActiveWindow(AWidget->window());
         AWidget->setFocus();
-        settleFor(20);
+        orvanta::test::settleFor(20);
         ASSERT_EQ(QApplication::focusWidget(), AWidget);
     }
 
-    QString Prog;
-    QuietBoxes Boxes;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the form
 };
 
 } // namespace
@@ -151,7 +122,7 @@ TEST_F(WorkAreaKeys, EnterInAWebTabLoadsTheTypedAddress)
     auto *web = frame<TWebBrowserFr>(1, 0);
     ASSERT_NE(web, nullptr);
     strips().pcZone3->SetPageIndex(0);
-    settleFor(30);
+    orvanta::test::settleFor(30);
     const QString page = Prog + QStringLiteral("studio.html");
     {
         QFile f(page);
@@ -182,7 +153,7 @@ TEST_F(WorkAreaKeys, CtrlFInANotepadTabOpensTheNotesFind)
     auto *notes = frame<TNotepadFr>(1, 0);
     ASSERT_NE(notes, nullptr);
     strips().pcZone3->SetPageIndex(0);
-    settleFor(30);
+    orvanta::test::settleFor(30);
     ASSERT_TRUE(notes->RichEdit1->isVisible());
     ASSERT_NE(Form->lvPlaylist, nullptr);
     for (const Qt::Key key : {Qt::Key_F, Qt::Key_H}) {
@@ -191,7 +162,7 @@ TEST_F(WorkAreaKeys, CtrlFInANotepadTabOpensTheNotesFind)
         notes->ReplaceDialog1->hide();
         focus(notes->RichEdit1);
         QTest::keyClick(notes->RichEdit1, key, Qt::ControlModifier);
-        settleFor(30);
+        orvanta::test::settleFor(30);
         EXPECT_TRUE(notes->ReplaceDialog1->isVisible()) << "the notes' Find";
         EXPECT_FALSE(Form->lvPlaylist->pnSearch->isVisible()) << "not the playlist's search";
     }
@@ -199,7 +170,7 @@ TEST_F(WorkAreaKeys, CtrlFInANotepadTabOpensTheNotesFind)
     // The same keys in the playlist open its search.
     focus(Form->lvPlaylist->FLV);
     QTest::keyClick(Form->lvPlaylist->FLV, Qt::Key_F, Qt::ControlModifier);
-    settleFor(30);
+    orvanta::test::settleFor(30);
     EXPECT_TRUE(Form->lvPlaylist->pnSearch->isVisible()) << "the playlist's search";
     EXPECT_FALSE(notes->ReplaceDialog1->isVisible());
 }
@@ -212,7 +183,7 @@ TEST_F(WorkAreaKeys, AuxTransportWearsTheStyleAndShowsTheTime)
     addTo(0, ttAuxPlayer);
     auto *aux = frame<TAuxPlayerFr>(0, 0);
     ASSERT_NE(aux, nullptr);
-    settleFor(50);
+    orvanta::test::settleFor(50);
     EXPECT_EQ(strips().pnlZ2->width(), Profile->WorkZone2Size);
     ASSERT_TRUE(aux->Panel3->isVisible());
     const struct
@@ -246,14 +217,14 @@ TEST_F(WorkAreaKeys, CartWallInANarrowZone)
     Form->miWz1Click(3);
     addTo(0, ttCartWall);
     strips().pcZone2->SetPageIndex(0);
-    settleFor(50);
+    orvanta::test::settleFor(50);
     EXPECT_EQ(strips().pnlZ2->width(), 300);
     TCartPanel *cp = handler().Zone(0)->CartPanel(0);
     ASSERT_NE(cp, nullptr);
     const QString title = QStringLiteral("Morning show opener with the long station jingle and the bed under it");
     cp->Items()->Items(0)->SetTitle(title);
     cp->Items()->Items(1)->SetTitle(QStringLiteral("News"));
-    settleFor(50);
+    orvanta::test::settleFor(50);
     auto *wall = frame<TCartMachineFr>(0, 0);
     ASSERT_NE(wall, nullptr);
     orvanta::test::saveScreenshots(*wall, QStringLiteral("cart_wall_300px_zone"));
@@ -279,7 +250,7 @@ TEST_F(WorkAreaKeys, CartWallInANarrowZone)
     const QFont wanted = orvanta::toQFont(*Profile->CartWallFont);
     ASSERT_NE(wanted.pixelSize(), before);
     Form->UpdateInterfaceFromProfile(true);
-    settleFor(20);
+    orvanta::test::settleFor(20);
     EXPECT_EQ(cell->font().pixelSize(), wanted.pixelSize());
     EXPECT_EQ(cell->font().family(), wanted.family());
 }
@@ -312,7 +283,7 @@ TEST_F(WorkAreaKeys, TheAdditionalWindowsFirstPlaceAndItsMenus)
         Form->move(0, 0);
         zone->resize(c.Zone);
         zone->move(0, 0);
-        settleFor(20);
+        orvanta::test::settleFor(20);
         Form->DZone->setChecked(true);
         Form->DZoneClick();
         ASSERT_TRUE(zone->isVisible());

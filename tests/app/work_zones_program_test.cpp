@@ -34,6 +34,8 @@
 #include "screenshots.h"
 #include "test_env.h"
 #include "player/core/player_globals.h"
+#include "recording_boxes.h"
+#include "main_window_harness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,35 +58,15 @@
 
 namespace {
 
-class QuietZoneBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &, const QString &, int) override { return orvanta::IDOK; }
-};
-
-class AdditionalZone : public ::testing::Test
+class AdditionalZone : public orvanta::test::MainWindowHarness
 {
 protected:
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        Prog = orvanta::test::makeScratchDir(QStringLiteral("additionalzone")) + QLatin1Char('/');
-        QDir().mkpath(Prog + QStringLiteral("Profile"));
-        QDir().mkpath(Prog + QStringLiteral("Log"));
-        orvanta::InitSettingsUnit(Prog);
-        orvanta::resetStartupLog(QString());
-        orvanta::SetMessageBoxUi(&Boxes);
-        ExitMode = 0;
-        Form = std::make_unique<TForm1>();
-        Stages = new TMainFormStages(Form.get(), nullptr, {});
-        Stages->StartExitWatchdogProc = [] {};
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        orvanta::SetMessageBoxUi(nullptr);
-        orvanta::FinalizeSettingsUnit();
-        ExitMode = 0;
+        Boxes.Answer = orvanta::IDOK;
+        openProgram(QStringLiteral("additionalzone"));
+        startSettings();
+        createWindow();
     }
     TZoneFrm *window() const
     {
@@ -99,11 +81,6 @@ protected:
         window()->AddTabClick(AKind);
     }
     QStringList captions() const { return window()->qvSmartTabs3->Captions(); }
-
-    QString Prog;
-    QuietZoneBoxes Boxes;
-    std::unique_ptr<TForm1> Form;
-    TMainFormStages *Stages = nullptr; // owned by the form
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ protected:
         const sl::OutputHandle out = audio.Outputs()[slot].Handle;
         sl::OutputStats st0{};
         sl::outputStats(out, st0);
-        EXPECT_TRUE(waitUntil(
+        EXPECT_TRUE(orvanta::test::settleUntil(
             [&] {
                 sl::OutputStats st{};
                 return sl::outputStats(out, st) && st.framesPlayed > st0.framesPlayed + kDeviceRate / 4;
@@ -102,7 +103,7 @@ TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
     // checked by what its card took; the level is checked with one of them below.
     for (int slot : {0, 1}) {
         const sl::OutputHandle out = outs[slot].Handle;
-        EXPECT_TRUE(waitUntil(
+        EXPECT_TRUE(orvanta::test::settleUntil(
             [&] {
                 sl::OutputStats st{};
                 return sl::outputStats(out, st) && st.framesPlayed > kDeviceRate / 2 && !st.failed;
@@ -117,12 +118,12 @@ TEST_F(AudioPulse, MainAndMonitorPlayTheProgrammeAndSurviveALostServer)
     audio.SetVolume(0, 50);
 
     server.kill();
-    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 8000)) << "the lost server was not reported";
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !errors.isEmpty(); }, 8000)) << "the lost server was not reported";
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Playback device disconnected (Main). Sound processing stopped. "
                                                     "Attempt to reinit device (")))
         << errors[0].toStdString();
     ASSERT_TRUE(server.start()) << server.error();
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(orvanta::test::settleUntil(
         [&] {
             const TSplitterArray o = audio.Outputs();
             return o[0].Handle != 0 && o[0].InitResult == 0 && sl::outputState(o[0].Handle) == sl::ChannelState::Playing;
@@ -150,7 +151,7 @@ TEST_F(AudioPulse, MicrophoneRecordsThroughThePlainApiAndStopsWithItsLastStream)
     EXPECT_TRUE(src->DeviceOpen());
     EXPECT_EQ(src->ChanCount(), 2);
     // Both consumers get the programme back.
-    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(b) > kDeviceRate * 8; }, 6000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return sl::streamQueued(b) > kDeviceRate * 8; }, 6000));
     std::vector<float> rec(std::size_t(kDeviceRate) * 2);
     const auto got = sl::channelGetData(b, rec.data(), std::uint32_t(rec.size() * sizeof(float)));
     ASSERT_GT(got, 0);
@@ -159,7 +160,7 @@ TEST_F(AudioPulse, MicrophoneRecordsThroughThePlainApiAndStopsWithItsLastStream)
 
     // A consumer that frees its own stream leaves the list through the notice; the last one closes the device.
     sl::channelFree(a);
-    ASSERT_TRUE(waitUntil([&] { return src->ChanCount() == 1; }, 3000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return src->ChanCount() == 1; }, 3000));
     EXPECT_TRUE(src->DeviceOpen());
     in->FreeChan(b, false);
     EXPECT_EQ(src->ChanCount(), 0);
@@ -223,7 +224,7 @@ TEST_F(AudioPulse, DummyChannelEffectsChangeTheBlockForTheChannelsMadeAfterIt)
     const quint32 after = in->CreateChan(sl::StreamFlag::Decode);
     ASSERT_NE(after, 0u);
 
-    ASSERT_TRUE(waitUntil([&] { return sl::streamQueued(after) > kDeviceRate * 8 && sl::streamQueued(before) > kDeviceRate * 8; },
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return sl::streamQueued(after) > kDeviceRate * 8 && sl::streamQueued(before) > kDeviceRate * 8; },
                           6000));
     EXPECT_GT(blocks.load(), 0) << "the dummy channel's effects never ran";
     const auto recorded = [](quint32 s) {

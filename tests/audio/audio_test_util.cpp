@@ -62,19 +62,6 @@ QStringList startupLogTexts(const QString &fileName)
     return texts;
 }
 
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 float peak(const float *s, std::size_t frames, int channel, std::size_t from)
 {
     float p = 0;

@@ -20,8 +20,6 @@ constexpr int kDeviceRate = 48000;
 sl::Handle toneStream(double hz, float amp, std::shared_ptr<std::atomic<std::int64_t>> frames = nullptr);
 // System settings whose seven output slots are all the plain API's ":decode" and whose inputs are unset.
 std::unique_ptr<TSystemIni> decodeIni();
-// Runs the event loop until pred() holds or timeoutMs passed.
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 // The texts of a start-up log file's lines, without their time stamps.
 QStringList startupLogTexts(const QString &fileName);
 // Peak of one channel of interleaved stereo float samples, from frame `from`.

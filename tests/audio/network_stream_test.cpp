@@ -3,6 +3,7 @@
 #include "audio/stream/netstream_reader.h"
 #include "platform/soundlib/soundlib.h"
 #include "stream_test_server.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,24 +102,24 @@ TEST(NetworkStream, IcyStreamReportsNameAndTitlesWithTheBufferDelay)
     const sl::Handle mixer = ns->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 1, 0, 0);
     ASSERT_NE(mixer, 0u);
     Puller puller(mixer);
-    ASSERT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkConnected) > 0 || n.count(TNetworkStream::nkError) > 0; }, 15000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return n.count(TNetworkStream::nkConnected) > 0 || n.count(TNetworkStream::nkError) > 0; }, 15000));
     ASSERT_EQ(n.count(TNetworkStream::nkError), 0) << ns->ErrCode();
     EXPECT_GT(n.count(TNetworkStream::nkStatus), 0);
     EXPECT_TRUE(ns->Status().isEmpty());
     EXPECT_EQ(ns->StreamName(), QStringLiteral("Test Radio"));
     EXPECT_TRUE(std::all_of(n.list.begin(), n.list.end(), [](const Notices::N &x) { return x.id == 7; }));
-    ASSERT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkTitle) > 0; }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return n.count(TNetworkStream::nkTitle) > 0; }, 5000));
     EXPECT_EQ(ns->SongTitle(), QStringLiteral("Artist - First"));
     EXPECT_TRUE(ns->CheckStream());
-    EXPECT_TRUE(waitFor([&] { return puller.peak() > 0.2f; }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return puller.peak() > 0.2f; }, 3000));
 
     // A change waits until the audio that carries it is heard: about the buffered time, at most 2000 ms.
     const int titles = n.count(TNetworkStream::nkTitle);
     server.setTitle("/live", "Artist - Second");
-    ASSERT_TRUE(waitFor([&] { return ns->SongTitle() == QStringLiteral("Artist - Second"); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return ns->SongTitle() == QStringLiteral("Artist - Second"); }, 5000));
     const qint64 arrived = n.clock.elapsed();
     const int expected = ns->LastTitleDelay();
-    ASSERT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkTitle) > titles; }, 4000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return n.count(TNetworkStream::nkTitle) > titles; }, 4000));
     EXPECT_GE(n.lastAt(TNetworkStream::nkTitle) - arrived, expected - 300);
     EXPECT_GT(expected, 500);
     EXPECT_LE(expected, 2000);
@@ -138,11 +139,11 @@ TEST(NetworkStream, DisabledTitleSyncAnnouncesAtOnce)
     ns->DisableTitleSync = true;
     const sl::Handle mixer = ns->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 1, 0, 0);
     Puller puller(mixer);
-    ASSERT_TRUE(waitFor([&] { return ns->SongTitle() == QStringLiteral("One"); }, 15000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return ns->SongTitle() == QStringLiteral("One"); }, 15000));
     server.setTitle("/live", "Two");
-    ASSERT_TRUE(waitFor([&] { return ns->SongTitle() == QStringLiteral("Two"); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return ns->SongTitle() == QStringLiteral("Two"); }, 5000));
     const qint64 arrived = n.clock.elapsed();
-    ASSERT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkTitle) >= 2; }, 1000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return n.count(TNetworkStream::nkTitle) >= 2; }, 1000));
     EXPECT_LT(n.lastAt(TNetworkStream::nkTitle) - arrived, 200);
     EXPECT_EQ(ns->LastTitleDelay(), 0);
     ns.reset();
@@ -176,7 +177,7 @@ TEST(NetworkStream, PodcastFeedPlaysTheNewestEpisode)
     Notices n;
     auto ns = std::make_unique<TNetworkStream>(server.url("/feed.XML"), 2, n.wnd.Handle(), 2000, 5000);
     const sl::Handle mixer = ns->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 1, 0, 0);
-    ASSERT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkTitle) > 0 || n.count(TNetworkStream::nkError) > 0; }, 15000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return n.count(TNetworkStream::nkTitle) > 0 || n.count(TNetworkStream::nkError) > 0; }, 15000));
     EXPECT_EQ(ns->ErrCode(), 0);
     EXPECT_TRUE(ns->IsPodcast());
     EXPECT_EQ(ns->SongTitle(), QStringLiteral("Episode 3"));
@@ -204,8 +205,8 @@ TEST(NetworkStream, OggStreamTitlesFollowTheChain)
     ns->DisableTitleSync = true;
     const sl::Handle mixer = ns->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 1, 0, 0);
     Puller puller(mixer);
-    ASSERT_TRUE(waitFor([&] { return ns->SongTitle() == QStringLiteral("Band - Opening"); }, 15000)) << qPrintable(ns->SongTitle());
-    EXPECT_TRUE(waitFor([&] { return ns->SongTitle() == QStringLiteral("Interlude"); }, 8000)) << qPrintable(ns->SongTitle());
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return ns->SongTitle() == QStringLiteral("Band - Opening"); }, 15000)) << qPrintable(ns->SongTitle());
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return ns->SongTitle() == QStringLiteral("Interlude"); }, 8000)) << qPrintable(ns->SongTitle());
     ns.reset();
     sl::channelFree(mixer);
 }
@@ -223,9 +224,9 @@ TEST(NetworkStream, FailedConnectionReportsTheErrorAndDestroyReturnsAtOnce)
     int errors = 0;
     ns->OnError = [&] { ++errors; };
     const sl::Handle mixer = ns->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 2, 100, 0);
-    ASSERT_TRUE(waitFor([&] { return errors > 0; }, 10000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return errors > 0; }, 10000));
     EXPECT_EQ(ns->ErrCode(), int(sl::Error::FileOpen));
-    EXPECT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkError) == 1; }, 2000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return n.count(TNetworkStream::nkError) == 1; }, 2000));
     EXPECT_EQ(n.count(TNetworkStream::nkConnected), 0);
     EXPECT_FALSE(ns->CheckStream());
 
@@ -237,13 +238,13 @@ TEST(NetworkStream, FailedConnectionReportsTheErrorAndDestroyReturnsAtOnce)
     ASSERT_TRUE(slow.start());
     auto ns2 = std::make_unique<TNetworkStream>(slow.url("/slow"), 5, n.wnd.Handle(), 5000, 5000);
     const sl::Handle mixer2 = ns2->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 1, 0, 0);
-    waitFor([&] { return !ns2->Status().isEmpty(); }, 3000);
+    orvanta::test::settleUntil([&] { return !ns2->Status().isEmpty(); }, 3000);
     QElapsedTimer t;
     t.start();
     const size_t before = n.list.size();
     ns2.reset();
     EXPECT_LT(t.elapsed(), 100);
-    waitFor([] { return false; }, 300);
+    orvanta::test::settleUntil([] { return false; }, 300);
     EXPECT_EQ(n.list.size(), before); // no notice after destruction
     ns.reset();
     sl::channelFree(mixer);
@@ -260,18 +261,18 @@ TEST(NetworkStream, CheckStreamFailsAfterTheStallTimeout)
     auto ns = std::make_unique<TNetworkStream>(server.url("/live"), 6, n.wnd.Handle(), 2000, 3000);
     const sl::Handle mixer = ns->StreamCreate(sl::StreamFlag::Decode | sl::StreamFlag::Float, 1, 0, 0);
     Puller puller(mixer);
-    ASSERT_TRUE(waitFor([&] { return n.count(TNetworkStream::nkConnected) > 0; }, 15000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return n.count(TNetworkStream::nkConnected) > 0; }, 15000));
     ns->StallTimeout = 1500;
     ns->BufferStateCheckEnabled = true;
     // Data flowing in real time keeps the check passing, however little the download buffer holds.
     QElapsedTimer live;
     live.start();
-    EXPECT_TRUE(waitFor([&] { return !ns->CheckStream() || live.elapsed() > 2500; }, 5000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return !ns->CheckStream() || live.elapsed() > 2500; }, 5000));
     EXPECT_TRUE(ns->CheckStream());
     server.stop();
     QElapsedTimer t;
     t.start();
-    ASSERT_TRUE(waitFor([&] { return !ns->CheckStream(); }, 15000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !ns->CheckStream(); }, 15000));
     // The buffered audio plays out first; the check fails no earlier than the tolerated time after that.
     EXPECT_GT(t.elapsed(), 1000);
     ns.reset();
@@ -301,10 +302,10 @@ TEST(NetStreamReader, ConnectsStopsAndRefusesMisuse)
     };
     EXPECT_THROW(reader->Connect(), std::logic_error); // not from the main thread
     reader->start();
-    ASSERT_TRUE(waitFor([&] { return loops.load() > 2; }, 15000)) << qPrintable(reader->Caption());
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return loops.load() > 2; }, 15000)) << qPrintable(reader->Caption());
     EXPECT_TRUE(ready.load());
     EXPECT_FALSE(error.load());
-    ASSERT_TRUE(waitFor([&] { return !titles.isEmpty(); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !titles.isEmpty(); }, 5000));
     EXPECT_EQ(titles.first(), QStringLiteral("Reader Song"));
     EXPECT_EQ(reader->Caption(), QStringLiteral("Reader Song"));
 
@@ -312,7 +313,7 @@ TEST(NetStreamReader, ConnectsStopsAndRefusesMisuse)
     ASSERT_TRUE(reader);
     reader->StopThread();
     EXPECT_THROW(reader->StopThread(), std::logic_error);
-    ASSERT_TRUE(waitFor([&] { return reader->isFinished(); }, 3000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return reader->isFinished(); }, 3000));
     TNetStreamReader::Free(reader);
     EXPECT_FALSE(reader);
 }
@@ -337,13 +338,13 @@ TEST(NetStreamReader, StopThreadEndsAWaitingConnect)
         returned = true;
     };
     reader->start();
-    waitFor([&] { return reader->Caption() == QStringLiteral("connecting"); }, 3000);
-    waitFor([] { return false; }, 500);
+    orvanta::test::settleUntil([&] { return reader->Caption() == QStringLiteral("connecting"); }, 3000);
+    orvanta::test::settleUntil([] { return false; }, 500);
     EXPECT_FALSE(returned.load());
     QElapsedTimer t;
     t.start();
     reader->StopThread();
-    ASSERT_TRUE(waitFor([&] { return returned.load(); }, 2000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return returned.load(); }, 2000));
     EXPECT_LT(t.elapsed(), 500);
     EXPECT_FALSE(flags.load());
     TNetStreamReader::Free(reader);

@@ -13,6 +13,8 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "engine_test_util.h"
 #include "platform/soundlib/soundlib.h"
+#include "wait.h"
+#include "recording_boxes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -126,7 +128,7 @@ TEST_F(Prelisten, PlaysWalksTheListAndRestoresTheMute)
     EXPECT_EQ(f->Idx(), 2);
     f->PrevNextClick(1);
     EXPECT_EQ(w.Asked, (std::vector<int>{2, 3}));
-    audiotest::waitUntil([] { return PrelistenWindow() == nullptr; }, 2000);
+    orvanta::test::settleUntil([] { return PrelistenWindow() == nullptr; }, 2000);
     EXPECT_EQ(PrelistenWindow(), nullptr);
     EXPECT_FALSE(PlaylistMuted);
 
@@ -152,7 +154,7 @@ TEST_F(Prelisten, ReplacesEndsAndRefusesASharedLowLatencyDevice)
     TPrelistenFrm *second = PrelistenWindow();
     ASSERT_NE(second, first);
     enginetest::pump(second->PlaybackMixer, 4096 * 6, 4096);
-    audiotest::waitUntil([] { return PrelistenWindow() == nullptr; }, 3000);
+    orvanta::test::settleUntil([] { return PrelistenWindow() == nullptr; }, 3000);
     EXPECT_EQ(PrelistenWindow(), nullptr);
 
     System->OutputDevice->Items(osPrelisten)->Method = 2;
@@ -160,25 +162,11 @@ TEST_F(Prelisten, ReplacesEndsAndRefusesASharedLowLatencyDevice)
     ShowPrelisten(tone(QStringLiteral("c"), 1), nullptr);
     ASSERT_NE(PrelistenWindow(), nullptr);
     EXPECT_EQ(PrelistenWindow()->Player(), nullptr);
-    audiotest::waitUntil([] { return PrelistenWindow() == nullptr; }, 2000);
+    orvanta::test::settleUntil([] { return PrelistenWindow() == nullptr; }, 2000);
     EXPECT_EQ(PrelistenWindow(), nullptr);
 }
 
 namespace {
-
-class AnsweringBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &, int AFlags) override
-    {
-        Texts << AText;
-        Flags << AFlags;
-        return Answer;
-    }
-    int Answer = orvanta::IDNO;
-    QStringList Texts;
-    QList<int> Flags;
-};
 
 } // namespace
 
@@ -194,15 +182,13 @@ TEST_F(Prelisten, AnUnusableDeviceOffersTheSettings)
         int Opened;
     } cases[] = {{orvanta::IDYES, 1}, {orvanta::IDNO, 0}};
     for (const auto &c : cases) {
-        AnsweringBoxes boxes;
+        orvanta::test::RecordingBoxes boxes{orvanta::IDNO};
         boxes.Answer = c.Answer;
-        orvanta::SetMessageBoxUi(&boxes);
         int opened = 0;
         SetPrelistenSettingsOpener([&opened] { ++opened; });
         ShowPrelisten(tone(QStringLiteral("d"), 1), nullptr);
-        audiotest::waitUntil([] { return PrelistenWindow() == nullptr; }, 2000);
+        orvanta::test::settleUntil([] { return PrelistenWindow() == nullptr; }, 2000);
         SetPrelistenSettingsOpener({});
-        orvanta::SetMessageBoxUi(nullptr);
         EXPECT_EQ(PrelistenWindow(), nullptr);
         ASSERT_EQ(boxes.Texts.size(), 1);
         EXPECT_FALSE(boxes.Texts[0].contains(QStringLiteral("Help"))) << boxes.Texts[0].toStdString();

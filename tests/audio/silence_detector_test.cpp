@@ -8,6 +8,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
+#include "wait.h"
 
 #include <QElapsedTimer>
 
@@ -64,7 +65,7 @@ TEST(SilenceDetector, FiresOnceAfterTheDurationOnASilentSourceAndNotOnAQuietOne)
         det.OnReturn = [&returns] { ++returns; };
         QElapsedTimer t;
         t.start();
-        waitUntil([&] { return silences > 0; }, 4500);
+        orvanta::test::settleUntil([&] { return silences > 0; }, 4500);
         if (!c.silence) {
             EXPECT_EQ(silences, 0);
             EXPECT_FALSE(det.IsSilence());
@@ -74,11 +75,11 @@ TEST(SilenceDetector, FiresOnceAfterTheDurationOnASilentSourceAndNotOnAQuietOne)
         // The first quiet check comes after one timer period; the report at least Duration after it.
         EXPECT_GE(t.elapsed(), 2400);
         EXPECT_TRUE(det.IsSilence());
-        waitUntil([] { return false; }, 1200);
+        orvanta::test::settleUntil([] { return false; }, 1200);
         EXPECT_EQ(silences, 1) << "one report however long the silence lasts";
         // Sound returns: one OnReturn.
         sl::channelSetAttribute(tone, sl::Attribute::Volume, 300.0f);
-        ASSERT_TRUE(waitUntil([&] { return returns > 0; }, 2500));
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return returns > 0; }, 2500));
         EXPECT_FALSE(det.IsSilence());
         EXPECT_EQ(returns, 1);
     }
@@ -96,7 +97,7 @@ TEST(SilenceDetector, SkippedChecksNeitherStartNorEndAQuietStretch)
     det.OnSilence = [&silences] { ++silences; };
     // Digital silence (-101 dB on both sides) while a pause item plays: no check runs.
     gate.suppressed = true;
-    waitUntil([] { return false; }, 300);
+    orvanta::test::settleUntil([] { return false; }, 300);
     det.CheckSilence();
     EXPECT_EQ(silences, 0);
     bool abort = true;
@@ -120,7 +121,7 @@ TEST(SilenceDetector, OneLoudChannelIsNotSilence)
     det.SetDuration(0);
     int silences = 0;
     det.OnSilence = [&silences] { ++silences; };
-    waitUntil([] { return false; }, 400);
+    orvanta::test::settleUntil([] { return false; }, 400);
     det.CheckSilence();
     det.CheckSilence();
     EXPECT_EQ(silences, 0);

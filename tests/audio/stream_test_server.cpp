@@ -95,19 +95,6 @@ Route icyLiveRoute(const std::string &stationName)
     return r;
 }
 
-bool waitFor(const std::function<bool()> &APred, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!APred()) {
-        if (t.elapsed() > AMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 bool inCI()
 {
     const char *ci = std::getenv("CI");

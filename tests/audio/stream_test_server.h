@@ -117,9 +117,6 @@ private:
 // A live MP3 tone at 128 kbit/s (sent in real time) with ICY titles every 8192 bytes and the station name.
 Route icyLiveRoute(const std::string &stationName);
 
-// Lets the event loop run until APred holds; false after AMs.
-bool waitFor(const std::function<bool()> &APred, int AMs);
-
 void killProcess(pid_t pid);
 bool inCI();
 

@@ -8,6 +8,7 @@
 #include "broadcast/reports/main_log.h"
 #include "core/settings/com_datafolder.h"
 #include "test_files.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -176,7 +177,7 @@ TEST_F(ArchiveRecording, SplitNamesEachFileFromItsOwnStart)
     QStringList names{QFileInfo(Archive->CurrentFileName()).fileName()};
     for (int i = 0; i < 2; ++i) {
         const QString before = Archive->CurrentFileName();
-        ASSERT_TRUE(audiotest::waitUntil([&] { return Archive->CurrentFileName() != before; }, 5000));
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return Archive->CurrentFileName() != before; }, 5000));
         names << QFileInfo(Archive->CurrentFileName()).fileName();
     }
     playertest::spin(300);
@@ -209,7 +210,7 @@ TEST_F(ArchiveRecording, PushedFileAndDurationStop)
     // A pushed name never replaces a file the archive did not make: the recording goes beside it.
     const QString beside = Env->Dir + QStringLiteral("rec/show %y (2).mp3");
     EXPECT_EQ(Archive->CurrentFileName(), beside);
-    ASSERT_TRUE(audiotest::waitUntil([&] { return !Archive->GetArchiveState(); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !Archive->GetArchiveState(); }, 5000));
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(ArchiveEvents().contains(QStringLiteral("StreamArchive: stop (record duration limit reached)")));
     EXPECT_NEAR(ProbeSeconds(beside), 1.5, 0.6);
@@ -219,7 +220,7 @@ TEST_F(ArchiveRecording, PushedFileAndDurationStop)
     Archive->SetStreamArchiveParams(beside, 300);
     Archive->SetArchiveMode(true, true, false);
     EXPECT_EQ(Archive->CurrentFileName(), beside);
-    ASSERT_TRUE(audiotest::waitUntil([&] { return !Archive->GetArchiveState(); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !Archive->GetArchiveState(); }, 5000));
 
     // Parameters followed by a stop are dropped; a name leaving its folder is refused and replaces nothing.
     Archive->SetStreamArchiveParams(Env->Dir + QStringLiteral("x.mp3"), 100);
@@ -248,7 +249,7 @@ TEST_F(ArchiveRecording, DyingEncoderIsRestartedTwiceThenRecordingStops)
     Archive->SetTiming(60000, 300);
     Archive->SetArchiveMode(true, true, false);
     const QString text = QStringLiteral("Stream Recording: encoder exited with an error. Please check stream archive settings.");
-    ASSERT_TRUE(audiotest::waitUntil([&] { return ArchiveEvents().contains(text); }, 10000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return ArchiveEvents().contains(text); }, 10000));
     playertest::spin(2000);
     const QStringList ev = ArchiveEvents().filter(QStringLiteral("Stream Recording"));
     EXPECT_EQ(ev, (QStringList{text + QStringLiteral(" Attempting to restart."), text + QStringLiteral(" Attempting to restart."), text}));

@@ -7,6 +7,7 @@
 #include "audio/stream/http_fetch.h"
 #include "platform/soundlib/soundlib.h"
 #include "stream_test_server.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,7 +54,7 @@ protected:
     }
     bool WaitTitle(const std::string &AMount, const QString &ATitle, int AMs) const
     {
-        return streamtest::waitFor([&] { return MountTitle(AMount) == ATitle; }, AMs);
+        return orvanta::test::settleUntil([&] { return MountTitle(AMount) == ATitle; }, AMs);
     }
     int TitleChanges(const std::string &AMount, const QString &ATitle) const
     {
@@ -96,7 +97,7 @@ TEST_F(IcecastOutputs, ThreeFormatsCarryTitlesOncePerTrack)
     w.Prog->Play(ToneFile(600, 20)); // Vorbis of silence is too thin for a probe
     // A listener's burst (64 KiB, over 5 s of AAC at 96 kbit/s) then holds the tone only, not the silence
     // before it, which would lower the rate the probe reads.
-    streamtest::waitFor([] { return false; }, 6000);
+    orvanta::test::settleUntil([] { return false; }, 6000);
     struct {
         const char *mount;
         const char *codec;
@@ -124,7 +125,7 @@ TEST_F(IcecastOutputs, ThreeFormatsCarryTitlesOncePerTrack)
         // shows the change at once.
         for (const auto &m : {"/mp3", "/aac"})
             EXPECT_TRUE(WaitTitle(m, title, 8000)) << m << " " << MountTitle(m).toStdString();
-        EXPECT_TRUE(streamtest::waitFor([&] { return TitleChanges("/ogg", title) == 1; }, 8000));
+        EXPECT_TRUE(orvanta::test::settleUntil([&] { return TitleChanges("/ogg", title) == 1; }, 8000));
     }
     for (const auto &m : mounts)
         for (int track = 1; track <= 3; ++track)
@@ -199,7 +200,7 @@ TEST_F(IcecastOutputs, SilentOggOutputsStayOnAirAndADropIsSeenAtOnce)
         StartEncoder(i);
     ASSERT_TRUE(w.WaitConnected(2, 15000)) << w.Log.All().join('\n').toStdString();
     const QString closed = QStringLiteral("Server connection closed");
-    streamtest::waitFor([] { return false; }, 14000);
+    orvanta::test::settleUntil([] { return false; }, 14000);
     for (const char *m : {"/quiet-vorbis", "/quiet-opus"})
         EXPECT_TRUE(FIcecast.waitMount(m, 100)) << m << "\n" << FIcecast.errorLog();
     EXPECT_EQ(w.Log.Count(closed), 0) << w.Log.All().join('\n').toStdString();
@@ -229,7 +230,7 @@ TEST_F(IcecastOutputs, TitlesRefusedForOpusAreReportedOnce)
     const QString refused = QStringLiteral("[W51] Warning! The server does not accept the title (Output 1)");
     for (const char *title : {"First Song", "Second Song"}) {
         SetCastTitle(QString::fromLatin1(title), nullptr);
-        EXPECT_TRUE(streamtest::waitFor([&] { return TitleChanges("/vorbis-t", QString::fromLatin1(title)) == 1; }, 8000)) << title;
+        EXPECT_TRUE(orvanta::test::settleUntil([&] { return TitleChanges("/vorbis-t", QString::fromLatin1(title)) == 1; }, 8000)) << title;
         EXPECT_TRUE(w.Log.Wait(refused, 1, 8000)) << w.Log.All().join('\n').toStdString();
         BroadcastLocker l;
         EXPECT_TRUE(opus->LastCastTitle.isEmpty()) << opus->LastCastTitle.toStdString();
@@ -274,7 +275,7 @@ TEST_F(IcecastOutputs, BadEncodersAndPasswordsReportAndRetry)
         << w.Log.All().join('\n').toStdString();
     EXPECT_TRUE(w.Log.Wait(QStringLiteral("[E49] Cannot start broadcasting (output 3) Error 49"), 1, 10000))
         << w.Log.All().join('\n').toStdString();
-    EXPECT_TRUE(streamtest::waitFor([] { return ReconnectTimerCount() == 3; }, 5000)) << ReconnectTimerCount();
+    EXPECT_TRUE(orvanta::test::settleUntil([] { return ReconnectTimerCount() == 3; }, 5000)) << ReconnectTimerCount();
     EXPECT_GE(w.Window.Failed, 1);
     for (const QString &m : w.Log.All())
         EXPECT_FALSE(m.contains(QLatin1String("wrong-secret"))) << m.toStdString();

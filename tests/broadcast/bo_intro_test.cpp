@@ -8,6 +8,7 @@
 #include "core/settings/broadcast_outputs.h"
 #include "sl_test_util.h"
 #include "stream_test_server.h"
+#include "wait.h"
 
 #include <QFile>
 
@@ -90,7 +91,7 @@ TEST(StationIntro, PlaysBeforeTheProgrammeWhichFadesIn)
         StartEncoder(0);
         ASSERT_TRUE(w.WaitConnected(1, 5000)) << w.Log.All().join('\n').toStdString();
         // Intro plus the one-second fade and some programme after it.
-        ASSERT_TRUE(streamtest::waitFor([&] { return QFile(pcm).size() >= 44100 * 4 * 3; }, 10000));
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return QFile(pcm).size() >= 44100 * 4 * 3; }, 10000));
         StopEncoder(0);
 
         const std::vector<float> got = CapturedLeft(pcm);

@@ -7,6 +7,7 @@
 #include "platform/soundlib/soundlib.h"
 #include "sl_test_util.h"
 #include "stream_test_server.h"
+#include "wait.h"
 
 #include <QFile>
 
@@ -99,7 +100,7 @@ TEST(InternalServer, ListenerLimitRepliesAndLog)
     }
     ::close(c);
     ::close(a);
-    EXPECT_TRUE(streamtest::waitFor([&] { BroadcastLocker l; return o->Listeners() == 1; }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { BroadcastLocker l; return o->Listeners() == 1; }, 3000));
     const int d = Listen(port, get);
     EXPECT_EQ(Receive(d, 2000, 100).rfind("HTTP/1.0 200 OK", 0), 0u);
     {
@@ -153,17 +154,17 @@ TEST(OutputLifecycle, StartStopLeaveNothingBehind)
     int threads = 0, sockets = 0;
     for (int round = 0; round < 3; ++round) {
         if (round == 1) { // the library's lasting threads (notifications, delivery) exist from the first round on
-            streamtest::waitFor([] { return ChildProcesses() == 0; }, 3000);
-            streamtest::waitFor([] { return false; }, 500);
+            orvanta::test::settleUntil([] { return orvanta::test::childProcessCount() == 0; }, 3000);
+            orvanta::test::settleUntil([] { return false; }, 500);
             threads = Threads();
             sockets = OpenSockets();
-            ASSERT_EQ(ChildProcesses(), 0);
+            ASSERT_EQ(orvanta::test::childProcessCount(), 0);
         }
         StartEncoder(0);
         StartEncoder(0); // the first encoder is stopped, without a reconnect
         StartEncoder(1);
-        ASSERT_TRUE(streamtest::waitFor([&] { BroadcastLocker l; return o->ReaderThrd != nullptr; }, 5000));
-        EXPECT_EQ(ChildProcesses(), 1);
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { BroadcastLocker l; return o->ReaderThrd != nullptr; }, 5000));
+        EXPECT_EQ(orvanta::test::childProcessCount(), 1);
         {
             BroadcastLocker l;
             const TBroadcastOutput *stats = w.Settings.BOutputs->Items(1);
@@ -178,8 +179,8 @@ TEST(OutputLifecycle, StartStopLeaveNothingBehind)
     }
     EXPECT_EQ(ReconnectTimerCount(), 0);
     EXPECT_EQ(w.Log.Count(QStringLiteral("Restarting")), 0) << w.Log.All().join('\n').toStdString();
-    EXPECT_TRUE(streamtest::waitFor([&] { return ChildProcesses() == 0 && Threads() <= threads && OpenSockets() <= sockets; }, 5000))
-        << ChildProcesses() << " " << Threads() << "/" << threads << " " << OpenSockets() << "/" << sockets;
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return orvanta::test::childProcessCount() == 0 && Threads() <= threads && OpenSockets() <= sockets; }, 5000))
+        << orvanta::test::childProcessCount() << " " << Threads() << "/" << threads << " " << OpenSockets() << "/" << sockets;
 }
 
 // Titles: the same title once, a custom format only with a track (also when sent again after a connection),
@@ -201,7 +202,7 @@ TEST(CastTitles, FormatsAndLastTrack)
     track.Artist = QStringLiteral("The Band");
     track.Title = QStringLiteral("The Song");
     SetCastTitle(QStringLiteral("The Band - The Song"), &track);
-    ASSERT_TRUE(streamtest::waitFor([&] { BroadcastLocker l; return plain->LastCastTitle == plain->NewTitle && custom->LastCastTitle == custom->NewTitle; }, 3000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { BroadcastLocker l; return plain->LastCastTitle == plain->NewTitle && custom->LastCastTitle == custom->NewTitle; }, 3000));
     {
         BroadcastLocker l;
         EXPECT_EQ(plain->LastCastTitle, QStringLiteral("The Band - The Song"));
@@ -218,7 +219,7 @@ TEST(CastTitles, FormatsAndLastTrack)
         custom->LastCastTitle.clear();
     }
     ResendLastCastTitle();
-    EXPECT_TRUE(streamtest::waitFor([&] { BroadcastLocker l; return !plain->LastCastTitle.isEmpty() && !custom->LastCastTitle.isEmpty(); }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { BroadcastLocker l; return !plain->LastCastTitle.isEmpty() && !custom->LastCastTitle.isEmpty(); }, 3000));
     {
         BroadcastLocker l;
         EXPECT_EQ(plain->LastCastTitle, QStringLiteral("The Band - The Song"));
@@ -227,7 +228,7 @@ TEST(CastTitles, FormatsAndLastTrack)
     SetCastTitle(QStringLiteral("Station ID"), nullptr);
     EXPECT_EQ(GetLastCastTrack(), nullptr);
     EXPECT_EQ(GetLastCastTitle(), QStringLiteral("Station ID"));
-    ASSERT_TRUE(streamtest::waitFor([&] { BroadcastLocker l; return custom->LastCastTitle == QStringLiteral("Station ID"); }, 3000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { BroadcastLocker l; return custom->LastCastTitle == QStringLiteral("Station ID"); }, 3000));
     EXPECT_EQ(w.Log.Count(QStringLiteral("Title update failed")), 0) << w.Log.All().join('\n').toStdString();
     for (int i = 0; i < 3; ++i)
         StopEncoder(i);
@@ -252,7 +253,7 @@ TEST(OutputBacklog, SlowConsumerDropsTwentySeconds)
     SetBroadcastSourceDSP(fast, 0);
     StartEncoder(0);
     ASSERT_TRUE(w.WaitConnected(1, 5000));
-    streamtest::waitFor([] { return false; }, 1000); // the feed thread takes its place
+    orvanta::test::settleUntil([] { return false; }, 1000); // the feed thread takes its place
     std::vector<float> block(4096 * 2);
     const auto pull = [&](double ASeconds) {
         for (int done = 0; done < int(ASeconds * 44100); done += 4096) {
@@ -264,7 +265,7 @@ TEST(OutputBacklog, SlowConsumerDropsTwentySeconds)
     pull(31.5);
     const QString slowText = QStringLiteral("Sending data to a server is slow. Please check network upload speed (Output 1)");
     EXPECT_TRUE(w.Log.Wait(slowText, 1, 8000)) << w.Log.All().join('\n').toStdString();
-    streamtest::waitFor([] { return false; }, 1000);
+    orvanta::test::settleUntil([] { return false; }, 1000);
     EXPECT_EQ(w.Log.Count(slowText), 1);
     StopEncoder(0);
     SetBroadcastSourceDSP(0, 0);

@@ -6,6 +6,7 @@
 #include "platform/soundlib/sl_cast.h"
 #include "sl_test_util.h"
 #include "stream_test_server.h"
+#include "wait.h"
 
 #include <QFile>
 
@@ -150,7 +151,7 @@ TEST(Shoutcast2, LoginDataTitlesAndArtwork)
     ASSERT_EQ(a.Of(0x1100).size(), 1u);
     EXPECT_EQ(a.Of(0x1100)[0].payload, "Orvanta Test Station");
 
-    EXPECT_TRUE(streamtest::waitFor([&] { return a.DataBytes(0x7000) > 2000 && b.DataBytes(0x8001) > 2000; }, 8000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return a.DataBytes(0x7000) > 2000 && b.DataBytes(0x8001) > 2000; }, 8000));
 
     const QByteArray picture = QByteArray::fromHex("89504E470D0A1A0A") + QByteArray(100, 'p');
     UpdateCastArtwork(&picture);
@@ -163,15 +164,15 @@ TEST(Shoutcast2, LoginDataTitlesAndArtwork)
         return std::nullopt;
     };
     for (Sc2Peer *p : {&a, &b}) {
-        ASSERT_TRUE(streamtest::waitFor([&] { return titleFrame(*p, "Night &amp; Day") && !p->Of(0x4101).empty(); }, 5000));
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return titleFrame(*p, "Night &amp; Day") && !p->Of(0x4101).empty(); }, 5000));
         EXPECT_EQ(titleFrame(*p, "Night &amp; Day")->payload.substr(2, 4), std::string("\x00\x01\x00\x01", 4)); // span 1, index 1
         EXPECT_EQ(p->Of(0x4101).front().payload.substr(6), picture.toStdString());
-        ASSERT_TRUE(streamtest::waitFor([&] { return p->Of(0x4000).size() == 1; }, 3000));
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return p->Of(0x4000).size() == 1; }, 3000));
         EXPECT_EQ(p->Of(0x4000).front().payload.substr(6), std::string("\xFF\xD8\xFF\xE0 logo bytes"));
     }
     SetCastTitle(QStringLiteral("Second"), nullptr);
-    ASSERT_TRUE(streamtest::waitFor([&] { return titleFrame(a, "Second") && titleFrame(b, "Second"); }, 5000));
-    streamtest::waitFor([] { return false; }, 300);
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return titleFrame(a, "Second") && titleFrame(b, "Second"); }, 5000));
+    orvanta::test::settleUntil([] { return false; }, 300);
     EXPECT_EQ(a.Of(0x4000).size(), 1u); // the logo once per connection
     EXPECT_EQ(a.Of(0x4101).size(), 1u); // the picture once
     StopEncoder(0);

@@ -9,6 +9,7 @@
 #include "sl_test_util.h"
 #include "stream_test_server.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ std::vector<qint64> Messages::Times(const QString &APart) const
 
 bool Messages::Wait(const QString &APart, int ACount, int AMs) const
 {
-    return streamtest::waitFor([&] { return Count(APart) >= ACount; }, AMs);
+    return orvanta::test::settleUntil([&] { return Count(APart) >= ACount; }, AMs);
 }
 
 bool PlayerWindow::event(QEvent *AEvent)
@@ -128,7 +129,7 @@ World::~World()
     DoneTitleUpdates();
     Prog.reset();
     // Queued reconnect timers and self-freeing threads end before the next test.
-    streamtest::waitFor([] { return false; }, 300);
+    orvanta::test::settleUntil([] { return false; }, 300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -146,7 +147,7 @@ TBroadcastOutput *World::AddOutput(const QString &AServer, const QString &APassw
 
 bool World::WaitConnected(int ACount, int AMs)
 {
-    return streamtest::waitFor([&] { return Window.Connected >= ACount; }, AMs);
+    return orvanta::test::settleUntil([&] { return Window.Connected >= ACount; }, AMs);
 }
 
 QString ToneFile(int AHz, int ASeconds)
@@ -172,18 +173,6 @@ int FreePort()
     const int fd = sltest::listenLoopback(port);
     ::close(fd);
     return port;
-}
-
-int ChildProcesses()
-{
-    int n = 0;
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream f(task.path() / "children");
-        std::string pid;
-        while (f >> pid)
-            ++n;
-    }
-    return n;
 }
 
 int OpenSockets()

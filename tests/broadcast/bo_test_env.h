@@ -5,6 +5,7 @@
 // after a connection, as the player does) and a programme mixer pulled in real time.
 
 #include "core/settings/basetype_settings.h"
+#include "child_process.h"
 
 #include <QObject>
 #include <QStringList>
@@ -78,8 +79,6 @@ QString ToneFile(int AHz, int ASeconds);
 int FreePort();
 // Steady-clock milliseconds.
 qint64 NowMs();
-// Child processes of this process.
-int ChildProcesses();
 int OpenSockets();
 int Threads();
 

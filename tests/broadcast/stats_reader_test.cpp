@@ -5,6 +5,7 @@
 #include "broadcast/stats/broadcast_stats.h"
 #include "broadcast/stats/stats_xml.h"
 #include "stream_test_server.h"
+#include "wait.h"
 
 #include <QProcess>
 
@@ -232,11 +233,11 @@ TEST(StatsReaderThread, LogsOncePerCauseAndKeepsPolling)
     opt.IntervalMs = 50;
     opt.Clock = [&] { return clock.load(); };
     StartStatsReader(&w.Settings, opt);
-    ASSERT_TRUE(streamtest::waitFor([&] { return http.requests("/admin.cgi") >= 5; }, 10000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return http.requests("/admin.cgi") >= 5; }, 10000));
     EXPECT_EQ(w.Log.Count(QStringLiteral("Cannot read listener statistics (output 1): HTTP status 404")), 1)
         << w.Log.All().join('\n').toStdString();
     http.setRoute("/admin.cgi", XmlRoute(AdminCgiReply("4", "6")));
-    ASSERT_TRUE(streamtest::waitFor([&] { return GetTotalListeners() == 4; }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return GetTotalListeners() == 4; }, 5000));
     {
         BroadcastLocker lock;
         EXPECT_EQ(o->StatsError, QString());
@@ -251,7 +252,7 @@ TEST(StatsReaderThread, LogsOncePerCauseAndKeepsPolling)
     for (int m = 1; m <= 70; ++m) {
         const int asked = http.requests("/admin.cgi");
         clock = 46000.5 + m / 1440.0;
-        ASSERT_TRUE(streamtest::waitFor([&] { return http.requests("/admin.cgi") >= asked + 2; }, 5000));
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return http.requests("/admin.cgi") >= asked + 2; }, 5000));
     }
     {
         BroadcastLocker lock;
@@ -278,7 +279,7 @@ TEST(StatsReaderThread, NoOutputsPublishZero)
     stats::TStatsReaderOptions opt;
     opt.IntervalMs = 50;
     StartStatsReader(&s, opt);
-    EXPECT_TRUE(streamtest::waitFor([] { return GetTotalListeners() == 0; }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([] { return GetTotalListeners() == 0; }, 3000));
     EXPECT_EQ(GetPeakListeners(), 7);
     StopStatsReader();
 }
@@ -345,7 +346,7 @@ TEST_F(StatsIcecast, ThreeListenersComeAndGo)
         BroadcastLocker lock;
         return std::make_pair(own->Listeners(), relay->Listeners());
     };
-    EXPECT_TRUE(streamtest::waitFor([&] { return GetTotalListeners() == 6; }, 12000))
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return GetTotalListeners() == 6; }, 12000))
         << counts().first << " " << counts().second << " " << w.Log.All().join('\n').toStdString();
     {
         BroadcastLocker lock;
@@ -357,7 +358,7 @@ TEST_F(StatsIcecast, ThreeListenersComeAndGo)
     }
     EXPECT_EQ(GetPeakListeners(), 6);
     Leave();
-    EXPECT_TRUE(streamtest::waitFor([&] { return GetTotalListeners() == 0; }, 12000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return GetTotalListeners() == 0; }, 12000));
     {
         BroadcastLocker lock;
         EXPECT_EQ(own->Listeners(), 0);
@@ -369,7 +370,7 @@ TEST_F(StatsIcecast, ThreeListenersComeAndGo)
         BroadcastLocker lock;
         own->sPassword = QStringLiteral("wrong-secret");
     }
-    EXPECT_TRUE(streamtest::waitFor([&] {
+    EXPECT_TRUE(orvanta::test::settleUntil([&] {
         BroadcastLocker lock;
         return own->StatsError.endsWith(QLatin1String("(CastGetStats)"));
     }, 12000));

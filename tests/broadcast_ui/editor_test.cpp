@@ -13,6 +13,7 @@
 #include "screenshots.h"
 #include "stream_test_server.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -258,7 +259,7 @@ TEST(EncoderEditorIcecast, OutputConnectsAndItsListenersShow)
     page.resize(700, 450);
     page.Init();
     const auto cell = [&](int c) { return page.ListView1->topLevelItem(0) ? page.ListView1->topLevelItem(0)->text(c) : QString(); };
-    EXPECT_TRUE(streamtest::waitFor([&] { return cell(3) == QLatin1String("2"); }, 15000)) << cell(3).toStdString();
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return cell(3) == QLatin1String("2"); }, 15000)) << cell(3).toStdString();
     EXPECT_EQ(cell(1), QStringLiteral("1. Editor stream"));
     EXPECT_EQ(cell(2), QStringLiteral("active"));
     EXPECT_EQ(cell(4), QStringLiteral("2"));

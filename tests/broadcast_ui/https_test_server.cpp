@@ -1,6 +1,7 @@
 #include "https_test_server.h"
 
 #include "test_env.h"
+#include "child_process.h"
 
 #include <QProcess>
 
@@ -22,10 +23,9 @@ namespace httpstest {
 namespace {
 bool RunOpenssl(const QStringList &AArgs, std::string &AError)
 {
-    QProcess p;
-    p.start(QStringLiteral("openssl"), AArgs);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        AError = "openssl failed: " + QString::fromUtf8(p.readAllStandardError()).toStdString();
+    const orvanta::test::ChildResult r = orvanta::test::runChild(QStringLiteral("openssl"), AArgs, 30000);
+    if (!r.ok()) {
+        AError = "openssl failed: " + QString::fromUtf8(r.Err).toStdString();
         return false;
     }
     return true;

@@ -3,27 +3,16 @@
 // Message boxes answered by the test, and a count of what they said.
 
 #include "core/util/mz_utils_msgbox.h"
+#include "recording_boxes.h"
 
 #include <QStringList>
 
 namespace butest {
 
-class TBoxes : public orvanta::IMessageBoxUi
+// Boxes answered "No" unless a test says otherwise.
+struct TBoxes : orvanta::test::RecordingBoxes
 {
-public:
-    TBoxes() { orvanta::SetMessageBoxUi(this); }
-    ~TBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Texts << AText;
-        Captions << ACaption;
-        Flags << AFlags;
-        return Answer;
-    }
-    QStringList Texts;
-    QStringList Captions;
-    QList<int> Flags;
-    int Answer = orvanta::IDNO;
+    TBoxes() : RecordingBoxes(orvanta::IDNO) {}
 };
 
 } // namespace butest

@@ -9,6 +9,7 @@
 #include "screenshots.h"
 #include "stream_test_server.h"
 #include "controls/mz_accessible_controls.h"
+#include "wait.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -198,7 +199,7 @@ protected:
         r.Wizard->Button2Click();
         EXPECT_TRUE(r.Wizard->CloudInProgress());
         EXPECT_FALSE(r.Wizard->PageControl1->isEnabled());
-        EXPECT_TRUE(streamtest::waitFor([&] { return !r.Wizard->CloudInProgress(); }, 20000));
+        EXPECT_TRUE(orvanta::test::settleUntil([&] { return !r.Wizard->CloudInProgress(); }, 20000));
         return r;
     }
 
@@ -297,7 +298,7 @@ TEST_F(CloudLookup, ClosingDuringTheLookupIsRefused)
     ASSERT_GE(FBoxes.Texts.size(), 1);
     EXPECT_EQ(FBoxes.Texts.first(), QStringLiteral("Request in progress."));
     EXPECT_EQ(FBoxes.Captions.first(), QStringLiteral("Please wait"));
-    EXPECT_TRUE(streamtest::waitFor([&] { return !r.Wizard->CloudInProgress(); }, 20000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return !r.Wizard->CloudInProgress(); }, 20000));
     EXPECT_EQ(FBoxes.Texts.last(), QStringLiteral("Unable to process request at this moment, please try again."));
 }
 

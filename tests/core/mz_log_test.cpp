@@ -2,6 +2,7 @@
 #include "test_files.h"
 
 #include "test_env.h"
+#include "wait.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,17 +24,6 @@
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-
-bool waitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
-    while (!ACondition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // The lines of a UTF-8 log file, its mark checked and removed.
 QStringList utf8Lines(const QString &AFileName)
@@ -67,9 +57,9 @@ TEST(Log, ConcurrentWritersLoseNothingAcrossRotation)
         }
         for (auto &w : writers)
             w.join();
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(orvanta::test::settleUntil([&] {
             return readAll(fn).count('\n') + readAll(GetPrevLogFileName(fn)).count('\n') >= kThreads * kLines;
-        }));
+        }, 10000));
     }
     const QString prev = GetPrevLogFileName(fn);
     EXPECT_GT(QFile(prev).size(), 1048576) << "the batch that crossed the limit went to the previous file";
@@ -96,7 +86,7 @@ TEST(Log, LineFormatAndMarks)
         log.Log(QStringLiteral("ready"), true);
         log.Log(QStringLiteral("plain ü"), false);
     }
-    ASSERT_TRUE(waitFor([&] { return readAll(fn8).count('\n') == 2; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return readAll(fn8).count('\n') == 2; }, 10000));
     QStringList lines = utf8Lines(fn8);
     ASSERT_EQ(lines.size(), 2);
     const QRegularExpression stamped(QStringLiteral("^\\[(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)\\] ready$"));
@@ -114,7 +104,7 @@ TEST(Log, LineFormatAndMarks)
         log.Log(QStringLiteral("again"), false);
         log.Log(QStringLiteral("a\r\n[2020-01-01 00:00:00] b\rc\nd\u2028e\u0085f\x0bg\th"), true);
     }
-    ASSERT_TRUE(waitFor([&] { return readAll(fn8).count('\n') == 4; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return readAll(fn8).count('\n') == 4; }, 10000));
     lines = utf8Lines(fn8);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[2], QStringLiteral("again"));
@@ -127,7 +117,7 @@ TEST(Log, LineFormatAndMarks)
         log.Log(QStringLiteral("two"), false);
     }
     const QByteArray expected = QByteArray("\xFF\xFE", 2) + QByteArray("o\0n\0e\0\r\0\n\0t\0w\0o\0\r\0\n\0", 20);
-    ASSERT_TRUE(waitFor([&] { return readAll(fn16).size() >= expected.size(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return readAll(fn16).size() >= expected.size(); }, 10000));
     EXPECT_EQ(readAll(fn16), expected);
 }
 
@@ -188,7 +178,7 @@ TEST(Log, LockedFileDelaysLinesWithoutBlockingOrLosingThem)
     EXPECT_EQ(QFile(fn).size(), 0);
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    ASSERT_TRUE(waitFor([&] { return readAll(fn).count('\n') == 100; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return readAll(fn).count('\n') == 100; }, 10000));
     const QStringList lines = utf8Lines(fn);
     ASSERT_EQ(lines.size(), 100);
     EXPECT_EQ(lines.first(), QStringLiteral("line 0"));
@@ -208,12 +198,12 @@ TEST(Log, HeldBackLinesAreBoundedWhileTheFileCannotBeWritten)
     for (int i = 0; i < kLines; ++i)
         log.Log(QStringLiteral("%1 %2").arg(i, 5, 10, QLatin1Char('0')).arg(payload), false);
     // Hold the lock until the writer has taken every line and failed on them at least once more.
-    ASSERT_TRUE(waitFor([&] { return !log.HasQueuedLines(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !log.HasQueuedLines(); }, 10000));
     const int failuresWithAllLines = log.FailedWrites();
-    ASSERT_TRUE(waitFor([&] { return log.FailedWrites() > failuresWithAllLines; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return log.FailedWrites() > failuresWithAllLines; }, 10000));
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    ASSERT_TRUE(waitFor([&] { return readAll(fn).contains(QStringLiteral("%1 ").arg(kLines - 1).toUtf8()); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return readAll(fn).contains(QStringLiteral("%1 ").arg(kLines - 1).toUtf8()); }, 10000));
     const QStringList lines = utf8Lines(fn);
     ASSERT_GT(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("bytes of log lines were lost"))) << qPrintable(lines[0]);
@@ -234,7 +224,7 @@ TEST(Log, DestroyRightAfterLoggingStillWrites)
         for (int i = 0; i < 500; ++i)
             log.Log(QStringLiteral("last words %1").arg(i), true);
     }
-    ASSERT_TRUE(waitFor([&] { return readAll(fn).count('\n') == 500; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return readAll(fn).count('\n') == 500; }, 10000));
     EXPECT_EQ(utf8Lines(fn).size(), 500);
 }
 

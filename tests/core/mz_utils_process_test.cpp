@@ -1,6 +1,7 @@
 #include "core/util/mz_utils_process.h"
 
 #include "test_env.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,17 +14,6 @@
 #include <thread>
 
 namespace {
-
-bool waitForFile(const QString &AFileName, int ATimeoutMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
-    while (!QFile::exists(AFileName)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 TEST(StartProgram, ArgumentsArriveUnchanged)
 {
@@ -73,7 +63,7 @@ TEST(StartProgram, FromAThreadWithoutWaiting)
 {
     const QString marker = orvanta::test::makeScratchDir(QStringLiteral("thrd")) + QStringLiteral("/started");
     StartProgramThrd(QStringLiteral("touch"), {marker});
-    EXPECT_TRUE(waitForFile(marker));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return QFile::exists(marker); }, 10000));
 }
 
 TEST(StartProgram, CommandLinesSplitByQuotesOnly)

@@ -1,6 +1,8 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_thread.h"
 #include "core/util/mz_wndmsg.h"
+#include "wait.h"
+#include "recording_boxes.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -15,14 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Serves the main thread's queue until ADone holds.
-void pumpUntil(const std::function<bool()> &ADone, std::chrono::milliseconds ATimeout = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + ATimeout;
-    while (!ADone() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 TEST(MainThread, WorkerCallsRunOnTheMainThreadWithResultsAndExceptions)
 {
@@ -53,7 +47,7 @@ TEST(MainThread, WorkerCallsRunOnTheMainThreadWithResultsAndExceptions)
         RunMethodInMainThread(&target, &TTarget::Mark);
         finished = true;
     });
-    pumpUntil([&] { return finished.load(); });
+    orvanta::test::settleUntil([&] { return finished.load(); }, 10000);
     worker.join();
     EXPECT_EQ(ranOn, mainThread);
     EXPECT_EQ(value, 42);
@@ -83,7 +77,7 @@ TEST(MainThread, QueuedProceduresRunInOrderOnTheMainThread)
     });
     worker.join();
     EXPECT_TRUE(order.empty()) << "queued, not run on the worker";
-    pumpUntil([&] { return order.size() == 200; });
+    orvanta::test::settleUntil([&] { return order.size() == 200; }, 10000);
     ASSERT_EQ(order.size(), 200u);
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(order[size_t(i)], i);
@@ -121,7 +115,7 @@ TEST(MainThread, StoppingAWorkerThatWaitsForTheMainThreadDoesNotDeadlock)
 {
     TAskingWorker worker;
     worker.start();
-    pumpUntil([&] { return worker.Served >= 3; });
+    orvanta::test::settleUntil([&] { return worker.Served >= 3; }, 10000);
     ASSERT_GE(worker.Served, 3);
     QThread::msleep(50); // the worker now waits for the main thread, which is busy here
     const auto start = std::chrono::steady_clock::now();
@@ -137,7 +131,7 @@ TEST(MainThread, StoppingAWorkerThatWaitsForTheMainThreadDoesNotDeadlock)
     auto other = std::make_unique<TAskingWorker>();
     other->Destroyed = &destroyed;
     other->start();
-    pumpUntil([&] { return other->Served >= 1; });
+    orvanta::test::settleUntil([&] { return other->Served >= 1; }, 10000);
     QThread::msleep(50);
     EXPECT_TRUE(FreeThreadInBackground(std::move(other), 5000));
     EXPECT_TRUE(destroyed);
@@ -211,37 +205,26 @@ TEST(Report, LinesReachTheReportWindowJoinedFromAnyThread)
 
     std::thread([] { ReportPlaybackText(QStringLiteral("from\na worker")); }).join();
     EXPECT_EQ(wnd.Lines.size(), 1);
-    pumpUntil([&] { return wnd.Lines.size() == 2; });
+    orvanta::test::settleUntil([&] { return wnd.Lines.size() == 2; }, 10000);
     ASSERT_EQ(wnd.Lines.size(), 2);
     EXPECT_EQ(wnd.Lines[1], QStringLiteral("froma worker"));
     EXPECT_EQ(wnd.Kinds[1], 0);
     SetReportWindow(nullptr);
 }
 
-class TScriptedBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    QStringList Shown;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Shown << ACaption + QLatin1Char('|') + AText + QLatin1Char('|') + QString::number(AFlags);
-        return orvanta::IDNO;
-    }
-};
-
 TEST(Report, MessageBoxAnswersOnTheMainThreadAndQueuesFromWorkers)
 {
-    TScriptedBoxes boxes;
-    orvanta::SetMessageBoxUi(&boxes);
+    orvanta::test::RecordingBoxes boxes{orvanta::IDNO};
     EXPECT_EQ(MyMessageBox(QStringLiteral("Delete?"), QStringLiteral("Q"), orvanta::MB_YESNO), orvanta::IDNO);
     int fromWorker = 0;
     std::thread([&] { fromWorker = ShowErrorBox(QStringLiteral("Disk full")); }).join();
     EXPECT_EQ(fromWorker, -1);
     EXPECT_EQ(boxes.Shown.size(), 1);
-    pumpUntil([&] { return boxes.Shown.size() == 2; });
+    orvanta::test::settleUntil([&] { return boxes.Shown.size() == 2; }, 10000);
     ASSERT_EQ(boxes.Shown.size(), 2);
-    EXPECT_EQ(boxes.Shown[1], QStringLiteral("Error|Disk full|16"));
-    orvanta::SetMessageBoxUi(nullptr);
+    EXPECT_EQ(boxes.Captions[1], QStringLiteral("Error"));
+    EXPECT_EQ(boxes.Texts[1], QStringLiteral("Disk full"));
+    EXPECT_EQ(boxes.Flags[1], 16);
 }
 
 } // namespace

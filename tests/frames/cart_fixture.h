@@ -12,6 +12,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "platform/soundlib/soundlib.h"
+#include "recording_boxes.h"
 
 #include <QStringList>
 
@@ -19,25 +20,12 @@
 
 namespace carttest {
 
-class ScriptedBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return Answer;
-    }
-    int Answer = orvanta::IDYES;
-    QStringList Texts;
-};
-
 class CartFixture : public ::testing::Test
 {
 protected:
     explicit CartFixture(const QString &AName) : FEnv(AName) {}
     void SetUp() override
     {
-        orvanta::SetMessageBoxUi(&Boxes);
         Profile->CPFadeIn = 0;
         Profile->CPFadeOut = 0;
         Profile->CPPlaylistVol = 30;
@@ -48,7 +36,6 @@ protected:
     void TearDown() override
     {
         MainList.SetPlayback(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
     }
     void playMain() { playertest::playTone(*Main, MainList, 440); }
     std::vector<float> renderLive(int AMs) { return playertest::renderLive(Mixer, AMs, 60); }
@@ -60,7 +47,7 @@ protected:
     const sl::Handle Mixer = FMain.Mixer;
     TPlayback *const Main = FMain.Main.get();
     TPlaylist MainList;
-    ScriptedBoxes Boxes;
+    orvanta::test::RecordingBoxes Boxes;
 };
 
 } // namespace carttest

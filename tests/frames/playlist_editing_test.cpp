@@ -16,6 +16,7 @@
 #include "services/remote/uac.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "recording_boxes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -110,20 +111,6 @@ TEST(PlaylistEditing, DeleteCropAndClearWithWhatStaysSelected)
     EXPECT_FALSE(none.List.CanUndo());
 }
 
-// Answers message boxes in turn and keeps their captions.
-struct TEditBoxes : IMessageBoxUi
-{
-    QList<int> Answers;
-    QStringList Captions;
-    TEditBoxes() { SetMessageBoxUi(this); }
-    ~TEditBoxes() override { SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &, const QString &ACaption, int) override
-    {
-        Captions << ACaption;
-        return Answers.isEmpty() ? IDNO : Answers.takeFirst();
-    }
-};
-
 TEST(PlaylistEditing, RefusedRightsChangeNothingAndDeleteAllAsksWhenSetTo)
 {
     TEditTestFrame f;
@@ -150,7 +137,7 @@ TEST(PlaylistEditing, RefusedRightsChangeNothingAndDeleteAllAsksWhenSetTo)
     ini.ConfirmPlaylistDeleteAll = true;
     TPlayerIni *const old = PlayerIni;
     PlayerIni = &ini;
-    TEditBoxes boxes;
+    orvanta::test::RecordingBoxes boxes{IDNO};
     boxes.Answers = {IDNO, IDYES};
     EXPECT_FALSE(editor.DeleteAll());
     EXPECT_EQ(f.List.Count(), 7);

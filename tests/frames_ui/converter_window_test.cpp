@@ -19,6 +19,7 @@
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "recording_boxes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -127,19 +128,6 @@ struct ConverterFixture : testing::Test
     }
 };
 
-// Keeps the texts of the message boxes.
-struct TBoxes : orvanta::IMessageBoxUi
-{
-    QStringList Texts;
-    TBoxes() { orvanta::SetMessageBoxUi(this); }
-    ~TBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return orvanta::IDOK;
-    }
-};
-
 bool ffprobeDecodes(const QString &AFile)
 {
     QProcess p;
@@ -226,7 +214,7 @@ TEST_F(ConverterFixture, FailuresLeaveNothingBehindAndAreNamed)
     const qint64 sourceSize = QFileInfo(source).size();
     const QStringList sourceFiles = QDir(sourceDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const Case &c : cases) {
-        TBoxes boxes;
+        orvanta::test::RecordingBoxes boxes{orvanta::IDOK};
         prof.enc_command = c.command;
         prof.enc_outdir = c.outdir;
         prof.enc_ext = c.ext;
@@ -255,7 +243,7 @@ TEST_F(ConverterFixture, ADamagedPresetsFileIsReportedAndNeverWrittenBack)
         return r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray();
     }();
     showList(1);
-    TBoxes boxes;
+    orvanta::test::RecordingBoxes boxes{orvanta::IDOK};
     for (const bool ok : {false, true}) {
         orvanta::test::whenModal<TConverterFrm>([ok](TConverterFrm &AForm) {
             EXPECT_EQ(AForm.cbcodec->count(), 2); // the whole records are offered

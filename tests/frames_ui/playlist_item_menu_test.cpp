@@ -19,6 +19,7 @@
 #include "frames/ui/playlist_tree.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
+#include "recording_boxes.h"
 
 #include <QAction>
 #include <QDir>
@@ -182,16 +183,6 @@ TEST(PlaylistItemMenu, ExpandAndRemoveCrossfade)
 
 namespace {
 
-struct RenameBoxes : orvanta::IMessageBoxUi
-{
-    QStringList Texts;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Texts << ACaption + QStringLiteral(": ") + AText;
-        return orvanta::IDOK;
-    }
-};
-
 QByteArray renameTestBytes(const QString &AFile)
 {
     QFile f(AFile);
@@ -206,8 +197,7 @@ TEST(PlaylistItemMenu, RenameNeverReplacesAFile)
     f.writeList("a.mp3", "A");
     f.writeList("b.mp3", "B");
     f.frame.List.GetPlaylistItem(2)->BroadcastTitle = QStringLiteral("Old title");
-    RenameBoxes boxes;
-    orvanta::SetMessageBoxUi(&boxes);
+    orvanta::test::RecordingBoxes boxes{orvanta::IDOK};
     struct Case
     {
         const char *Why;
@@ -223,7 +213,7 @@ TEST(PlaylistItemMenu, RenameNeverReplacesAFile)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Why);
-        boxes.Texts.clear();
+        boxes.Shown.clear();
         f.select({c.Row});
         f.openMenu();
         f.view->PlaylistMenu->hide();
@@ -236,7 +226,7 @@ TEST(PlaylistItemMenu, RenameNeverReplacesAFile)
         });
         rename->trigger();
         EXPECT_EQ(f.names(), c.Names);
-        EXPECT_EQ(boxes.Texts, c.Boxes);
+        EXPECT_EQ(boxes.Shown, c.Boxes);
     }
     // The files kept their contents; nothing was created for the missing one.
     EXPECT_EQ(renameTestBytes(f.path("a2.mp3")), QByteArray("A"));
@@ -246,7 +236,6 @@ TEST(PlaylistItemMenu, RenameNeverReplacesAFile)
     const TPlaylistItem &moved = *f.frame.List.GetPlaylistItem(2);
     EXPECT_EQ(moved.TrackTitle, f.path("other.mp3"));
     EXPECT_TRUE(moved.BroadcastTitle.isEmpty());
-    orvanta::SetMessageBoxUi(nullptr);
 }
 
 TEST(PlaylistItemMenu, StopCommandRatingKeysAndTheToolsMenu)

@@ -100,7 +100,6 @@ class PlaylistSegue : public ::testing::Test
 protected:
     void SetUp() override
     {
-        orvanta::SetMessageBoxUi(&Boxes);
         SavedProgramFolder = ProgramFolder;
         ProgramFolder = FEnv.Dir + QStringLiteral("bin/");
         QDir().mkpath(ProgramFolder);
@@ -124,7 +123,6 @@ protected:
         View.reset();
         Frame.List.SetPlayback(nullptr);
         ProgramFolder = SavedProgramFolder;
-        orvanta::SetMessageBoxUi(nullptr);
     }
     void select(int ARow)
     {
@@ -158,7 +156,7 @@ protected:
 
     playertest::Env FEnv{QStringLiteral("segue")};
     playertest::MainOnMixer FMain;
-    carttest::ScriptedBoxes Boxes;
+    orvanta::test::RecordingBoxes Boxes;
     TEditTestFrame Frame;
     std::unique_ptr<TPlaylistFr> View;
     QString SavedProgramFolder;

@@ -67,11 +67,6 @@ public:
     TPlaylistFr *View = nullptr;
 };
 
-void settleFor(int AMs)
-{
-    orvanta::test::settleUntil([] { return false; }, AMs);
-}
-
 struct ViewFixture
 {
     TSystemIni sys;
@@ -114,7 +109,7 @@ struct ViewFixture
         view->Init(nullptr);
         view->resize(900, 260);
         view->show();
-        settleFor(30);
+        orvanta::test::settleFor(30);
     }
     ~ViewFixture()
     {
@@ -136,7 +131,7 @@ struct ViewFixture
         QHeaderView *h = view->FLV->header();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(AColumn) + h->sectionSize(AColumn) / 2, h->height() / 2));
-        settleFor(20);
+        orvanta::test::settleFor(20);
     }
     QRect cellRect(int ARow, int AColumn) const
     {
@@ -203,17 +198,17 @@ TEST(PlaylistView, SelectionNoticeWaitsFiftyMilliseconds)
     QTest::mouseClick(f.view->FLV->viewport(), Qt::LeftButton, {}, f.cellRect(1, colTrackTitle).center());
     QTest::keyClick(f.view->FLV, Qt::Key_Down);
     EXPECT_EQ(notices, 0);
-    settleFor(150);
+    orvanta::test::settleFor(150);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(f.frame.Selected, QVector<int>{2});
     EXPECT_EQ(f.frame.Focused, 2);
     // Paused, focus changes raise nothing until a mouse press ends the pause.
     f.view->PauseSelChange = true;
     QTest::keyClick(f.view->FLV, Qt::Key_Down);
-    settleFor(100);
+    orvanta::test::settleFor(100);
     EXPECT_EQ(notices, 1);
     QTest::mouseClick(f.view->FLV->viewport(), Qt::LeftButton, {}, f.cellRect(0, colTrackTitle).center());
-    settleFor(100);
+    orvanta::test::settleFor(100);
     EXPECT_EQ(notices, 2);
     EXPECT_FALSE(f.view->PauseSelChange);
 }
@@ -222,7 +217,7 @@ TEST(PlaylistView, SearchPaneFindsSelectsAndReports)
 {
     ViewFixture f;
     ASSERT_TRUE(QMetaObject::invokeMethod(f.view.get(), "ShowSearchPane"));
-    settleFor(20);
+    orvanta::test::settleFor(20);
     ASSERT_TRUE(f.view->pnSearch->isVisible());
     QTest::keyClicks(f.view->edSearch, QStringLiteral("03:"));
     EXPECT_EQ(f.frame.Selected, QVector<int>{0});
@@ -255,7 +250,7 @@ TEST(PlaylistView, RegistryPrelistenWalkAndActionColumns)
     EXPECT_THROW(TPlaylistFr::GetFrame(&other), std::runtime_error);
     QApplication::setActiveWindow(f.view.get());
     f.view->FLV->setFocus();
-    settleFor(20);
+    orvanta::test::settleFor(20);
     EXPECT_EQ(TPlaylistFr::ActiveFrame(), f.view.get());
     EXPECT_TRUE(TPlaylistFr::ActiveControlIsPlaylist());
 
@@ -274,12 +269,12 @@ TEST(PlaylistView, RegistryPrelistenWalkAndActionColumns)
         h->setSectionHidden(c, false);
         h->moveSection(h->visualIndex(c), 1);
     }
-    settleFor(20);
+    orvanta::test::settleFor(20);
     auto doubleClick = [&f](int AColumn) {
         const QPoint at = f.cellRect(1, AColumn).center();
         QTest::mouseClick(f.view->FLV->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(f.view->FLV->viewport(), Qt::LeftButton, {}, at);
-        settleFor(20);
+        orvanta::test::settleFor(20);
     };
     doubleClick(colTrackTitle);
     EXPECT_EQ(doubles, 1);
@@ -447,7 +442,7 @@ TEST(PlaylistView, StartTimeDialogFixesTheSelectedRow)
     EXPECT_TRUE(f.prof.ContinuousStartTime);
     const double now = NowDateTime();
     f.frame.Pl.GetPlaylistItem(1)->StartTime = -1;
-    settleFor(1100);
+    orvanta::test::settleFor(1100);
     const double first = f.frame.Pl.GetPlaylistItem(1)->StartTime;
     EXPECT_NEAR(first * 86400.0, (now - std::floor(now)) * 86400.0, 3.0);
     EXPECT_NEAR((f.frame.Pl.GetPlaylistItem(2)->StartTime - first) * 86400.0, 125.0565, 1e-3);

@@ -14,6 +14,7 @@
 #include "screenshots.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "recording_boxes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,21 +30,6 @@
 namespace {
 
 using namespace orvanta;
-
-// Answers the copy error boxes in turn and keeps their texts.
-struct TCopyBoxes : IMessageBoxUi
-{
-    QStringList Texts;
-    QList<int> Answers;
-    TCopyBoxes() { SetMessageBoxUi(this); }
-    ~TCopyBoxes() override { SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Texts << ACaption + q("|") + AText;
-        EXPECT_EQ(AFlags, MB_ABORTRETRYIGNORE | MB_ICONERROR);
-        return Answers.isEmpty() ? IDIGNORE : Answers.takeFirst();
-    }
-};
 
 // The track database's side of a copy.
 struct TCopiedParams : ILibraryCommands
@@ -122,13 +108,17 @@ TEST(ProgressDialog, CopiesNeverOverwriteAndCarryTheirParameters)
     }
     const QString target = QDir(dir).filePath(q("target"));
     writeFile(QDir(target).filePath(q("two.mp3")), "mine");
-    TCopyBoxes boxes;
+    orvanta::test::RecordingBoxes boxes{IDIGNORE, q("%1|%2")};
+    boxes.OnBox = [&boxes](const QString &, const QString &, int AFlags) {
+        EXPECT_EQ(AFlags, MB_ABORTRETRYIGNORE | MB_ICONERROR);
+        return boxes.nextAnswer();
+    };
     boxes.Answers = {IDRETRY, IDIGNORE};
     TCopiedParams params;
     EXPECT_EQ(CopyFilesWithProgress(q("Copying..."), files, target, false), 2);
-    ASSERT_EQ(boxes.Texts.size(), 2) << "Retry asks about the same file again";
-    EXPECT_TRUE(boxes.Texts[0].startsWith(q("Copy error|Copy error. File: ") + files[1] + q("\r\nError: ")));
-    EXPECT_EQ(boxes.Texts[0], boxes.Texts[1]);
+    ASSERT_EQ(boxes.Shown.size(), 2) << "Retry asks about the same file again";
+    EXPECT_TRUE(boxes.Shown[0].startsWith(q("Copy error|Copy error. File: ") + files[1] + q("\r\nError: ")));
+    EXPECT_EQ(boxes.Shown[0], boxes.Shown[1]);
     EXPECT_EQ(readAll(QDir(target).filePath(q("two.mp3"))), QByteArray("mine"));
     EXPECT_EQ(readAll(QDir(target).filePath(q("three.mp3"))), QByteArray("three.mp3"));
     EXPECT_EQ(params.Copies, (QStringList{files[0] + q(" > ") + QDir(target).filePath(q("one.mp3")),

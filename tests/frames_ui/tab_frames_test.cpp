@@ -60,11 +60,9 @@ class TabFrames : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetMessageBoxUi(&Boxes);
         Queue = FMain.Main->PlaybackQueue();
         Page.resize(480, 260);
     }
-    void TearDown() override { SetMessageBoxUi(nullptr); }
 
     void addEntry(const QString &ATitle, qint64 AMs)
     {
@@ -108,7 +106,7 @@ protected:
 
     playertest::Env FEnv{QStringLiteral("tab_frames")};
     playertest::MainOnMixer FMain;
-    carttest::ScriptedBoxes Boxes;
+    orvanta::test::RecordingBoxes Boxes;
     TPlaybackQueue *Queue = nullptr;
     TPlaylist List;
     QWidget Page;
@@ -279,7 +277,7 @@ TEST_F(WebTab, RefusedAddressesAndTheFirstEngineHint)
     TWebBrowserFr *fr = CreateWebBrowserTabFrame(&Page);
     Page.show();
     for (const char *bad : {"javascript:alert(1)", "data:text/html,<p>x</p>", "ftp://example.org/"}) {
-        Boxes.Texts.clear();
+        Boxes.clear();
         fr->cbURL->setEditText(q(bad));
         QTest::keyClick(fr->cbURL->lineEdit(), Qt::Key_Return);
         ASSERT_EQ(Boxes.Texts.size(), 1) << bad << Boxes.Texts.join(u'|').toStdString();

@@ -14,6 +14,7 @@
 #include "library/info/tagger.h"
 #include "library/library_storage.h"
 #include "services/library/library_commands.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,12 +74,7 @@ bool BuilderTest::UseMariaDb()
 
 bool BuilderTest::WaitForBuilders(int ATimeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (RunningLibraryBuilders() > 0 && t.elapsed() < ATimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    orvanta::test::settleUntil([] { return RunningLibraryBuilders() <= 0; }, ATimeoutMs);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     return RunningLibraryBuilders() == 0;

@@ -1,6 +1,7 @@
 // The database thread's work for quiet moments: after a quiet spell and never before it, in turns with
 // work that keeps coming, and without spinning while it cannot run.
 #include "library/db/db_thread.h"
+#include "wait.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -36,15 +37,6 @@ struct TIdleLog
     }
 };
 
-bool waitUntil(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone() && t.elapsed() < AMs)
-        QThread::msleep(5);
-    return ADone();
-}
-
 } // namespace
 
 TEST(DbThreadIdle, RunsAfterAQuietSpellAndNeverBefore)
@@ -57,7 +49,7 @@ TEST(DbThreadIdle, RunsAfterAQuietSpellAndNeverBefore)
     EXPECT_TRUE(log.Snapshot().isEmpty()) << "nothing to do before any work";
     const qint64 workAt = log.Clock.elapsed();
     thread.Call([&] { log.Add(QStringLiteral("w")); });
-    ASSERT_TRUE(waitUntil([&] { return log.Snapshot().size() == 2; }, 10000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return log.Snapshot().size() == 2; }, 10000));
     EXPECT_GE(log.IdleAt.first() - workAt, 200);
     QThread::msleep(400);
     EXPECT_EQ(log.Snapshot(), (QStringList{"w", "i"})) << "done: not again without new work";

@@ -1,5 +1,6 @@
 #include "mariadb_server.h"
 #include "loopback.h"
+#include "child_process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,16 +32,10 @@ QStringList asServiceUser(const QString &AProgram, const QStringList &AArgs)
 
 bool run(const QStringList &ACmd, int ATimeoutMs, QString &AErr)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(ACmd.first(), ACmd.mid(1));
-    if (!p.waitForFinished(ATimeoutMs) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        AErr = ACmd.join(QLatin1Char(' ')) + QStringLiteral(": ") + QString::fromLocal8Bit(p.readAll().right(2000));
-        p.kill();
-        p.waitForFinished(2000);
-        return false;
-    }
-    return true;
+    const orvanta::test::ChildResult r = orvanta::test::runChild(ACmd.first(), ACmd.mid(1), ATimeoutMs, true);
+    if (!r.ok())
+        AErr = ACmd.join(QLatin1Char(' ')) + QStringLiteral(": ") + QString::fromLocal8Bit(r.Out.right(2000));
+    return r.ok();
 }
 
 void giveToServiceUser(const QString &APath)

@@ -1,16 +1,15 @@
 #include "media_fixture.h"
+#include "child_process.h"
 
 #include <QFile>
 #include <QProcess>
 
 QByteArray RunTool(const QString &AProgram, const QStringList &AArgs, bool *AOk)
 {
-    QProcess p;
-    p.start(AProgram, AArgs);
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    const orvanta::test::ChildResult r = orvanta::test::runChild(AProgram, AArgs);
     if (AOk)
-        *AOk = ok;
-    return p.readAllStandardOutput();
+        *AOk = r.ok();
+    return r.Out;
 }
 
 QString MakeAudioFile(const QString &ADir, const QString &AName, const QString &ATitle, const QString &AArtist)

@@ -1,6 +1,7 @@
 #include "db_fixture.h"
 
 #include "mariadb_server.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,16 +21,6 @@ protected:
     }
 
     // Runs the main thread's event loop (the watchdog's timer) until APred holds.
-    template<class P>
-    bool SpinUntil(P APred, int AMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!APred() && t.elapsed() < AMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return APred();
-    }
-
     TMariaDbServer *Server = nullptr;
 };
 
@@ -44,14 +35,14 @@ TEST_P(Watchdog, ServerStoppedAndRestartedMidRun)
     Db->SetPingInterval(200);
 
     Server->Stop();
-    ASSERT_TRUE(SpinUntil([&] { return !Db->PingResult(); }, 20000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !Db->PingResult(); }, 20000));
     EXPECT_FALSE(Db->PingLastError().isEmpty());
     // While unusable every operation answers at once with its initial result.
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(Db->GetTrackId(QStringLiteral("/m/a.mp3"), false), -1);
     EXPECT_LT(t.elapsed(), 1000);
-    SpinUntil([] { return false; }, 1500); // a few more failed reconnects
+    orvanta::test::settleUntil([] { return false; }, 1500); // a few more failed reconnects
     const QStringList lost = Errors.filter(QStringLiteral("connection lost"));
     EXPECT_EQ(lost.size(), 1) << Errors.join('\n').toStdString();
     EXPECT_LE(Errors.filter(QStringLiteral("Reconnect failed")).size(), 1) << Errors.join('\n').toStdString();
@@ -61,7 +52,7 @@ TEST_P(Watchdog, ServerStoppedAndRestartedMidRun)
     QString err;
     ASSERT_TRUE(Server->Start(err)) << err.toStdString();
     ReopenRaw();
-    ASSERT_TRUE(SpinUntil([&] { return Db->PingResult(); }, 30000)) << Errors.join('\n').toStdString();
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Db->PingResult(); }, 30000)) << Errors.join('\n').toStdString();
     EXPECT_GT(Db->ConnectId(), connects);
     TLibraryBuildQueryParams p;
     p.LibraryId = lib;

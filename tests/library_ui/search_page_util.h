@@ -7,6 +7,7 @@
 
 #include "core/items/basetype.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "recording_boxes.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,19 +19,7 @@
 class TPlayerIni;
 class TProfileStd;
 
-class TRecordedBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    TRecordedBoxes() { orvanta::SetMessageBoxUi(this); }
-    ~TRecordedBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &, int) override
-    {
-        Texts << AText;
-        return Answer;
-    }
-    QStringList Texts;
-    int Answer = orvanta::IDYES;
-};
+using TRecordedBoxes = orvanta::test::RecordingBoxes;
 
 class SearchPageTest : public BuilderTest
 {

@@ -20,6 +20,7 @@
 #include "player/core/player_globals.h"
 #include "services/remote/uac.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -683,21 +684,15 @@ TEST(ProfileAutoSave, ABurstOfRequestsGivesOneSaveAfterTheFirst)
     QElapsedTimer clock;
     QList<qint64> saves;
     TProfileAutoSave autoSave(&timer, [&] { saves << clock.elapsed(); });
-    const auto spinFor = [](int AMs) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < AMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    };
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
         profile.AutoSavePrf = on;
         saves.clear();
         clock.start();
         autoSave.Request();
-        spinFor(200);
+        orvanta::test::settleFor(200);
         autoSave.Request(); // does not restart the timer
-        spinFor(600);
+        orvanta::test::settleFor(600);
         if (on) {
             ASSERT_EQ(saves.size(), 1);
             EXPECT_GE(saves[0], 270); // a coarse timer may fire up to 5% early
@@ -710,7 +705,7 @@ TEST(ProfileAutoSave, ABurstOfRequestsGivesOneSaveAfterTheFirst)
     autoSave.Cancel();
     profile.AutoSavePrf = true;
     saves.clear();
-    spinFor(450);
+    orvanta::test::settleFor(450);
     EXPECT_TRUE(saves.isEmpty());
     Profile = saved;
 }

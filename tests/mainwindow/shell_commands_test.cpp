@@ -19,6 +19,7 @@
 #include "mainwindow/shell/update_notice.h"
 #include "mainwindow/shell/version_compare.h"
 #include "services/settingsui/settings_windows.h"
+#include "recording_boxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,21 +33,6 @@
 namespace {
 
 using namespace orvanta;
-
-// Message boxes answered in turn from Answers (then Yes); every box is kept as "caption|flags hex|text".
-class ShellBoxes : public IMessageBoxUi
-{
-public:
-    ShellBoxes() { SetMessageBoxUi(this); }
-    ~ShellBoxes() override { SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Shown << QStringLiteral("%1|%2|%3").arg(ACaption).arg(AFlags, 0, 16).arg(AText);
-        return Answers.isEmpty() ? IDYES : Answers.takeFirst();
-    }
-    QStringList Shown;
-    QList<int> Answers;
-};
 
 // The rights of the logged-in user, through the program's own permission check.
 class ShellRights
@@ -370,7 +356,7 @@ TEST(ShellRightsTable, EachCommandWithAndWithoutItsRight)
         for (const Command &c : commands) {
             SCOPED_TRACE(std::string(c.Name) + (granted ? " granted" : " refused"));
             ShellRights rights(granted);
-            ShellBoxes boxes;
+            orvanta::test::RecordingBoxes boxes{IDYES, QStringLiteral("%1|%3|%2")};
             boxes.Answers = {IDNO};
             ShellDialogs dialogs; // both dialogs are cancelled
             const TShellResult r = c.Run(dialogs.Env());
@@ -402,7 +388,7 @@ TEST(ShellRightsTable, EachCommandWithAndWithoutItsRight)
 TEST(ShellRightsTable, ResetToDefaultAsksThenWarnsThenResets)
 {
     ShellRights rights(true);
-    ShellBoxes boxes;
+    orvanta::test::RecordingBoxes boxes{IDYES, QStringLiteral("%1|%3|%2")};
     LangStrings[31] = QStringLiteral("Sure %1 %s?"); // a translated text is shown as it is
     int resets = 0;
     EXPECT_EQ(ResetToDefaultCommand(TShellEnv(), [&] { ++resets; }), TShellResult::Done);
@@ -439,7 +425,7 @@ protected:
                                               {QStringLiteral("Profile/Default.prf"), "object Profile\r\nend\r\n"}};
     QString Data, Out;
     ShellRights FRights{true};
-    ShellBoxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes{IDYES, QStringLiteral("%1|%3|%2")};
 
 private:
     QString FOldData;
@@ -546,7 +532,7 @@ protected:
 
     QString Dir;
     ShellRights FRights{true};
-    ShellBoxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes{IDYES, QStringLiteral("%1|%3|%2")};
 };
 
 TEST_P(ShellDatabase, BackupThenRestoreRoundTripAndFailedRestoresLoseNothing)

@@ -15,6 +15,8 @@
 #include "mainwindow/window_rights.h"
 #include "qstring_print.h"
 #include "test_env.h"
+#include "wait.h"
+#include "recording_boxes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -209,17 +211,6 @@ TEST(SiblingRequests, EditedTracksReloadInEveryPageWithoutRegardToCase)
     EXPECT_EQ(reads, 0) << "no copy plays, so no stored marks are read";
 }
 
-// Records the message boxes and the sibling window messages a launcher leads to.
-struct TLaunchBoxes : IMessageBoxUi
-{
-    QStringList Boxes;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Boxes << ACaption + QStringLiteral(": ") + AText;
-        return IDOK;
-    }
-};
-
 struct TLaunchWindow : QObject
 {
     int Done = 0;
@@ -232,17 +223,6 @@ struct TLaunchWindow : QObject
         return QObject::event(AEvent);
     }
 };
-
-bool spinUntil(const std::function<bool()> &ACondition, int AMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition() && t.elapsed() < AMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return ACondition();
-}
 
 // A program in AFolder that writes its arguments, one a line, to AFolder/<name>.args and exits with ACode.
 void writeFakeProgram(const QString &AFolder, const QString &AName, int ACode)
@@ -269,8 +249,7 @@ QStringList readArgs(const QString &AFile)
 TEST(ModuleLaunchers, ModulesGetTheirArgumentsAndAnAbsentOneIsReported)
 {
     const QString prog = test::makeScratchDir(QStringLiteral("module_launch")) + QLatin1Char('/');
-    TLaunchBoxes boxes;
-    SetMessageBoxUi(&boxes);
+    orvanta::test::RecordingBoxes boxes{IDOK};
     const QString wnd = QStringLiteral("/run/user/1/orvanta/abc.wnd");
     const QString prf = QStringLiteral("/data/Profile/Night Show.prf");
     const struct
@@ -292,23 +271,21 @@ TEST(ModuleLaunchers, ModulesGetTheirArgumentsAndAnAbsentOneIsReported)
         const QString missing = LaunchModule(c.Module, prog, wnd, prf);
         EXPECT_EQ(missing, QStringLiteral("%1 is a separate program and is not installed.").arg(ModuleInfo(c.Module).Caption));
         EXPECT_FALSE(missing.contains(prog)) << "the message names the tool, not a folder of this build";
-        ASSERT_FALSE(boxes.Boxes.isEmpty());
-        EXPECT_EQ(boxes.Boxes.takeLast(), QStringLiteral("Error: ") + missing);
+        ASSERT_FALSE(boxes.Shown.isEmpty());
+        EXPECT_EQ(boxes.Shown.takeLast(), QStringLiteral("Error: ") + missing);
         // Installed: started with its arguments, without waiting.
         writeFakeProgram(prog, QString::fromUtf8(c.Program), 0);
         EXPECT_EQ(LaunchModule(c.Module, prog, wnd, prf), QString());
-        EXPECT_TRUE(spinUntil([&] { return QFileInfo::exists(program + QStringLiteral(".args")); }));
+        EXPECT_TRUE(orvanta::test::settleUntil([&] { return QFileInfo::exists(program + QStringLiteral(".args")); }, 10000));
         EXPECT_EQ(readArgs(program + QStringLiteral(".args")), c.Args);
     }
-    EXPECT_TRUE(boxes.Boxes.isEmpty()) << boxes.Boxes.join(QLatin1Char('|')).toStdString();
-    SetMessageBoxUi(nullptr);
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << boxes.Shown.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(ModuleLaunchers, TrackEditorExitCodeOneRereadsItsFile)
 {
     const QString prog = test::makeScratchDir(QStringLiteral("cuebench_launch")) + QLatin1Char('/');
-    TLaunchBoxes boxes;
-    SetMessageBoxUi(&boxes);
+    orvanta::test::RecordingBoxes boxes{IDOK};
     TLaunchWindow window;
     const QString wnd = QStringLiteral("/run/user/1/orvanta/abc.wnd");
     const QString track = QStringLiteral("/music/My Song.mp3");
@@ -316,8 +293,8 @@ TEST(ModuleLaunchers, TrackEditorExitCodeOneRereadsItsFile)
 
     // Absent: the error box with the system's code (2, no such file).
     LaunchCueBench(track, prog, wnd, QStringLiteral("/p.prf"), &window);
-    ASSERT_TRUE(spinUntil([&] { return !boxes.Boxes.isEmpty(); }));
-    EXPECT_EQ(boxes.Boxes, QStringList{QStringLiteral("Error: Unable to start CueBench. Error code: 2")});
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !boxes.Shown.isEmpty(); }, 10000));
+    EXPECT_EQ(boxes.Shown, QStringList{QStringLiteral("Error: Unable to start CueBench. Error code: 2")});
 
     // Exit code 0 changes nothing; exit code 1 adds the file and posts the re-read to the window.
     const QString args = prog + QStringLiteral("CueBench.args");
@@ -326,14 +303,13 @@ TEST(ModuleLaunchers, TrackEditorExitCodeOneRereadsItsFile)
         QFile::remove(args);
         writeFakeProgram(prog, QStringLiteral("CueBench"), code);
         LaunchCueBench(track, prog, wnd, QStringLiteral("/p.prf"), &window);
-        ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(args); }));
-        spinUntil([&] { return window.Done > 0; }, code == 1 ? 10000 : 500);
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return QFileInfo::exists(args); }, 10000));
+        orvanta::test::settleUntil([&] { return window.Done > 0; }, code == 1 ? 10000 : 500);
         EXPECT_EQ(readArgs(args), (QStringList{track, QStringLiteral("--profile=/p.prf"), QStringLiteral("--handle=") + wnd}));
         EXPECT_EQ(window.Done, code == 1 ? 1 : 0);
         EXPECT_EQ(TakeCueBenchEditedFiles(), code == 1 ? QStringList{track} : QStringList());
     }
-    EXPECT_EQ(boxes.Boxes.size(), 1);
-    SetMessageBoxUi(nullptr);
+    EXPECT_EQ(boxes.Shown.size(), 1);
 }
 
 TEST(ModuleLaunchers, TrackEditorTwiceGivesTwoNoticesAndTheListOnce)
@@ -347,15 +323,15 @@ TEST(ModuleLaunchers, TrackEditorTwiceGivesTwoNoticesAndTheListOnce)
 
     LaunchCueBench(track, prog, QStringLiteral("/run/user/1/orvanta/w.wnd"), QStringLiteral("/p.prf"), &window);
     LaunchCueBench(track, prog, QStringLiteral("/run/user/1/orvanta/w.wnd"), QStringLiteral("/p.prf"), &window);
-    ASSERT_TRUE(spinUntil([&] { return window.Done == 2; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return window.Done == 2; }, 10000));
     EXPECT_EQ(TakeCueBenchEditedFiles(), (QStringList{track, track}));
     EXPECT_EQ(TakeCueBenchEditedFiles(), QStringList());
 
     // Without a window the tool hears 0, and its exit code 1 records and tells nothing.
     QFile::remove(args);
     LaunchCueBench(track, prog, QString(), QStringLiteral("/p.prf"), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(args); }));
-    spinUntil([] { return false; }, 500);
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return QFileInfo::exists(args); }, 10000));
+    orvanta::test::settleUntil([] { return false; }, 500);
     EXPECT_EQ(readArgs(args), (QStringList{track, QStringLiteral("--profile=/p.prf"), QStringLiteral("--handle=0")}));
     EXPECT_EQ(TakeCueBenchEditedFiles(), QStringList());
     EXPECT_EQ(window.Done, 2);

@@ -79,7 +79,7 @@ TEST_F(CartWallTabWindow, CtrlThenOneFiresTheFirstCartAndTheProgrammeComesBack)
     // The tab menu of the cart page: the Ctrl modifier, a 4 x 2 grid, one cart at a time.
     const QRect tab = Form->qvSmartTabs1->TabRect(1);
     QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tab.center());
-    ASSERT_TRUE(windowWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->pmPlaylistControl->isVisible(); }, 5000));
     EXPECT_TRUE(Form->Changegridsize1->isVisible());
     Form->Hotkeymodifier1->actions().at(1)->trigger();
     orvanta::test::whenModal<TResizeCartFrm>([](TResizeCartFrm &ADlg) {
@@ -99,16 +99,16 @@ TEST_F(CartWallTabWindow, CtrlThenOneFiresTheFirstCartAndTheProgrammeComesBack)
     it->SetTitle(QStringLiteral("Ident"));
 
     Form->Transport->SpeedButton2->Click();
-    ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->PlaybackState() == psPlay; }, 5000));
     Form->activateWindow();
     QTest::keyPress(target(), Qt::Key_Control, Qt::ControlModifier);
     QTest::keyRelease(target(), Qt::Key_Control);
     QTest::keyClick(target(), Qt::Key_1);
     EXPECT_EQ(wall.Button(0)->State(), cbsActive);
     EXPECT_EQ(OverlayList().GetPlaylistVolume(nullptr), 30);
-    EXPECT_TRUE(windowWaitFor([] { return MainPlayer->StreamVolume() < 30.5; }, 3000));
-    EXPECT_TRUE(windowWaitFor([&] { return wall.Button(0)->State() == cbsNormal; }, 5000)) << "the cart ended";
-    EXPECT_TRUE(windowWaitFor([] { return MainPlayer->StreamVolume() > 99.5; }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamVolume() < 30.5; }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return wall.Button(0)->State() == cbsNormal; }, 5000)) << "the cart ended";
+    EXPECT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamVolume() > 99.5; }, 3000));
     EXPECT_EQ(FEnv.Log.filter(QStringLiteral("Cart: ")), QStringList{QStringLiteral("0:Cart: Ident (%1)").arg(it->FN())});
 
     // A "1" long after the Ctrl press is the window's again.
@@ -120,12 +120,12 @@ TEST_F(CartWallTabWindow, CtrlThenOneFiresTheFirstCartAndTheProgrammeComesBack)
     QTest::keyPress(target(), Qt::Key_Control, Qt::ControlModifier);
     QTest::keyRelease(target(), Qt::Key_Control);
     QTest::keyClick(target(), Qt::Key_1);
-    ASSERT_TRUE(windowWaitFor([] { return MainPlayer->StreamVolume() < 30.5; }, 3000));
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamVolume() < 30.5; }, 3000));
     QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tab.center());
-    ASSERT_TRUE(windowWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->pmPlaylistControl->isVisible(); }, 5000));
     Form->Delete1->trigger();
     Form->pmPlaylistControl->close();
     EXPECT_EQ(Form->pcPlaylist->PageCount(), 1);
     EXPECT_EQ(OverlayList().Count(), 0);
-    EXPECT_TRUE(windowWaitFor([] { return MainPlayer->StreamVolume() > 99.5; }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamVolume() > 99.5; }, 3000));
 }

@@ -37,9 +37,9 @@ TEST_F(JingleListWindow, AnUnreadableListSaysWhyAndOkEmptiesTheSlots)
         ran = true;
         dlg->AskOpenFile = [&](const QString &, const QString &) { return FEnv.Dir + QStringLiteral("missing.lst"); };
         dlg->Button4->click();
-        ASSERT_EQ(Boxes.Texts.size(), 1);
-        EXPECT_TRUE(Boxes.Texts[0].startsWith(QStringLiteral("Error: An error occurred: "))) << qPrintable(Boxes.Texts[0]);
-        EXPECT_GT(Boxes.Texts[0].size(), int(qstrlen("Error: An error occurred: ")));
+        ASSERT_EQ(Boxes.Shown.size(), 1);
+        EXPECT_TRUE(Boxes.Shown[0].startsWith(QStringLiteral("Error: An error occurred: "))) << qPrintable(Boxes.Shown[0]);
+        EXPECT_GT(Boxes.Shown[0].size(), int(qstrlen("Error: An error occurred: ")));
         EXPECT_EQ(dlg->ListView1->topLevelItemCount(), 10);
         dlg->AskSaveFile = [&](const QString &, const QString &) { return saved; };
         dlg->Button5->click();

@@ -31,6 +31,7 @@
 #include "services/remote/uac.h"
 #include "screenshots.h"
 #include "settingsui/ui/settings_child_dialogs.h"
+#include "recording_boxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,17 +56,6 @@
 using namespace playertest;
 
 namespace {
-
-class LookMsgBox : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char(':') + AText;
-        return orvanta::IDOK;
-    }
-    QStringList Shown;
-};
 
 QString lookPicture(const QString &AFile, int AW, int AH)
 {
@@ -105,7 +95,6 @@ protected:
             Asked << QStringLiteral("%1:%2").arg(int(AP)).arg(AShow);
             return Allowed;
         });
-        orvanta::SetMessageBoxUi(&Boxes);
         Dm = std::make_unique<TdmPlayer>();
         Dm->Init();
         Form = std::make_unique<TForm1>();
@@ -120,7 +109,6 @@ protected:
     void TearDown() override
     {
         orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
         spin(20);
         Dm->Deinit();
         Form.reset();
@@ -141,7 +129,7 @@ protected:
 
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;
-    LookMsgBox Boxes;
+    orvanta::test::RecordingBoxes Boxes{orvanta::IDOK, QStringLiteral("%1:%2")};
     bool Allowed = true;
     QStringList Asked;
 };

@@ -21,18 +21,11 @@
 
 #include <gtest/gtest.h>
 
-int TWindowBoxAnswers::ShowMessageBox(const QString &AText, const QString &ACaption, int)
-{
-    Texts << ACaption + QStringLiteral(": ") + AText;
-    return Answers.isEmpty() ? Default : Answers.takeFirst();
-}
-
 void MainWindowFixture::SetUp()
 {
     PlayerFixture::SetUp();
     QApplication::setQuitOnLastWindowClosed(false);
     orvanta::SetPermissionCheck(nullptr);
-    orvanta::SetMessageBoxUi(&Boxes);
 }
 
 void MainWindowFixture::OpenWindow(int AWidth, int AHeight, const std::function<void()> &ABeforeLoad)
@@ -53,7 +46,6 @@ void MainWindowFixture::OpenWindow(int AWidth, int AHeight, const std::function<
 void MainWindowFixture::TearDown()
 {
     orvanta::SetPermissionCheck(nullptr);
-    orvanta::SetMessageBoxUi(nullptr);
     if (PlaybackControl)
         PlaybackControl->DoStop(msNone, 0);
     playertest::spin(50);
@@ -69,18 +61,6 @@ void MainWindowFixture::openShownWindow(QSize ASize, const std::function<void()>
     OpenWindow(ASize.width(), ASize.height(), ABeforeLoad);
     Form->show();
     playertest::spin(100);
-}
-
-bool windowWaitFor(const std::function<bool()> &ACondition, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition()) {
-        if (t.elapsed() > AMs)
-            return false;
-        playertest::spin(10);
-    }
-    return true;
 }
 
 void answerNameDialog(const QString &AText)

@@ -4,9 +4,11 @@
 // message boxes answered from a list; tests that need more of the window add it after OpenWindow.
 
 #include "player_env.h"
+#include "wait.h"
 
 #include "core/util/mz_utils_msgbox.h"
 #include "player/core/dm_player.h"
+#include "recording_boxes.h"
 
 #include <QList>
 #include <QSize>
@@ -19,17 +21,6 @@
 class TForm1;
 class TProfileStd;
 
-// Message boxes answered from Answers, then Default; their texts are kept as "caption: text".
-struct TWindowBoxAnswers : orvanta::IMessageBoxUi
-{
-    QList<int> Answers;
-    int Default = orvanta::IDYES;
-    QStringList Texts;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override;
-};
-
-// Runs the event loop until ACondition holds; false after AMs without it.
-bool windowWaitFor(const std::function<bool()> &ACondition, int AMs = 5000);
 
 // Answers the next name dialog with AText.
 void answerNameDialog(const QString &AText);
@@ -50,7 +41,7 @@ protected:
     // A playlist file of "/music/<title>.wav" items, one second each.
     static void writePlaylistFile(const QString &AFile, const QStringList &ATitles);
 
-    TWindowBoxAnswers Boxes;
+    orvanta::test::RecordingBoxes Boxes;
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;
 };

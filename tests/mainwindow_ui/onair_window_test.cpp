@@ -42,6 +42,8 @@
 #include "qstring_print.h"
 #include "services/remote/uac.h"
 #include "screenshots.h"
+#include "wait.h"
+#include "recording_boxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,18 +74,6 @@ public:
     QString LastPlayedTitle(int AIndex) const override { return QStringLiteral("History %1").arg(AIndex); }
     QString PlayedHistoryText(int ACount) const override { return QStringLiteral("%1 lines").arg(ACount + 1); }
 };
-
-bool waitFor(const std::function<bool()> &ACondition, int AMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition()) {
-        if (t.elapsed() > AMs)
-            return false;
-        spin(10);
-    }
-    return true;
-}
 
 class OnAirWindow : public PlayerFixture
 {
@@ -153,7 +143,7 @@ protected:
     {
         Form->PlaylistPage()->SelectOnly(0);
         Form->Transport->SpeedButton2->Click();
-        ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() == psPlay && Form->NPBar->Title() == ATitle; }))
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() == psPlay && Form->NPBar->Title() == ATitle; }, 5000))
             << Form->NPBar->Title().toStdString();
     }
     bool logged(const QString &ALine) const { return FEnv.Log.contains(ALine); }
@@ -169,7 +159,7 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     add(QStringLiteral("Morning Song"));
     add(QStringLiteral("Second Song"));
     startPlaying(QStringLiteral("Morning Song"));
-    ASSERT_TRUE(waitFor([&] { return Form->lNextTrack->Title() == QStringLiteral("Second Song"); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->lNextTrack->Title() == QStringLiteral("Second Song"); }, 5000));
     EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 0"));
     EXPECT_EQ(Form->lbLastPlayed->toolTip(), QStringLiteral("5 lines"));
     EXPECT_TRUE(Form->NPBar->toolTip().startsWith(QStringLiteral("Morning Song \r\n\r\n")));
@@ -210,7 +200,7 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     MainPlayer->Options().SetShuffle(false);
 
     Form->Transport->SpeedButton4->Click();
-    ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() != psPlay && MainPlayer->PlaybackState() != psPause; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() != psPlay && MainPlayer->PlaybackState() != psPause; }, 5000));
     Form->maintimerTimer();
     EXPECT_EQ(Form->EdToEnd->text(), QStringLiteral("00:00.0"));
     EXPECT_EQ(Form->edToEnd2->text(), QStringLiteral("00:00.0"));
@@ -308,15 +298,15 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
     Form->Transport->SpeedButton3->Click();
     const int pausedAt = MainPlayer->PlaybackPos();
     Form->Transport->SpeedButton2->Click();
-    ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() == psPlay; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() == psPlay; }, 5000));
     EXPECT_LT(MainPlayer->PlaybackPos(), pausedAt) << "started again from the active tab";
     Profile->PlayButtonFunction = 0;
 
     Form->Transport->SpeedButton8->Click();
-    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Two"); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("Two"); }, 5000));
     EXPECT_TRUE(logged(QStringLiteral("5:Next track")));
     Form->Transport->btPrevTrack->Click();
-    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("One"); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("One"); }, 5000));
     EXPECT_TRUE(logged(QStringLiteral("5:Prev track")));
 
     // Without the playback right nothing moves, but the log line comes first.
@@ -369,7 +359,7 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
 
     // Stop: the stop text went to the bar first.
     Form->Transport->SpeedButton4->Click();
-    ASSERT_TRUE(waitFor([&] { return MainPlayer->PlaybackState() != psPlay; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() != psPlay; }, 5000));
     EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 1"));
 }
 
@@ -399,7 +389,7 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     EXPECT_TRUE(Form->GetMicButtonState());
     EXPECT_TRUE(Form->Transport->MicBtn2->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 0) << "the monitor is muted while the MIC is on";
-    ASSERT_TRUE(waitFor([] { return MainPlayer->StreamMicAtt() <= -14.9; }, 3000)) << MainPlayer->StreamMicAtt();
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamMicAtt() <= -14.9; }, 3000)) << MainPlayer->StreamMicAtt();
     Form->tmrSlidersTimer();
     EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-15 dB"));
     EXPECT_EQ(Form->lbcmgain->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -416,10 +406,10 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     Profile->NextTrackAfterMicOff = true;
     Form->SetMicButtonState(false);
     EXPECT_TRUE(logged(QStringLiteral("5:Next track after mic off")));
-    EXPECT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("After The Talk"); }));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("After The Talk"); }, 5000));
     EXPECT_FALSE(Form->Transport->MicBtn->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 100);
-    ASSERT_TRUE(waitFor([] { return MainPlayer->StreamMicAtt() >= -0.1; }, 3000));
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamMicAtt() >= -0.1; }, 3000));
     Form->tmrSlidersTimer();
     EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("0 dB"));
 
@@ -460,7 +450,7 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     Form->AfterExecCmd(QStringLiteral("setvol loud"), 5, err);
     EXPECT_EQ(Form->Transport->tbVol->Position(), 999);
     Form->AfterExecCmd(QStringLiteral("setvol 20 2000"), 5, err);
-    ASSERT_TRUE(waitFor([&] { return Form->Transport->tbVol->Position() < 990; }, 2000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->Transport->tbVol->Position() < 990; }, 2000));
     Form->Transport->tbVol->SetPosition(700);
     spin(300);
     EXPECT_EQ(Form->Transport->tbVol->Position(), 700) << "the ramp stopped when the operator moved the slider";
@@ -538,10 +528,10 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
         Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     };
     const KeyCase keys[] = {
-        {"P plays", Qt::Key_P, [&] { return waitFor(playing); }},
+        {"P plays", Qt::Key_P, [&] { return orvanta::test::settleUntil(playing, 5000); }},
         {"Space pauses", Qt::Key_Space, [] { return MainPlayer->PlaybackState() == psPause; }},
         {"Space resumes", Qt::Key_Space, playing},
-        {"N goes to the next track", Qt::Key_N, [&] { return waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Key Two"); }); }},
+        {"N goes to the next track", Qt::Key_N, [&] { return orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("Key Two"); }, 5000); }},
         {"comma lowers the volume", Qt::Key_Comma, [&] { return Form->Transport->tbVol->Position() == 989; }},
         {"full stop raises it", Qt::Key_Period, [&] { return Form->Transport->tbVol->Position() == 999; }},
         {"R repeats", Qt::Key_R, [&] { return Form->Transport->btRepeat->Down() && MainPlayer->Options().RepeatTrack(); }},
@@ -550,11 +540,11 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
         {"F8 switches the MIC on", Qt::Key_F8, [&] { return Form->Transport->MicBtn->Down(); }},
         {"F8 switches it off", Qt::Key_F8, [&] { return !Form->Transport->MicBtn->Down(); }},
         {"3 fires jingle 3", Qt::Key_3, [&] { return OverlayManager->CheckIsPlaying(jingle3) != nullptr; }},
-        {"3 again stops it", Qt::Key_3, [&] { return waitFor([&] { return !OverlayManager->CheckIsPlaying(jingle3); }); }},
+        {"3 again stops it", Qt::Key_3, [&] { return orvanta::test::settleUntil([&] { return !OverlayManager->CheckIsPlaying(jingle3); }, 5000); }},
         {"0 fires jingle 10", Qt::Key_0, [&] { return OverlayManager->CheckIsPlaying(jingle10) != nullptr; }},
         {"Ctrl+Shift+M switches side-chain compression", Qt::Key_M, [] { return SystemIni->MicSidechain; },
          Qt::ControlModifier | Qt::ShiftModifier},
-        {"S stops", Qt::Key_S, [&] { return waitFor([] { return MainPlayer->PlaybackState() != psPlay; }); }},
+        {"S stops", Qt::Key_S, [&] { return orvanta::test::settleUntil([] { return MainPlayer->PlaybackState() != psPlay; }, 5000); }},
     };
     for (const KeyCase &k : keys) {
         SCOPED_TRACE(k.Name);
@@ -594,7 +584,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     spin(100);
     EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
     QTest::keyClick(target(), Qt::Key_Return);
-    EXPECT_TRUE(waitFor(playing));
+    EXPECT_TRUE(orvanta::test::settleUntil(playing, 5000));
 }
 
 // "Assign..." opens the jingle list: files chosen for slots 1 and 0, a list saved and loaded again, the
@@ -690,9 +680,9 @@ TEST_F(OnAirWindow, EndDtmfSkipsThePlayingRun)
     add(QStringLiteral("After"));
     Form->PlaylistPage()->SelectOnly(1);
     Form->Transport->SpeedButton2->Click();
-    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("Event A"); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("Event A"); }, 5000));
     Form->ProcessDTMFExit(QStringLiteral("123"));
-    ASSERT_TRUE(waitFor([&] { return Form->NPBar->Title() == QStringLiteral("After"); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("After"); }, 5000));
     EXPECT_EQ(playlist().Count(), 2);
     EXPECT_TRUE(logged(QStringLiteral("4:Event ended by DTMF [123]")));
 }
@@ -808,16 +798,7 @@ TEST_F(OnAirWindow, TheTopPanelIsSplitByTheProfileOnlyWhenTheWidthChanged)
 // The logged-in user's rights on the console and the window's reactions to executed commands.
 TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
 {
-    struct Boxes : orvanta::IMessageBoxUi
-    {
-        QStringList Texts;
-        int ShowMessageBox(const QString &AText, const QString &, int) override
-        {
-            Texts << AText;
-            return orvanta::IDOK;
-        }
-    } boxes;
-    orvanta::SetMessageBoxUi(&boxes);
+    orvanta::test::RecordingBoxes boxes{orvanta::IDOK};
     std::set<TUACPerm> held;
     for (int p = 0; p < UACPermCount; ++p)
         if (p != ucPlayback && p != ucDSP && p != ucAds && p != ucAdmin)
@@ -925,7 +906,6 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     EXPECT_EQ(refusals, refusedBefore);
     EXPECT_TRUE(boxes.Texts.isEmpty());
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_rights_full"));
-    orvanta::SetMessageBoxUi(nullptr);
 }
 
 } // namespace

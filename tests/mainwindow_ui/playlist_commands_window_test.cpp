@@ -243,7 +243,7 @@ TEST_F(EditWindow, OpenRenamesTheTabSaveWritesThereAndSaveAsAsks)
     ChosenFiles = {Dir(QStringLiteral("lists/missing.m3u8"))};
     Form->aOpen->trigger();
     EXPECT_EQ(names().size(), 3);
-    EXPECT_TRUE(Boxes.Texts.last().endsWith(QStringLiteral("Failed to load playlist.")));
+    EXPECT_TRUE(Boxes.Shown.last().endsWith(QStringLiteral("Failed to load playlist.")));
 
     // Save as over an existing file asks; No keeps the file, Yes replaces it.
     const QString evening = writeList(QStringLiteral("lists/Evening.m3u"), {QStringLiteral("/keep.mp3")});
@@ -278,7 +278,7 @@ TEST_F(EditWindow, NewAsksAndCancelKeepsThePage)
     tab()->FileName = Dir(QStringLiteral("Morning.m3u8"));
     Boxes.Answers = {IDYES};
     Form->aNew->trigger();
-    EXPECT_TRUE(Boxes.Texts.last().endsWith(QStringLiteral(" (") + Dir(QStringLiteral("Morning.m3u8")) + QStringLiteral(")")));
+    EXPECT_TRUE(Boxes.Shown.last().endsWith(QStringLiteral(" (") + Dir(QStringLiteral("Morning.m3u8")) + QStringLiteral(")")));
     EXPECT_EQ(playlist().Count(), 0);
     EXPECT_TRUE(tab()->FileName.isEmpty());
     EXPECT_TRUE(readAll(Dir(QStringLiteral("Morning.m3u8"))).contains("e.mp3"));
@@ -426,19 +426,19 @@ TEST_F(EditWindow, RemoveFromDiskTrashesFilesAndCopyToFolderOverwritesNothing)
     EXPECT_EQ(names(), (QStringList{q("b.mp3"), q("d.mp3"), q("e.mp3")})) << "d.mp3 is not on disk, so it stays";
     EXPECT_EQ(readAll(qEnvironmentVariable("XDG_DATA_HOME") + q("/Trash/files/c.mp3")), QByteArray("c.mp3"));
     EXPECT_FALSE(QFileInfo::exists(Dir(q("a.mp3"))));
-    EXPECT_TRUE(Boxes.Texts.last().contains(Dir(q("d.mp3"))));
+    EXPECT_TRUE(Boxes.Shown.last().contains(Dir(q("d.mp3"))));
 
     const QString target = Dir(q("target"));
     writeFile(QDir(target).filePath(q("b.mp3")), "mine");
     FolderChoice = target;
     page()->SelectOnly(2);
     page()->AddToSelection(0);
-    const auto boxes = Boxes.Texts.size();
+    const auto boxes = Boxes.Shown.size();
     Form->N64->trigger();
     EXPECT_EQ(readAll(QDir(target).filePath(q("b.mp3"))), QByteArray("mine"));
     EXPECT_EQ(readAll(QDir(target).filePath(q("e.mp3"))), QByteArray("e.mp3"));
-    ASSERT_EQ(Boxes.Texts.size(), boxes + 1);
-    EXPECT_TRUE(Boxes.Texts.last().contains(q("Copy error. File: ") + Dir(q("b.mp3"))));
+    ASSERT_EQ(Boxes.Shown.size(), boxes + 1);
+    EXPECT_TRUE(Boxes.Shown.last().contains(q("Copy error. File: ") + Dir(q("b.mp3"))));
 }
 
 TEST_F(EditWindow, RemoveFromDiskAnswersNoToAHastyEnter)
@@ -628,7 +628,7 @@ TEST_F(EditWindow, AFolderDroppedSortedSearchedDraggedTrashedAndCopied)
     EXPECT_EQ(readAll(QDir(target).filePath(q("delta.mp3"))), QByteArray("mine"));
     EXPECT_EQ(readAll(QDir(target).filePath(q("bravo.mp3"))), QByteArray("a/bravo.mp3"));
     EXPECT_EQ(readAll(QDir(target).filePath(q("charlie.mp3"))), QByteArray("a/charlie.mp3"));
-    EXPECT_TRUE(Boxes.Texts.last().contains(q("Copy error. File: ") + QDir(music).filePath(q("b/delta.mp3"))));
+    EXPECT_TRUE(Boxes.Shown.last().contains(q("Copy error. File: ") + QDir(music).filePath(q("b/delta.mp3"))));
 
     // What the list shows agrees with the playlist.
     view->RefreshView(true);

@@ -189,11 +189,11 @@ TEST_F(PlaylistKeysWindow, ItemMenuShortcutsWorkWithTheMenuClosed)
     // What the commands did: the queue took the row and gave it back, the tool got the third track, the
     // blend desk was started twice, the rename kept the name.
     EXPECT_FALSE(queue->Queued(&playlist(), playlist().GetPlaylistItem(1)));
-    EXPECT_TRUE(windowWaitFor([&] { return QFile(toolLog).size() > 0; }));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return QFile(toolLog).size() > 0; }, 5000));
     QFile log(toolLog);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).trimmed(), Dir(q("c.wav")));
-    EXPECT_TRUE(windowWaitFor([&] { return QFile(deskLog).size() > 0; }));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return QFile(deskLog).size() > 0; }, 5000));
     EXPECT_EQ(names(), (QStringList{q("a"), q("b"), q("c"), q("d")}));
 
     // Q adds only while it is the list that has the focus.
@@ -238,8 +238,8 @@ TEST_F(PlaylistKeysWindow, DuplicateAndMissingMarksFollowTheMenuAndTheProfile)
     EXPECT_EQ(frames(), (QList<QColor>{red, purple, red, QColor()}));
     // Tall enough for every row in the picture.
     Form->resize(1000, 760);
-    ASSERT_TRUE(windowWaitFor(
-        [&] { return list()->visualRect(list()->model()->index(3, 1)).bottom() < list()->viewport()->height(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil(
+        [&] { return list()->visualRect(list()->model()->index(3, 1)).bottom() < list()->viewport()->height(); }, 5000));
     orvanta::test::saveScreenshots(*view(), QStringLiteral("playlist_duplicate_and_missing_marks"));
     Form->ShowNonexistent->trigger();
     EXPECT_EQ(frames(), (QList<QColor>{red, QColor(), red, QColor()}));

@@ -31,6 +31,7 @@
 #include "services/remote/uac.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
+#include "wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,18 +51,6 @@
 using namespace playertest;
 
 namespace {
-
-bool pagesWaitFor(const std::function<bool()> &ACondition, int AMs = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ACondition()) {
-        if (t.elapsed() > AMs)
-            return false;
-        spin(10);
-    }
-    return true;
-}
 
 void sendMouse(QWidget *AWidget, QEvent::Type AType, QPoint APos, Qt::MouseButton AButton, Qt::MouseButtons AButtons)
 {
@@ -178,7 +167,7 @@ TEST_F(PagesWindow, DraggingATabMovesItsPageAndKeepsTheCurrentPlaylistMarked)
 TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
 {
     QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tabCenter(0));
-    ASSERT_TRUE(pagesWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->pmPlaylistControl->isVisible(); }, 5000));
     EXPECT_TRUE(Form->Nonplayableplaylist1->isVisible());
     EXPECT_TRUE(Form->SetActiveplaylist1->isEnabled());
     EXPECT_FALSE(Form->LoadCart1->isVisible());
@@ -191,20 +180,20 @@ TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
     expectInStep();
 
     QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tabCenter(3));
-    ASSERT_TRUE(pagesWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->pmPlaylistControl->isVisible(); }, 5000));
     EXPECT_FALSE(Form->Nonplayableplaylist1->isVisible());
     EXPECT_TRUE(Form->LoadCart1->isVisible());
     EXPECT_TRUE(Form->Playonlyonecart1->isVisible());
     Form->Delete1->trigger();
     Form->pmPlaylistControl->close();
-    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Delete tab: Are you sure?")});
+    EXPECT_EQ(Boxes.Shown, QStringList{QStringLiteral("Delete tab: Are you sure?")});
     EXPECT_EQ(Form->qvSmartTabs1->Captions(),
               (QStringList{QStringLiteral("Breakfast"), QStringLiteral("Web"), QStringLiteral("Evening")}));
     expectInStep();
 
     // Deleting the page on air hands the air to the first other playlist page.
     QTest::mouseClick(Form->qvSmartTabs1, Qt::RightButton, {}, tabCenter(2));
-    ASSERT_TRUE(pagesWaitFor([&] { return Form->pmPlaylistControl->isVisible(); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->pmPlaylistControl->isVisible(); }, 5000));
     EXPECT_FALSE(Form->SetActiveplaylist1->isEnabled());
     EXPECT_EQ(Form->SetActiveplaylist1->statusTip(), QStringLiteral("This playlist is the active one already."));
     // The playlist on air cannot be made non-playable; a tab with no colour of its own has nothing to reset.
@@ -224,7 +213,7 @@ TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
     orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_pages_after_delete"));
 
     // The delayed save writes the renamed tab and the remaining pages' playlists.
-    ASSERT_TRUE(pagesWaitFor([&] { return !Form->tmrProfileSaver->isActive(); }, 4000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !Form->tmrProfileSaver->isActive(); }, 4000));
     TProfileStd saved;
     saved.Read(ProfileFileName);
     ASSERT_EQ(saved.PlaylistTabs->Count(), 2);

@@ -57,8 +57,8 @@ TEST_F(PrintWindow, PrintShowsThePageOrNamesTheMissingTemplate)
     ASSERT_NE(printAction(), nullptr);
     EXPECT_EQ(printAction()->text(), QStringLiteral("Print playlist..."));
     printAction()->trigger();
-    ASSERT_FALSE(Boxes.Texts.isEmpty());
-    EXPECT_TRUE(Boxes.Texts.last().endsWith(QStringLiteral("Template file not found!"))) << Boxes.Texts.last().toStdString();
+    ASSERT_FALSE(Boxes.Shown.isEmpty());
+    EXPECT_TRUE(Boxes.Shown.last().endsWith(QStringLiteral("Template file not found!"))) << Boxes.Shown.last().toStdString();
 
     writeFile(DataFolder + QStringLiteral("Templates/PrintPlaylist.htm"),
               "<html><body><ol><!--PLAYLISTITEMSTART--><li>%index %tracktitle</li><!--PLAYLISTITEMEND--></ol></body></html>");
@@ -91,7 +91,7 @@ TEST_F(PrintWindow, CueBenchStartsTheToolOnTheSelectedFile)
     Q_EMIT view->PlaylistMenu->aboutToShow();
     ASSERT_TRUE(view->CueBench1->isEnabled());
     view->CueBench1->trigger();
-    ASSERT_TRUE(windowWaitFor([&] { return QFileInfo::exists(args); }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return QFileInfo::exists(args); }, 5000));
     const QStringList got = QString::fromUtf8(readAll(args)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(got.isEmpty());
     EXPECT_EQ(got.first(), QDir(FEnv.Dir).filePath(QStringLiteral("b.mp3")));
@@ -125,7 +125,7 @@ TEST_F(PrintWindow, BlendDeskRecordChangesThePagesList)
     Q_EMIT view->PlaylistMenu->aboutToShow();
     ASSERT_TRUE(view->Segue->Segueeditor1->isEnabled());
     view->Segue->Segueeditor1->trigger();
-    EXPECT_TRUE(windowWaitFor([&] { return pl.GetPlaylistItem(2)->CueIn == 2345; }));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return pl.GetPlaylistItem(2)->CueIn == 2345; }, 5000));
     EXPECT_EQ(pl.GetPlaylistItem(0)->CueIn, -1);
     EXPECT_EQ(pl.GetPlaylistItem(1)->CueIn, 1234);
     ProgramFolder = saved;
@@ -144,9 +144,9 @@ TEST_F(PrintWindow, CodePageSaveNamesLossesAndOffersUtf8)
     // Cancel writes nothing.
     Boxes.Answers = {orvanta::IDCANCEL};
     EXPECT_FALSE(Form->SavePagePlaylist());
-    ASSERT_FALSE(Boxes.Texts.isEmpty());
-    EXPECT_TRUE(Boxes.Texts.last().contains(greek)) << Boxes.Texts.last().toStdString();
-    EXPECT_FALSE(Boxes.Texts.last().contains(QStringLiteral("/a.mp3")));
+    ASSERT_FALSE(Boxes.Shown.isEmpty());
+    EXPECT_TRUE(Boxes.Shown.last().contains(greek)) << Boxes.Shown.last().toStdString();
+    EXPECT_FALSE(Boxes.Shown.last().contains(QStringLiteral("/a.mp3")));
     EXPECT_FALSE(QFileInfo::exists(m3u));
     EXPECT_FALSE(QFileInfo::exists(m3u + QLatin1Char('8')));
 
@@ -161,8 +161,8 @@ TEST_F(PrintWindow, CodePageSaveNamesLossesAndOffersUtf8)
     pl.ClearPlaylist(cfAll);
     pl.AddTrack(QDir(FEnv.Dir).filePath(QStringLiteral("caf\u00E9.mp3")), TPlaylistAddParams());
     tab->FileName = m3u;
-    const qsizetype asked = Boxes.Texts.size();
+    const qsizetype asked = Boxes.Shown.size();
     EXPECT_TRUE(Form->SavePagePlaylist());
-    EXPECT_EQ(Boxes.Texts.size(), asked);
+    EXPECT_EQ(Boxes.Shown.size(), asked);
     EXPECT_TRUE(readAll(m3u).contains("caf\xE9.mp3"));
 }

@@ -217,9 +217,9 @@ TEST_F(ProfilesWindow, AMissingProfileIsRefusedAndTheCurrentOneKeepsItsFiles)
     const QByteArray prf = profileBytes(ProfileFileName);
     TProfileStd *current = Profile;
     ASSERT_FALSE(Form->LoadProfile(file("Profile/Nope.prf")));
-    ASSERT_EQ(Boxes.Texts.size(), 1);
-    EXPECT_TRUE(Boxes.Texts[0].startsWith(QLatin1String("Error: The profile \""))) << Boxes.Texts[0].toStdString();
-    EXPECT_TRUE(Boxes.Texts[0].contains(QLatin1String("does not exist")));
+    ASSERT_EQ(Boxes.Shown.size(), 1);
+    EXPECT_TRUE(Boxes.Shown[0].startsWith(QLatin1String("Error: The profile \""))) << Boxes.Shown[0].toStdString();
+    EXPECT_TRUE(Boxes.Shown[0].contains(QLatin1String("does not exist")));
 
     QString error;
     Form->AfterExecCmd(QStringLiteral("profile Nope"), 4, error);
@@ -292,8 +292,8 @@ TEST_F(ProfilesWindow, TheSettingsMenuSavesListsAndDeletesProfiles)
 {
     answerNameDialog(QStringLiteral("\"*/:<>?\\|"));
     Form->N33->trigger();
-    ASSERT_EQ(Boxes.Texts.size(), 1);
-    EXPECT_EQ(Boxes.Texts[0], QStringLiteral("Error: Profile name contains incorrect characters or empty."));
+    ASSERT_EQ(Boxes.Shown.size(), 1);
+    EXPECT_EQ(Boxes.Shown[0], QStringLiteral("Error: Profile name contains incorrect characters or empty."));
 
     answerNameDialog(QStringLiteral("Late/Show"));
     Form->N33->trigger();

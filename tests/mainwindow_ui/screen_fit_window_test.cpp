@@ -112,24 +112,24 @@ protected:
         pl.AddItem(std::move(it));
         Form->PlaylistPage()->SelectOnly(0);
         Form->Transport->SpeedButton2->Click();
-        ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+        ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->PlaybackState() == psPlay; }, 5000));
         TSettingsSubDialogs windows{{}}; // the meters' thread, installed as the program installs it
         Form->LevelFeed->Start(); // as the start-up does at its end
         const auto near = [](float AValue, float AWant) { return std::fabs(AValue - AWant) < 0.03f; };
-        EXPECT_TRUE(windowWaitFor([&] {
+        EXPECT_TRUE(orvanta::test::settleUntil([&] {
             return near(Form->MzLevelGraph21->LevelL(), 0.5f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.5f);
-        })) << Form->MzLevelGraph21->LevelL() << " " << Form->Transport->MzLevelGraph22->LevelR();
+        }, 5000)) << Form->MzLevelGraph21->LevelL() << " " << Form->Transport->MzLevelGraph22->LevelR();
         Form->Transport->RMS1->trigger();
-        EXPECT_TRUE(windowWaitFor([&] {
+        EXPECT_TRUE(orvanta::test::settleUntil([&] {
             return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.3536f);
-        })) << Form->MzLevelGraph21->LevelL();
+        }, 5000)) << Form->MzLevelGraph21->LevelL();
         Form->Transport->Peak1->trigger();
         // The now-playing bar's spectrum view: 256 bands of 86 or 94 Hz, the 1 kHz tone standing out.
         Form->NPBar->SetVisMode(visSpectrum);
-        EXPECT_TRUE(windowWaitFor([&] {
+        EXPECT_TRUE(orvanta::test::settleUntil([&] {
             const QVector<float> &fft = Form->NPBar->FFT;
             return fft.size() == 256 && *std::max_element(fft.begin() + 9, fft.begin() + 14) > 0.1f;
-        })) << Form->NPBar->FFT.size();
+        }, 5000)) << Form->NPBar->FFT.size();
         spin(300);
         Form->maintimerTimer();
         orvanta::test::saveScreenshots(*Form, AGrab);

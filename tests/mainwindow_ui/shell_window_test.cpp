@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        Boxes.Default = orvanta::IDNO;
+        Boxes.Answer = orvanta::IDNO;
         OpenWindow(1000, 520);
         Form->ShellEnv.SaveFile = [this](const orvanta::TShellFileDialog &D) {
             Dialogs << QStringLiteral("save ") + D.Filter;
@@ -130,11 +130,11 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
             Asked.clear();
             Dialogs.clear();
             Tools.Shown.clear();
-            Boxes.Texts.clear();
+            Boxes.clear();
             refuse(allowed ? TUACPerm(UACPermCount) : c.Right);
             c.Item->trigger();
             EXPECT_EQ(Asked, QList<int>{int(c.Right)});
-            const QStringList effects = Dialogs + Tools.Shown + Boxes.Texts;
+            const QStringList effects = Dialogs + Tools.Shown + Boxes.Shown;
             EXPECT_EQ(effects, allowed ? QStringList{c.Effect} : QStringList());
         }
     }
@@ -152,7 +152,7 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
         return false;
     });
     Tools.Shown.clear();
-    Boxes.Texts.clear();
+    Boxes.clear();
     // The help pages as an installation ships them beside the program.
     const QString savedProgram = ProgramFolder;
     ProgramFolder = orvanta::test::makeScratchDir(QStringLiteral("shell_help")) + QLatin1Char('/');
@@ -165,7 +165,7 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
         item->trigger();
     EXPECT_TRUE(Asked.isEmpty());
     EXPECT_EQ(Tools.Shown, (QStringList{QStringLiteral("mixdown"), QStringLiteral("notes")}));
-    EXPECT_EQ(Boxes.Texts, QStringList{QStringLiteral("Clear cache: Are you sure?")});
+    EXPECT_EQ(Boxes.Shown, QStringList{QStringLiteral("Clear cache: Are you sure?")});
     ProgramFolder = savedProgram;
     ASSERT_EQ(Opened.size(), 7);
     EXPECT_EQ(Opened[0], QUrl::fromLocalFile(pages + QStringLiteral("index.htm")).toString());

@@ -28,6 +28,7 @@
 #include "qstring_print.h"
 #include "services/remote/uac.h"
 #include "screenshots.h"
+#include "recording_boxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,18 +76,6 @@ public:
     QStringList Calls;
 };
 
-class StatusMsgBox : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char(':') + AText;
-        return Answer;
-    }
-    QStringList Shown;
-    int Answer = orvanta::IDYES;
-};
-
 class StatusBarWindow : public PlayerFixture
 {
 protected:
@@ -95,7 +84,6 @@ protected:
         PlayerFixture::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
         orvanta::SetPermissionCheck([this](TUACPerm ACap, bool) { return !Refused.contains(int(ACap)); });
-        orvanta::SetMessageBoxUi(&Boxes);
         orvanta::SetStreamArchive(&Archive);
         orvanta::SetBroadcastServices(&Broadcast);
         orvanta::SetSchedulerServices(&Scheduler);
@@ -121,7 +109,6 @@ protected:
         orvanta::SetSchedulerServices(nullptr);
         orvanta::SetBroadcastServices(nullptr);
         orvanta::SetStreamArchive(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
         orvanta::SetPermissionCheck(nullptr);
         PlayerFixture::TearDown();
     }
@@ -142,7 +129,7 @@ protected:
     StatusArchiveFake Archive;
     StatusBroadcastFake Broadcast;
     NullSchedulerServices Scheduler;
-    StatusMsgBox Boxes;
+    orvanta::test::RecordingBoxes Boxes{orvanta::IDYES, QStringLiteral("%1:%2")};
     QSet<int> Refused;
     TMainLog Log;
     std::unique_ptr<TdmPlayer> Dm;

@@ -43,7 +43,7 @@ TEST_F(VideoWindowPlayback, TheVideoPlaysInItsWindowThenTheNextItem)
     Form->PlaylistPage()->SelectOnly(0);
     Form->Transport->SpeedButton2->Click();
 
-    ASSERT_TRUE(windowWaitFor([&] { return MainPlayer->MainStream() && MainPlayer->PlaybackState() == psPlay; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->MainStream() && MainPlayer->PlaybackState() == psPlay; }, 5000));
     auto *video = dynamic_cast<TPlaybackEngineVideoVLC *>(MainPlayer->MainStream());
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->GetKind(), pkVideo);
@@ -51,14 +51,14 @@ TEST_F(VideoWindowPlayback, TheVideoPlaysInItsWindowThenTheNextItem)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible()) << "shown with the player setting bShowVideoWindow";
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Video"));
-    ASSERT_TRUE(windowWaitFor([&] { return video->AudioData().SampleCount.load() > 10 && video->GetPlaybackLen() > 0; },
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return video->AudioData().SampleCount.load() > 10 && video->GetPlaybackLen() > 0; },
                               10000));
     EXPECT_NEAR(video->GetPlaybackLen(), 2000, 100);
     const QList<QImage> grabs = orvanta::test::saveScreenshots(*w, QStringLiteral("video_window_playing"));
     ASSERT_FALSE(grabs.isEmpty());
     EXPECT_EQ(grabs.first().size(), QSize(426, 286));
 
-    ASSERT_TRUE(windowWaitFor(
+    ASSERT_TRUE(orvanta::test::settleUntil(
         [&] {
             return list.CurrentTrack() && list.CurrentTrack()->FN == tone && MainPlayer->MainStream()
                    && MainPlayer->MainStream()->GetKind() == pkDefault;

@@ -13,24 +13,13 @@
 #include "player/overlay/ov_overlay.h"
 #include "player/ui/overlay/fr_overlay_view.h"
 #include "services/remote/uac.h"
+#include "recording_boxes.h"
 
 #include <QApplication>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
-
-class TAnsweringBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QLatin1Char('|') + AText;
-        return Answers.isEmpty() ? orvanta::IDNO : Answers.takeFirst();
-    }
-    QStringList Shown;
-    QList<int> Answers;
-};
 
 class TRecordingTray : public ITrayIcon
 {
@@ -61,7 +50,6 @@ protected:
         PlayerFixture::SetUp();
         QApplication::setQuitOnLastWindowClosed(false);
         orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(&Boxes);
         Dm = std::make_unique<TdmPlayer>();
         Dm->Init();
         auto tray = std::make_unique<TRecordingTray>();
@@ -79,7 +67,6 @@ protected:
     void TearDown() override
     {
         orvanta::SetPermissionCheck(nullptr);
-        orvanta::SetMessageBoxUi(nullptr);
         Overlays->CloseAll();
         OverlayManager = nullptr;
         Dm->Deinit();
@@ -89,7 +76,7 @@ protected:
         PlayerFixture::TearDown();
     }
 
-    TAnsweringBoxes Boxes;
+    orvanta::test::RecordingBoxes Boxes{orvanta::IDNO, QStringLiteral("%1|%2")};
     TRecordingTray *Tray = nullptr;
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;

@@ -25,6 +25,7 @@
 #include "player/overlay/ov_overlay.h"
 #include "services/remote/uac.h"
 #include "services/scheduler/scheduler_services.h"
+#include "wait.h"
 
 #include <QDate>
 #include <QDir>
@@ -44,13 +45,6 @@ QStringList gCalls;
 void call(const QString &S)
 {
     gCalls << S;
-}
-
-bool waitUntil(const std::function<bool()> &ADone, int AMs)
-{
-    for (int t = 0; t < AMs && !ADone(); t += 20)
-        spin(20);
-    return ADone();
 }
 
 class Scheduler : public ISchedulerServices
@@ -568,7 +562,7 @@ TEST_F(CommandTest, NextAndPrevFadeTheLeftTrackByTheirArgument)
     FEnv.ProfileObj->NextTrackFadeOut = 2000;
     for (const Case &c : cases) {
         exec(QStringLiteral("play %1").arg(c.Start + 1));
-        ASSERT_TRUE(waitUntil([&] { return MainPlayer->PlaybackState() == psPlay && current() == c.Start; }, 3000))
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() == psPlay && current() == c.Start; }, 3000))
             << c.Cmd;
         spin(300);
         exec(QLatin1String(c.Cmd));
@@ -576,7 +570,7 @@ TEST_F(CommandTest, NextAndPrevFadeTheLeftTrackByTheirArgument)
         EXPECT_EQ(current(), c.Current) << c.Cmd;
         EXPECT_EQ(sounding(), c.Engines) << c.Cmd;
         exec(QStringLiteral("stop"));
-        ASSERT_TRUE(waitUntil([&] { return sounding() == 0; }, 5000)) << c.Cmd;
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return sounding() == 0; }, 5000)) << c.Cmd;
     }
 }
 

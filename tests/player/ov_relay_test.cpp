@@ -12,6 +12,7 @@
 #include "player_env.h"
 #include "stream_test_server.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ public:
     float peakOver(int AMs)
     {
         FPeak = 0;
-        waitFor([] { return false; }, AMs);
+        orvanta::test::settleUntil([] { return false; }, AMs);
         return FPeak.load();
     }
     const sl::Handle Mixer;
@@ -128,7 +129,7 @@ protected:
 
     static QString relayLog()
     {
-        waitFor([] { return false; }, 300); // the log writer's batch
+        orvanta::test::settleUntil([] { return false; }, 300); // the log writer's batch
         QFile f(DataFolder + QStringLiteral("Log/relay.log"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
@@ -160,7 +161,7 @@ TEST_F(RelayTest, StreamRelayGoesOnAirRecoversFromADroppedSourceAndLogs)
 
     StartRelay(0, url);
     EXPECT_EQ(FStates, std::vector<int>{rsActivated});
-    ASSERT_TRUE(waitFor([&] { return count(rsConnected) == 1; }, 20000)) << qPrintable(GetRelayStatusText());
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return count(rsConnected) == 1; }, 20000)) << qPrintable(GetRelayStatusText());
     EXPECT_TRUE(RelayExists());
     EXPECT_TRUE(IsRelayActive());
     EXPECT_EQ(sl::mixerOf(CurrentRelay()->RelayChan()), FProgramme.Mixer);
@@ -168,33 +169,33 @@ TEST_F(RelayTest, StreamRelayGoesOnAirRecoversFromADroppedSourceAndLogs)
     EXPECT_TRUE(GetRelayStatusText().startsWith(QStringLiteral("Relaying ") + url + QStringLiteral(" - ")))
         << qPrintable(GetRelayStatusText());
     EXPECT_GT(FProgramme.peakOver(600), 0.05f);
-    EXPECT_TRUE(waitFor([&] { return std::fabs(FPlayer->StreamVolume() - 20) < 1; }, 3000)) << FPlayer->StreamVolume();
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return std::fabs(FPlayer->StreamVolume() - 20) < 1; }, 3000)) << FPlayer->StreamVolume();
 
     ASSERT_TRUE(ice.setTitle("/relay", "Live From Elsewhere"));
-    EXPECT_TRUE(waitFor([&] { return FTitles.contains(QStringLiteral("Live From Elsewhere")); }, 10000))
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return FTitles.contains(QStringLiteral("Live From Elsewhere")); }, 10000))
         << qPrintable(FTitles.join(QStringLiteral(" | ")));
 
     SetRelayMute(true);
-    waitFor([] { return false; }, 300); // the 150 ms fade
+    orvanta::test::settleUntil([] { return false; }, 300); // the 150 ms fade
     EXPECT_LT(FProgramme.peakOver(500), 0.01f);
     SetRelayMute(false);
     EXPECT_GT(FProgramme.peakOver(500), 0.05f);
 
     // The source drops: off air, the playlist comes back; it returns: on air again.
     ice.stopSources();
-    ASSERT_TRUE(waitFor([&] { return count(rsDisconnected) == 1; }, 20000)) << qPrintable(GetRelayStatusText());
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return count(rsDisconnected) == 1; }, 20000)) << qPrintable(GetRelayStatusText());
     EXPECT_FALSE(IsRelayActive());
     EXPECT_EQ(OverlayList().GetPlaylistVolume(nullptr), 100);
-    EXPECT_TRUE(waitFor([&] { return std::fabs(FPlayer->StreamVolume() - 100) < 1; }, 3000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return std::fabs(FPlayer->StreamVolume() - 100) < 1; }, 3000));
     EXPECT_LT(FProgramme.peakOver(300), 0.01f);
-    waitFor([] { return false; }, 1500); // a few failed reconnections
+    orvanta::test::settleUntil([] { return false; }, 1500); // a few failed reconnections
     EXPECT_TRUE(GetRelayStatusText().contains(QStringLiteral("Error code = ")) ||
                 GetRelayStatusText().endsWith(QStringLiteral(" - connecting")))
         << qPrintable(GetRelayStatusText());
 
     ASSERT_GT(ice.startSource("/relay"), 0);
     ASSERT_TRUE(ice.waitMount("/relay", 10000));
-    ASSERT_TRUE(waitFor([&] { return count(rsConnected) == 2; }, 30000)) << qPrintable(GetRelayStatusText());
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return count(rsConnected) == 2; }, 30000)) << qPrintable(GetRelayStatusText());
     EXPECT_GT(FProgramme.peakOver(600), 0.05f);
 
     StopRelay(true);
@@ -225,12 +226,12 @@ TEST_F(RelayTest, LineInputRelayGoesOffAirOnSilence)
     StartRelay(0, QStringLiteral("http://127.0.0.1:1/nothing"));
     StartRelay(input, QString());
     EXPECT_EQ(FStates, (std::vector<int>{rsActivated, rsActivated}));
-    ASSERT_TRUE(waitFor([&] { return count(rsConnected) == 1; }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return count(rsConnected) == 1; }, 5000));
     EXPECT_EQ(GetRelayStatusText(), QStringLiteral("Relaying - active"));
     EXPECT_GT(FProgramme.peakOver(500), 0.2f);
 
     sounding = false;
-    ASSERT_TRUE(waitFor([&] { return count(rsDisconnected) == 1; }, 8000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return count(rsDisconnected) == 1; }, 8000));
     EXPECT_TRUE(FSystemLog.contains(QStringLiteral("Relay: silence detected")));
     EXPECT_EQ(sl::mixerOf(input), FProgramme.Mixer);
     float vol = 1;

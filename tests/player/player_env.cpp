@@ -20,6 +20,7 @@
 #include "player/core/player_globals.h"
 #include "player/tracklist_unit.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,12 +197,7 @@ void playTone(TPlayback &APlayer, TPlaylist &AList, int AHz)
 
 void spin(int AMs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < AMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    orvanta::test::settleFor(AMs);
 }
 
 } // namespace playertest

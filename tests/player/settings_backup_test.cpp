@@ -11,6 +11,7 @@
 #include "player/backup/backup_progress.h"
 #include "player/backup/settings_backup.h"
 #include "player/commands/command_exec.h"
+#include "recording_boxes.h"
 
 #include <sys/stat.h>
 
@@ -38,19 +39,6 @@
 namespace {
 
 using playertest::Env;
-
-class Boxes : public orvanta::IMessageBoxUi
-{
-public:
-    Boxes() { orvanta::SetMessageBoxUi(this); }
-    ~Boxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Shown << QStringLiteral("%1|%2|%3").arg(ACaption).arg(AFlags, 0, 16).arg(AText);
-        return orvanta::IDOK;
-    }
-    QStringList Shown;
-};
 
 // Every file below AFolder (links as their target's text) with its content, by relative path.
 std::map<QString, QByteArray> tree(const QString &AFolder)
@@ -146,7 +134,7 @@ protected:
                            QStringLiteral("tracks.db-shm"),    QStringLiteral("Presets/tracks.db-wal")};
 
     Env FEnv{QStringLiteral("backup_data")};
-    Boxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes{orvanta::IDOK, QStringLiteral("%1|%3|%2")};
     QString Data;
     QString Out;
     int Restarts = 0;

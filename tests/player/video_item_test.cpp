@@ -16,6 +16,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
     }
     bool toneFollows(int AMs)
     {
-        return audiotest::waitUntil(
+        return orvanta::test::settleUntil(
             [&] {
                 const TPlaylistItem *it = FFrame.Playlist()->CurrentTrack();
                 return it && it->FN == Tone && MainPlayer->PlaybackState() == psPlay && MainPlayer->MainStream()
@@ -77,7 +78,7 @@ TEST_F(VideoItem, PlaysThroughTheVideoEngineAndTheNextItemFollows)
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->ErrorCode(), 0u);
     // VLC's sound comes through our push stream; the length is known once VLC plays.
-    ASSERT_TRUE(audiotest::waitUntil(
+    ASSERT_TRUE(orvanta::test::settleUntil(
         [&] { return video->AudioData().SampleCount.load() > 10 && video->GetPlaybackLen() > 0; }, 10000));
     EXPECT_NEAR(video->GetPlaybackLen(), 2000, 100);
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);

@@ -8,6 +8,7 @@
 #include "player/core/secondary_env.h"
 #include "player/ov_overlay_list.h"
 #include "screenshots.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,14 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void spinFor(int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < AMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 } // namespace
 
@@ -61,7 +54,7 @@ TEST(OverlayView, PagesFollowTheOverlays)
         EXPECT_EQ(orvanta::test::saveScreenshots(view, QStringLiteral("overlay_player")).size(), 2);
 
         page->Button1->click();
-        spinFor(200);
+        orvanta::test::settleFor(200);
         EXPECT_EQ(view.Tabs()->count(), 1);
         EXPECT_EQ(view.ActivePageIndex(), 0);
         EXPECT_EQ(manager.PageCount(), 0);

@@ -17,6 +17,7 @@
 #include "remote/server/ov_remote.h"
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_server.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,7 +141,7 @@ TEST_F(RemoteEndToEnd, PlaylistByCommandInsertSkipAndCastTitle)
     EXPECT_EQ(frame.Playlist()->GetPlaylistItem(1)->FN, inserted);
     EXPECT_EQ(ask("cmd=next"), QByteArray("OK"));
     QByteArray info;
-    EXPECT_TRUE(streamtest::waitFor(
+    EXPECT_TRUE(orvanta::test::settleUntil(
         [&] {
             info = ask("action=playbackinfo");
             return info.contains(" state=\"play\" playlistpos=\"2\"");
@@ -152,7 +153,7 @@ TEST_F(RemoteEndToEnd, PlaylistByCommandInsertSkipAndCastTitle)
         << info.toStdString();
 
     EXPECT_EQ(ask("action=setcasttitle&title=Live%20from%20the%20studio"), QByteArray("OK"));
-    EXPECT_TRUE(streamtest::waitFor([&] { return mountTitle("/live") == QStringLiteral("Live from the studio"); }, 10000))
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return mountTitle("/live") == QStringLiteral("Live from the studio"); }, 10000))
         << mountTitle("/live").toStdString();
 
     StopRemoteServer();
@@ -162,7 +163,7 @@ TEST_F(RemoteEndToEnd, PlaylistByCommandInsertSkipAndCastTitle)
     DoneTitleUpdates();
     source.reset();
     teardown(dm, frame);
-    streamtest::waitFor([] { return false; }, 300);
+    orvanta::test::settleUntil([] { return false; }, 300);
 }
 
 } // namespace

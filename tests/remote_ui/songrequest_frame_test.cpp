@@ -12,6 +12,7 @@
 #include "remote/ui/frm_songrequest.h"
 #include "screenshots.h"
 #include "player/core/dm_player.h"
+#include "recording_boxes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,21 +23,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// Answers every question with Answer and keeps the texts.
-class SongRequestBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    SongRequestBoxes() { orvanta::SetMessageBoxUi(this); }
-    ~SongRequestBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Boxes << QStringLiteral("%1: %2 (%3)").arg(ACaption, AText).arg(AFlags, 0, 16);
-        return Answer;
-    }
-    QStringList Boxes;
-    int Answer = orvanta::IDNO;
-};
 
 QStringList rowTexts(const QTreeWidget &AList, int ARow)
 {
@@ -152,9 +138,9 @@ TEST_F(SongRequestFrameTest, ListsRequestsAndPutsOneIntoThePlaylist)
     EXPECT_EQ(pl()->GetPlaylistItem(4)->FN, QStringLiteral("/music/Second Band - Other Song.mp3"));
 
     // Clear asks first.
-    SongRequestBoxes boxes;
+    orvanta::test::RecordingBoxes boxes{orvanta::IDNO, QStringLiteral("%1: %2 (%3)")};
     QTest::mouseClick(fr.Button2, Qt::LeftButton);
-    EXPECT_EQ(boxes.Boxes, QStringList{QStringLiteral("Clear: Are you sure? (34)")});
+    EXPECT_EQ(boxes.Shown, QStringList{QStringLiteral("Clear: Are you sure? (34)")});
     EXPECT_EQ(SongRequests().Count(), 2);
     boxes.Answer = orvanta::IDYES;
     QTest::mouseClick(fr.Button2, Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "remote/ui/frm_uacmanage.h"
 #include "screenshots.h"
 #include "test_files.h"
+#include "recording_boxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,23 +25,6 @@ using remotetest::TSettingsScope;
 
 namespace {
 
-// Message boxes as the operator would see them; every question is answered with Answer.
-class TRecordedBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    TRecordedBoxes() { orvanta::SetMessageBoxUi(this); }
-    ~TRecordedBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Boxes << ACaption + QStringLiteral(": ") + AText;
-        Flags << AFlags;
-        return Answer;
-    }
-    QStringList Boxes;
-    QList<int> Flags;
-    int Answer = orvanta::IDYES;
-};
-
 void seedThreeUsers()
 {
     addTestUser(QStringLiteral("Admin"), QStringLiteral("boss"), UACPermBit(ucAdmin));
@@ -51,7 +35,7 @@ void seedThreeUsers()
 TEST(UacLoginDialog, LockCannotBeDismissedUntilALoginSucceeds)
 {
     TSettingsScope scope(QStringLiteral("uacui_lock"));
-    TRecordedBoxes boxes;
+    orvanta::test::RecordingBoxes boxes;
     seedThreeUsers();
     TUACLogin dlg;
     dlg.FAllowClose = false;
@@ -72,7 +56,7 @@ TEST(UacLoginDialog, LockCannotBeDismissedUntilALoginSucceeds)
     QTest::keyClicks(dlg.edPass, QStringLiteral("SUN"));
     QTest::keyClick(dlg.edPass, Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
-    ASSERT_EQ(boxes.Boxes, QStringList{QStringLiteral("UAC: Password is incorrect.")});
+    ASSERT_EQ(boxes.Shown, QStringList{QStringLiteral("UAC: Password is incorrect.")});
     EXPECT_EQ(boxes.Flags.first() & orvanta::MB_ICONMASK, orvanta::MB_ICONERROR);
     EXPECT_TRUE(dlg.edPass->text().isEmpty());
     EXPECT_EQ(UAC::CurrentUser(), nullptr);
@@ -91,7 +75,7 @@ TEST(UacLoginDialog, LockCannotBeDismissedUntilALoginSucceeds)
 TEST(UacLoginDialog, LockedStartWaitsForALogin)
 {
     TSettingsScope scope(QStringLiteral("uacui_locked_start"));
-    TRecordedBoxes boxes;
+    orvanta::test::RecordingBoxes boxes;
     seedThreeUsers();
     bool closeButton = true;
     bool stayedUp = false;
@@ -126,7 +110,7 @@ TEST(UacLoginDialog, LockedStartWaitsForALogin)
 TEST(UacLoginDialog, SwitchCanBeCancelledKeepingTheUser)
 {
     TSettingsScope scope(QStringLiteral("uacui_switch"));
-    TRecordedBoxes boxes;
+    orvanta::test::RecordingBoxes boxes;
     seedThreeUsers();
     ASSERT_TRUE(UAC::Login(QStringLiteral("night"), QStringLiteral("moon")));
     TUACLogin dlg;
@@ -137,24 +121,24 @@ TEST(UacLoginDialog, SwitchCanBeCancelledKeepingTheUser)
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(UAC::CurrentUser()->Username, QStringLiteral("Night"));
-    EXPECT_TRUE(boxes.Boxes.isEmpty());
+    EXPECT_TRUE(boxes.Shown.isEmpty());
 }
 
 TEST(UacRights, ARefusedRightShowsTheUacMessage)
 {
     TSettingsScope scope(QStringLiteral("uacui_refused"));
-    TRecordedBoxes boxes;
+    orvanta::test::RecordingBoxes boxes;
     seedThreeUsers();
     ASSERT_TRUE(UAC::Login(QStringLiteral("Morning"), QStringLiteral("sun")));
     EXPECT_FALSE(UAC::HasPerm(ucSettings, false));
-    EXPECT_TRUE(boxes.Boxes.isEmpty()) << "callers that only grey controls see no box";
+    EXPECT_TRUE(boxes.Shown.isEmpty()) << "callers that only grey controls see no box";
     EXPECT_FALSE(UACHasPerm(ucAdmin, true)); // "Manage users..." asks this
-    ASSERT_EQ(boxes.Boxes, QStringList{QStringLiteral("UAC: ") + LangStrings[28]});
+    ASSERT_EQ(boxes.Shown, QStringList{QStringLiteral("UAC: ") + LangStrings[28]});
     EXPECT_EQ(boxes.Flags.first() & orvanta::MB_ICONMASK, orvanta::MB_ICONERROR);
     EXPECT_FALSE(CheckDspPermission());
-    EXPECT_EQ(boxes.Boxes.size(), 2);
+    EXPECT_EQ(boxes.Shown.size(), 2);
     EXPECT_TRUE(UAC::HasPerm(ucPlayback, true));
-    EXPECT_EQ(boxes.Boxes.size(), 2);
+    EXPECT_EQ(boxes.Shown.size(), 2);
 }
 
 class UacAccountsDialog : public ::testing::Test
@@ -170,7 +154,7 @@ protected:
     void select(int ARow) { Dlg.lUsers->setCurrentRow(ARow); }
 
     TSettingsScope Scope;
-    TRecordedBoxes Boxes;
+    orvanta::test::RecordingBoxes Boxes;
     TUACManageFrm Dlg;
 };
 
@@ -259,7 +243,7 @@ TEST_F(UacAccountsDialog, RemoveRefusesTheFirstAndTheLoggedInUser)
     QTest::mouseClick(Dlg.btnRemove, Qt::LeftButton);
     select(1);
     QTest::mouseClick(Dlg.btnRemove, Qt::LeftButton);
-    EXPECT_EQ(Boxes.Boxes, (QStringList{QStringLiteral("Delete User: No user selected."),
+    EXPECT_EQ(Boxes.Shown, (QStringList{QStringLiteral("Delete User: No user selected."),
                                         QStringLiteral("Delete User: Can not delete admin user."),
                                         QStringLiteral("Delete User: Can not delete currently logged in user.")}));
     EXPECT_EQ(UAC::Users()->Count(), 3);
@@ -270,7 +254,7 @@ TEST_F(UacAccountsDialog, RemoveRefusesTheFirstAndTheLoggedInUser)
     EXPECT_EQ(UAC::Users()->Count(), 3) << "answered No";
     Boxes.Answer = orvanta::IDYES;
     QTest::mouseClick(Dlg.btnRemove, Qt::LeftButton);
-    EXPECT_EQ(Boxes.Boxes.last(), QStringLiteral("Delete User: ") + LangStrings[31]);
+    EXPECT_EQ(Boxes.Shown.last(), QStringLiteral("Delete User: ") + LangStrings[31]);
     ASSERT_EQ(UAC::Users()->Count(), 2);
     EXPECT_EQ(UAC::Users()->Items(1)->Username, QStringLiteral("Morning"));
     EXPECT_EQ(Dlg.lUsers->count(), 2);

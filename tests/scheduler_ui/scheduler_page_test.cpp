@@ -25,6 +25,7 @@
 #include "scheduler/ui/frm_print.h"
 #include "scheduler/ui/frm_schedulewiz.h"
 #include "scheduler/ui/scheduler_tree.h"
+#include "recording_boxes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,18 +67,6 @@ void clickBox(QAbstractButton *AButton)
     QTest::mouseClick(AButton, Qt::LeftButton, Qt::NoModifier, QPoint(6, AButton->height() / 2));
 }
 
-class Boxes : public orvanta::IMessageBoxUi
-{
-public:
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Shown << ACaption + QStringLiteral(": ") + AText;
-        return Answer;
-    }
-    QStringList Shown;
-    int Answer = orvanta::IDYES;
-};
-
 class FakeItemDialogs : public ISpecialItemDialogs
 {
 public:
@@ -102,7 +91,6 @@ protected:
     {
         DataFolder = orvanta::test::makeScratchDir(QStringLiteral("page_%1").arg(++FRun)) + QLatin1Char('/');
         orvanta::resetLangStrings();
-        orvanta::SetMessageBoxUi(&FBoxes);
         FSched = std::make_unique<TScheduler>();
         FPages = std::make_unique<TSchedulerPages>(*FSched);
         FPage = std::make_unique<TSchedulerFr>(*FPages);
@@ -117,7 +105,6 @@ protected:
         FPage.reset();
         FPages.reset();
         FSched.reset();
-        orvanta::SetMessageBoxUi(nullptr);
     }
     // The editor run: fills the action and the name, then clicks OK (or Cancel).
     void editorTypes(const QString &AFile, const QString &AName, bool AOk = true)
@@ -152,7 +139,7 @@ protected:
     }
 
     static inline int FRun = 0;
-    Boxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes;
     std::unique_ptr<TScheduler> FSched;
     std::unique_ptr<TSchedulerPages> FPages;
     std::unique_ptr<TSchedulerFr> FPage;
@@ -419,8 +406,7 @@ TEST(SchedulerEditor, ControlsMapToFieldsBothWays)
     EXPECT_FALSE(f.BitBtn1->isEnabled());
 
     // OK with no action: the warning, the form stays open.
-    Boxes boxesUi;
-    orvanta::SetMessageBoxUi(&boxesUi);
+    orvanta::test::RecordingBoxes boxesUi;
     TEventFrm empty(QStringList{});
     TSchedule blank;
     empty.SetEvent(blank, true);
@@ -429,7 +415,6 @@ TEST(SchedulerEditor, ControlsMapToFieldsBothWays)
     EXPECT_TRUE(empty.isVisible());
     EXPECT_EQ(boxesUi.Shown.size(), 1);
     EXPECT_TRUE(empty.Button6->isHidden()); // a new event has no "Delete Event"
-    orvanta::SetMessageBoxUi(nullptr);
 
     TSchedule out;
     f.Model().StoreTo(out);
@@ -441,8 +426,7 @@ TEST(SchedulerEditor, ControlsMapToFieldsBothWays)
 
 TEST(SchedulerHours, GridMinutesAndCustomTimes)
 {
-    Boxes boxesUi;
-    orvanta::SetMessageBoxUi(&boxesUi);
+    orvanta::test::RecordingBoxes boxesUi;
     orvanta::resetLangStrings();
     THoursFrm h;
     THoursData d;
@@ -474,7 +458,6 @@ TEST(SchedulerHours, GridMinutesAndCustomTimes)
     QTest::mouseClick(h.btOk, Qt::LeftButton); // "Custom": the minutes are not checked
     EXPECT_EQ(h.result(), QDialog::Accepted);
     EXPECT_TRUE(h.Data().Custom);
-    orvanta::SetMessageBoxUi(nullptr);
 }
 
 TEST(SchedulerWizard, ComposesFromItsPages)

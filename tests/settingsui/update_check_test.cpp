@@ -8,6 +8,7 @@
 #include "qstring_print.h"
 #include "settingsui/updates/update_check.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,15 +24,6 @@
 using namespace orvanta;
 
 namespace {
-
-bool waitForCheck(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone() && t.elapsed() < AMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return ADone();
-}
 
 class UpdateCheckServer : public testing::Test
 {
@@ -125,7 +117,7 @@ TEST_F(UpdateCheckServer, AnswerReachesALivingContextOnlyButIsAlwaysKept)
         ++calls;
         lastError = AError;
     }));
-    ASSERT_TRUE(waitForCheck([&] { return calls == 1; }, 10000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return calls == 1; }, 10000));
     EXPECT_TRUE(lastError.isEmpty());
     EXPECT_EQ(checker.Result().LatestVer, QStringLiteral("7.0.0.0"));
     EXPECT_EQ(checker.Result().LatestDate, QStringLiteral("2026-02-02"));
@@ -137,7 +129,7 @@ TEST_F(UpdateCheckServer, AnswerReachesALivingContextOnlyButIsAlwaysKept)
     QFile release(FServer.released());
     ASSERT_TRUE(release.open(QIODevice::WriteOnly));
     release.close();
-    ASSERT_TRUE(waitForCheck([&] { return checker.Result().LatestVer == QStringLiteral("7.0.0.1"); }, 10000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return checker.Result().LatestVer == QStringLiteral("7.0.0.1"); }, 10000));
     EXPECT_EQ(calls, 1);
 }
 

@@ -15,6 +15,8 @@
 #include "settingsui/ui/frm_mixdown.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "test_env.h"
+#include "recording_boxes.h"
+#include "child_process.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,17 +91,6 @@ TEST(Mixdown, EncoderCommandLines)
     EXPECT_EQ(args.constFirst(), QStringLiteral("lame"));
 }
 
-// Message boxes answered at once; their texts kept as "caption: text".
-struct MixdownBoxes : orvanta::IMessageBoxUi
-{
-    QStringList Texts;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Texts << ACaption + QStringLiteral(": ") + AText;
-        return orvanta::IDOK;
-    }
-};
-
 constexpr int kMixToneMs = 4000;
 constexpr int kMixFadeMs = 1000;
 constexpr int kMixHz[] = {300, 700, 1100, 1500, 1900};
@@ -111,12 +102,10 @@ protected:
     {
         PlayerFixture::SetUp();
         FDm = build(FFrame, FPages);
-        orvanta::SetMessageBoxUi(&FBoxes);
         FOut = orvanta::test::makeScratchDir(QStringLiteral("mixdown"));
     }
     void TearDown() override
     {
-        orvanta::SetMessageBoxUi(nullptr);
         teardown(FDm, FFrame);
         PlayerFixture::TearDown();
     }
@@ -165,19 +154,17 @@ protected:
     playertest::Frame FFrame;
     playertest::Pages FPages;
     std::unique_ptr<TdmPlayer> FDm;
-    MixdownBoxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes{orvanta::IDOK};
     TSettingsSubDialogs FWindows{{}};
     QString FOut;
 };
 
 QString mixdownRun(const QString &AProgram, const QStringList &AArgs, QByteArray *AOut = nullptr)
 {
-    QProcess p;
-    p.start(AProgram, AArgs);
-    p.waitForFinished(60000);
+    const orvanta::test::ChildResult r = orvanta::test::runChild(AProgram, AArgs);
     if (AOut)
-        *AOut = p.readAllStandardOutput();
-    return QString::fromUtf8(p.readAllStandardError());
+        *AOut = r.Out;
+    return QString::fromUtf8(r.Err);
 }
 
 // "mm:ss:ff" back to ms.
@@ -304,7 +291,7 @@ TEST_F(MixdownWindow, StreamsCommandsAndLineInputsAreRefused)
         auto it = std::make_unique<TPlaylistItem>();
         it->FN = QString::fromLatin1(item);
         FFrame.Playlist()->AddItem(std::move(it));
-        FBoxes.Texts.clear();
+        FBoxes.Shown.clear();
         orvanta::test::whenModal<TMixdownFrm>([&](TMixdownFrm &d) {
             QTest::mouseClick(d.btRender, Qt::LeftButton);
             EXPECT_EQ(d.Renderer(), nullptr);
@@ -312,7 +299,7 @@ TEST_F(MixdownWindow, StreamsCommandsAndLineInputsAreRefused)
             d.btClose->click();
         });
         FWindows.ShowMixdown(nullptr);
-        EXPECT_EQ(FBoxes.Texts, QStringList(QStringLiteral("Error: ") + QString::fromUtf8(kMixdownUnsupported))) << item;
+        EXPECT_EQ(FBoxes.Shown, QStringList(QStringLiteral("Error: ") + QString::fromUtf8(kMixdownUnsupported))) << item;
     }
 }
 

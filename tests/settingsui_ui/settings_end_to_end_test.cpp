@@ -76,7 +76,7 @@ TEST_F(SettingsEndToEnd, AnAdministratorMovesTheMainOutputToTheSinkAndItIsHeard)
     openShownWindow({1000, 560});
     TSettingsChildDialogs dialogs;
     TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
-    Boxes.Default = orvanta::IDNO;
+    Boxes.Answer = orvanta::IDNO;
 
     // Without the settings right the dialog does not open.
     orvanta::SetPermissionCheck([](TUACPerm ACap, bool) { return ACap != ucSettings; });
@@ -148,7 +148,7 @@ TEST_F(SettingsEndToEnd, AnAdministratorMovesTheMainOutputToTheSinkAndItIsHeard)
 
     // The programme is heard on the sink.
     playertest::playTone(*MainPlayer, *Form->PlaylistPage()->Playlist(), 440);
-    ASSERT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->PlaybackState() == psPlay; }, 5000));
     // The track needs a moment to reach the sink; the last half second of the recording is judged.
     playertest::spin(1000);
     const std::vector<float> heard = FServer.recordMonitor(1.5, 48000);

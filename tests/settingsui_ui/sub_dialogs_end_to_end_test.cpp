@@ -185,7 +185,7 @@ TEST_F(SubDialogsEndToEnd, ChangedKeyFadeMixAndRuleSurviveTheProfileAndPlay)
     playertest::spin(100);
     EXPECT_NE(MainPlayer->PlaybackState(), psPlay);
     QTest::keyClick(target, Qt::Key_G);
-    EXPECT_TRUE(windowWaitFor([] { return MainPlayer->PlaybackState() == psPlay; }));
+    EXPECT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->PlaybackState() == psPlay; }, 5000));
 
     // The reloaded profile's mix: the second track enters later by the change, on its exact frame.
     Profile->DoNotCrossfadeShortTracks = false;

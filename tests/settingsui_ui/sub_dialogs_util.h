@@ -12,6 +12,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "settingsui/ui/settings_child_dialogs.h"
 #include "test_env.h"
+#include "recording_boxes.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -56,23 +57,7 @@ inline void typeNumber(QDoubleSpinBox *ABox, const QString &AText)
     QTest::keyClicks(ABox, AText);
 }
 
-class TBoxes : public orvanta::IMessageBoxUi
-{
-public:
-    TBoxes() { orvanta::SetMessageBoxUi(this); }
-    ~TBoxes() override { orvanta::SetMessageBoxUi(nullptr); }
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int AFlags) override
-    {
-        Texts << AText;
-        Captions << ACaption;
-        Flags << AFlags;
-        return Answer;
-    }
-    QStringList Texts;
-    QStringList Captions;
-    QList<int> Flags;
-    int Answer = orvanta::IDYES;
-};
+using TBoxes = orvanta::test::RecordingBoxes;
 
 class SubDialogFixture : public ::testing::Test
 {

@@ -25,6 +25,7 @@
 #include "settingsui/ui/mz_hot_key.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "test_env.h"
+#include "recording_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,18 +51,6 @@ using namespace orvanta;
 
 namespace {
 
-// Message boxes answered with AAnswer; their texts kept as "caption: text".
-struct Boxes : IMessageBoxUi
-{
-    QStringList Texts;
-    int Answer = IDYES;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Texts << ACaption + QStringLiteral(": ") + AText;
-        return Answer;
-    }
-};
-
 class SubDialogs : public testing::Test
 {
 protected:
@@ -75,7 +64,6 @@ protected:
         PlayerIni = FPlayer.get();
         SystemIni = FSystem.get();
         Profile = FProfile.get();
-        SetMessageBoxUi(&FBoxes);
         resetLangStrings();
     }
     void TearDown() override
@@ -84,7 +72,6 @@ protected:
             delete w;
         if (TCrossfadeFrm *w = OpenCrossfadesWindow())
             delete w;
-        SetMessageBoxUi(nullptr);
         QLocale::setDefault(FOldLocale);
         Profile = FOldProfile;
         PlayerIni = FOldPlayer;
@@ -102,7 +89,7 @@ protected:
     std::unique_ptr<TSystemIni> FSystem = std::make_unique<TSystemIni>();
     std::unique_ptr<TPlayerIni> FPlayer = std::make_unique<TPlayerIni>();
     std::unique_ptr<TProfileStd> FProfile = std::make_unique<TProfileStd>();
-    Boxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes;
     TSettingsSubDialogs FWindows{{}};
 
 private:
@@ -334,7 +321,7 @@ TEST_F(SubDialogs, AutoIntroRulesAreAddedEditedMovedAndSwitched)
             QTest::keyClicks(e.edConditionText, QStringLiteral("100"));
             QTest::mouseClick(e.btnOK, Qt::LeftButton);
             EXPECT_TRUE(e.isVisible());
-            EXPECT_EQ(FBoxes.Texts.value(0), QStringLiteral("Error: Range condition is not correctly defined."));
+            EXPECT_EQ(FBoxes.Shown.value(0), QStringLiteral("Error: Range condition is not correctly defined."));
             QTest::keyClicks(e.edConditionText, QStringLiteral("-120"));
             clickCheck(e.chTagsFilter);
             // The tags are chips, chosen in the tag list editor behind the chip control's add button.
@@ -375,7 +362,7 @@ TEST_F(SubDialogs, AutoIntroRulesAreAddedEditedMovedAndSwitched)
         FBoxes.Answer = IDYES;
         QTest::mouseClick(d.btDelete, Qt::LeftButton);
         EXPECT_EQ(FProfile->AutoJingles->Count(), 2);
-        EXPECT_EQ(FBoxes.Texts.last(), QStringLiteral("Clear: Are you sure?"));
+        EXPECT_EQ(FBoxes.Shown.last(), QStringLiteral("Clear: Are you sure?"));
 
         // Moves at the ends do nothing; inside they move the rule and keep it selected.
         d.lvRules->setCurrentRow(0);
@@ -454,9 +441,9 @@ TEST_F(SubDialogs, TheAdvancedTableWritesNothingWhileARowIsBad)
         QTest::keyClick(cellEditor(d.VL), Qt::Key_Delete);
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
         EXPECT_TRUE(d.isVisible());
-        ASSERT_EQ(FBoxes.Texts.size(), 1);
-        EXPECT_TRUE(FBoxes.Texts.first().startsWith(QStringLiteral("Error: \"Playlist - Preload next track buffer (ms)\"")))
-            << FBoxes.Texts.first().toStdString();
+        ASSERT_EQ(FBoxes.Shown.size(), 1);
+        EXPECT_TRUE(FBoxes.Shown.first().startsWith(QStringLiteral("Error: \"Playlist - Preload next track buffer (ms)\"")))
+            << FBoxes.Shown.first().toStdString();
         EXPECT_EQ(d.VL->currentRow(), 15);
         EXPECT_FALSE(FPlayer->EventDirFromFilename);
         EXPECT_EQ(FSystem->InetStreamProxy, QStringLiteral("proxy:8080"));
@@ -468,7 +455,7 @@ TEST_F(SubDialogs, TheAdvancedTableWritesNothingWhileARowIsBad)
         QTest::keyClick(cellEditor(d.VL), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(cellEditor(d.VL), QStringLiteral("250"));
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
-        EXPECT_EQ(FBoxes.Texts.value(1),
+        EXPECT_EQ(FBoxes.Shown.value(1),
                   QStringLiteral("Information: Some configuration changes will only take effect after Orvanta is restarted"));
         checked = true;
     });

@@ -116,7 +116,7 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
     Profile->NotesReadTag = false;
     Form->PlaylistPage()->SelectOnly(1);
     Form->PlaylistPage()->SelectOnly(0);
-    ASSERT_TRUE(windowWaitFor([] { return visibleNotes() != nullptr; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return visibleNotes() != nullptr; }, 5000));
     EXPECT_EQ(visibleNotes()->Memo1->toPlainText(), QStringLiteral("Station ID after this one"));
     // First shown beside the playlist pages, top-right corners together, but kept on the screen.
     const QWidget *pages = Form->findChild<QWidget *>(QStringLiteral("pcPlaylist"));
@@ -127,11 +127,11 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
     // (The window settles a few pixels wider once its frame and layout are known.)
     EXPECT_NEAR(placed.right() + 1, std::min(corner.x(), QApplication::primaryScreen()->availableGeometry().right() + 1), 8);
     Form->PlaylistPage()->SelectOnly(1);
-    ASSERT_TRUE(windowWaitFor([] { return visibleNotes() == nullptr; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return visibleNotes() == nullptr; }, 5000));
     // The playing track binds it too.
     list.SetCurrentTrack(list.GetPlaylistItem(0));
     MainPlayer->Play(0, true);
-    ASSERT_TRUE(windowWaitFor([] { return visibleNotes() != nullptr; }));
+    ASSERT_TRUE(orvanta::test::settleUntil([] { return visibleNotes() != nullptr; }, 5000));
     EXPECT_EQ(visibleNotes()->Memo1->toPlainText(), QStringLiteral("Station ID after this one"));
     // Ctrl+F4 shows the playing engine in the debug window, and closes it again.
     Form->activateWindow();
@@ -146,6 +146,6 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
     orvanta::test::saveScreenshots(*DebugWindow(), QStringLiteral("debug_window_playing"));
     QPointer<TfrmDebug> debug(DebugWindow());
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Form.get(), Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_TRUE(windowWaitFor([&] { return debug.isNull(); }));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return debug.isNull(); }, 5000));
     MainPlayer->Stop(0);
 }

@@ -27,6 +27,7 @@
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "settingsui/updates/update_check.h"
 #include "test_env.h"
+#include "recording_boxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,16 +51,6 @@
 using namespace orvanta;
 
 namespace {
-
-struct ToolBoxes : IMessageBoxUi
-{
-    QStringList Texts;
-    int ShowMessageBox(const QString &AText, const QString &ACaption, int) override
-    {
-        Texts << ACaption + QStringLiteral(": ") + AText;
-        return IDOK;
-    }
-};
 
 template <typename T>
 QList<T *> openWindows()
@@ -91,14 +82,12 @@ protected:
         ProfileFileName = DataFolder + QStringLiteral("Profile/Default.prf");
         PlayerIni = &FPlayer;
         Profile = &FProfile;
-        SetMessageBoxUi(&FBoxes);
         FOldAddress = UpdateCheckAddress();
     }
     void TearDown() override
     {
         SetUpdateCheckAddress(FOldAddress);
         SetTrustedCaFile(QString());
-        SetMessageBoxUi(nullptr);
         Profile = nullptr;
         PlayerIni = nullptr;
         ProfileFileName = FOldProfileFile;
@@ -132,7 +121,7 @@ protected:
 
     TPlayerIni FPlayer;
     TProfileStd FProfile;
-    ToolBoxes FBoxes;
+    orvanta::test::RecordingBoxes FBoxes{IDOK};
     TSettingsSubDialogs FWindows{{}};
     QString FRoot;
     test::TTestCertificates FCerts;
@@ -179,7 +168,7 @@ TEST_F(ToolWindows, UpdateWindowShowsEachVerdict)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        FBoxes.Texts.clear();
+        FBoxes.Shown.clear();
         SetUpdateCheckAddress(c.Address);
         QString result, install;
         bool installShown = false, whatsNewShown = false;
@@ -207,9 +196,9 @@ TEST_F(ToolWindows, UpdateWindowShowsEachVerdict)
             EXPECT_EQ(install, c.Install);
         }
         EXPECT_EQ(whatsNewShown, c.WhatsNew);
-        EXPECT_EQ(FBoxes.Texts.size(), c.ErrorBox ? 1 : 0) << FBoxes.Texts.join(u'|').toStdString();
-        if (c.ErrorBox && !FBoxes.Texts.isEmpty()) {
-            EXPECT_TRUE(FBoxes.Texts.first().startsWith(QStringLiteral("Error: An error occurred: ")));
+        EXPECT_EQ(FBoxes.Shown.size(), c.ErrorBox ? 1 : 0) << FBoxes.Shown.join(u'|').toStdString();
+        if (c.ErrorBox && !FBoxes.Shown.isEmpty()) {
+            EXPECT_TRUE(FBoxes.Shown.first().startsWith(QStringLiteral("Error: An error occurred: ")));
         }
         if (c.Address.isEmpty())
             break;
@@ -233,7 +222,7 @@ TEST_F(ToolWindows, UpdateWindowClosedBeforeTheAnswerHearsNothing)
     ASSERT_TRUE(release.open(QIODevice::WriteOnly));
     release.close();
     EXPECT_TRUE(test::settleUntil([&] { return FWindows.GetUpdateCheckResult().LatestVer == QStringLiteral("9.9.9.9"); }, 15000));
-    EXPECT_TRUE(FBoxes.Texts.isEmpty());
+    EXPECT_TRUE(FBoxes.Shown.isEmpty());
 }
 
 TEST_F(ToolWindows, NotesWindowFollowsTheTracksAndTheirNotes)
@@ -306,8 +295,8 @@ TEST_F(ToolWindows, NotesWindowFollowsTheTracksAndTheirNotes)
     // An unreadable note shows its box.
     ASSERT_TRUE(QDir().mkpath(noteFile));
     FWindows.SetNotesTrack(withNote);
-    ASSERT_TRUE(test::settleUntil([&] { return !FBoxes.Texts.isEmpty(); }, 5000));
-    EXPECT_TRUE(FBoxes.Texts.first().startsWith(QStringLiteral("Error: Error loading notes file: "))) << FBoxes.Texts.first().toStdString();
+    ASSERT_TRUE(test::settleUntil([&] { return !FBoxes.Shown.isEmpty(); }, 5000));
+    EXPECT_TRUE(FBoxes.Shown.first().startsWith(QStringLiteral("Error: Error loading notes file: "))) << FBoxes.Shown.first().toStdString();
     // The position is kept per profile.
     w->close();
     EXPECT_TRUE(QFile::exists(DataFolder + QStringLiteral("Profile/Default.notespos")));

@@ -1,4 +1,5 @@
 #include "sl_test_util.h"
+#include "wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,17 +25,6 @@ namespace {
 std::int16_t pcm16(float AValue)
 {
     return std::int16_t(std::lrint(std::clamp(AValue, -1.0f, 1.0f) * 32767.0f));
-}
-
-bool waitFinished(int AMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(AMs);
-    while (encodeFinishing() > 0) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 long pipeMaxSize()
@@ -69,7 +59,7 @@ TEST(SoundlibEncode, SlowProgramGetsEverySampleOnce)
             done += n;
         }
         ASSERT_TRUE(encodeFinish(enc, 20000));
-        ASSERT_TRUE(waitFinished(30000));
+        ASSERT_TRUE(orvanta::test::settleUntil([] { return encodeFinishing() <= 0; }, 30000));
         QFile f(QString::fromStdString(out));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();

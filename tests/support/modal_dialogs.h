@@ -3,8 +3,9 @@
 // Driving modal dialogs and waiting in widget tests: a dialog opened with exec() is handled from inside its
 // own event loop, and a condition is waited for while the program's events run.
 
+#include "wait.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,16 +27,6 @@ void whenModal(const std::function<void(T &)> &AOnDialog)
         }
     });
     poll->start();
-}
-
-// Runs the events until ADone holds or AMs have passed; whether it holds.
-inline bool settleUntil(const std::function<bool()> &ADone, int AMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!ADone() && t.elapsed() < AMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return ADone();
 }
 
 } // namespace orvanta::test
