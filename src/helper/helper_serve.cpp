@@ -4,6 +4,14 @@
 
 #include <QList>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace orvanta::helper {
 
 using namespace orvanta::taglib;
@@ -89,6 +97,28 @@ int Serve(int AFd, const std::function<QByteArray(const QByteArray &)> &APicture
         if (!WriteFrame(AFd, reply, std::chrono::steady_clock::now() + std::chrono::seconds(10)))
             return 0;
     }
+}
+
+int ConnectAndServe(const char *AProgram, const char *ASocket,
+                    const std::function<QByteArray(const QByteArray &)> &APictures)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (std::strlen(ASocket) >= sizeof(addr.sun_path)) {
+        std::fprintf(stderr, "%s: socket path too long\n", AProgram);
+        return 2;
+    }
+    std::strcpy(addr.sun_path, ASocket);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
+        std::fprintf(stderr, "%s: connect: %s\n", AProgram, std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return 1;
+    }
+    const int rc = Serve(fd, APictures);
+    ::close(fd);
+    return rc;
 }
 
 } // namespace orvanta::helper

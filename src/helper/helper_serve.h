@@ -15,4 +15,9 @@ QByteArray AnswerTagRequest(const orvanta::taglib::THelperFrame &ARequest);
 // request but the ping goes to it (the --picresize role), otherwise to AnswerTagRequest.
 int Serve(int AFd, const std::function<QByteArray(const QByteArray &)> &APictures);
 
+// Connects to the program's socket ASocket and serves it (see Serve); AProgram names this program in the
+// messages of a failure. Returns the exit code: 2 for a socket path too long, 1 when the connection fails.
+int ConnectAndServe(const char *AProgram, const char *ASocket,
+                    const std::function<QByteArray(const QByteArray &)> &APictures);
+
 } // namespace orvanta::helper

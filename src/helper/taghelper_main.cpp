@@ -3,10 +3,6 @@
 // libraries to load (most of orvanta_helper's start).
 #include "helper/helper_serve.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -16,19 +12,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: orvanta_taghelper --info <socket>\n");
         return 2;
     }
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (std::strlen(argv[2]) >= sizeof(addr.sun_path)) {
-        std::fprintf(stderr, "orvanta_taghelper: socket path too long\n");
-        return 2;
-    }
-    std::strcpy(addr.sun_path, argv[2]);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        std::perror("orvanta_taghelper: connect");
-        return 1;
-    }
-    const int rc = orvanta::helper::Serve(fd, nullptr);
-    ::close(fd);
-    return rc;
+    return orvanta::helper::ConnectAndServe("orvanta_taghelper", argv[2], nullptr);
 }

@@ -443,9 +443,8 @@ bool IcecastServer::start()
             const std::string errorText(std::istreambuf_iterator<char>(errors), {});
             // Another test's server may have taken the port since it was picked; a restart keeps its port.
             if (!mPortKept && errorText.find("Could not create listener socket") != std::string::npos
-                && ++mPortRetries <= 5) {
+                && ++mPortRetries <= 5 && (mPort = freePort()) > 0) {
                 std::remove((logDir + "/error.log").c_str());
-                mPort = freePort();
                 return start();
             }
             mError = "icecast2 ended at start: " + std::string(std::istreambuf_iterator<char>(log), {}) + errorText;

@@ -165,7 +165,8 @@ bool TMariaDbServer::Start(QString &AErr)
         log.close();
         QFile::remove(FDir + QStringLiteral("/err.log"));
         FPort = freePort();
-        return FPort > 0 && Start(AErr);
+        if (FPort > 0)
+            return Start(AErr);
     }
     AErr = QStringLiteral("MariaDB did not start: ") + QString::fromLocal8Bit(text.right(2000));
     return false;

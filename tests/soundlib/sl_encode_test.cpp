@@ -104,8 +104,11 @@ TEST(SoundlibEncode, PipeHoldsSecondsWhileTheProgramIsBusy)
 TEST(SoundlibEncode, ProgramGetsLargeInputAndUnbufferedOutput)
 {
     if (::access("/usr/libexec/coreutils/libstdbuf.so", R_OK) != 0
-        && ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) != 0)
+        && ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) != 0) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "no coreutils stdbuf library here";
         GTEST_SKIP() << "no coreutils stdbuf library here";
+    }
     QTemporaryDir dir;
     const std::string out = dir.filePath(QStringLiteral("env.txt")).toStdString();
     const Handle ramp = rampStream(kRate, 2, 1.0f / 524288.0f);

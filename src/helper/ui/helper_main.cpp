@@ -9,10 +9,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -30,22 +26,9 @@ int main(int argc, char **argv)
                              "       orvanta_helper <window> <file> <folder> <extension> <command line>\n");
         return 2;
     }
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (std::strlen(argv[2]) >= sizeof(addr.sun_path)) {
-        std::fprintf(stderr, "orvanta_helper: socket path too long\n");
-        return 2;
-    }
-    std::strcpy(addr.sun_path, argv[2]);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0) {
-        std::perror("orvanta_helper: connect");
-        return 1;
-    }
     const bool pictures = std::strcmp(argv[1], "--picresize") == 0;
-    const int rc = orvanta::helper::Serve(fd, pictures ? std::function<QByteArray(const QByteArray &)>(
-                                                             orvanta::helper::AnswerPictureRequest)
-                                                       : nullptr);
-    ::close(fd);
-    return rc;
+    return orvanta::helper::ConnectAndServe("orvanta_helper", argv[2],
+                                            pictures ? std::function<QByteArray(const QByteArray &)>(
+                                                           orvanta::helper::AnswerPictureRequest)
+                                                     : nullptr);
 }

@@ -95,6 +95,25 @@ void FilterReservedActions(QString &AAction)
         }
 }
 
+namespace {
+
+// The registered action AParams names; ARefused holds the answer when it names none or an unknown one.
+TActionEntry namedAction(const TRemoteParams &AParams, std::optional<TRemoteReply> &ARefused)
+{
+    QString action = AParams.Value(QStringLiteral("action"));
+    FilterReservedActions(action);
+    if (action.isEmpty()) {
+        ARefused = TRemoteReply::Text(kE003);
+        return {};
+    }
+    TActionEntry entry = findEntry(action);
+    if (!entry.Action)
+        ARefused = TRemoteReply::Text(kE005);
+    return entry;
+}
+
+} // namespace
+
 bool CommandPathAllowed(const TCommand &ACmd)
 {
     if (ACmd.Kind != ckLoad)
@@ -191,13 +210,10 @@ std::optional<TRemoteReply> TRemoteDispatcher::HandleAtOnce(const TRemoteRequest
             return std::nullopt;
         if (!params.Value(QStringLiteral("cmd")).isEmpty())
             return std::nullopt;
-        QString action = params.Value(QStringLiteral("action"));
-        FilterReservedActions(action);
-        if (action.isEmpty())
-            return TRemoteReply::Text(kE003);
-        const TActionEntry entry = findEntry(action);
-        if (!entry.Action)
-            return TRemoteReply::Text(kE005);
+        std::optional<TRemoteReply> refused;
+        const TActionEntry entry = namedAction(params, refused);
+        if (refused)
+            return refused;
         if (!entry.AtOnce)
             return std::nullopt;
         return entry.AtOnce(params);
@@ -257,14 +273,9 @@ TRemoteReply TRemoteDispatcher::Dispatch(const TRemoteParams &AParams)
             WriteReport(QStringLiteral("Command (API): ") + cmd);
         return TRemoteReply::Text(QStringLiteral("OK"));
     }
-    QString action = AParams.Value(QStringLiteral("action"));
-    FilterReservedActions(action);
-    if (action.isEmpty())
-        return TRemoteReply::Text(kE003);
-    const TRemoteAction fn = FindRemoteAction(action);
-    if (!fn)
-        return TRemoteReply::Text(kE005);
-    return fn(AParams);
+    std::optional<TRemoteReply> refused;
+    const TActionEntry entry = namedAction(AParams, refused);
+    return refused ? *refused : entry.Action(AParams);
 }
 
 } // namespace orvanta::remote

@@ -335,8 +335,13 @@ void TRemoteServer::TImpl::Loop()
     for (;;) {
         const int n = ::epoll_wait(Epoll, events.data(), int(events.size()), NextTimeoutMs());
         Now = std::chrono::steady_clock::now();
-        if (n < 0 && errno != EINTR)
+        if (n < 0 && errno != EINTR) {
+            // Not a state to wait out: the server says it no longer serves instead of staying silent.
+            qWarning("Remote interface: waiting for connections failed (%s); it no longer answers",
+                     std::strerror(errno));
+            Running = false;
             break;
+        }
         bool stop = false;
         for (int i = 0; i < n; ++i) {
             const std::uint64_t tag = events[std::size_t(i)].data.u64;
