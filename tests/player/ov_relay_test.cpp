@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -245,10 +246,10 @@ TEST_F(RelayTest, LineInputRelayGoesOffAirOnSilence)
 
 namespace {
 
-// The main player plays a 300 Hz track into the programme mixer the test pulls (4,096 frames a block, in
+// The main player plays a 300 Hz track into the programme mixer the test pulls (441 or 4,096 frames a block, in
 // about real time); a line-input relay of a 1 kHz tone is started while the track plays, with "wait for
 // current track to finish" on.
-class RelayWaitsForTheTrack : public ::testing::Test
+class RelayWaitsForTheTrack : public ::testing::TestWithParam<int>
 {
 protected:
     struct TWaitRender
@@ -299,11 +300,13 @@ protected:
         started.start();
         StartRelay(input, QString());
         TWaitRender r;
-        constexpr int kBlock = 4096;
-        for (int frame = 0; frame < ARenderMs * enginetest::kRate / 1000; frame += kBlock) {
-            const std::vector<float> part = enginetest::pump(FMain.Mixer, kBlock, kBlock);
-            const bool track = enginetest::toneLevel(part, 0, kBlock, 300) > 0.01;
-            const bool relay = enginetest::toneLevel(part, 0, kBlock, 1000) > 0.05;
+        // Pulled in the size under test, at about the pace a card pulls it.
+        const int block = GetParam();
+        const int napMs = std::max(1, int(qint64(block) * 850 / enginetest::kRate));
+        for (int frame = 0; frame < ARenderMs * enginetest::kRate / 1000; frame += block) {
+            const std::vector<float> part = enginetest::pump(FMain.Mixer, block, block);
+            const bool track = enginetest::toneLevel(part, 0, block, 300) > 0.01;
+            const bool relay = enginetest::toneLevel(part, 0, block, 1000) > 0.05;
             if (relay && r.FirstRelayFrame < 0) {
                 r.FirstRelayFrame = frame;
                 r.FirstRelayMs = started.elapsed();
@@ -312,7 +315,7 @@ protected:
                 r.LastTrackFrame = frame;
             r.Together = r.Together || (track && relay);
             QCoreApplication::processEvents();
-            QThread::msleep(80);
+            QThread::msleep(napMs);
             QCoreApplication::processEvents();
         }
         return r;
@@ -325,7 +328,7 @@ protected:
 
 } // namespace
 
-TEST_F(RelayWaitsForTheTrack, ARelayGoesOnAirWhenThePlayingTrackEnds)
+TEST_P(RelayWaitsForTheTrack, ARelayGoesOnAirWhenThePlayingTrackEnds)
 {
     const TWaitRender r = render(1.5, 60000, 3500);
     ASSERT_GE(r.FirstRelayFrame, 0);
@@ -335,7 +338,7 @@ TEST_F(RelayWaitsForTheTrack, ARelayGoesOnAirWhenThePlayingTrackEnds)
     EXPECT_GE(r.FirstRelayFrame, r.LastTrackFrame - enginetest::kRate / 2);
 }
 
-TEST_F(RelayWaitsForTheTrack, ALongTrackIsWaitedForAtMostTheLongestWait)
+TEST_P(RelayWaitsForTheTrack, ALongTrackIsWaitedForAtMostTheLongestWait)
 {
     const TWaitRender r = render(60, 1000, 4000);
     ASSERT_GE(r.FirstRelayFrame, 0);
@@ -345,3 +348,5 @@ TEST_F(RelayWaitsForTheTrack, ALongTrackIsWaitedForAtMostTheLongestWait)
     EXPECT_GE(r.FirstRelayMs, 1000);
     EXPECT_LT(r.FirstRelayMs, 30000);
 }
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, RelayWaitsForTheTrack, ::testing::Values(441, 4096));
