@@ -27,151 +27,6 @@
 #include <QLabel>
 #include <QTimer>
 
-namespace {
-
-void setLabelFlash(QLabel *ALabel, bool AOn)
-{
-    ALabel->setAutoFillBackground(AOn);
-    if (AOn) {
-        QPalette p = ALabel->palette();
-        p.setColor(QPalette::Window, QColor(0xFF, 0x80, 0x80)); // clTrackEndFlash
-        ALabel->setPalette(p);
-    }
-}
-
-TSchedule *firstFlashingEvent(ISchedulerServices &AServices)
-{
-    for (int i = 0; i < AServices.EventCount(); ++i)
-        if (TSchedule *e = AServices.EventAt(i); e && e->Flashing)
-            return e;
-    return nullptr;
-}
-
-} // namespace
-
-void TForm1::maintimerTimer()
-{
-    const TMainTimerDuties d = TimerModel.BeginTick();
-    if (!d.Ran)
-        return;
-    const TMainTimerTickGuard guard(TimerModel);
-    TPlaybackEngine *engine = MainPlayer ? MainPlayer->MainStream() : nullptr;
-    if (d.SaveTrackListState && MainPlayer)
-        if (auto *tl = dynamic_cast<TTrackListCommon *>(MainPlayer->TrackList()))
-            tl->SaveState(true);
-    if (d.TimeLabels)
-        UpdateTimeLabels();
-    if (d.SchedulerQueue && dmPlayer)
-        dmPlayer->SchedulerCheckQueue();
-    if (d.ResumePoint && dmPlayer)
-        dmPlayer->SetPlaylistResumePoint(false);
-    if (d.RunningTime)
-        SaveRunningTime();
-    if (d.Flash) {
-        orvanta::scheduler::TSchedulerFr::SetFlashColor(TimerModel.FlashColor());
-        // Only a flashing event's row changes with the colour.
-        ISchedulerServices *s = orvanta::SchedulerServices();
-        if (ProfileScheduler && s && firstFlashingEvent(*s))
-            ProfileScheduler->State().InvalidateAll();
-    }
-    if (d.GainLabel) {
-        Label14->setText(AutoAmpText(AutoAmpParams.AutoAmpOn, engine != nullptr,
-                                     engine && engine->AutoAmp() ? engine->AutoAmp()->StateData().multiplier : 1.0));
-        if (engine && PlayerIni && PlayerIni->ReplayGainType > 0 && engine->HasReplayGain())
-            Label14->setText(ReplayGainText(engine->Preamp()->GetByIndex(TPreampValues::ReplayGain)));
-    }
-
-    TTransportSnapshot snap;
-    snap.State = MainPlayer ? MainPlayer->PlaybackState() : psNone;
-    snap.HasEngine = engine != nullptr;
-    snap.Pos = engine ? engine->GetPlaybackPos() : 0;
-    snap.End = MainPlayer ? MainPlayer->PlaybackEndPos() : 0;
-    snap.Len = engine ? engine->GetPlaybackLen() : 0;
-    snap.AJRemain = engine ? engine->GetAJRemain() : -1;
-    snap.AJBeforeStart = engine ? engine->GetAJBeforeStart() : -1;
-    TFlashRule rule;
-    if (Profile) {
-        rule.FlashFinishingTrackMs = Profile->FlashFinishingTrackMs;
-        rule.FlashFinishingExcludeMs = Profile->FlashFinishingExcludeMs;
-    }
-    const TTimeTexts t = MainTimerTexts(snap, rule);
-    lbAutoIntro->setVisible(t.AutoIntroVisible);
-    if (!t.AutoIntro.isEmpty())
-        lbAutoIntro->setText(t.AutoIntro);
-    const bool running = snap.State == psPlay || snap.State == psPause;
-    if (running)
-        EdToEnd->setVisible(t.ToEndVisible);
-    if (!running || t.ToEndVisible) {
-        EdToEnd->setText(t.ToEnd);
-        if (t.FlashTimerOn) {
-            if (!TrackEndFlashTmr->isActive())
-                TrackEndFlashTmr->start();
-        } else {
-            TrackEndFlashTmr->stop();
-            setLabelFlash(EdToEnd, false);
-        }
-        NPBar->SetPos(t.BarPos);
-    }
-    edToEnd2->setText(t.Elapsed);
-}
-
-void TForm1::TrackEndFlashTmrTimer()
-{
-    const bool on = !EdToEnd->autoFillBackground();
-    setLabelFlash(EdToEnd, on);
-}
-
-void TForm1::UpdateTimeLabels()
-{
-    TimerModel.TimeLabelsUpdated();
-    const QDateTime now = StationClock ? StationClock() : QDateTime::currentDateTime();
-    lbTimeDisplay->setText(ClockText(now, Profile && Profile->ForceClock24h));
-    lbTodayDate->setText(TodayDateText(now));
-    if (Profile && Profile->MainWindowInfo == 0)
-        lbThisHour->setText(ThisHourText(now));
-    MainStatus->UpdateTimedPanels();
-    if (dmPlayer)
-        dmPlayer->UpdateTrayHint(NPBar->Title());
-
-    // Playing time left: the current track's rest and every item after it.
-    TPlaylist *pl = MainPlayer ? MainPlayer->CurrentPlaylist() : nullptr;
-    bool show = pl && MainPlayer && !MainPlayer->Options().Shuffle() && !MainPlayer->Options().RepeatTrack()
-                && !MainPlayer->Options().RepeatList();
-    if (show) {
-        qint64 rest = 0;
-        int i = 0;
-        if (const TPlaylistItem *cur = pl->CurrentTrack()) {
-            rest = qMax<qint64>(0, TPlaybackControl::GetItemDuration(*cur, true) - MainPlayer->PlaybackPos());
-            i = pl->IndexOf(cur) + 1;
-        }
-        show = pl->Count() - i <= 2000;
-        if (show) {
-            for (int j = i; j < pl->Count(); ++j)
-                rest += TPlaybackControl::GetItemDuration(*pl->GetPlaylistItem(j), j != pl->Count() - 1);
-            Label29->setText(PlayingTimeLeftText(LangStrings[22], rest, LangStrings[51]));
-        }
-    }
-    Label29->setVisible(show);
-
-    // The events' run-in times and flashing, then the upcoming event's run-in time.
-    if (ISchedulerServices *s = orvanta::SchedulerServices())
-        s->UpdateRunIn();
-    if (ISchedulerServices *s = orvanta::SchedulerServices(); s && lScheduleEventToStart->isVisible()) {
-        const int idx = lScheduleEventToStart->property("eventIndex").toInt();
-        if (TSchedule *e = s->EventAt(idx))
-            lScheduleEventToStart->setText(e->TimeToStart);
-    }
-}
-
-void TForm1::tmrSlidersTimer()
-{
-    const double att = MainPlayer ? MainPlayer->StreamMicAtt() : 0;
-    const double gain = MainPlayer ? MainPlayer->StreamGain() : 0;
-    QPalette p = lbcmgain->palette();
-    p.setColor(QPalette::WindowText, MusicLevelAlert(att) ? QColor(Qt::red) : palette().color(QPalette::WindowText));
-    lbcmgain->setPalette(p);
-    lbcmgain->setText(MusicLevelText(att, gain));
-}
 
 void TForm1::PlaylistStatsUpdated(const QString &AStats)
 {
@@ -179,33 +34,152 @@ void TForm1::PlaylistStatsUpdated(const QString &AStats)
     lbTracks->setVisible(!AStats.isEmpty());
 }
 
-void TForm1::ScheduleEventFlashTimer()
+void TForm1::ConnectPlayer()
 {
-    ISchedulerServices *s = orvanta::SchedulerServices();
-    TSchedule *e = nullptr;
-    int idx = -1;
-    if (s && s->SchedulerOn() != sosOff) {
-        e = firstFlashingEvent(*s);
-        for (int i = 0; e && i < s->EventCount(); ++i)
-            if (s->EventAt(i) == e)
-                idx = i;
-    } else if (s) {
-        for (int i = 0; i < s->EventCount(); ++i)
-            if (TSchedule *ev = s->EventAt(i))
-                ev->Flashing = false;
+    if (MainPlayer)
+        MainPlayer->OnCustomSlider = [this](TPlayback *, double APos) { Transport->CustomSliderChanged(APos); };
+    if (PlaybackControl) {
+        PlaybackControl->OnStatsUpdate = [this](const QString &AText) { PlaylistStatsUpdated(AText); };
+        PlaybackControl->OnPlaybackEvent = [this](TPlaybackControl *AControl, TPlaybackNotifyType AEvent) {
+            DoPlaybackEvent(AControl, AEvent);
+        };
+        PlaybackControl->OnCurPlaylistChange = [this](int AIndex) { CurPlaylistChanged(AIndex); };
     }
-    const int style = Profile ? Profile->NowPlayingViewStyle : 0;
-    if (e) {
-        FScheduleFlashPhase = 1 - FScheduleFlashPhase;
-        const QString name = e->TaskName.isEmpty() ? e->FileName : e->TaskName;
-        lScheduleEvent->SetTitle(style == 0 ? QStringLiteral("Upcoming Event: ") + name : name);
-        lScheduleEventToStart->setVisible(style == 0);
-        lScheduleEventToStart->setProperty("eventIndex", idx);
-        lScheduleEvent->setVisible(FScheduleFlashPhase == 0);
-    } else if (!lNextTrack->isVisible() || lScheduleEvent->isVisible() || lScheduleEventToStart->isVisible()) {
-        lScheduleEvent->setVisible(false);
-        lScheduleEventToStart->setVisible(false);
-        lScheduleEventToStart->setProperty("eventIndex", -1);
-        pnNextTrack->update();
+}
+
+void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
+{
+    switch (AEvent) {
+    case plnPlay:
+        if (Transport->miDisableRptOnNext->isChecked() && Transport->btRepeat->Down())
+            Transport->btRepeat->SetDown(false);
+        FIntroCaptured = false;
+        break;
+    case plnAfterPlay:
+        TrackStarted();
+        break;
+    case plnStop:
+        ShowStopped();
+        FIntroCaptured = false;
+        ShowIntroBar(0);
+        StopTrackWaveform();
+        break;
+    case plnPause:
+        pbIntro->Pause();
+        break;
+    case plnUnpause:
+        pbIntro->Unpause();
+        break;
+    case plnSelectionChange:
+        if (PlaybackControl && PlaybackControl->PlaylistFr()) {
+            IPlaylistFrame *f = PlaybackControl->PlaylistFr();
+            const int row = f->FocusedRow();
+            if (f->Playlist() && row >= 0 && row < f->Playlist()->Count())
+            {
+                MainStatus->lbStatus0->setText(f->Playlist()->GetPlaylistItem(row)->FN);
+                if (ISettingsWindows *w = orvanta::SettingsWindows())
+                    w->SetNotesTrack(f->Playlist()->GetPlaylistItem(row)->FN);
+            }
+        }
+        tmrUpdateTagInfo->start();
+        break;
+    case plnNextTrackUpdated:
+        UpdateNPBarMarkers();
+        if (PlaybackControl) {
+            lNextTrack->SetTitle(PlaybackControl->GetNextTrackTitle());
+            lNextTrack->setToolTip(lNextTrack->Title());
+        }
+        break;
+    case plnPlayingTitleUpdate:
+        if (CurrentTrackItem())
+            UpdatePlayingTitle(true);
+        break;
+    case plnPlaylistChanged:
+        RequestProfileAutoSave();
+        if (PlaybackControl)
+            PlaybackControl->UpdateActiveListIdx();
+        if (Profile)
+            CurPlaylistChanged(Profile->LastPlaylistTabIndex);
+        break;
+    case plnOutro:
+        IntroCapture();
+        break;
+    case plnCurrentPlaylistChange:
+        if (Profile)
+            CurPlaylistChanged(Profile->LastPlaylistTabIndex);
+        break;
+    case plnTrackEnd:
+        if (MainPlayer && Transport->btBreak->Down() != MainPlayer->Options().Break())
+            Transport->btBreak->SetDown(MainPlayer->Options().Break());
+        break;
+    case plnBreak:
+        SelectAfterBreak();
+        break;
+    case plnStreamInfoUpdate:
+        if (CurrentTrackItem() && mainEngine()) {
+            if (IPlaylistFrame *f = PlaybackControl ? PlaybackControl->CurPlaylistFr() : nullptr)
+                f->RepaintTree();
+            UpdateNPBarMarkers();
+        }
+        break;
+    default:
+        break;
     }
+    switch (AEvent) {
+    case plnPlay:
+    case plnAfterPlay:
+    case plnStop:
+    case plnPlaylistChanged:
+    case plnTrackEnd:
+    case plnCurrentPlaylistChange:
+        RefreshPlaylistView();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::AutoPanelSize()
+{
+    if (width() == FLastAutoPanelSizeWidth || !Profile)
+        return;
+    FLastAutoPanelSizeWidth = width();
+    // The three panels ignore their size hints, so their stretch factors are their widths: the window can
+    // still be made narrower, and the next resize splits it again.
+    const int w = Panel15->width() - Splitter3->width() - Splitter4->width();
+    const int last = int(w * Profile->NPPanelProp0);
+    const int next = int(w * Profile->NPPanelProp1);
+    const int centre = w - last - next;
+    auto *bars = static_cast<QBoxLayout *>(Panel15->layout());
+    bars->setStretchFactor(pnLastTrack, std::max(last, 1));
+    bars->setStretchFactor(pnNowPlaying, std::max(centre, 1));
+    bars->setStretchFactor(pnNextTrack, std::max(next, 1));
+    edToEnd2->setVisible(centre >= 120 && FTopPanelStyle != orvanta::view::npsMinimal);
+}
+
+void TForm1::ProcessDTMFExit(const QString &DE)
+{
+    if (OverlayManager)
+        OverlayManager->CloseByDtmf(DE);
+    TPlaylist *pl = MainPlayer ? MainPlayer->CurrentPlaylist() : nullptr;
+    if (!pl)
+        return;
+    const TDtmfExitResult r = ProcessDtmfExitOn(*pl, DE, [] {
+        MainPlayer->Play(Profile ? Profile->NextTrackFadeOut : 0, false);
+    });
+    if (r.NeedNextTrack() && PlaybackControl)
+        PlaybackControl->DoNextTrack();
+    if (r.Logged())
+        WriteLog(QStringLiteral("Event ended by DTMF [%1]").arg(DE), rtScheduler);
+}
+
+void TForm1::SchedulerStateChanged()
+{
+    UpdateCaption();
+    const ISchedulerServices *s = orvanta::SchedulerServices();
+    if (!maintimer->isActive() || !s || s->SchedulerOn() == sosSuspended)
+        return;
+    WriteLog(QStringLiteral("%1: %2").arg(ScheduleItemCaption(),
+                                          s->SchedulerOn() == sosOn ? LangStrings[7] : LangStrings[8]),
+             rtScheduler);
 }
