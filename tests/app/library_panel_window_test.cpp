@@ -34,6 +34,7 @@
 #include "library/ui/search_model.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "modal_dialogs.h"
 #include "no_sound_cards.h"
 #include "player/core/dm_player.h"
@@ -175,9 +176,9 @@ protected:
     bool screenIs(QSize ASize) const { return QGuiApplication::primaryScreen()->size() == ASize; }
     void grabLeftPanel(const QString &AName)
     {
-        Form->PageControl1->setCurrentWidget(Form->TabSheet2);
+        Form->LeftPanel->PageControl1->setCurrentWidget(Form->LeftPanel->TabSheet2);
         QCoreApplication::processEvents();
-        orvanta::test::saveScreenshots(*Form->pnLeft, AName);
+        orvanta::test::saveScreenshots(*Form->LeftPanel->pnLeft, AName);
     }
 
     QString Music, Song;
@@ -206,7 +207,7 @@ TEST_F(LibraryPanel1280, TagColoursOfTheListFileReachThePlaylistChips)
 
     // After the tag editor's OK: the strip's tag field, shown by a click, opens the editor.
     using namespace orvanta::library;
-    auto *info = Form->pnFileInfo->findChild<TFileInfoFr *>();
+    auto *info = Form->LeftPanel->pnFileInfo->findChild<TFileInfoFr *>();
     ASSERT_NE(info, nullptr);
     auto *chips = info->findChild<TTagsList *>(QStringLiteral("TagsList1"));
     ASSERT_NE(chips, nullptr);
@@ -286,7 +287,7 @@ TEST_F(LibraryPanel1280, AutoIntroTagsAreChipsAndTheirControlOpensTheDeleteDialo
 TEST_F(LibraryPanel1280, InformationStripShowsTheStartOfItsFields)
 {
     using namespace orvanta::library;
-    auto *info = Form->pnFileInfo->findChild<TFileInfoFr *>();
+    auto *info = Form->LeftPanel->pnFileInfo->findChild<TFileInfoFr *>();
     ASSERT_NE(info, nullptr);
     auto *artist = info->findChild<QLineEdit *>(QStringLiteral("artist"));
     // Another item first, so that the song is read and shown afresh.
@@ -313,8 +314,8 @@ TEST_F(LibraryPanel1280, InformationStripShowsTheStartOfItsFields)
 
 TEST_F(LibraryPanel1280, SearchListTakesTheRoomAndEveryButtonIsReadable)
 {
-    Form->PageControl1->setCurrentWidget(Form->TabSheet2);
-    auto *page = Form->TabSheet2->findChild<TSearchFr *>();
+    Form->LeftPanel->PageControl1->setCurrentWidget(Form->LeftPanel->TabSheet2);
+    auto *page = Form->LeftPanel->TabSheet2->findChild<TSearchFr *>();
     ASSERT_NE(page, nullptr);
     QCoreApplication::processEvents();
     // With the library pages in it the window still fits the screen, and the result list shows eight rows
@@ -349,14 +350,14 @@ TEST_F(LibraryPanel1280, SearchListTakesTheRoomAndEveryButtonIsReadable)
 
 TEST_F(LibraryPanel1280, ExplorerStartsAtTheUsersHome)
 {
-    auto *explorer = Form->TabSheet1->findChild<orvanta::library::TFileExplorerFr *>();
+    auto *explorer = Form->LeftPanel->TabSheet1->findChild<orvanta::library::TFileExplorerFr *>();
     ASSERT_NE(explorer, nullptr);
     EXPECT_EQ(explorer->Folder(), QDir::homePath());
 }
 
 TEST_F(LibraryPanel1920, LeftPanelGrab)
 {
-    auto *page = Form->TabSheet2->findChild<TSearchFr *>();
+    auto *page = Form->LeftPanel->TabSheet2->findChild<TSearchFr *>();
     ASSERT_NE(page, nullptr);
     grabLeftPanel(QStringLiteral("library_panel_1920x1080"));
     // The tab pages take the height a taller window gives.

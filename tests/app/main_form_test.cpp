@@ -23,6 +23,7 @@
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "player/cart/cart_panel.h"
 #include "player/core/player_globals.h"
 #include "services/remote/uac.h"
@@ -220,7 +221,7 @@ TEST_F(MainForm, ShutdownSavesBothSettingsFilesAndTheProfileOnlyWithAutoSave)
 TEST_F(MainForm, DspPanelShowsTheMainChainAndOpensItsWindows)
 {
     showAndSettle();
-    auto *frame = Form->pnDSP->findChild<TDSPManagerFr *>(QStringLiteral("MainDSPManagerFrame"));
+    auto *frame = Form->LeftPanel->pnDSP->findChild<TDSPManagerFr *>(QStringLiteral("MainDSPManagerFrame"));
     ASSERT_NE(frame, nullptr);
     ASSERT_NE(frame->DSPManager(), nullptr);
     EXPECT_EQ(frame->DSPManager()->DSPList, PlayerIni->DSPList);
@@ -234,7 +235,7 @@ TEST_F(MainForm, DspPanelShowsTheMainChainAndOpensItsWindows)
     EXPECT_EQ(EqualizerWindow()->D, PlayerIni->DSPList->Items(0));
     ASSERT_NE(CompressorWindow(), nullptr);
     EXPECT_EQ(CompressorWindow()->D, PlayerIni->DSPList->Items(1));
-    auto *autoAmp = Form->pnDSP->findChild<QPushButton *>(QStringLiteral("btnAutoAmp"));
+    auto *autoAmp = Form->LeftPanel->pnDSP->findChild<QPushButton *>(QStringLiteral("btnAutoAmp"));
     ASSERT_NE(autoAmp, nullptr);
     autoAmp->click();
     ASSERT_NE(AutoAmpWindow(), nullptr);

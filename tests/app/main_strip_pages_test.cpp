@@ -14,6 +14,7 @@
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/fr_webbrowser.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "modal_dialogs.h"
 #include "player/cart/cart_items.h"
 #include "player/cart/cart_panel.h"
@@ -111,11 +112,11 @@ TEST_F(MainStripPages, ACartTabSavesAndLoadsItsWall)
 TEST_F(MainStripPages, ViewFxShowsTheEffectsPage)
 {
     Form->LeftPanelViews[0]->trigger();
-    ASSERT_FALSE(Form->pnDSP->isVisible());
+    ASSERT_FALSE(Form->LeftPanel->pnDSP->isVisible());
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(Form.get(), Qt::Key_F4);
-    EXPECT_EQ(Form->PageControl1->currentWidget(), Form->TabSheet5);
-    EXPECT_TRUE(Form->pnDSP->isVisible());
-    EXPECT_EQ(Form->PageControl1->tabText(Form->PageControl1->indexOf(Form->TabSheet5)), QStringLiteral("FX"));
+    EXPECT_EQ(Form->LeftPanel->PageControl1->currentWidget(), Form->LeftPanel->TabSheet5);
+    EXPECT_TRUE(Form->LeftPanel->pnDSP->isVisible());
+    EXPECT_EQ(Form->LeftPanel->PageControl1->tabText(Form->LeftPanel->PageControl1->indexOf(Form->LeftPanel->TabSheet5)), QStringLiteral("FX"));
 }

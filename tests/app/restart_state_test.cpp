@@ -10,6 +10,7 @@
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
 #include "test_env.h"
@@ -78,7 +79,7 @@ protected:
 TEST_F(RestartState, TheLeftTabAndTheSearchColumnsComeBack)
 {
     TForm1 &first = start();
-    auto *search = first.TabSheet2->findChild<TSearchFr *>();
+    auto *search = first.LeftPanel->TabSheet2->findChild<TSearchFr *>();
     ASSERT_NE(search, nullptr);
     QHeaderView &header = *search->FLV->header();
     const int artist = columnNamed(header, QStringLiteral("Artist"));
@@ -93,17 +94,17 @@ TEST_F(RestartState, TheLeftTabAndTheSearchColumnsComeBack)
     const TColumnLayout arranged = layoutOf(header);
     ASSERT_LT(header.visualIndex(filename), header.visualIndex(artist));
     // ... and clicks the Scheduler tab of the left panel.
-    QTabBar *tabs = first.PageControl1->tabBar();
-    const int scheduler = first.PageControl1->indexOf(first.TabSheet4);
+    QTabBar *tabs = first.LeftPanel->PageControl1->tabBar();
+    const int scheduler = first.LeftPanel->PageControl1->indexOf(first.LeftPanel->TabSheet4);
     ASSERT_GT(scheduler, 0);
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(scheduler).center());
-    ASSERT_EQ(first.PageControl1->currentIndex(), scheduler);
+    ASSERT_EQ(first.LeftPanel->PageControl1->currentIndex(), scheduler);
     first.SaveProfile(ProfileFileName, TScheduleSaveOptions(), true);
     stop();
 
     TForm1 &second = start();
-    EXPECT_EQ(second.PageControl1->currentIndex(), scheduler);
-    auto *again = second.TabSheet2->findChild<TSearchFr *>();
+    EXPECT_EQ(second.LeftPanel->PageControl1->currentIndex(), scheduler);
+    auto *again = second.LeftPanel->TabSheet2->findChild<TSearchFr *>();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(layoutOf(*again->FLV->header()).Order, arranged.Order);
     EXPECT_EQ(layoutOf(*again->FLV->header()).Widths, arranged.Widths);

@@ -28,6 +28,8 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -99,8 +101,8 @@ protected:
     // The time labels and page statistics as the window's timer refreshes them.
     void tick()
     {
-        Form->maintimerTimer();
-        Form->UpdateTimeLabels();
+        Form->OnAir->maintimerTimer();
+        Form->OnAir->UpdateTimeLabels();
         QCoreApplication::processEvents();
     }
 
@@ -154,13 +156,13 @@ TEST_F(RunningWindow, FooterNextItemLastItemAndTimeLeftFollowThePlaylist)
         // The lengths come from the track-info loader; the texts follow as they arrive.
         EXPECT_TRUE(orvanta::test::settleIdleUntil([&] {
             tick();
-            return Form->lbTracks->text() == r.Footer && Form->lNextTrack->Title() == r.Next;
-        }, 10000)) << Form->lbTracks->text().toStdString() << " / " << Form->lNextTrack->Title().toStdString();
+            return Form->lbTracks->text() == r.Footer && Form->OnAir->lNextTrack->Title() == r.Next;
+        }, 10000)) << Form->lbTracks->text().toStdString() << " / " << Form->OnAir->lNextTrack->Title().toStdString();
         const qint64 pos = r.Current >= 0 ? MainPlayer->PlaybackPos() : 0;
         tick();
         EXPECT_EQ(Form->Label29->text(), left + FormatDuration(qMax<qint64>(0, r.CurrentMs - pos) + r.AfterMs, d));
         EXPECT_TRUE(Form->Label29->isVisibleTo(Form.get()));
-        EXPECT_EQ(Form->lbLastPlayed->Title(), r.Last);
+        EXPECT_EQ(Form->OnAir->lbLastPlayed->Title(), r.Last);
     }
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_running"));
 }
@@ -265,14 +267,14 @@ TEST_F(RunningWindow, AnEnglishDesktopSeesNoCyrillicText)
 TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
 {
     using namespace orvanta::library;
-    auto *info = Form->pnFileInfo->findChild<TFileInfoFr *>();
-    auto *explorer = Form->TabSheet1->findChild<TFileExplorerFr *>();
+    auto *info = Form->LeftPanel->pnFileInfo->findChild<TFileInfoFr *>();
+    auto *explorer = Form->LeftPanel->TabSheet1->findChild<TFileExplorerFr *>();
     ASSERT_NE(info, nullptr);
     ASSERT_NE(explorer, nullptr);
     ASSERT_TRUE(info->isVisible());
 
     // The strip takes the field colour of the window's look.
-    Form->pnFileInfo->setProperty("FieldColor", quint32(0x0000FF));
+    Form->LeftPanel->pnFileInfo->setProperty("FieldColor", quint32(0x0000FF));
     EXPECT_EQ(info->findChild<QLineEdit *>(QStringLiteral("artist"))->palette().color(QPalette::Text), QColor(Qt::red));
 
     // The strip follows the focused item of the displayed page.
@@ -284,7 +286,7 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     EXPECT_TRUE(info->findChild<QLabel *>(QStringLiteral("mpinfo"))->text().startsWith(QStringLiteral("WAV ")));
 
     // The explorer adds a file after the page's selection.
-    Form->PageControl1->setCurrentWidget(Form->TabSheet1);
+    Form->LeftPanel->PageControl1->setCurrentWidget(Form->LeftPanel->TabSheet1);
     explorer->SetFolder(Music);
     QAbstractItemModel *m = explorer->List()->model();
     QModelIndex gamma;
@@ -310,5 +312,5 @@ TEST_F(RunningWindow, LibraryPagesFollowTheFocusedItemAndAddFilesToThePlaylist)
     QFile args(tool + QStringLiteral(".args"));
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readLine()).trimmed(), Music + QStringLiteral("Gamma.wav"));
-    orvanta::test::saveScreenshots(*Form->pnLeft, QStringLiteral("library_pages_left_panel"));
+    orvanta::test::saveScreenshots(*Form->LeftPanel->pnLeft, QStringLiteral("library_pages_left_panel"));
 }

@@ -23,6 +23,8 @@
 #include "mainwindow/onair/main_timer.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/tracklist_unit.h"
@@ -100,7 +102,7 @@ protected:
         createWindow();
         ASSERT_TRUE(showWindow(QSize(1280, 800), [this] { return Stages->FinishInitDone; }));
     }
-    TSchedulerFr *page() const { return Form->TabSheet4->findChild<TSchedulerFr *>(); }
+    TSchedulerFr *page() const { return Form->LeftPanel->TabSheet4->findChild<TSchedulerFr *>(); }
     // Adds a "pause" event named AName through the page's editor, due ASeconds ahead (whole seconds); the
     // event, nullptr when none was added.
     TSchedule *addEventThroughEditor(const QString &AName, double ASeconds, TDateTime &ADue)
@@ -128,8 +130,8 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
     TSchedulerFr *p = page();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p, Stages->MainSchedulerFr());
-    EXPECT_EQ(Form->PageControl1->tabText(Form->PageControl1->indexOf(Form->TabSheet4)), QStringLiteral("Scheduler"));
-    Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    EXPECT_EQ(Form->LeftPanel->PageControl1->tabText(Form->LeftPanel->PageControl1->indexOf(Form->LeftPanel->TabSheet4)), QStringLiteral("Scheduler"));
+    Form->LeftPanel->PageControl1->setCurrentWidget(Form->LeftPanel->TabSheet4);
     // The profile switched the scheduler on, and the page shows it.
     EXPECT_EQ(scheduler().State().SchedulerOn(), sosOn);
     EXPECT_EQ(p->cbSchedule->checkState(), Qt::Checked);
@@ -143,27 +145,27 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
     EXPECT_EQ(e.TaskName, QStringLiteral("Station ID"));
     EXPECT_EQ(p->Model().rowCount(), 1);
     orvanta::test::settleUntil([] { return false; }, 300);
-    orvanta::test::saveScreenshots(*Form->pnLeft, QStringLiteral("scheduler_tab"));
+    orvanta::test::saveScreenshots(*Form->LeftPanel->pnLeft, QStringLiteral("scheduler_tab"));
 
     // The announcement: over the next-track panel, with the time left, inside the announce time.
-    ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->lScheduleEventToStart->isVisible(); }, 12000));
+    ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->OnAir->lScheduleEventToStart->isVisible(); }, 12000));
     EXPECT_LE((due - StationNow()) * 86400.0, Profile->ScheduleAnnounceTime + 1.0);
-    EXPECT_EQ(Form->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: Station ID"));
+    EXPECT_EQ(Form->OnAir->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: Station ID"));
     // The time left follows with the next time-label update.
     const auto timeLeftShown = [this] {
-        return Form->lScheduleEventToStart->text().startsWith(QStringLiteral("00:00:"));
+        return Form->OnAir->lScheduleEventToStart->text().startsWith(QStringLiteral("00:00:"));
     };
     EXPECT_TRUE(orvanta::test::settleUntil(timeLeftShown, 2000))
-        << Form->lScheduleEventToStart->text().toStdString();
+        << Form->OnAir->lScheduleEventToStart->text().toStdString();
     EXPECT_FALSE(e.TimeToStart.isEmpty());
-    orvanta::test::settleUntil([this] { return Form->lScheduleEvent->isVisible(); }, 2000);
+    orvanta::test::settleUntil([this] { return Form->OnAir->lScheduleEvent->isVisible(); }, 2000);
     orvanta::test::saveScreenshots(*Form, QStringLiteral("scheduler_announcement"));
 
     // The event fires at its time, not before, and the announcement goes.
     ASSERT_TRUE(orvanta::test::settleUntil([&e] { return e.WasStartedLast; }, 15000));
     EXPECT_GE((e.StartTime - due) * 86400.0, -0.01);
     EXPECT_LT((e.StartTime - due) * 86400.0, 2.0);
-    EXPECT_TRUE(orvanta::test::settleUntil([this] { return !Form->lScheduleEventToStart->isVisible() && !Form->lScheduleEvent->isVisible(); },
+    EXPECT_TRUE(orvanta::test::settleUntil([this] { return !Form->OnAir->lScheduleEventToStart->isVisible() && !Form->OnAir->lScheduleEvent->isVisible(); },
                             3000));
 }
 
@@ -172,7 +174,7 @@ TEST_F(SchedulerWindow, TabShowsThePageAndAnEventAddedThroughTheEditorIsAnnounce
 TEST_F(SchedulerWindow, AFlashingRowBlinksAndTheAnnouncementCoversTheNextTrackBar)
 {
     Profile->ScheduleAnnounceTime = 60;
-    Form->PageControl1->setCurrentWidget(Form->TabSheet4);
+    Form->LeftPanel->PageControl1->setCurrentWidget(Form->LeftPanel->TabSheet4);
     TDateTime due = 0;
     TSchedule *e = addEventThroughEditor(QStringLiteral("Top of the hour"), 40.0, due);
     ASSERT_NE(e, nullptr);
@@ -196,19 +198,19 @@ TEST_F(SchedulerWindow, AFlashingRowBlinksAndTheAnnouncementCoversTheNextTrackBa
     EXPECT_TRUE(painted.contains(clFlashRed) && painted.contains(clWindow)) << painted.size();
     EXPECT_GE(painted.size(), changes); // a repaint for every change, not only the once-a-second one
 
-    TNowPlayingBar *bar = Form->lScheduleEvent;
+    TNowPlayingBar *bar = Form->OnAir->lScheduleEvent;
     const auto covers = [this, bar] {
-        QWidget *top = Form->pnNextTrack->childAt(Form->lNextTrack->geometry().center());
-        return bar->isVisible() && bar->geometry() == Form->lNextTrack->geometry()
+        QWidget *top = Form->OnAir->pnNextTrack->childAt(Form->OnAir->lNextTrack->geometry().center());
+        return bar->isVisible() && bar->geometry() == Form->OnAir->lNextTrack->geometry()
                && (top == bar || bar->isAncestorOf(top));
     };
     ASSERT_TRUE(orvanta::test::settleUntil(covers, 2000)) << bar->isVisible();
-    orvanta::test::saveScreenshots(*Form->pnTopBars, QStringLiteral("scheduler_announcement_bar"));
-    const QRect full = Form->lNextTrack->geometry();
+    orvanta::test::saveScreenshots(*Form->OnAir->pnTopBars, QStringLiteral("scheduler_announcement_bar"));
+    const QRect full = Form->OnAir->lNextTrack->geometry();
     Form->ApplyNowPlayingStyle(-1); // minimal: lower and thinner bars
-    EXPECT_TRUE(orvanta::test::settleUntil([&] { return Form->lNextTrack->geometry() != full && covers(); }, 3000))
-        << bar->geometry().top() << " " << Form->lNextTrack->geometry().top();
-    orvanta::test::saveScreenshots(*Form->pnTopBars, QStringLiteral("scheduler_announcement_bar_minimal"));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return Form->OnAir->lNextTrack->geometry() != full && covers(); }, 3000))
+        << bar->geometry().top() << " " << Form->OnAir->lNextTrack->geometry().top();
+    orvanta::test::saveScreenshots(*Form->OnAir->pnTopBars, QStringLiteral("scheduler_announcement_bar_minimal"));
 }
 
 // Playlist > "Sweeper repeat protection..." edits the program-wide protection.

@@ -10,6 +10,7 @@
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "test_env.h"
@@ -50,12 +51,12 @@ TEST_F(SearchTab, HoldsTheSearchPageAfterTheProfileLoad)
     Form->resize(1280, 800);
     Form->show();
     ASSERT_TRUE(orvanta::test::settleUntil([this] { return Form->UIInitialized; }, 20000));
-    auto *page = Form->TabSheet2->findChild<TSearchFr *>();
+    auto *page = Form->LeftPanel->TabSheet2->findChild<TSearchFr *>();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(Form->PageControl1->tabText(Form->PageControl1->indexOf(Form->TabSheet2)), QStringLiteral("Search"));
+    EXPECT_EQ(Form->LeftPanel->PageControl1->tabText(Form->LeftPanel->PageControl1->indexOf(Form->LeftPanel->TabSheet2)), QStringLiteral("Search"));
     EXPECT_EQ(page->FieldIdx(), Profile->LastSearchIndex);
     EXPECT_EQ(page->btField->text(), QStringLiteral(" Title"));
-    EXPECT_EQ(Form->TabSheet2->focusProxy(), page->edFindText);
+    EXPECT_EQ(Form->LeftPanel->TabSheet2->focusProxy(), page->edFindText);
     EXPECT_TRUE(TSearchFr::SearchFrameList().contains(page));
     EXPECT_TRUE(page->FLV->styleSheet().contains("QTreeView::item { height:")) << "the window's search row height";
 
@@ -68,7 +69,7 @@ TEST_F(SearchTab, HoldsTheSearchPageAfterTheProfileLoad)
     EXPECT_EQ(Profile->LastSearchDirection, 1);
     page->FLV->header()->resizeSection(0, 150);
     ASSERT_GT(Profile->Col_FindResult->Count(), 0);
-    EXPECT_EQ(Form->TabSheet2->findChild<TSearchFr *>(), page);
-    Form->PageControl1->setCurrentWidget(Form->TabSheet2);
-    orvanta::test::saveScreenshots(*Form->TabSheet2, "main_window_search_tab");
+    EXPECT_EQ(Form->LeftPanel->TabSheet2->findChild<TSearchFr *>(), page);
+    Form->LeftPanel->PageControl1->setCurrentWidget(Form->LeftPanel->TabSheet2);
+    orvanta::test::saveScreenshots(*Form->LeftPanel->TabSheet2, "main_window_search_tab");
 }

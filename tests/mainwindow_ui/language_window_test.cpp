@@ -15,6 +15,7 @@
 #include "core/settings/com_profileitems.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "qstring_print.h"
@@ -178,10 +179,10 @@ TEST_F(LanguageWindow, ChoosingALanguageStoresItAndRetitlesEveryElement)
         const char *German, *English;
     } texts[] = {
         // The section passes and the translation strings.
-        {"caption", [&] { return Form->Label11->text(); }, "Letzter Titel", "Last track"},
-        {"quoted caption", [&] { return Form->Label36->text(); }, "Läuft 'jetzt'", "Now playing"},
-        {"command", [&] { return Form->Label21->text(); }, "Als Nächstes %1", "Coming up next"},
-        {"hint", [&] { return Form->lbThisHour->toolTip(); }, "Rest dieser Stunde", "Remaining this hour"},
+        {"caption", [&] { return Form->OnAir->Label11->text(); }, "Letzter Titel", "Last track"},
+        {"quoted caption", [&] { return Form->OnAir->Label36->text(); }, "Läuft 'jetzt'", "Now playing"},
+        {"command", [&] { return Form->OnAir->Label21->text(); }, "Als Nächstes %1", "Coming up next"},
+        {"hint", [&] { return Form->OnAir->lbThisHour->toolTip(); }, "Rest dieser Stunde", "Remaining this hour"},
         {"menu item", [&] { return Form->N20->text(); }, "&Beenden", "Exit"},
         {"menu hint", [&] { return Form->N20->toolTip(); }, "Programm beenden", "Exit"},
         {"view item", [&] { return Form->Fullscreen1->text(); }, "Vollbild", "Full Screen"},
@@ -327,7 +328,7 @@ TEST_F(LanguageHiDpi, RetitlesAndGrabsAtRatioTwo)
         GTEST_SKIP() << "runs on a screen of ratio 2 (QT_SCALE_FACTOR=2)";
     choose(QStringLiteral("Deutsch"));
     EXPECT_EQ(Form->devicePixelRatio(), 2.0);
-    EXPECT_EQ(Form->Label11->text(), QStringLiteral("Letzter Titel"));
+    EXPECT_EQ(Form->OnAir->Label11->text(), QStringLiteral("Letzter Titel"));
     EXPECT_EQ(Form->StatusPanel(4)->text(), QStringLiteral("Stille %1: Aus %s"));
     const QImage shot = Form->grab().toImage();
     EXPECT_EQ(shot.size(), Form->size() * 2);

@@ -26,6 +26,8 @@
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "services/remote/uac.h"
@@ -156,29 +158,29 @@ TEST_F(LookWindow, WhiteAndBlackWindowsColourMetersClockAndLabels)
         SCOPED_TRACE(c.Name);
         Profile->WindowColor = c.Window;
         Profile->WindowFont->Color = c.Window == clBlack ? clWhite : clBlack;
-        Form->lbThisHour->setProperty("FontColor", QVariant());
+        Form->OnAir->lbThisHour->setProperty("FontColor", QVariant());
         Form->SetFormBackColor(Profile->WindowColor);
         // A dark window turns the hour label a brighter teal, until the profile's colours are applied.
-        EXPECT_EQ(lookFontColor(Form->lbThisHour), c.HourAfterBackColor);
+        EXPECT_EQ(lookFontColor(Form->OnAir->lbThisHour), c.HourAfterBackColor);
         EXPECT_EQ(Form->statusBar()->property("PanelColor").toUInt(), quint32(c.Window));
-        EXPECT_EQ(Form->pnFileInfo->property("Color").toUInt(), c.Window == clWhite ? 0xFFFFFFu : 0u);
-        EXPECT_EQ(Form->pnFileInfo->property("FieldColor").toUInt(), c.Window == clWhite ? 0u : 0xFFFFFFu);
+        EXPECT_EQ(Form->LeftPanel->pnFileInfo->property("Color").toUInt(), c.Window == clWhite ? 0xFFFFFFu : 0u);
+        EXPECT_EQ(Form->LeftPanel->pnFileInfo->property("FieldColor").toUInt(), c.Window == clWhite ? 0u : 0xFFFFFFu);
         Form->UpdateInterfaceFromProfile(false);
         EXPECT_EQ(Form->Transport->MzLevelGraph22->BackColor(), quint32(c.Window));
         EXPECT_EQ(Form->Transport->MzLevelGraph22->FrameColor(), quint32(c.Window));
         EXPECT_EQ(Form->Transport->MzLevelGraph22->LevelFrameColor(), c.LevelFrame);
         EXPECT_EQ(Form->Transport->MzLevelGraph22->backgroundLevelIntensity(), c.Intensity);
-        EXPECT_EQ(Form->MzLevelGraph21->FrameColor(), 0x808080u);
-        EXPECT_EQ(Form->MzLevelGraph21->LevelFrameColor(), c.LevelFrame);
-        EXPECT_EQ(Form->MzLevelGraph21->backgroundLevelIntensity(), c.Intensity);
+        EXPECT_EQ(Form->LeftPanel->MzLevelGraph21->FrameColor(), 0x808080u);
+        EXPECT_EQ(Form->LeftPanel->MzLevelGraph21->LevelFrameColor(), c.LevelFrame);
+        EXPECT_EQ(Form->LeftPanel->MzLevelGraph21->backgroundLevelIntensity(), c.Intensity);
         auto *clock = static_cast<TColorPanel *>(Form->NowPlayingBar1);
         EXPECT_EQ(clock->BackColor(), c.ClockBack);
         EXPECT_EQ(clock->FrameColor(), c.ClockFrame);
-        EXPECT_EQ(lookFontColor(Form->lbThisHour), 0x808000u); // HourFontColor 0 is teal again
+        EXPECT_EQ(lookFontColor(Form->OnAir->lbThisHour), 0x808000u); // HourFontColor 0 is teal again
         // ClockFontColor 0 (black) shows the style's label colour, not black, where it reads on the clock's
         // face; on a face it would vanish on, black or white.
         const QColor label = QApplication::palette().color(QPalette::WindowText);
-        EXPECT_EQ(lookFontColor(Form->lbTimeDisplay),
+        EXPECT_EQ(lookFontColor(Form->OnAir->lbTimeDisplay),
                   orvanta::fromQColor(orvanta::readableTextOn(label, orvanta::toQColor(clock->BackColor()))));
         // The window font's colour is the text colour of the window's controls.
         EXPECT_EQ(Form->palette().color(QPalette::WindowText),
@@ -189,8 +191,8 @@ TEST_F(LookWindow, WhiteAndBlackWindowsColourMetersClockAndLabels)
     Profile->ClockFontColor = 0x0000FF;
     Profile->HourFontColor = 0x00FF00;
     Form->UpdateInterfaceFromProfile(false);
-    EXPECT_EQ(lookFontColor(Form->lbTimeDisplay), 0x0000FFu);
-    EXPECT_EQ(lookFontColor(Form->lbThisHour), 0x00FF00u);
+    EXPECT_EQ(lookFontColor(Form->OnAir->lbTimeDisplay), 0x0000FFu);
+    EXPECT_EQ(lookFontColor(Form->OnAir->lbThisHour), 0x00FF00u);
 }
 
 TEST_F(LookWindow, ProfileSizesReachTheControls)
@@ -214,24 +216,24 @@ TEST_F(LookWindow, ProfileSizesReachTheControls)
     EXPECT_EQ(Form->Panel10->height(), S(3));
     EXPECT_EQ(Form->Splitter2->Color(), quint32(Profile->SplitterColor));
     const int windowH = QFontMetrics(orvanta::toQFont(*Profile->WindowFont)).height();
-    EXPECT_EQ(Form->pnFileInfo->height(), std::max(4 * windowH + 4 * S(3) + S(2), S(84)));
+    EXPECT_EQ(Form->LeftPanel->pnFileInfo->height(), std::max(4 * windowH + 4 * S(3) + S(2), S(84)));
     EXPECT_EQ(Form->MainStatus->lvReport->property("DefaultNodeHeight").toInt(), windowH + S(2));
-    EXPECT_EQ(Form->NPBar->BackColor(), quint32(Profile->CurTrackColor));
-    EXPECT_EQ(Form->lbLastPlayed->BackColor(), quint32(Profile->PrevTrackColor));
-    EXPECT_EQ(Form->lNextTrack->BackColor(), quint32(Profile->NextTrackColor));
+    EXPECT_EQ(Form->OnAir->NPBar->BackColor(), quint32(Profile->CurTrackColor));
+    EXPECT_EQ(Form->OnAir->lbLastPlayed->BackColor(), quint32(Profile->PrevTrackColor));
+    EXPECT_EQ(Form->OnAir->lNextTrack->BackColor(), quint32(Profile->NextTrackColor));
     orvanta::test::saveScreenshots(*Form, QStringLiteral("look_icons_150"));
 }
 
 TEST_F(LookWindow, TabHeightsChangeOnlyForANewSize)
 {
-    Profile->TabSize = Form->qvSmartTabs2->height();
+    Profile->TabSize = Form->LeftPanel->qvSmartTabs2->height();
     const int before1 = Form->qvSmartTabs1->height();
     Form->UpdateTabHeights();
     EXPECT_EQ(Form->qvSmartTabs1->height(), before1);
     Profile->TabSize = 34;
     Form->UpdateTabHeights();
     spin(20);
-    for (QWidget *bar : {Form->qvSmartTabs2, static_cast<QWidget *>(Form->qvSmartTabs5),
+    for (QWidget *bar : {Form->LeftPanel->qvSmartTabs2, static_cast<QWidget *>(Form->qvSmartTabs5),
                          static_cast<QWidget *>(Form->qvSmartTabs1)})
         EXPECT_EQ(bar->height(), S(34)) << bar->objectName().toStdString();
     EXPECT_EQ(Form->MainStatus->lvReport->property("TopMargin").toInt(), S(34) + 1);
@@ -246,16 +248,16 @@ TEST_F(LookWindow, FontsFollowTheWindowFont)
     EXPECT_EQ(Form->font().pixelSize(), 11);
     EXPECT_EQ(Form->qvSmartTabs1->font().pixelSize(), 12);
     EXPECT_EQ(Form->qvSmartTabs5->font().pixelSize(), 12);
-    EXPECT_EQ(Form->NPBar->font().pixelSize(), 12);
-    EXPECT_EQ(Form->lbLastPlayed->font().pixelSize(), 12);
-    EXPECT_EQ(Form->lScheduleEvent->font().pixelSize(), 12);
-    EXPECT_EQ(Form->Label11->font().family(), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(lookFontColor(Form->Label11), 0x336699u);
+    EXPECT_EQ(Form->OnAir->NPBar->font().pixelSize(), 12);
+    EXPECT_EQ(Form->OnAir->lbLastPlayed->font().pixelSize(), 12);
+    EXPECT_EQ(Form->OnAir->lScheduleEvent->font().pixelSize(), 12);
+    EXPECT_EQ(Form->OnAir->Label11->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(lookFontColor(Form->OnAir->Label11), 0x336699u);
     EXPECT_EQ(Form->MainStatus->lbRelayStatus->height(), QFontMetrics(Form->MainStatus->lbRelayStatus->font()).height() + S(2));
     Profile->WindowFont->Height = -16; // 12 points: unchanged
     Form->ChangeMainWindowFont(false);
     EXPECT_EQ(Form->qvSmartTabs1->font().pixelSize(), 16);
-    EXPECT_EQ(Form->NPBar->font().pixelSize(), 17);
+    EXPECT_EQ(Form->OnAir->NPBar->font().pixelSize(), 17);
 }
 
 TEST_F(LookWindow, LogoPanelFollowsThePicture)
@@ -272,7 +274,7 @@ TEST_F(LookWindow, LogoPanelFollowsThePicture)
             EXPECT_EQ(Form->Panel12->width(), c.Width) << c.W << "x" << c.H;
         }
         EXPECT_EQ(Form->Panel12->width(), orvanta::look::LogoPanelWidth(true, c.W, c.H, GetMainFormPPI()));
-        EXPECT_EQ(Form->Panel12->x() - (Form->Panel15->x() + Form->Panel15->width()), S(6));
+        EXPECT_EQ(Form->Panel12->x() - (Form->OnAir->Panel15->x() + Form->OnAir->Panel15->width()), S(6));
     }
     // An unreadable file falls back to the built-in picture and forgets the path, silently.
     Profile->CustomLogoPath = DataFolder + QStringLiteral("pics/missing.png");
@@ -415,16 +417,16 @@ TEST_F(LookWindow, WindowStyleByNameOrTheSystemLook)
 
 TEST_F(LookWindow, SplitterAndWorkZonesNeedTheMoveRight)
 {
-    const int left = Form->pnLeft->width();
+    const int left = Form->LeftPanel->pnLeft->width();
     Allowed = false;
     EXPECT_FALSE(Form->Splitter2->DragHandle(1, left + 40));
     EXPECT_TRUE(Asked.contains(QStringLiteral("%1:0").arg(int(ucMoveUI)))); // asked silently
-    EXPECT_EQ(Form->pnLeft->width(), left);
+    EXPECT_EQ(Form->LeftPanel->pnLeft->width(), left);
     Allowed = true;
-    EXPECT_FALSE(Form->Splitter2->DragHandle(1, Form->pnLeft->x() + 245));
+    EXPECT_FALSE(Form->Splitter2->DragHandle(1, Form->LeftPanel->pnLeft->x() + 245));
     EXPECT_TRUE(Form->Splitter2->DragHandle(1, left + 40));
     spin(20);
-    EXPECT_EQ(Form->pnLeft->width(), left + 40);
+    EXPECT_EQ(Form->LeftPanel->pnLeft->width(), left + 40);
 
     Allowed = false;
     Profile->WorkZones = 1;
@@ -461,14 +463,14 @@ TEST_F(LookWindow, NarrowerWindowTakesWidthFromTheLeftPanel)
     Form->UIInitialized = true;
     Form->Splitter2->setSizes({500, 600});
     spin(20);
-    const int left = Form->pnLeft->width();
+    const int left = Form->LeftPanel->pnLeft->width();
     ASSERT_GT(left, 300);
     // The outer panel is wider than the window's client area by 60 pixels.
     Form->Panel24->setMinimumWidth(Form->centralWidget()->width() + 60);
     Form->Panel24->resize(Form->centralWidget()->width() + 60, Form->Panel24->height());
     Form->ConstrainLeftPanel();
     spin(20);
-    EXPECT_EQ(Form->pnLeft->width(), std::max(left - 60, 246));
+    EXPECT_EQ(Form->LeftPanel->pnLeft->width(), std::max(left - 60, 246));
     Form->Panel24->setMinimumWidth(0);
 }
 

@@ -31,6 +31,8 @@
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -96,7 +98,7 @@ protected:
         Profile->ScheduleFadeTime = 0;
         PlayerIni->PauseFadeOut = 0;
         PlayerIni->StrNowPlayingEmpty = QStringLiteral("Nothing on air");
-        Form->StationClock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 59, 59)); };
+        Form->OnAir->StationClock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 59, 59)); };
         Form->resize(1100, 560);
         // What the start-up stages do at their end: the console shows.
         Form->Panel24->setVisible(true);
@@ -143,8 +145,8 @@ protected:
     {
         Form->PlaylistPage()->SelectOnly(0);
         Form->Transport->SpeedButton2->Click();
-        ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() == psPlay && Form->NPBar->Title() == ATitle; }, 5000))
-            << Form->NPBar->Title().toStdString();
+        ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() == psPlay && Form->OnAir->NPBar->Title() == ATitle; }, 5000))
+            << Form->OnAir->NPBar->Title().toStdString();
     }
     bool logged(const QString &ALine) const { return FEnv.Log.contains(ALine); }
 
@@ -159,16 +161,16 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     add(QStringLiteral("Morning Song"));
     add(QStringLiteral("Second Song"));
     startPlaying(QStringLiteral("Morning Song"));
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->lNextTrack->Title() == QStringLiteral("Second Song"); }, 5000));
-    EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 0"));
-    EXPECT_EQ(Form->lbLastPlayed->toolTip(), QStringLiteral("5 lines"));
-    EXPECT_TRUE(Form->NPBar->toolTip().startsWith(QStringLiteral("Morning Song \r\n\r\n")));
-    EXPECT_EQ(Form->NPBar->Len(), MainPlayer->MainStream()->GetTimeMark(tmCueOut));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->OnAir->lNextTrack->Title() == QStringLiteral("Second Song"); }, 5000));
+    EXPECT_EQ(Form->OnAir->lbLastPlayed->Title(), QStringLiteral("History 0"));
+    EXPECT_EQ(Form->OnAir->lbLastPlayed->toolTip(), QStringLiteral("5 lines"));
+    EXPECT_TRUE(Form->OnAir->NPBar->toolTip().startsWith(QStringLiteral("Morning Song \r\n\r\n")));
+    EXPECT_EQ(Form->OnAir->NPBar->Len(), MainPlayer->MainStream()->GetTimeMark(tmCueOut));
     Form->show();
     spin(300);
     Form->AutoPanelSize();
     spin(50);
-    Form->maintimerTimer();
+    Form->OnAir->maintimerTimer();
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_playing"));
 
     Form->Transport->SpeedButton3->Click();
@@ -176,18 +178,18 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     spin(100);
     const qint64 pos = MainPlayer->MainStream()->GetPlaybackPos();
     const qint64 end = MainPlayer->PlaybackEndPos();
-    Form->maintimerTimer();
+    Form->OnAir->maintimerTimer();
     EXPECT_GT(pos, 0);
-    EXPECT_EQ(Form->EdToEnd->text(), QString::fromUtf8("\u2013 ") + FormatTimeTenths(end - pos));
-    EXPECT_EQ(Form->edToEnd2->text(), FormatTimeTenths(pos));
-    EXPECT_EQ(Form->NPBar->Pos(), pos);
-    EXPECT_TRUE(Form->EdToEnd->isVisible());
+    EXPECT_EQ(Form->OnAir->EdToEnd->text(), QString::fromUtf8("\u2013 ") + FormatTimeTenths(end - pos));
+    EXPECT_EQ(Form->OnAir->edToEnd2->text(), FormatTimeTenths(pos));
+    EXPECT_EQ(Form->OnAir->NPBar->Pos(), pos);
+    EXPECT_TRUE(Form->OnAir->EdToEnd->isVisible());
     // The clock at 14:59:59 and the hour's rest; the time left of the list: the paused track's rest and
     // the whole second track.
     for (int i = 0; i < playlist().Count(); ++i)
         playlist().GetPlaylistItem(i)->T.Duration = 4000 + 1000 * i;
-    Form->UpdateTimeLabels();
-    EXPECT_EQ(Form->lbThisHour->text(), QStringLiteral("00:01"));
+    Form->OnAir->UpdateTimeLabels();
+    EXPECT_EQ(Form->OnAir->lbThisHour->text(), QStringLiteral("00:01"));
     const qint64 rest = qMax<qint64>(0, TPlaybackControl::GetItemDuration(*playlist().GetPlaylistItem(0), true)
                                             - MainPlayer->PlaybackPos())
                         + 5000; // the last item counts whole
@@ -195,17 +197,17 @@ TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
     EXPECT_TRUE(Form->Label29->isVisibleTo(Form.get()));
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_paused"));
     MainPlayer->Options().SetShuffle(true);
-    Form->UpdateTimeLabels();
+    Form->OnAir->UpdateTimeLabels();
     EXPECT_FALSE(Form->Label29->isVisibleTo(Form.get())) << "hidden while shuffling";
     MainPlayer->Options().SetShuffle(false);
 
     Form->Transport->SpeedButton4->Click();
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() != psPlay && MainPlayer->PlaybackState() != psPause; }, 5000));
-    Form->maintimerTimer();
-    EXPECT_EQ(Form->EdToEnd->text(), QStringLiteral("00:00.0"));
-    EXPECT_EQ(Form->edToEnd2->text(), QStringLiteral("00:00.0"));
-    EXPECT_EQ(Form->NPBar->Title(), QString()) << "the bar is cleared after it showed the stop text";
-    EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 1"));
+    Form->OnAir->maintimerTimer();
+    EXPECT_EQ(Form->OnAir->EdToEnd->text(), QStringLiteral("00:00.0"));
+    EXPECT_EQ(Form->OnAir->edToEnd2->text(), QStringLiteral("00:00.0"));
+    EXPECT_EQ(Form->OnAir->NPBar->Title(), QString()) << "the bar is cleared after it showed the stop text";
+    EXPECT_EQ(Form->OnAir->lbLastPlayed->Title(), QStringLiteral("History 1"));
     EXPECT_TRUE(logged(QStringLiteral("5:Stop")));
 }
 
@@ -222,9 +224,9 @@ TEST_F(OnAirWindow, TheTimeLeftEndsAtTheCueOut)
     const qint64 pos = MainPlayer->MainStream()->GetPlaybackPos();
     ASSERT_GT(pos, 0);
     ASSERT_LT(pos, 2500);
-    Form->maintimerTimer();
-    EXPECT_EQ(Form->EdToEnd->text(), QString::fromUtf8("\u2013 ") + FormatTimeTenths(2500 - pos));
-    EXPECT_EQ(Form->edToEnd2->text(), FormatTimeTenths(pos));
+    Form->OnAir->maintimerTimer();
+    EXPECT_EQ(Form->OnAir->EdToEnd->text(), QString::fromUtf8("\u2013 ") + FormatTimeTenths(2500 - pos));
+    EXPECT_EQ(Form->OnAir->edToEnd2->text(), FormatTimeTenths(pos));
 }
 
 // Every 200 ticks of the main timer (20 s) the resume point is stored: the playing file and its place.
@@ -241,7 +243,7 @@ TEST_F(OnAirWindow, TheResumePointIsStoredEveryTwentySeconds)
     QList<int> savedAt;
     for (int tick = 1; tick <= 400; ++tick) {
         QFile::remove(ResumePlaybackIniFileName);
-        Form->maintimerTimer();
+        Form->OnAir->maintimerTimer();
         if (!QFileInfo::exists(ResumePlaybackIniFileName))
             continue;
         savedAt << tick;
@@ -270,11 +272,11 @@ TEST_F(OnAirWindow, TheIntroBarShowsOnlyIntrosLongerThan500Ms)
         add(title, c.Intro);
         Profile->NowPlayingViewStyle = c.ViewStyle;
         startPlaying(title);
-        EXPECT_EQ(!Form->pbIntro->isHidden(), c.Shown);
-        EXPECT_EQ(!Form->lbIntro->isHidden(), c.Shown);
+        EXPECT_EQ(!Form->OnAir->pbIntro->isHidden(), c.Shown);
+        EXPECT_EQ(!Form->OnAir->lbIntro->isHidden(), c.Shown);
         if (c.Shown) {
-            EXPECT_EQ(Form->pbIntro->Max(), c.Intro);
-            EXPECT_TRUE(Form->pbIntro->isRunning());
+            EXPECT_EQ(Form->OnAir->pbIntro->Max(), c.Intro);
+            EXPECT_TRUE(Form->OnAir->pbIntro->isRunning());
         }
     }
 }
@@ -303,10 +305,10 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
     Profile->PlayButtonFunction = 0;
 
     Form->Transport->SpeedButton8->Click();
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("Two"); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->OnAir->NPBar->Title() == QStringLiteral("Two"); }, 5000));
     EXPECT_TRUE(logged(QStringLiteral("5:Next track")));
     Form->Transport->btPrevTrack->Click();
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("One"); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->OnAir->NPBar->Title() == QStringLiteral("One"); }, 5000));
     EXPECT_TRUE(logged(QStringLiteral("5:Prev track")));
 
     // Without the playback right nothing moves, but the log line comes first.
@@ -315,7 +317,7 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
     Form->Transport->SpeedButton4->Click();
     spin(100);
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
-    EXPECT_EQ(Form->NPBar->Title(), QStringLiteral("One"));
+    EXPECT_EQ(Form->OnAir->NPBar->Title(), QStringLiteral("One"));
     orvanta::SetPermissionCheck(nullptr);
 
     // The option buttons, clicked with the mouse: each pair excludes the other, and the player's options
@@ -360,7 +362,7 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
     // Stop: the stop text went to the bar first.
     Form->Transport->SpeedButton4->Click();
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return MainPlayer->PlaybackState() != psPlay; }, 5000));
-    EXPECT_EQ(Form->lbLastPlayed->Title(), QStringLiteral("History 1"));
+    EXPECT_EQ(Form->OnAir->lbLastPlayed->Title(), QStringLiteral("History 1"));
 }
 
 TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
@@ -390,13 +392,13 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     EXPECT_TRUE(Form->Transport->MicBtn2->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 0) << "the monitor is muted while the MIC is on";
     ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamMicAtt() <= -14.9; }, 3000)) << MainPlayer->StreamMicAtt();
-    Form->tmrSlidersTimer();
-    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-15 dB"));
-    EXPECT_EQ(Form->lbcmgain->palette().color(QPalette::WindowText), QColor(Qt::red));
+    Form->LeftPanel->tmrSlidersTimer();
+    EXPECT_EQ(Form->LeftPanel->lbcmgain->text(), QStringLiteral("-15 dB"));
+    EXPECT_EQ(Form->LeftPanel->lbcmgain->palette().color(QPalette::WindowText), QColor(Qt::red));
     Form->show();
     Form->AutoPanelSize();
     spin(50);
-    Form->maintimerTimer();
+    Form->OnAir->maintimerTimer();
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_mic_on"));
 
     // SetMicButtonState(true) while on runs the switch-on again and leaves it on; off restores the music and,
@@ -406,12 +408,12 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     Profile->NextTrackAfterMicOff = true;
     Form->SetMicButtonState(false);
     EXPECT_TRUE(logged(QStringLiteral("5:Next track after mic off")));
-    EXPECT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("After The Talk"); }, 5000));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] { return Form->OnAir->NPBar->Title() == QStringLiteral("After The Talk"); }, 5000));
     EXPECT_FALSE(Form->Transport->MicBtn->Down());
     EXPECT_EQ(Audio->Outputs().at(osMonitor).Volume, 100);
     ASSERT_TRUE(orvanta::test::settleUntil([] { return MainPlayer->StreamMicAtt() >= -0.1; }, 3000));
-    Form->tmrSlidersTimer();
-    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("0 dB"));
+    Form->LeftPanel->tmrSlidersTimer();
+    EXPECT_EQ(Form->LeftPanel->lbcmgain->text(), QStringLiteral("0 dB"));
 
     // The slider, the window's mute and the monitor mute.
     const struct {
@@ -459,13 +461,13 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
     Form->SetGain(2.5);
     EXPECT_EQ(Form->GetGain(), 2);
     EXPECT_EQ(MainPlayer->StreamGain(), 2);
-    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("2 dB"));
+    EXPECT_EQ(Form->LeftPanel->lbcmgain->text(), QStringLiteral("2 dB"));
     Form->SetGain(-31);
-    EXPECT_EQ(Form->lbcmgain->text(), QStringLiteral("-Inf dB"));
+    EXPECT_EQ(Form->LeftPanel->lbcmgain->text(), QStringLiteral("-Inf dB"));
 
     // The meters' full scale from their menu.
     Form->Transport->N3dB1->trigger();
-    EXPECT_EQ(Form->MzLevelGraph21->Max_dB(), 3);
+    EXPECT_EQ(Form->LeftPanel->MzLevelGraph21->Max_dB(), 3);
     EXPECT_EQ(Form->Transport->MzLevelGraph22->Max_dB(), 3);
     EXPECT_EQ(Profile->LevelMeterMax, 3);
 }
@@ -515,7 +517,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
     Form->show();
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    Form->NPBar->setFocus();
+    Form->OnAir->NPBar->setFocus();
     const auto target = [&]() -> QWidget * {
         QWidget *f = QApplication::focusWidget();
         return f ? f : Form.get();
@@ -531,7 +533,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
         {"P plays", Qt::Key_P, [&] { return orvanta::test::settleUntil(playing, 5000); }},
         {"Space pauses", Qt::Key_Space, [] { return MainPlayer->PlaybackState() == psPause; }},
         {"Space resumes", Qt::Key_Space, playing},
-        {"N goes to the next track", Qt::Key_N, [&] { return orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("Key Two"); }, 5000); }},
+        {"N goes to the next track", Qt::Key_N, [&] { return orvanta::test::settleUntil([&] { return Form->OnAir->NPBar->Title() == QStringLiteral("Key Two"); }, 5000); }},
         {"comma lowers the volume", Qt::Key_Comma, [&] { return Form->Transport->tbVol->Position() == 989; }},
         {"full stop raises it", Qt::Key_Period, [&] { return Form->Transport->tbVol->Position() == 999; }},
         {"R repeats", Qt::Key_R, [&] { return Form->Transport->btRepeat->Down() && MainPlayer->Options().RepeatTrack(); }},
@@ -568,7 +570,7 @@ TEST_F(OnAirWindow, HotKeysAndJingleDigitsReachTheirActions)
 
     // Push-to-talk: down switches the MIC on, the release off.
     Profile->MicPushToTalk = true;
-    Form->NPBar->setFocus();
+    Form->OnAir->NPBar->setFocus();
     QTest::keyPress(target(), Qt::Key_F8);
     EXPECT_TRUE(Form->Transport->MicBtn->Down());
     QTest::keyRelease(target(), Qt::Key_F8);
@@ -680,9 +682,9 @@ TEST_F(OnAirWindow, EndDtmfSkipsThePlayingRun)
     add(QStringLiteral("After"));
     Form->PlaylistPage()->SelectOnly(1);
     Form->Transport->SpeedButton2->Click();
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("Event A"); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->OnAir->NPBar->Title() == QStringLiteral("Event A"); }, 5000));
     Form->ProcessDTMFExit(QStringLiteral("123"));
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->NPBar->Title() == QStringLiteral("After"); }, 5000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->OnAir->NPBar->Title() == QStringLiteral("After"); }, 5000));
     EXPECT_EQ(playlist().Count(), 2);
     EXPECT_TRUE(logged(QStringLiteral("4:Event ended by DTMF [123]")));
 }
@@ -700,12 +702,12 @@ TEST_F(OnAirHiDpi, GrabsTheConsoleAtRatioTwo)
     startPlaying(QStringLiteral("Sharp Title"));
     Form->show();
     spin(200);
-    Form->maintimerTimer();
+    Form->OnAir->maintimerTimer();
     EXPECT_EQ(Form->devicePixelRatio(), 2.0);
     const QImage shot = Form->grab().toImage();
     EXPECT_EQ(shot.size(), Form->size() * 2);
     shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/main_window_hidpi_native.png"));
-    EXPECT_NE(Form->EdToEnd->text(), QStringLiteral("00:00.0"));
+    EXPECT_NE(Form->OnAir->EdToEnd->text(), QStringLiteral("00:00.0"));
 }
 
 TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
@@ -732,7 +734,7 @@ TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
     // suspended.
     Form->SchedulerStateChanged();
     EXPECT_FALSE(logged(QStringLiteral("4:Schedule: ") + LangStrings[7]));
-    Form->maintimer->start();
+    Form->OnAir->maintimer->start();
     Form->SchedulerStateChanged();
     EXPECT_TRUE(logged(QStringLiteral("4:Schedule: ") + LangStrings[7]));
     scheduler.On = sosOff;
@@ -742,26 +744,26 @@ TEST_F(OnAirWindow, SchedulerSwitchManualModeAndTheUpcomingEvent)
     scheduler.On = sosSuspended;
     Form->SchedulerStateChanged();
     EXPECT_TRUE(FEnv.Log.isEmpty());
-    Form->maintimer->stop();
+    Form->OnAir->maintimer->stop();
 
     // A flashing event blinks over the next-track panel with its run-in time; switched off, it goes.
     Form->show();
     scheduler.On = sosOn;
     news->Flashing = true;
-    Form->ScheduleEventFlashTimer();
-    Form->UpdateTimeLabels();
-    EXPECT_EQ(Form->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: News at three"));
-    EXPECT_TRUE(Form->lScheduleEventToStart->isVisible());
-    EXPECT_EQ(Form->lScheduleEventToStart->text(), QStringLiteral("00:00:42"));
-    const bool phase = Form->lScheduleEvent->isVisible();
-    Form->ScheduleEventFlashTimer();
-    EXPECT_NE(Form->lScheduleEvent->isVisible(), phase) << "it blinks";
+    Form->OnAir->ScheduleEventFlashTimer();
+    Form->OnAir->UpdateTimeLabels();
+    EXPECT_EQ(Form->OnAir->lScheduleEvent->Title(), QStringLiteral("Upcoming Event: News at three"));
+    EXPECT_TRUE(Form->OnAir->lScheduleEventToStart->isVisible());
+    EXPECT_EQ(Form->OnAir->lScheduleEventToStart->text(), QStringLiteral("00:00:42"));
+    const bool phase = Form->OnAir->lScheduleEvent->isVisible();
+    Form->OnAir->ScheduleEventFlashTimer();
+    EXPECT_NE(Form->OnAir->lScheduleEvent->isVisible(), phase) << "it blinks";
     scheduler.On = sosOff;
-    Form->ScheduleEventFlashTimer();
+    Form->OnAir->ScheduleEventFlashTimer();
     EXPECT_FALSE(news->Flashing);
-    Form->ScheduleEventFlashTimer();
-    EXPECT_FALSE(Form->lScheduleEvent->isVisible());
-    EXPECT_FALSE(Form->lScheduleEventToStart->isVisible());
+    Form->OnAir->ScheduleEventFlashTimer();
+    EXPECT_FALSE(Form->OnAir->lScheduleEvent->isVisible());
+    EXPECT_FALSE(Form->OnAir->lScheduleEventToStart->isVisible());
     orvanta::SetSchedulerServices(nullptr);
 }
 
@@ -773,25 +775,25 @@ TEST_F(OnAirWindow, TheTopPanelIsSplitByTheProfileOnlyWhenTheWidthChanged)
     Form->FLastAutoPanelSizeWidth = -1;
     Form->AutoPanelSize();
     spin(50);
-    EXPECT_TRUE(Form->edToEnd2->isHidden()) << "the centre panel is narrower than 120 px";
-    const int narrowCentre = Form->pnNowPlaying->width();
-    EXPECT_LT(narrowCentre, Form->pnLastTrack->width() / 3);
+    EXPECT_TRUE(Form->OnAir->edToEnd2->isHidden()) << "the centre panel is narrower than 120 px";
+    const int narrowCentre = Form->OnAir->pnNowPlaying->width();
+    EXPECT_LT(narrowCentre, Form->OnAir->pnLastTrack->width() / 3);
 
     // Same width: nothing happens, whatever the profile says now.
     Profile->NPPanelProp0 = 0.2;
     Profile->NPPanelProp1 = 0.2;
     Form->AutoPanelSize();
     spin(50);
-    EXPECT_TRUE(Form->edToEnd2->isHidden());
-    EXPECT_EQ(Form->pnNowPlaying->width(), narrowCentre);
+    EXPECT_TRUE(Form->OnAir->edToEnd2->isHidden());
+    EXPECT_EQ(Form->OnAir->pnNowPlaying->width(), narrowCentre);
 
     // A new width splits again; the window can also be made narrower than before.
     Form->resize(Form->width() - 100, Form->height());
     spin(50);
     Form->AutoPanelSize();
     spin(50);
-    EXPECT_FALSE(Form->edToEnd2->isHidden());
-    EXPECT_GT(Form->pnNowPlaying->width(), Form->pnLastTrack->width());
+    EXPECT_FALSE(Form->OnAir->edToEnd2->isHidden());
+    EXPECT_GT(Form->OnAir->pnNowPlaying->width(), Form->OnAir->pnLastTrack->width());
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_split"));
 }
 
@@ -816,7 +818,7 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     // Without the playback right: clicks on the option buttons and the volume slider change nothing, the
     // gain is disabled; a set command still shows the player's options.
     EXPECT_TRUE(Form->Transport->tbVol->LockPos());
-    EXPECT_FALSE(Form->Gain->isEnabled());
+    EXPECT_FALSE(Form->LeftPanel->Gain->isEnabled());
     EXPECT_FALSE(Form->Manageusers1->isEnabled());
     EXPECT_TRUE(Form->mAutoSavePrf->isEnabled());
     Form->Transport->tbVol->SetPosition(500);
@@ -841,7 +843,7 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     held.insert(ucDSP);
     Form->UpdateVisibleControlsUAC();
     EXPECT_FALSE(Form->Transport->tbVol->LockPos());
-    EXPECT_TRUE(Form->Gain->isEnabled());
+    EXPECT_TRUE(Form->LeftPanel->Gain->isEnabled());
     QTest::mouseClick(Form->Transport->btRepeat, Qt::LeftButton);
     EXPECT_FALSE(Form->Transport->btRepeat->Down());
     EXPECT_FALSE(MainPlayer->Options().RepeatTrack());

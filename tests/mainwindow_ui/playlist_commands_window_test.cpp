@@ -19,6 +19,7 @@
 #include "frames/ui/playlist_tree.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "qstring_print.h"
@@ -332,7 +333,7 @@ TEST_F(EditWindow, ToolPlaylistMessageReplacesThePageWithAnUndoPoint)
 
 TEST_F(EditWindow, EditActionsFollowTheFocus)
 {
-    auto *edit = new QLineEdit(Form->pnLeft);
+    auto *edit = new QLineEdit(Form->LeftPanel->pnLeft);
     edit->setText(QStringLiteral("Morning show"));
     Form->show();
     QApplication::setActiveWindow(Form.get());
@@ -369,7 +370,7 @@ TEST_F(EditWindow, EditActionsFollowTheFocus)
 
 TEST_F(EditWindow, EditMenuGreysWhatCannotActAndSaysWhy)
 {
-    auto *edit = new QLineEdit(Form->pnLeft);
+    auto *edit = new QLineEdit(Form->LeftPanel->pnLeft);
     Form->show();
     QApplication::setActiveWindow(Form.get());
     // What each entry shows when the menu opens: "on", or the hint of its grey. Paste follows the clipboard.

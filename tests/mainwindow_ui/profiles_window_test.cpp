@@ -23,6 +23,7 @@
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "services/remote/uac.h"
@@ -126,7 +127,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
 {
     EXPECT_EQ(titles(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
     EXPECT_EQ(Form->Transport->tbVol->Position(), 640);
-    EXPECT_EQ(Form->Gain->value(), 4);
+    EXPECT_EQ(Form->LeftPanel->Gain->value(), 4);
     EXPECT_EQ(Scheduler->Events().Count(), 1);
     // The position file belongs to the notes window; the profile keeps it beside its other files.
     QFile pos(file("Profile/Default.notespos"));
@@ -144,7 +145,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
 
     // Another state, saved under another name through the Settings menu.
     Form->Transport->tbVol->SetPosition(300);
-    Form->Gain->setValue(-7);
+    Form->LeftPanel->Gain->setValue(-7);
     Form->Pages()->Frame(0)->Playlist()->ClearPlaylist(cfAll);
     Form->Pages()->Frame(2)->LoadFromPlaylist(file("Profile/Default_0.m3u"), false);
     Scheduler->Events().Add(std::make_unique<TSchedule>());
@@ -162,7 +163,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     // Loaded again from the menu, each profile brings its own state.
     ASSERT_TRUE(Form->LoadProfile(file("Profile/Night.prf")));
     spin(50);
-    EXPECT_FALSE(Form->pnLeft->isVisible());
+    EXPECT_FALSE(Form->LeftPanel->pnLeft->isVisible());
     EXPECT_FALSE(Form->statusBar()->isVisible());
     EXPECT_EQ(Form->Transport->tbVol->Position(), 300);
     orvanta::test::saveScreenshots(*Form, QStringLiteral("profile-night"));
@@ -174,9 +175,9 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     defaultItem->trigger();
     spin(50);
     EXPECT_EQ(ProfileFileName, file("Profile/Default.prf"));
-    EXPECT_TRUE(Form->pnLeft->isVisible());
+    EXPECT_TRUE(Form->LeftPanel->pnLeft->isVisible());
     EXPECT_EQ(Form->Transport->tbVol->Position(), 640);
-    EXPECT_EQ(Form->Gain->value(), 4);
+    EXPECT_EQ(Form->LeftPanel->Gain->value(), 4);
     EXPECT_EQ(titles(0), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
     EXPECT_EQ(titles(2), (QStringList{QStringLiteral("Sunset")}));
     EXPECT_EQ(Scheduler->Events().Count(), 1);

@@ -19,6 +19,8 @@
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "screenshots.h"
@@ -86,8 +88,8 @@ protected:
         EXPECT_LE(std::abs(placed.y() - std::max(0, area.height() / 2 - placed.height() / 2)), frameMargin)
             << placed.x() << "," << placed.y();
         const QRect client = Form->rect();
-        for (QWidget *w : std::initializer_list<QWidget *>{Form->lbTimeDisplay, Form->Transport->tbVol, Form->statusBar(),
-                                                           Form->MzLevelGraph21, Form->Transport->SpeedButton2})
+        for (QWidget *w : std::initializer_list<QWidget *>{Form->OnAir->lbTimeDisplay, Form->Transport->tbVol, Form->statusBar(),
+                                                           Form->LeftPanel->MzLevelGraph21, Form->Transport->SpeedButton2})
             if (w->isVisibleTo(Form.get())) {
                 EXPECT_TRUE(client.contains(screenRectIn(*Form, *w))) << w->objectName().toStdString();
             }
@@ -117,21 +119,21 @@ protected:
         Form->LevelFeed->Start(); // as the start-up does at its end
         const auto near = [](float AValue, float AWant) { return std::fabs(AValue - AWant) < 0.03f; };
         EXPECT_TRUE(orvanta::test::settleUntil([&] {
-            return near(Form->MzLevelGraph21->LevelL(), 0.5f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.5f);
-        }, 5000)) << Form->MzLevelGraph21->LevelL() << " " << Form->Transport->MzLevelGraph22->LevelR();
+            return near(Form->LeftPanel->MzLevelGraph21->LevelL(), 0.5f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.5f);
+        }, 5000)) << Form->LeftPanel->MzLevelGraph21->LevelL() << " " << Form->Transport->MzLevelGraph22->LevelR();
         Form->Transport->RMS1->trigger();
         EXPECT_TRUE(orvanta::test::settleUntil([&] {
-            return near(Form->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.3536f);
-        }, 5000)) << Form->MzLevelGraph21->LevelL();
+            return near(Form->LeftPanel->MzLevelGraph21->LevelL(), 0.3536f) && near(Form->Transport->MzLevelGraph22->LevelR(), 0.3536f);
+        }, 5000)) << Form->LeftPanel->MzLevelGraph21->LevelL();
         Form->Transport->Peak1->trigger();
         // The now-playing bar's spectrum view: 256 bands of 86 or 94 Hz, the 1 kHz tone standing out.
-        Form->NPBar->SetVisMode(visSpectrum);
+        Form->OnAir->NPBar->SetVisMode(visSpectrum);
         EXPECT_TRUE(orvanta::test::settleUntil([&] {
-            const QVector<float> &fft = Form->NPBar->FFT;
+            const QVector<float> &fft = Form->OnAir->NPBar->FFT;
             return fft.size() == 256 && *std::max_element(fft.begin() + 9, fft.begin() + 14) > 0.1f;
-        }, 5000)) << Form->NPBar->FFT.size();
+        }, 5000)) << Form->OnAir->NPBar->FFT.size();
         spin(300);
-        Form->maintimerTimer();
+        Form->OnAir->maintimerTimer();
         orvanta::test::saveScreenshots(*Form, AGrab);
 
         Form->LevelFeed->Stop();

@@ -22,6 +22,7 @@
 #include "mainwindow/ui/pbh_statusbar.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "null_scheduler_services.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -141,7 +142,7 @@ TEST_F(StatusBarWindow, ThePanelsShowEachArchiveAndBroadcastingState)
     // Broadcasting off, archive idle: no listener and no recording panel; the idle archive image.
     PlayerIni->bEnableBroadcast = false;
     Form->UpdateCaption();
-    Form->UpdateTimeLabels();
+    Form->OnAir->UpdateTimeLabels();
     Form->UpdateStreamArchiveButton();
     EXPECT_FALSE(panel(spListeners)->isVisible());
     EXPECT_FALSE(panel(spRecording)->isVisible());
@@ -152,7 +153,7 @@ TEST_F(StatusBarWindow, ThePanelsShowEachArchiveAndBroadcastingState)
     // Broadcasting on: the counts, as values of the shared words.
     PlayerIni->bEnableBroadcast = true;
     Form->UpdateCaption();
-    Form->UpdateTimeLabels();
+    Form->OnAir->UpdateTimeLabels();
     EXPECT_TRUE(panel(spListeners)->isVisible());
     EXPECT_EQ(panel(spListeners)->text(), LangStrings[39] + QStringLiteral(": |12|  ") + LangStrings[40] + QStringLiteral(": |30|"));
 
@@ -165,7 +166,7 @@ TEST_F(StatusBarWindow, ThePanelsShowEachArchiveAndBroadcastingState)
     } times[] = {{61500, "01:01"}, {3599500, "59:59"}, {3600500, "1:00:00"}};
     for (const auto &t : times) {
         Archive.Started = TickCount64() - t.Ago;
-        Form->UpdateTimeLabels();
+        Form->OnAir->UpdateTimeLabels();
         EXPECT_TRUE(panel(spRecording)->isVisible());
         EXPECT_EQ(panel(spRecording)->text(), QString::fromLatin1(t.Text));
     }
@@ -179,7 +180,7 @@ TEST_F(StatusBarWindow, ThePanelsShowEachArchiveAndBroadcastingState)
     Archive.Recording = false;
     PlayerIni->bEnableBroadcast = false;
     Form->UpdateCaption();
-    Form->UpdateTimeLabels();
+    Form->OnAir->UpdateTimeLabels();
     EXPECT_FALSE(panel(spRecording)->isVisible());
     EXPECT_FALSE(panel(spListeners)->isVisible());
 }
@@ -188,7 +189,7 @@ TEST_F(StatusBarWindow, TheListenerPanelDrawsTheNumbersBold)
 {
     PlayerIni->bEnableBroadcast = true;
     Form->UpdateCaption();
-    Form->UpdateTimeLabels();
+    Form->OnAir->UpdateTimeLabels();
     spin(20);
     TpbhStatusPanel *p = panel(spListeners);
     ASSERT_TRUE(p->OwnerDraw);
@@ -445,7 +446,7 @@ TEST_F(StatusBarWindow, TheRelayStripHidesWithoutARelay)
     Form->MainStatus->tmrRelayStatusTimer();
     EXPECT_FALSE(Form->MainStatus->lbRelayStatus->isVisible());
     EXPECT_EQ(Form->MainStatus->lbRelayStatus->text(), QString());
-    EXPECT_EQ(Form->MainStatus->lbRelayStatus->parentWidget(), Form->NPBar);
+    EXPECT_EQ(Form->MainStatus->lbRelayStatus->parentWidget(), Form->OnAir->NPBar);
     EXPECT_EQ(Form->MainStatus->Stoprelaying1->text(), QStringLiteral("Stop relaying"));
     Form->UpdateRelayTitle(QStringLiteral("Live from the studio"));
     EXPECT_EQ(Form->MainStatus->lbRelayStatus->toolTip(), QStringLiteral("Live from the studio"));
@@ -464,7 +465,7 @@ TEST_F(StatusBarHiDpi, GrabsTheStatusBarAtRatioTwo)
     Archive.Recording = true;
     Archive.Started = TickCount64() - 75000;
     Form->UpdateCaption();
-    Form->UpdateTimeLabels();
+    Form->OnAir->UpdateTimeLabels();
     spin(50);
     EXPECT_EQ(Form->devicePixelRatio(), 2.0);
     EXPECT_TRUE(panel(spListeners)->isVisible());

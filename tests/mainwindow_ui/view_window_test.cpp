@@ -10,6 +10,8 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_transport.h"
 #include "core/ui/mz_forms.h"
 #include "qstring_print.h"
@@ -46,10 +48,10 @@ protected:
     static QPair<int, int> barBox(QWidget *ABar) { return {ABar->y(), ABar->height()}; }
     void expectDetails(bool AShown)
     {
-        for (QWidget *w : {static_cast<QWidget *>(Form->edToEnd2), static_cast<QWidget *>(Form->EdToEnd),
-                           static_cast<QWidget *>(Form->lbTodayDate), static_cast<QWidget *>(Form->Label11),
-                           static_cast<QWidget *>(Form->Label36), static_cast<QWidget *>(Form->Label21),
-                           static_cast<QWidget *>(Form->lbThisHour)})
+        for (QWidget *w : {static_cast<QWidget *>(Form->OnAir->edToEnd2), static_cast<QWidget *>(Form->OnAir->EdToEnd),
+                           static_cast<QWidget *>(Form->OnAir->lbTodayDate), static_cast<QWidget *>(Form->OnAir->Label11),
+                           static_cast<QWidget *>(Form->OnAir->Label36), static_cast<QWidget *>(Form->OnAir->Label21),
+                           static_cast<QWidget *>(Form->OnAir->lbThisHour)})
             EXPECT_EQ(!w->isHidden(), AShown) << w->objectName().toStdString();
     }
 };
@@ -62,50 +64,50 @@ TEST_F(ViewWindow, TopPanelStylesGiveTheirSizes)
     EXPECT_EQ(Profile->NowPlayingViewStyle, -1);
     EXPECT_TRUE(Form->NPMin1->isChecked());
     expectDetails(false);
-    for (QWidget *bar : {static_cast<QWidget *>(Form->lbLastPlayed), static_cast<QWidget *>(Form->NPBar),
-                         static_cast<QWidget *>(Form->lNextTrack)})
+    for (QWidget *bar : {static_cast<QWidget *>(Form->OnAir->lbLastPlayed), static_cast<QWidget *>(Form->OnAir->NPBar),
+                         static_cast<QWidget *>(Form->OnAir->lNextTrack)})
         EXPECT_EQ(barBox(bar), qMakePair(5, 30)) << bar->objectName().toStdString();
-    EXPECT_EQ(Form->lScheduleEvent->height(), 30);
-    EXPECT_LE(Form->pnTopBars->height(), 46);
+    EXPECT_EQ(Form->OnAir->lScheduleEvent->height(), 30);
+    EXPECT_LE(Form->OnAir->pnTopBars->height(), 46);
 
     // "Minimal" again changes nothing.
-    Form->lbLastPlayed->setFixedHeight(33);
+    Form->OnAir->lbLastPlayed->setFixedHeight(33);
     Form->NPMin1->trigger();
     settle();
-    EXPECT_EQ(Form->lbLastPlayed->height(), 33);
+    EXPECT_EQ(Form->OnAir->lbLastPlayed->height(), 33);
 
     Form->NPFull1->trigger();
     settle();
     EXPECT_EQ(Profile->NowPlayingViewStyle, 0);
     expectDetails(true);
-    for (QWidget *bar : {static_cast<QWidget *>(Form->lbLastPlayed), static_cast<QWidget *>(Form->NPBar),
-                         static_cast<QWidget *>(Form->lNextTrack)})
+    for (QWidget *bar : {static_cast<QWidget *>(Form->OnAir->lbLastPlayed), static_cast<QWidget *>(Form->OnAir->NPBar),
+                         static_cast<QWidget *>(Form->OnAir->lNextTrack)})
         EXPECT_EQ(barBox(bar), qMakePair(17, 47)) << bar->objectName().toStdString();
-    EXPECT_GE(Form->pnTopBars->height(), 85);
-    EXPECT_EQ(Form->Panel10->y(), Form->pnTopBars->geometry().bottom() + 1 + Form->pnControl->layout()->spacing());
+    EXPECT_GE(Form->OnAir->pnTopBars->height(), 85);
+    EXPECT_EQ(Form->Panel10->y(), Form->OnAir->pnTopBars->geometry().bottom() + 1 + Form->pnControl->layout()->spacing());
 
     // "Hide" hides only the panel and its divider; the bars keep their sizes for later.
     Form->NPHide1->trigger();
     settle();
     EXPECT_EQ(Profile->NowPlayingViewStyle, -2);
-    EXPECT_TRUE(Form->pnTopBars->isHidden());
+    EXPECT_TRUE(Form->OnAir->pnTopBars->isHidden());
     EXPECT_TRUE(Form->Panel10->isHidden());
-    EXPECT_EQ(Form->NPBar->height(), 47);
-    EXPECT_FALSE(Form->Label36->isHidden());
+    EXPECT_EQ(Form->OnAir->NPBar->height(), 47);
+    EXPECT_FALSE(Form->OnAir->Label36->isHidden());
     Form->NPMin1->trigger();
     settle();
-    EXPECT_FALSE(Form->pnTopBars->isHidden());
-    EXPECT_EQ(barBox(Form->NPBar), qMakePair(5, 30));
+    EXPECT_FALSE(Form->OnAir->pnTopBars->isHidden());
+    EXPECT_EQ(barBox(Form->OnAir->NPBar), qMakePair(5, 30));
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_minimal"));
 }
 
 TEST_F(ViewWindow, TopPanelRatiosFollowTheBarsWidths)
 {
     Form->SaveTopPanelRatios();
-    const int free = Form->Panel15->width() - Form->Splitter3->width() - Form->Splitter4->width();
+    const int free = Form->OnAir->Panel15->width() - Form->OnAir->Splitter3->width() - Form->OnAir->Splitter4->width();
     ASSERT_GT(free, 0);
-    EXPECT_DOUBLE_EQ(Profile->NPPanelProp0, double(Form->pnLastTrack->width()) / free);
-    EXPECT_DOUBLE_EQ(Profile->NPPanelProp1, double(Form->pnNextTrack->width()) / free);
+    EXPECT_DOUBLE_EQ(Profile->NPPanelProp0, double(Form->OnAir->pnLastTrack->width()) / free);
+    EXPECT_DOUBLE_EQ(Profile->NPPanelProp1, double(Form->OnAir->pnNextTrack->width()) / free);
 }
 
 TEST_F(ViewWindow, ToolBarStatusBarAndCentrePanel)
@@ -124,13 +126,13 @@ TEST_F(ViewWindow, ToolBarStatusBarAndCentrePanel)
     Form->Centerpanel1->trigger();
     EXPECT_TRUE(Profile->ShowCenterPanel);
     EXPECT_FALSE(Form->Transport->pnlCenterLevel->isHidden());
-    EXPECT_TRUE(Form->MzLevelGraph21->isHidden());
-    EXPECT_EQ(Form->pnLeft->layout()->contentsMargins().right(), 0);
+    EXPECT_TRUE(Form->LeftPanel->MzLevelGraph21->isHidden());
+    EXPECT_EQ(Form->LeftPanel->pnLeft->layout()->contentsMargins().right(), 0);
     Form->Centerpanel1->trigger();
     EXPECT_FALSE(Profile->ShowCenterPanel);
     EXPECT_TRUE(Form->Transport->pnlCenterLevel->isHidden());
-    EXPECT_FALSE(Form->MzLevelGraph21->isHidden());
-    EXPECT_EQ(Form->pnLeft->layout()->contentsMargins().right(), 1);
+    EXPECT_FALSE(Form->LeftPanel->MzLevelGraph21->isHidden());
+    EXPECT_EQ(Form->LeftPanel->pnLeft->layout()->contentsMargins().right(), 1);
 
     Form->Modulebuttons1->trigger();
     Form->Zonebuttons1->trigger();
@@ -210,7 +212,7 @@ TEST_F(ViewWindow, ScreenReaderModeAsksAndNeedsTheSettingsRight)
 
 TEST_F(ViewWindow, SearchGoesToTheFocusedList)
 {
-    auto *list = new TSearchableList(Form->pnFileInfo);
+    auto *list = new TSearchableList(Form->LeftPanel->pnFileInfo);
     auto *inner = new QLabel(list);
     inner->setFocusPolicy(Qt::StrongFocus);
     list->show();

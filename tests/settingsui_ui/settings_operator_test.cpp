@@ -14,6 +14,7 @@
 #include "controls/mz_track.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
 #include "platform/soundlib/soundlib.h"
@@ -482,11 +483,11 @@ TEST_F(WindowStylesReadable, StatusBarAndClockKeepTheirTextReadableInEveryStyle)
         ASSERT_TRUE(orvanta::SettingsSubDialogs()->ApplyUIStyle(name));
         Profile->WindowStyle = style;
         Form->UpdateInterfaceFromProfile(true);
-        Form->lbTimeDisplay->setText(QStringLiteral("12:34:56"));
+        Form->OnAir->lbTimeDisplay->setText(QStringLiteral("12:34:56"));
         QApplication::processEvents();
         const QImage bar = Form->grab(QRect(hint->mapTo(Form.get(), QPoint()), hint->size())).toImage();
         const QImage clock =
-            Form->grab(QRect(Form->lbTimeDisplay->mapTo(Form.get(), QPoint()), Form->lbTimeDisplay->size())).toImage();
+            Form->grab(QRect(Form->OnAir->lbTimeDisplay->mapTo(Form.get(), QPoint()), Form->OnAir->lbTimeDisplay->size())).toImage();
         bar.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_statusbar_%1.png").arg(style));
         clock.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots/style_clock_%1.png").arg(style));
         const QImage mic = Form->Transport->MicBtn->grab().toImage();

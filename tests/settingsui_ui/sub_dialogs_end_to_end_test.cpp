@@ -19,6 +19,7 @@
 #include "engine_test_util.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
 #include "settingsui/ui/frm_autointro.h"
@@ -179,7 +180,7 @@ TEST_F(SubDialogsEndToEnd, ChangedKeyFadeMixAndRuleSurviveTheProfileAndPlay)
     Form->PlaylistPage()->SelectOnly(0);
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    Form->NPBar->setFocus();
+    Form->OnAir->NPBar->setFocus();
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.get();
     QTest::keyClick(target, Qt::Key_P);
     playertest::spin(100);

@@ -15,6 +15,7 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
 #include "player/core/player_globals.h"
@@ -136,7 +137,7 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
     // Ctrl+F4 shows the playing engine in the debug window, and closes it again.
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-    Form->NPBar->setFocus();
+    Form->OnAir->NPBar->setFocus();
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : Form.get();
     QTest::keyClick(target, Qt::Key_F4, Qt::ControlModifier);
     ASSERT_NE(DebugWindow(), nullptr);

@@ -13,6 +13,7 @@
 #include "library/ui/fr_fileinfo.h"
 #include "library/ui/frm_taglist.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 #include "player/core/player_globals.h"
 
 #include <QDir>
@@ -87,14 +88,14 @@ template <class TFrame> void applyProfile(TFrame &AFrame)
 void InstallLibraryPages(TForm1 &AForm)
 {
     using namespace orvanta::library;
-    auto *info = AForm.pnFileInfo->findChild<TFileInfoFr *>();
+    auto *info = AForm.LeftPanel->pnFileInfo->findChild<TFileInfoFr *>();
     if (!info) {
-        info = new TFileInfoFr(PictureHelperProgram(), AForm.pnFileInfo);
-        pageLayout(AForm.pnFileInfo)->addWidget(info);
+        info = new TFileInfoFr(PictureHelperProgram(), AForm.LeftPanel->pnFileInfo);
+        pageLayout(AForm.LeftPanel->pnFileInfo)->addWidget(info);
         info->show(); // the strip may already be showing
-        new TFieldColorFollower(AForm.pnFileInfo, info);
+        new TFieldColorFollower(AForm.LeftPanel->pnFileInfo, info);
         // The window restarts the timer on every selection change of the displayed page.
-        QObject::connect(AForm.tmrUpdateTagInfo, &QTimer::timeout, info, [info] { info->UpdateTagEdit(false, -1); });
+        QObject::connect(AForm.LeftPanel->tmrUpdateTagInfo, &QTimer::timeout, info, [info] { info->UpdateTagEdit(false, -1); });
         // Any tag list editor (the strip's, the search page's, a rule dialog's) may have changed colours.
         QObject::connect(&TTagListEvents::Instance(), &TTagListEvents::Saved, info, [] { LoadPlaylistTagColors(); });
     }
@@ -102,10 +103,10 @@ void InstallLibraryPages(TForm1 &AForm)
     info->SetPlaybackControl(PlaybackControl);
     info->Initialize();
 
-    auto *list = AForm.TabSheet1->findChild<TFileExplorerFr *>();
-    auto *tree = AForm.TabSheet1->findChild<TFileExplorerTreeFr *>();
+    auto *list = AForm.LeftPanel->TabSheet1->findChild<TFileExplorerFr *>();
+    auto *tree = AForm.LeftPanel->TabSheet1->findChild<TFileExplorerTreeFr *>();
     if (!list && !tree) {
-        QWidget *fr = CreateExplorerFrame(AForm.TabSheet1, AForm);
+        QWidget *fr = CreateExplorerFrame(AForm.LeftPanel->TabSheet1, AForm);
         tree = qobject_cast<TFileExplorerTreeFr *>(fr);
         list = qobject_cast<TFileExplorerFr *>(fr);
         // The profile's explorer folder follows the page.
@@ -119,7 +120,7 @@ void InstallLibraryPages(TForm1 &AForm)
                 if (Profile)
                     Profile->ExplorerPath = AFolder;
             });
-        pageLayout(AForm.TabSheet1)->addWidget(fr);
+        pageLayout(AForm.LeftPanel->TabSheet1)->addWidget(fr);
         fr->show();
     }
     if (tree)

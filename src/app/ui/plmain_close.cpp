@@ -29,6 +29,8 @@
 #include "library/build/library_builders.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/guard_process.h"
 #include "player/core/player_globals.h"
@@ -128,9 +130,9 @@ void TMainFormStages::Shutdown()
     if (ISettingsWindows *w = orvanta::SettingsWindows())
         w->CloseDebugWindow();
     StopTrackWaveform();
-    FForm->maintimer->stop();
-    FForm->tmrSliders->stop();
-    FForm->ScheduleEventFlash->stop();
+    FForm->OnAir->maintimer->stop();
+    FForm->LeftPanel->tmrSliders->stop();
+    FForm->OnAir->ScheduleEventFlash->stop();
     if (PlayerIni) {
         orvanta::BroadcastLocker lock;
         PlayerIni->Save();

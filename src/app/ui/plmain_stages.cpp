@@ -64,6 +64,8 @@
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "player/core/dm_player.h"
@@ -129,9 +131,9 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         FWndProc->SetHandler(orvanta::WM_QUERYENDSESSION, [this](qint64, qint64) { SystemShutdown(); });
         FWndProc->SetHandler(orvanta::WM_LEFT_PANEL_RESIZED,
                              [this](qint64, qint64) { ApplicationEvents1->LeftPanelResized(); });
-        FWndProc->SetHandler(orvanta::WM_UPDATE_NPBAR_MARKERS, [this](qint64, qint64) { FForm->UpdateNPBarMarkers(); });
+        FWndProc->SetHandler(orvanta::WM_UPDATE_NPBAR_MARKERS, [this](qint64, qint64) { FForm->OnAir->UpdateNPBarMarkers(); });
         // A playlist item's file was renamed: the track-information panel shows it again.
-        FWndProc->SetHandler(orvanta::WM_UPDATE_TAG_INFO, [this](qint64, qint64) { FForm->tmrUpdateTagInfo->start(); });
+        FWndProc->SetHandler(orvanta::WM_UPDATE_TAG_INFO, [this](qint64, qint64) { FForm->LeftPanel->tmrUpdateTagInfo->start(); });
         // A sibling tool's playlist: the message names one of two fixed files, which is only read.
         FWndProc->SetHandler(orvanta::WM_ADD_TOOL_PLAYLIST,
                              [this](qint64 AWParam, qint64 ALParam) { FForm->WMAddFiles(AWParam, ALParam); }, true);
@@ -285,7 +287,7 @@ void TMainFormStages::FormShow()
     if (Audio)
         FMainDSP->WorkChannel = Audio->MainMixerDSPChan();
     FMainDSP->StartAllDSPs();
-    InstallMainDSPPanel(FForm->pnDSP, FMainDSP.get());
+    InstallMainDSPPanel(FForm->LeftPanel->pnDSP, FMainDSP.get());
     orvanta::InstallCartWalls([this] { FForm->RequestProfileAutoSave(); },
                               [this](const QString &AFileName) { FForm->LaunchCueBench(AFileName); });
     FWorkZones = std::make_unique<TWorkZonesInstall>(*FForm);
@@ -312,20 +314,20 @@ void TMainFormStages::FormShow()
     ReportDeviceInitErrors(-1);
     FForm->UpdateTaskbarTab();
     if (PlayerIni)
-        FForm->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
+        FForm->OnAir->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
     if (SystemIni && SystemIni->DisableVisThread)
         FForm->LevelFeed->Stop();
     else
         FForm->LevelFeed->Start();
     FForm->FillLanguageMenu();
-    FForm->ScheduleEventFlash->start();
+    FForm->OnAir->ScheduleEventFlash->start();
     FForm->MainStatus->tmrRelayStatus->start();
     FForm->Timer6->stop();
     FForm->UpdateCaption();
-    FForm->pbIntro->SetMax(1);
-    FForm->maintimer->start();
+    FForm->OnAir->pbIntro->SetMax(1);
+    FForm->OnAir->maintimer->start();
     ApplyTimeZoneOffset();
-    FForm->UpdateTimeLabels();
+    FForm->OnAir->UpdateTimeLabels();
     if (SystemIni)
         SystemIni->FirstRun = false;
     FForm->UpdateStreamArchiveButton();
@@ -481,7 +483,7 @@ void TMainFormStages::FinishInit()
                  rtError, QStringLiteral("DB_LOG"));
     LoadVolumeSliderImages(*FForm->Transport->tbVol);
     FForm->pnLog->update();
-    FForm->tmrSliders->start();
+    FForm->LeftPanel->tmrSliders->start();
     FForm->MainStatus->lvReport->scrollToBottom();
     FForm->MainStatus->lvReport->header()->setFixedHeight(ScaleToDPI(25));
     RunStartupCommands();
@@ -543,11 +545,11 @@ void TMainFormStages::StartSiblingServices()
         return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
     };
     // The left panel's scheduler page shows the profile's schedule; the caption follows its switches.
-    auto *page = new orvanta::scheduler::TSchedulerFr(*RunningSchedulerPages(), FForm->TabSheet4);
-    if (!FForm->TabSheet4->layout())
-        new QVBoxLayout(FForm->TabSheet4);
-    FForm->TabSheet4->layout()->setContentsMargins(2, 2, 2, 2);
-    FForm->TabSheet4->layout()->addWidget(page);
+    auto *page = new orvanta::scheduler::TSchedulerFr(*RunningSchedulerPages(), FForm->LeftPanel->TabSheet4);
+    if (!FForm->LeftPanel->TabSheet4->layout())
+        new QVBoxLayout(FForm->LeftPanel->TabSheet4);
+    FForm->LeftPanel->TabSheet4->layout()->setContentsMargins(2, 2, 2, 2);
+    FForm->LeftPanel->TabSheet4->layout()->addWidget(page);
     page->Init();
     FMainSchedulerFr = page;
     scheduler->State().CbUpdateStatus = [this] { FForm->UpdateCaption(); };
@@ -614,5 +616,5 @@ void TMainFormStages::SaveForGenerator()
 void TMainFormStages::DoResumePlayback()
 {
     ResumeFromLastFile();
-    FForm->ShowIntroBar(0);
+    FForm->OnAir->ShowIntroBar(0);
 }

@@ -11,6 +11,7 @@
 #include "mainwindow/look/look_sizes.h"
 #include "services/mainwindow/sibling_records.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -27,7 +28,7 @@ constexpr char kLoadingColumns[] = "orvantaLoadingColumns";
 
 TSearchFr *InstallMainSearchPage(TForm1 &AForm)
 {
-    QWidget *ATab = AForm.TabSheet2;
+    QWidget *ATab = AForm.LeftPanel->TabSheet2;
     auto *page = ATab->findChild<TSearchFr *>(QString(), Qt::FindDirectChildrenOnly);
     if (!page) {
         page = new TSearchFr(ATab);

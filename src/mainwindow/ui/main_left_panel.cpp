@@ -1,13 +1,15 @@
-// The main window's effects panel (the left panel's level meter and gain) and the on-air timers; the
-// transport row is TMainTransport's.
+// The main window's left panel: its pages, the file-information panel and the effects panel with the
+// level meter, the master gain and the music level.
+
+#include "mainwindow/ui/main_left_panel.h"
 
 #include "mainwindow/ui/plmain.h"
-
-#include "mainwindow/ui/main_transport.h"
 
 #include "audio/playback/audio_playback.h"
 #include "controls/bar.h"
 #include "controls/mz_level_graph.h"
+#include "core/settings/com_profile.h"
+#include "core/settings/com_settingsglobals.h"
 #include "mainwindow/onair/time_texts.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
@@ -15,10 +17,69 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
-void TForm1::BuildDSPPanel()
+namespace {
+
+template <typename T> T *named(T *AWidget, const char *AName)
+{
+    AWidget->setObjectName(QLatin1String(AName));
+    return AWidget;
+}
+
+QTimer *leftTimer(QObject *AOwner, const char *AName, int AInterval)
+{
+    auto *t = new QTimer(AOwner);
+    t->setObjectName(QLatin1String(AName));
+    t->setInterval(AInterval);
+    return t;
+}
+
+} // namespace
+
+// The timers stay the window's children, so they keep their names in its tree.
+TMainLeftPanel::TMainLeftPanel(TForm1 &AForm)
+    : tmrSliders(leftTimer(&AForm, "tmrSliders", 50)), tmrUpdateTagInfo(leftTimer(&AForm, "tmrUpdateTagInfo", 75)),
+      FForm(AForm)
+{
+    tmrUpdateTagInfo->setSingleShot(true);
+}
+
+QWidget *TMainLeftPanel::BuildLeftPanel(QWidget *AParent)
+{
+    pnLeft = named(new QWidget(AParent), "pnLeft");
+    auto *left = new QVBoxLayout(pnLeft);
+    left->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = named(new QTabWidget(pnLeft), "PageControl1");
+    TabSheet1 = named(new QWidget(), "TabSheet1");
+    TabSheet2 = named(new QWidget(), "TabSheet2");
+    TabSheet4 = named(new QWidget(), "TabSheet4");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Explorer"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Search"));
+    PageControl1->addTab(TabSheet4, QStringLiteral("Scheduler"));
+    // The effects: the fourth view of the left panel (View > FX).
+    TabSheet5 = named(new QWidget(), "TabSheet5");
+    PageControl1->addTab(TabSheet5, QStringLiteral("FX"));
+    left->addWidget(PageControl1, 1);
+    // The profile remembers the chosen tab; the next start shows it again.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [](int AIndex) {
+        if (Profile && AIndex >= 0)
+            Profile->LeftTabIdx = AIndex;
+    });
+    pnFileInfo = named(new QWidget(pnLeft), "pnFileInfo");
+    left->addWidget(pnFileInfo);
+    auto *fx = new QVBoxLayout(TabSheet5);
+    fx->setContentsMargins(0, 0, 0, 0);
+    pnDSP = named(new QWidget(TabSheet5), "pnDSP");
+    fx->addWidget(pnDSP, 1);
+    BuildDSPPanel();
+    pnLeft->setMinimumWidth(246);
+    return pnLeft;
+}
+
+void TMainLeftPanel::BuildDSPPanel()
 {
     auto *v = new QVBoxLayout(pnDSP);
     v->setContentsMargins(2, 2, 2, 2);
@@ -48,43 +109,14 @@ void TForm1::BuildDSPPanel()
     v->addWidget(Label10);
 }
 
-void TForm1::ConnectOnAir()
+void TMainLeftPanel::ConnectLeftPanel()
 {
-    connect(maintimer, &QTimer::timeout, this, [this] { maintimerTimer(); });
-    connect(TrackEndFlashTmr, &QTimer::timeout, this, [this] { TrackEndFlashTmrTimer(); });
     connect(tmrSliders, &QTimer::timeout, this, [this] { tmrSlidersTimer(); });
-    connect(ScheduleEventFlash, &QTimer::timeout, this, [this] { ScheduleEventFlashTimer(); });
-    Transport->ConnectTransport();
     connect(Gain, &QSlider::valueChanged, this, [this] { GainChange(); });
     connect(Gain, &TTBar::OnMouseRight, this, [this] { Gain->setValue(0); });
 }
 
-// ---- microphone
-
-bool TForm1::GetMicButtonState()
-{
-    return Transport->GetMicButtonState();
-}
-
-void TForm1::SetMicButtonState(bool AState)
-{
-    Transport->SetMicButtonState(AState);
-}
-
-// ---- gain
-
-double TForm1::GetGain()
-{
-    return Gain->value();
-}
-
-void TForm1::SetGain(double AValue)
-{
-    Gain->setValue(RoundHalfEven(AValue));
-    GainChange();
-}
-
-void TForm1::GainChange()
+void TMainLeftPanel::GainChange()
 {
     const int pos = Gain->value();
     if (MainPlayer)
@@ -94,4 +126,14 @@ void TForm1::GainChange()
         for (int i = 1; i <= OverlayManager->PageCount(); ++i)
             if (TPlayback *p = OverlayManager->Page(i)->Playback())
                 p->SetStreamGain(pos);
+}
+
+void TMainLeftPanel::tmrSlidersTimer()
+{
+    const double att = MainPlayer ? MainPlayer->StreamMicAtt() : 0;
+    const double gain = MainPlayer ? MainPlayer->StreamGain() : 0;
+    QPalette p = lbcmgain->palette();
+    p.setColor(QPalette::WindowText, MusicLevelAlert(att) ? QColor(Qt::red) : FForm.palette().color(QPalette::WindowText));
+    lbcmgain->setPalette(p);
+    lbcmgain->setText(MusicLevelText(att, gain));
 }

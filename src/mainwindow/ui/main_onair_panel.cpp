@@ -1,10 +1,19 @@
-// The main window's on-air panel: the last, now-playing and next bars, the intro countdown, and the
-// window's reactions to the main player's events.
+// The main window's on-air panel: the last, now-playing and next bars, the intro countdown, the counters and
+// the clock, and the main timer that keeps them moving.
 
-#include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
+
+#include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
-#include "mainwindow/ui/main_transport.h"
+#include "mainwindow/ui/plmain.h"
 
+#include "audio/engine/audio_autoamp.h"
+#include "audio/engine/audio_preamp.h"
+#include "audio/playlist/tracklistbase.h"
+#include "core/schedule/schedule.h"
+#include "core/settings/com_stationtime.h"
+#include "scheduler/engine/scheduler.h"
+#include "scheduler/ui/fr_scheduler.h"
 #include "audio/engine/audio_engine.h"
 #include "audio/engine/audio_streammanager.h"
 #include "audio/playback/audio_playback.h"
@@ -40,7 +49,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,7 +117,34 @@ TSchedule *firstFlashingEvent(ISchedulerServices &AServices)
 
 } // namespace
 
-void TForm1::BuildOnAirPanel(QWidget *AParent)
+namespace {
+
+QTimer *onAirTimer(QObject *AOwner, const char *AName, int AInterval)
+{
+    auto *t = new QTimer(AOwner);
+    t->setObjectName(QLatin1String(AName));
+    t->setInterval(AInterval);
+    return t;
+}
+
+} // namespace
+
+// The timers stay the window's children, so they keep their names in its tree.
+TMainOnAirPanel::TMainOnAirPanel(TForm1 &AForm)
+    : maintimer(onAirTimer(&AForm, "maintimer", 100)), TrackEndFlashTmr(onAirTimer(&AForm, "TrackEndFlashTmr", 400)),
+      ScheduleEventFlash(onAirTimer(&AForm, "ScheduleEventFlash", 750)),
+      StationClock([] { return DateTimeToQt(StationNow()); }), FForm(AForm)
+{
+}
+
+void TMainOnAirPanel::ConnectOnAir()
+{
+    connect(maintimer, &QTimer::timeout, this, [this] { maintimerTimer(); });
+    connect(TrackEndFlashTmr, &QTimer::timeout, this, [this] { TrackEndFlashTmrTimer(); });
+    connect(ScheduleEventFlash, &QTimer::timeout, this, [this] { ScheduleEventFlashTimer(); });
+}
+
+void TMainOnAirPanel::BuildOnAirPanel(QWidget *AParent)
 {
     pnTopBars = onAirNamed(new QWidget(AParent), "pnTopBars");
     auto *row = new QHBoxLayout(pnTopBars);
@@ -192,9 +230,9 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     bars->addWidget(Splitter4);
     bars->addWidget(pnNextTrack, 3);
     row->addWidget(Panel15, 1);
-    BuildLogo(row, AParent);
+    FForm.BuildLogo(row, AParent);
 
-    auto *clock = new QVBoxLayout(BuildClockBar(AParent));
+    auto *clock = new QVBoxLayout(FForm.BuildClockBar(AParent));
     clock->setContentsMargins(4, 1, 4, 1);
     clock->setSpacing(0);
     lbTimeDisplay = counterLabel(AParent, "lbTimeDisplay", QStringLiteral("00:00:00"));
@@ -208,7 +246,7 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     clock->addWidget(lbThisHour);
     clock->addWidget(lbTodayDate);
     row->addSpacing(4);
-    row->addWidget(NowPlayingBar1);
+    row->addWidget(FForm.NowPlayingBar1);
     static_cast<QBoxLayout *>(AParent->layout())->addWidget(pnTopBars);
 
     connect(NPBar, &TNowPlayingBar::OnClick, this, [] {
@@ -217,7 +255,11 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     });
     connect(NPBar, &TNowPlayingBar::OnMouseUp, this,
             [this](Qt::MouseButton AButton, const QPoint &APos) { NPBarMouseUp(AButton, APos.x()); });
-    new TEventHook(NPBar, QEvent::FocusIn, [this](QEvent *) { NPBarEnter(); });
+    // The window may still move the focus while its widgets outlive the panel.
+    new TEventHook(NPBar, QEvent::FocusIn, [panel = QPointer(this)](QEvent *) {
+        if (panel)
+            panel->NPBarEnter();
+    });
     connect(lbLastPlayed, &TNowPlayingBar::OnClick, this, [] {
         if (PlaybackControl)
             PlaybackControl->ScrollToTrack(tscPrev, true, true);
@@ -229,13 +271,13 @@ void TForm1::BuildOnAirPanel(QWidget *AParent)
     connect(pbIntro, &TMzProgressBar::OnPosChange, this, [this] { pbIntroPosChange(); });
 }
 
-TPlaylistItem *TForm1::CurrentTrackItem() const
+TPlaylistItem *TMainOnAirPanel::CurrentTrackItem() const
 {
     TPlaylist *pl = MainPlayer ? MainPlayer->CurrentPlaylist() : nullptr;
     return pl ? pl->CurrentTrack() : nullptr;
 }
 
-void TForm1::TrackStarted()
+void TMainOnAirPanel::TrackStarted()
 {
     TPlaylistItem *item = CurrentTrackItem();
     if (item) {
@@ -256,14 +298,14 @@ void TForm1::TrackStarted()
             w->SetNotesTrack(item->FN);
         if (TPlaybackEngine *e = mainEngine()) {
             const int cueIn = e->GetTimeMark(tmCueIn);
-            Label10->setText(CueSilenceText(cueIn, e->GetTimeMark(tmLen), e->GetTimeMark(tmCueOut)));
+            FForm.LeftPanel->Label10->setText(CueSilenceText(cueIn, e->GetTimeMark(tmLen), e->GetTimeMark(tmCueOut)));
             if (!FIntroCaptured && !MainPlayer->VoicetrackNow())
                 ShowIntroBar(TrackStartIntroMs(item->T.Intro, cueIn));
         }
     }
 }
 
-void TForm1::IntroCapture()
+void TMainOnAirPanel::IntroCapture()
 {
     if (!MainPlayer || MainPlayer->StopFlag() || MainPlayer->Options().Break())
         return;
@@ -277,7 +319,7 @@ void TForm1::IntroCapture()
     FIntroCaptured = true;
 }
 
-void TForm1::SelectAfterBreak()
+void TMainOnAirPanel::SelectAfterBreak()
 {
     if (!MainPlayer || (MainPlayer->NextPlaylist() && MainPlayer->NextPlaylist() != MainPlayer->CurrentPlaylist()))
         return;
@@ -288,7 +330,7 @@ void TForm1::SelectAfterBreak()
         f->SelectOnly(i);
 }
 
-void TForm1::UpdatePlayingTitle(bool AOnlyBar)
+void TMainOnAirPanel::UpdatePlayingTitle(bool AOnlyBar)
 {
     const TPlaylistItem *item = CurrentTrackItem();
     if (!item)
@@ -303,7 +345,7 @@ void TForm1::UpdatePlayingTitle(bool AOnlyBar)
     }
 }
 
-void TForm1::SetNowPlaying(const QString &ATitle)
+void TMainOnAirPanel::SetNowPlaying(const QString &ATitle)
 {
     lbLastPlayed->SetTitle(previousPlayedTitle());
     const IPlayedHistoryTitles *h = orvanta::PlayedHistoryTitles();
@@ -319,7 +361,7 @@ void TForm1::SetNowPlaying(const QString &ATitle)
         dmPlayer->UpdateTrayHint(NPBar->Title());
 }
 
-void TForm1::ShowStopped()
+void TMainOnAirPanel::ShowStopped()
 {
     const QString empty = PlayerIni ? PlayerIni->StrNowPlayingEmpty : QString();
     SetNowPlaying(empty);
@@ -335,7 +377,7 @@ void TForm1::ShowStopped()
     }
 }
 
-void TForm1::UpdateNPBarMarkers()
+void TMainOnAirPanel::UpdateNPBarMarkers()
 {
     const TPlaylistItem *item = CurrentTrackItem();
     TPlaybackEngine *e = mainEngine();
@@ -356,7 +398,7 @@ void TForm1::UpdateNPBarMarkers()
     NPBar->update();
 }
 
-void TForm1::ShowIntroBar(int AIntroMs)
+void TMainOnAirPanel::ShowIntroBar(int AIntroMs)
 {
     if (AIntroMs <= 0) {
         pbIntro->SetMax(1);
@@ -371,7 +413,7 @@ void TForm1::ShowIntroBar(int AIntroMs)
     }
 }
 
-void TForm1::pbIntroPosChange()
+void TMainOnAirPanel::pbIntroPosChange()
 {
     if (pbIntro->Pos() >= pbIntro->Max()) {
         lbIntro->setVisible(false);
@@ -383,7 +425,7 @@ void TForm1::pbIntroPosChange()
     }
 }
 
-void TForm1::NPBarEnter()
+void TMainOnAirPanel::NPBarEnter()
 {
     const TPlaybackState st = MainPlayer ? MainPlayer->PlaybackState() : psNone;
     if (st != psPlay && st != psPause) {
@@ -395,7 +437,7 @@ void TForm1::NPBarEnter()
                                                   b ? b->GetTotalListeners() : 0));
 }
 
-void TForm1::NPBarMouseUp(Qt::MouseButton AButton, int AX)
+void TMainOnAirPanel::NPBarMouseUp(Qt::MouseButton AButton, int AX)
 {
     if (!Profile || !Profile->CanChangeTrackPos || !MainPlayer)
         return;
@@ -418,7 +460,7 @@ void TForm1::NPBarMouseUp(Qt::MouseButton AButton, int AX)
     }
 }
 
-void TForm1::maintimerTimer()
+void TMainOnAirPanel::maintimerTimer()
 {
     const TMainTimerDuties d = TimerModel.BeginTick();
     if (!d.Ran)
@@ -440,14 +482,14 @@ void TForm1::maintimerTimer()
         orvanta::scheduler::TSchedulerFr::SetFlashColor(TimerModel.FlashColor());
         // Only a flashing event's row changes with the colour.
         ISchedulerServices *s = orvanta::SchedulerServices();
-        if (ProfileScheduler && s && firstFlashingEvent(*s))
-            ProfileScheduler->State().InvalidateAll();
+        if (FForm.ProfileScheduler && s && firstFlashingEvent(*s))
+            FForm.ProfileScheduler->State().InvalidateAll();
     }
     if (d.GainLabel) {
-        Label14->setText(AutoAmpText(AutoAmpParams.AutoAmpOn, engine != nullptr,
+        FForm.LeftPanel->Label14->setText(AutoAmpText(AutoAmpParams.AutoAmpOn, engine != nullptr,
                                      engine && engine->AutoAmp() ? engine->AutoAmp()->StateData().multiplier : 1.0));
         if (engine && PlayerIni && PlayerIni->ReplayGainType > 0 && engine->HasReplayGain())
-            Label14->setText(ReplayGainText(engine->Preamp()->GetByIndex(TPreampValues::ReplayGain)));
+            FForm.LeftPanel->Label14->setText(ReplayGainText(engine->Preamp()->GetByIndex(TPreampValues::ReplayGain)));
     }
 
     TTransportSnapshot snap;
@@ -484,13 +526,13 @@ void TForm1::maintimerTimer()
     edToEnd2->setText(t.Elapsed);
 }
 
-void TForm1::TrackEndFlashTmrTimer()
+void TMainOnAirPanel::TrackEndFlashTmrTimer()
 {
     const bool on = !EdToEnd->autoFillBackground();
     setLabelFlash(EdToEnd, on);
 }
 
-void TForm1::UpdateTimeLabels()
+void TMainOnAirPanel::UpdateTimeLabels()
 {
     TimerModel.TimeLabelsUpdated();
     const QDateTime now = StationClock ? StationClock() : QDateTime::currentDateTime();
@@ -498,7 +540,7 @@ void TForm1::UpdateTimeLabels()
     lbTodayDate->setText(TodayDateText(now));
     if (Profile && Profile->MainWindowInfo == 0)
         lbThisHour->setText(ThisHourText(now));
-    MainStatus->UpdateTimedPanels();
+    FForm.MainStatus->UpdateTimedPanels();
     if (dmPlayer)
         dmPlayer->UpdateTrayHint(NPBar->Title());
 
@@ -517,10 +559,10 @@ void TForm1::UpdateTimeLabels()
         if (show) {
             for (int j = i; j < pl->Count(); ++j)
                 rest += TPlaybackControl::GetItemDuration(*pl->GetPlaylistItem(j), j != pl->Count() - 1);
-            Label29->setText(PlayingTimeLeftText(LangStrings[22], rest, LangStrings[51]));
+            FForm.Label29->setText(PlayingTimeLeftText(LangStrings[22], rest, LangStrings[51]));
         }
     }
-    Label29->setVisible(show);
+    FForm.Label29->setVisible(show);
 
     // The events' run-in times and flashing, then the upcoming event's run-in time.
     if (ISchedulerServices *s = orvanta::SchedulerServices())
@@ -532,7 +574,7 @@ void TForm1::UpdateTimeLabels()
     }
 }
 
-void TForm1::ScheduleEventFlashTimer()
+void TMainOnAirPanel::ScheduleEventFlashTimer()
 {
     ISchedulerServices *s = orvanta::SchedulerServices();
     TSchedule *e = nullptr;

@@ -5,6 +5,7 @@
 #include "mainwindow/ui/main_status_bar.h"
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
 
 #include "audio/prelisten/prelisten.h"
 #include "broadcast/install/broadcast_services_impl.h"
@@ -249,7 +250,7 @@ void TMainStatusBar::AttachEventLog(TMainLog *ALog)
 
 void TMainStatusBar::BuildStatusCommands()
 {
-    lbRelayStatus = new QLabel(FForm.NPBar);
+    lbRelayStatus = new QLabel(FForm.OnAir->NPBar);
     lbRelayStatus->setObjectName(QStringLiteral("lbRelayStatus"));
     lbRelayStatus->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("Tahoma"));
@@ -262,7 +263,7 @@ void TMainStatusBar::BuildStatusCommands()
     p.setColor(QPalette::WindowText, Qt::white);
     lbRelayStatus->setPalette(p);
     lbRelayStatus->setVisible(false);
-    new TRelayStripPlacer(FForm.NPBar, lbRelayStatus);
+    new TRelayStripPlacer(FForm.OnAir->NPBar, lbRelayStatus);
     pmRelay = new QMenu(lbRelayStatus);
     pmRelay->setObjectName(QStringLiteral("pmRelay"));
     Stoprelaying1 = pmRelay->addAction(QStringLiteral("Stop relaying"));

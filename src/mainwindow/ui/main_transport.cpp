@@ -4,6 +4,7 @@
 
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 
 #include "mainwindow/ui/level_meter_feed.h"
 
@@ -234,7 +235,7 @@ void TMainTransport::BuildLevelPopup()
 void TMainTransport::LevelMaxClick(QAction *AItem)
 {
     const int db = AItem->property("Tag").toInt();
-    for (TMzLevelGraph2 *meter : {FForm.MzLevelGraph21, MzLevelGraph22})
+    for (TMzLevelGraph2 *meter : {FForm.LeftPanel->MzLevelGraph21, MzLevelGraph22})
         meter->SetMax_dB(db);
     if (Profile)
         Profile->LevelMeterMax = db;
@@ -314,7 +315,7 @@ void TMainTransport::ConnectTransport()
             MicBtnClick();
         });
     }
-    for (TMzLevelGraph2 *meter : {FForm.MzLevelGraph21, MzLevelGraph22}) {
+    for (TMzLevelGraph2 *meter : {FForm.LeftPanel->MzLevelGraph21, MzLevelGraph22}) {
         meter->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(meter, &QWidget::customContextMenuRequested, this,
                 [this, meter](const QPoint &APos) { LevelPopup->popup(meter->mapToGlobal(APos)); });

@@ -14,6 +14,8 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 
 #include <QSignalBlocker>
 #include <QTimer>
@@ -142,9 +144,9 @@ bool TPageSetHost::PickColor(TColor &AColor, QStringList &ACustomColors)
 
 void TPageSetHost::PageShown(int, TPlaylistPageFrame *ADisplayedFrame)
 {
-    FForm.pnFileInfo->setVisible(ADisplayedFrame && Profile && Profile->ShowInformation);
+    FForm.LeftPanel->pnFileInfo->setVisible(ADisplayedFrame && Profile && Profile->ShowInformation);
     FForm.ApplyMarkSwitches();
-    FForm.tmrUpdateTagInfo->stop();
+    FForm.LeftPanel->tmrUpdateTagInfo->stop();
     FForm.UpdateCaption();
 }
 
@@ -160,7 +162,7 @@ void TPageSetHost::ClosePrelisten()
 
 void TPageSetHost::TracksChanged()
 {
-    FForm.UpdateTimeLabels();
+    FForm.OnAir->UpdateTimeLabels();
 }
 
 void TPageSetHost::SyncColumns(TPlaylistPageFrame *ASource)

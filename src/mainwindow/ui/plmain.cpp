@@ -4,6 +4,7 @@
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "audio/ui/video_window.h"
+#include "controls/bar.h"
 #include "controls/mz_level_graph.h"
 #include "controls/mz_progress_bar.h"
 #include "controls/mz_track.h"
@@ -17,6 +18,8 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/page_set_host.h"
@@ -69,22 +72,16 @@ template <typename T> T *named(T *AWidget, const char *AName)
 } // namespace
 
 TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent), MainStatus(std::make_unique<TMainStatusBar>(*this)),
-      Transport(std::make_unique<TMainTransport>(*this))
+      Transport(std::make_unique<TMainTransport>(*this)), OnAir(std::make_unique<TMainOnAirPanel>(*this)),
+      LeftPanel(std::make_unique<TMainLeftPanel>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanta"));
     resize(1024, 700);
-    maintimer = makeTimer(this, "maintimer", 100);
-    tmrSliders = makeTimer(this, "tmrSliders", 50);
-    ScheduleEventFlash = makeTimer(this, "ScheduleEventFlash", 750);
     Timer6 = makeTimer(this, "Timer6", 1000);
     tmrProfileSaver = makeTimer(this, "tmrProfileSaver", 2000);
     tmrProfileSaver->setSingleShot(true);
     WatchdogTimer = makeTimer(this, "WatchdogTimer", 600000);
-    TrackEndFlashTmr = makeTimer(this, "TrackEndFlashTmr", 400);
-    tmrUpdateTagInfo = makeTimer(this, "tmrUpdateTagInfo", 75);
-    tmrUpdateTagInfo->setSingleShot(true);
-    StationClock = [] { return DateTimeToQt(StationNow()); };
     BuildMenus();
     BuildControls();
     BuildLook();
@@ -142,39 +139,13 @@ void TForm1::BuildControls()
     auto *control = new QVBoxLayout(pnControl);
     control->setContentsMargins(0, 0, 0, 0);
     control->setSpacing(2);
-    BuildOnAirPanel(pnControl);
+    OnAir->BuildOnAirPanel(pnControl);
     Transport->BuildTransport(pnControl);
     main->addWidget(pnControl);
 
     auto *split = Splitter2 = new TFlatSplitter(Qt::Horizontal, Panel24);
     split->setObjectName(QStringLiteral("Splitter2"));
-    pnLeft = named(new QWidget(split), "pnLeft");
-    auto *left = new QVBoxLayout(pnLeft);
-    left->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = named(new QTabWidget(pnLeft), "PageControl1");
-    TabSheet1 = named(new QWidget(), "TabSheet1");
-    TabSheet2 = named(new QWidget(), "TabSheet2");
-    TabSheet4 = named(new QWidget(), "TabSheet4");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Explorer"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Search"));
-    PageControl1->addTab(TabSheet4, QStringLiteral("Scheduler"));
-    // The effects: the fourth view of the left panel (View > FX).
-    TabSheet5 = named(new QWidget(), "TabSheet5");
-    PageControl1->addTab(TabSheet5, QStringLiteral("FX"));
-    left->addWidget(PageControl1, 1);
-    // The profile remembers the chosen tab; the next start shows it again.
-    connect(PageControl1, &QTabWidget::currentChanged, this, [](int AIndex) {
-        if (Profile && AIndex >= 0)
-            Profile->LeftTabIdx = AIndex;
-    });
-    pnFileInfo = named(new QWidget(pnLeft), "pnFileInfo");
-    left->addWidget(pnFileInfo);
-    auto *fx = new QVBoxLayout(TabSheet5);
-    fx->setContentsMargins(0, 0, 0, 0);
-    pnDSP = named(new QWidget(TabSheet5), "pnDSP");
-    fx->addWidget(pnDSP, 1);
-    BuildDSPPanel();
-    pnLeft->setMinimumWidth(246);
+    LeftPanel->BuildLeftPanel(split);
 
     auto *page0 = new QWidget();
     auto *pageLayout = new QVBoxLayout(page0);
@@ -196,7 +167,7 @@ void TForm1::BuildControls()
     qvSmartTabs5 = pcOverlay->Tabs();
     qvSmartTabs5->setObjectName(QStringLiteral("qvSmartTabs5"));
     ZoneStrips = new TWorkZoneStrips(pcOverlay, split);
-    split->addWidget(pnLeft);
+    split->addWidget(LeftPanel->pnLeft);
     split->addWidget(ZoneStrips->Host());
     split->setStretchFactor(1, 1);
     main->addWidget(split, 1);
@@ -218,13 +189,15 @@ void TForm1::BuildControls()
     lbProfile = named(new QLabel(this), "lbProfile");
     statusBar()->addPermanentWidget(lbProfile);
     BuildJingles();
-    ConnectOnAir();
+    OnAir->ConnectOnAir();
+    Transport->ConnectTransport();
+    LeftPanel->ConnectLeftPanel();
     BuildServiceControls();
     BuildLanguageControls();
     BuildViewMenu();
     MainStatus->BuildStatusCommands();
     BuildShellMenus();
-    LevelFeed = new TLevelMeterFeed(MzLevelGraph21, Transport->MzLevelGraph22, NPBar, [this] { return Transport->RMS1->isChecked(); }, this);
+    LevelFeed = new TLevelMeterFeed(LeftPanel->MzLevelGraph21, Transport->MzLevelGraph22, OnAir->NPBar, [this] { return Transport->RMS1->isChecked(); }, this);
 }
 
 QMenu *TForm1::SettingsMenu()
@@ -267,6 +240,27 @@ void TForm1::RefreshPlaylistView()
 void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
 {
     SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+}
+
+bool TForm1::GetMicButtonState()
+{
+    return Transport->GetMicButtonState();
+}
+
+void TForm1::SetMicButtonState(bool AState)
+{
+    Transport->SetMicButtonState(AState);
+}
+
+double TForm1::GetGain()
+{
+    return LeftPanel->Gain->value();
+}
+
+void TForm1::SetGain(double AValue)
+{
+    LeftPanel->Gain->setValue(RoundHalfEven(AValue));
+    LeftPanel->GainChange();
 }
 
 

@@ -7,12 +7,12 @@
 
 #include "controls/mz_virtual_trees.h"
 #include "core/items/basetype.h"
+#include "core/settings/com_colors.h"
 #include "mainwindow/main_volume.h"
 #include "mainwindow/module_launch.h"
 #include "mainwindow/window_rights.h"
 #include "mainwindow/shell/shell_commands.h"
 #include "mainwindow/shell/update_notice.h"
-#include "mainwindow/onair/main_timer.h"
 #include "mainwindow/onair/onair_rules.h"
 #include "mainwindow/profiles/profile_files.h"
 #include "player/control/ov_mainplayer.h"
@@ -63,6 +63,8 @@ class TScheduler;
 }
 class TMainStatusBar;
 class TMainTransport;
+class TMainOnAirPanel;
+class TMainLeftPanel;
 class QUrl;
 
 class TForm1 : public QMainWindow, public IPlayerForm
@@ -84,26 +86,19 @@ public:
     const std::unique_ptr<TMainStatusBar> MainStatus;
     // The transport row: transport, option, microphone and volume controls.
     const std::unique_ptr<TMainTransport> Transport;
+    // The top panel: last, now-playing and next bars, counters, clock and the main timer.
+    const std::unique_ptr<TMainOnAirPanel> OnAir;
+    // The left panel: its pages, the file information and the effects panel.
+    const std::unique_ptr<TMainLeftPanel> LeftPanel;
 
     // Controls.
     QWidget *Panel24;    // the client panel, hidden until the show stage ends
     QWidget *pnLoading;  // covers the client area until start-up is done
     QWidget *pnControl;
-    QWidget *pnLeft;
-    QWidget *pnFileInfo;
-    QWidget *pnDSP;
     QWidget *pnLog;
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1;
-    QWidget *TabSheet2;
-    QWidget *TabSheet4;
-    QWidget *TabSheet5;
     QToolButton *tbBroadcastOn;
     QLabel *lbTracks;
     QLabel *lbProfile;
-    TNowPlayingBar *NPBar;
-    TMzProgressBar *pbIntro;
-    TMzLevelGraph2 *MzLevelGraph21;
     // Feeds both meters from the programme (owned by the window).
     TLevelMeterFeed *LevelFeed = nullptr;
     TOverlayTabsView *pcOverlay;
@@ -122,40 +117,11 @@ public:
     QAction *Lock1 = nullptr;
     QAction *Changeuser1 = nullptr;
     QAction *Manageusers1 = nullptr;
-    QTimer *maintimer;
-    QTimer *tmrSliders;
-    QTimer *ScheduleEventFlash;
     QTimer *Timer6;
     QTimer *tmrProfileSaver;
     QTimer *WatchdogTimer;
 
-    // The on-air panel: last, now-playing and next bars, the intro countdown and the time labels.
-    QWidget *Panel15;
-    QWidget *pnLastTrack;
-    QWidget *pnNowPlaying;
-    QWidget *pnNextTrack;
-    QWidget *Splitter3;
-    QWidget *Splitter4;
-    QLabel *Label11; // "Last track"
-    QLabel *Label36;
-    QLabel *Label21; // "Coming up next"
-    TNowPlayingBar *lbLastPlayed;
-    TNowPlayingBar *lNextTrack;
-    TNowPlayingBar *lScheduleEvent;
-    QLabel *lScheduleEventToStart;
-    QLabel *EdToEnd;
-    QLabel *edToEnd2;
-    QLabel *lbIntro;
-    QLabel *lbAutoIntro;
-    QLabel *lbTimeDisplay;
-    QLabel *lbThisHour;
-    QLabel *lbTodayDate;
     QLabel *Label29; // "Playing time left: ..."
-    QLabel *Label10; // the silence cut of the current track
-    QLabel *Label14; // AutoAmp or ReplayGain
-    // The effects panel.
-    TTBar *Gain;
-    QLabel *lbcmgain;
     // Jingles.
     QToolBar *ToolBar1;
     QToolButton *tbj[10];
@@ -165,25 +131,16 @@ public:
     QAction *jin[10];
     QAction *N30; // "Assign..."
     QAction *Jinglebuttons1;
-    QTimer *TrackEndFlashTmr;
-    QTimer *tmrUpdateTagInfo;
 
     // State.
     QRect WindowPos;
     int FProfileLoadCount = 0;
     bool FForceUpdateWeather = false;
     int FLastAutoPanelSizeWidth = -1;
-    bool FIntroCaptured = false;
     // Set when the key-down handler consumed a key, so that its character is swallowed.
     bool KeyHandled = false;
     // The translated hint of the first jingle button; its number placeholder takes the slot number.
     QString JingleHintFormat = QStringLiteral("Play jingle %d");
-    // The broadcast title set for the playing track after it started (cleared at every start).
-    QString CurrentBroadcastTitle;
-    // The main timer's model; its clock may be replaced (tests).
-    TMainTimerModel TimerModel;
-    // The station clock the time labels show (StationNow by default).
-    std::function<QDateTime()> StationClock;
 
     // The window style and rectangle of the current profile file into WindowPos.
     void LoadWindowStyle();
@@ -193,26 +150,10 @@ public:
     // The profile's "Show Duplicates" and "Show nonexistent files" onto the displayed playlist page.
     void ApplyMarkSwitches();
     void Set_Caption(const QString &S);
-    void UpdateTimeLabels();
     // Hooks the main player's events and the controller's to the window (at the first showing).
     void ConnectPlayer();
-    // On-air display.
-    void UpdatePlayingTitle(bool AOnlyBar);
-    void SetNowPlaying(const QString &ATitle);
-    void ShowStopped();
-    void UpdateNPBarMarkers();
-    void pbIntroPosChange();
-    void NPBarEnter();
-    void NPBarMouseUp(Qt::MouseButton AButton, int AX);
     void ProcessDTMFExit(const QString &DE);
-    // Main timer.
-    void maintimerTimer();
-    void TrackEndFlashTmrTimer();
-    void tmrSlidersTimer();
-    void ScheduleEventFlashTimer();
     void PlaylistStatsUpdated(const QString &AStats);
-    // The effects panel's gain.
-    void GainChange();
     // Hot keys and jingles. AKey: the stored key code; AShift: Shift, Ctrl and Alt held.
     void FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift);
     // AKey: the typed character; set to 0 when consumed.
@@ -232,7 +173,6 @@ public:
     void LoadLogo();
     void OpenFromCommandLine(const QString &A1, const QString &A2);
     void UpdateDeviceControls();
-    void ShowIntroBar(int AIntroMs);
     // Opens the settings window at a category; the settings windows are added later.
     void OpenSettingsWindow(int ACatIdx, int ACatSubIdx);
     void AutoPanelSize();
@@ -427,11 +367,13 @@ public:
     void ApplyWorkZones(bool AInit);
     // The resolution the look is scaled for (GetMainFormPPI).
     int LookPPI() const;
+    // The clock bar and the logo of the top panel (the on-air panel places them).
+    QWidget *BuildClockBar(QWidget *AParent);
+    void BuildLogo(class QBoxLayout *ARow, QWidget *AParent);
     QWidget *Panel12 = nullptr;     // the logo panel
     QLabel *imgLogo = nullptr;
     QWidget *NowPlayingBar1 = nullptr; // the clock bar
     QWidget *Panel10 = nullptr;     // the divider under the top panel
-    QWidget *qvSmartTabs2 = nullptr; // the left panel's tab bar
     class TFlatSplitter *Splitter2 = nullptr; // left panel | work zones
     QTimer *tmrPlaybackAlign = nullptr;
     QMenu *mnWorkZones = nullptr;
@@ -500,14 +442,7 @@ protected:
 private:
     void BuildControls();
     void BuildMenus();
-    void BuildOnAirPanel(QWidget *AParent);
-    void BuildDSPPanel();
     void BuildJingles();
-    void ConnectOnAir();
-    void TrackStarted();
-    void IntroCapture();
-    void SelectAfterBreak();
-    TPlaylistItem *CurrentTrackItem() const;
     void BuildUserMenu();
     void RefreshPlaylistView();
 
@@ -518,12 +453,9 @@ private:
     std::unique_ptr<TPageSetHost> FPageHost;
     std::unique_ptr<TPlaylistPageSet> FPages;
     std::unique_ptr<TProfileAutoSave> FProfileAutoSave;
-    int FScheduleFlashPhase = 0;
     TOnAirKeyFilter *FKeyFilter = nullptr;
     // Look
     void BuildLook();
-    QWidget *BuildClockBar(QWidget *AParent);
-    void BuildLogo(class QBoxLayout *ARow, QWidget *AParent);
     class QSpacerItem *FLogoGap = nullptr;
     QWidget *FTransport = nullptr; // the transport buttons, laid out by the skin
     int FPlaylistRowHeight = 0;
@@ -557,9 +489,6 @@ public:
     QAction *mToolbar1 = nullptr, *Modulebuttons1 = nullptr, *Zonebuttons1 = nullptr, *Statusbar2 = nullptr,
             *Centerpanel1 = nullptr, *NPFull1 = nullptr, *NPMin1 = nullptr, *NPHide1 = nullptr,
             *ColorsandFonts1 = nullptr, *ScreenReaderMode1 = nullptr, *N27 = nullptr;
-    // The top panel (the last, now-playing and next bars with the clock; Panel1 names the transport row
-    // here) and the divider under it.
-    QWidget *pnTopBars = nullptr;
     void mToolbar1Click();
     void Statusbar2Click();
     void Centerpanel1Click();

@@ -3,6 +3,7 @@
 // the view switches kept in the profile; and WM_APP+0x69, by which a sibling tool hands over a playlist.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 
 #include "audio/device/audio_device.h"
 #include "audio/playlist/playlist.h"
@@ -393,7 +394,7 @@ void TForm1::RemoveFromDiskClick()
     if (!f || MyMessageBox(LangStrings[10], QStringLiteral("Warning"), MB_YESNO | MB_ICONWARNING | orvanta::MB_DEFBUTTON2) != IDYES)
         return;
     const QStringList failed = orvanta::TPlaylistEditing(*f).DeleteSelectedAndFiles();
-    tmrUpdateTagInfo->stop();
+    LeftPanel->tmrUpdateTagInfo->stop();
     if (!failed.isEmpty())
         ShowErrorBox(QStringLiteral("These files could not be moved to the trash and stay in the playlist:\r\n") +
                      failed.join(QStringLiteral("\r\n")));

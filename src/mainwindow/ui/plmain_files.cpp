@@ -2,6 +2,7 @@
 // and the request on the program's command line.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
@@ -143,7 +144,7 @@ void TForm1::aNewExecute()
     f->RepaintTree();
     tab->FileName.clear();
     UpdateCaption();
-    tmrUpdateTagInfo->stop();
+    LeftPanel->tmrUpdateTagInfo->stop();
 }
 
 void TForm1::aOpenExecute()
@@ -164,7 +165,7 @@ void TForm1::aOpenExecute()
         }
         f->RepaintTree();
         Profile->PlaylistSavePath = QFileInfo(fn).absolutePath();
-        tmrUpdateTagInfo->stop();
+        LeftPanel->tmrUpdateTagInfo->stop();
     }
     UpdateCaption();
 }

@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
 
 #include "audio/device/audio_devlists.h"
 #include "audio/playback/audio_playback.h"
@@ -186,12 +187,12 @@ void TForm1::FormKeyDown(int &AKey, Qt::KeyboardModifiers AShift)
     const bool ctrl = AShift == Qt::ControlModifier;
     const bool ctrlShift = AShift == (Qt::ControlModifier | Qt::ShiftModifier);
     if (alt && AKey == vk::Home) {
-        NPBar->Click();
+        OnAir->NPBar->Click();
     } else if (alt && AKey == vk::Left) {
-        lbLastPlayed->Click();
+        OnAir->lbLastPlayed->Click();
         AKey = 0;
     } else if (alt && AKey == vk::Right) {
-        lNextTrack->Click();
+        OnAir->lNextTrack->Click();
         AKey = 0;
     }
     if (ctrlShift && AKey == 'M') {

@@ -3,6 +3,7 @@
 // right-justified items of the menu bar.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
 
 #include "audio/playlist/playlist.h"
@@ -267,7 +268,7 @@ void TForm1::Set_Caption(const QString &S)
     setWindowTitle(orvanta::lang::CollapseCaptionBlanks(S));
     lbProfile->setText(GetTitleFromFileName(ProfileFileName));
     if (dmPlayer)
-        dmPlayer->UpdateTrayHint(NPBar->Title());
+        dmPlayer->UpdateTrayHint(OnAir->NPBar->Title());
 }
 
 void TForm1::RightJustifyMenus()

@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 
 #include "controls/mz_button.h"
 #include "core/settings/com_datafolder.h"
@@ -221,7 +222,7 @@ void TForm1::FormResize()
 
 void TForm1::ConstrainLeftPanel()
 {
-    const int w = orvanta::look::ConstrainedLeftPanelWidth(Panel24->width(), centralWidget()->width(), pnLeft->width());
+    const int w = orvanta::look::ConstrainedLeftPanelWidth(Panel24->width(), centralWidget()->width(), LeftPanel->pnLeft->width());
     if (w < 0)
         return;
     QList<int> sizes = Splitter2->sizes();

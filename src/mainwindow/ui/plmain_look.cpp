@@ -3,6 +3,8 @@
 // mainwindow/look; the layout (skin, logo, panels, work zones) in plmain_layout.cpp.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 
@@ -152,23 +154,23 @@ int TForm1::LookPPI() const
 void TForm1::BuildLook()
 {
     const int ppi = LookPPI();
-    qvSmartTabs2 = PageControl1->tabBar();
-    qvSmartTabs2->setObjectName(QStringLiteral("qvSmartTabs2"));
-    qvSmartTabs2->setFixedHeight(orvanta::look::Scaled(27, ppi));
+    LeftPanel->qvSmartTabs2 = LeftPanel->PageControl1->tabBar();
+    LeftPanel->qvSmartTabs2->setObjectName(QStringLiteral("qvSmartTabs2"));
+    LeftPanel->qvSmartTabs2->setFixedHeight(orvanta::look::Scaled(27, ppi));
 
     // The thin divider just below the top panel.
     Panel10 = new TColorPanel(pnControl);
     Panel10->setObjectName(QStringLiteral("Panel10"));
     Panel10->setFixedHeight(orvanta::look::SplitterThickness(ppi));
     if (auto *control = qobject_cast<QBoxLayout *>(pnControl->layout()))
-        control->insertWidget(control->indexOf(pnTopBars) + 1, Panel10);
+        control->insertWidget(control->indexOf(OnAir->pnTopBars) + 1, Panel10);
 
     Splitter2->CanResize = [](int, int ANewSize) {
         return UACHasPerm(ucMoveUI, false) && orvanta::look::LeftPanelCanResize(ANewSize);
     };
     Splitter2->setHandleWidth(orvanta::look::SplitterThickness(ppi));
     // The window procedure keeps the left panel within the window once it is built.
-    new TEventHook(pnLeft, QEvent::Resize, [this](QEvent *) {
+    new TEventHook(LeftPanel->pnLeft, QEvent::Resize, [this](QEvent *) {
         if (UIInitialized && !isMinimized())
             orvanta::PostWndMessage(this, orvanta::WM_APP + 0xE2);
     });
@@ -263,9 +265,9 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
 
     // The icon sets: the menus take the profile's set, the tool bar the other one.
     ToolbarIconSet = ToolbarLook(Profile->IconScalePercent, Profile->IconSetIdx, ppi).IconSource;
-    Label10->setVisible(Profile->CutSilence);
+    LeftPanel->Label10->setVisible(Profile->CutSilence);
 
-    for (QWidget *w : {Transport->pnlCenterLevel, pnFileInfo})
+    for (QWidget *w : {Transport->pnlCenterLevel, LeftPanel->pnFileInfo})
         setPanelFrame(w, frame);
     qvSmartTabs1->SetColorBottomLine(asRef(frame));
     qvSmartTabs1->SetMaxWidth(TabMaxWidth(ppi));
@@ -273,7 +275,7 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     const TMeterColors centre = CentreMeterColors(window);
     const TMeterColors left = LeftMeterColors(window, frame);
     const ColorRef meterText = orvanta::fromQColor(QApplication::palette().color(QPalette::WindowText));
-    for (auto [meter, colors] : {std::pair{Transport->MzLevelGraph22, centre}, std::pair{MzLevelGraph21, left}}) {
+    for (auto [meter, colors] : {std::pair{Transport->MzLevelGraph22, centre}, std::pair{LeftPanel->MzLevelGraph21, left}}) {
         meter->setFrameColor(asRef(colors.Frame));
         meter->setBackColor(asRef(colors.Back));
         meter->setScaleColor(meterText);
@@ -283,14 +285,14 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
         meter->update();
     }
 
-    EdToEnd->setFont(orvanta::toQFont(*Profile->CountersFont));
-    edToEnd2->setFont(orvanta::toQFont(*Profile->CountersFont));
+    OnAir->EdToEnd->setFont(orvanta::toQFont(*Profile->CountersFont));
+    OnAir->edToEnd2->setFont(orvanta::toQFont(*Profile->CountersFont));
     if (pnControl->layout())
         pnControl->layout()->activate();
 
     qvSmartTabs1->SetColor(asRef(resolved(Profile->TabsColor)));
     qvSmartTabs1->SetColorActiveTab2(asRef(Profile->TabsActivePlaylistColor));
-    for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()}) {
+    for (QTabBar *bar : {qvSmartTabs5, LeftPanel->PageControl1->tabBar()}) {
         const QColor tab = orvanta::toQColor(asRef(resolved(Profile->TabsColor)));
         QPalette p = bar->palette();
         p.setColor(QPalette::Button, tab);
@@ -333,8 +335,8 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     const QColor styleText = orvanta::readableTextOn(QApplication::palette().color(QPalette::WindowText),
                                                      orvanta::toQColor(asRef(resolved(clock.Back))));
     const TColor styleLabel = TColor(orvanta::fromQColor(styleText));
-    setTextColor(lbTimeDisplay, ClockFontColor(resolved(Profile->ClockFontColor), styleLabel));
-    setTextColor(lbThisHour, HourFontColor(resolved(Profile->HourFontColor)));
+    setTextColor(OnAir->lbTimeDisplay, ClockFontColor(resolved(Profile->ClockFontColor), styleLabel));
+    setTextColor(OnAir->lbThisHour, HourFontColor(resolved(Profile->HourFontColor)));
 
     const int mainH = QFontMetrics(orvanta::toQFont(*Profile->MainFont)).height();
     const int windowH = QFontMetrics(orvanta::toQFont(*Profile->WindowFont)).height();
@@ -344,12 +346,12 @@ void TForm1::UpdateInterfaceFromProfile(bool AFull)
     ApplyPlaylistRowHeight();
     MainStatus->lvReport->setProperty("DefaultNodeHeight", rows.EventLog);
     MainStatus->lvReport->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(rows.EventLog));
-    pnFileInfo->setFixedHeight(rows.FileInfoPanel);
+    LeftPanel->pnFileInfo->setFixedHeight(rows.FileInfoPanel);
 
-    lbLastPlayed->SetBackColor(asRef(resolved(Profile->PrevTrackColor)));
-    NPBar->SetBackColor(asRef(resolved(Profile->CurTrackColor)));
-    lNextTrack->SetBackColor(asRef(resolved(Profile->NextTrackColor)));
-    for (QWidget *w : {static_cast<QWidget *>(lbLastPlayed), static_cast<QWidget *>(NPBar), static_cast<QWidget *>(lNextTrack)})
+    OnAir->lbLastPlayed->SetBackColor(asRef(resolved(Profile->PrevTrackColor)));
+    OnAir->NPBar->SetBackColor(asRef(resolved(Profile->CurTrackColor)));
+    OnAir->lNextTrack->SetBackColor(asRef(resolved(Profile->NextTrackColor)));
+    for (QWidget *w : {static_cast<QWidget *>(OnAir->lbLastPlayed), static_cast<QWidget *>(OnAir->NPBar), static_cast<QWidget *>(OnAir->lNextTrack)})
         w->update();
 
     // The work-zone menu shows the profile's zones.
@@ -377,9 +379,9 @@ void TForm1::ChangeMainWindowFont(bool AUpdateZones)
     QPalette bar = ToolBar1->palette();
     bar.setColor(QPalette::ButtonText, orvanta::toQColor(asRef(text)));
     ToolBar1->setPalette(bar);
-    for (QWidget *w : {static_cast<QWidget *>(Label11), static_cast<QWidget *>(Label36), static_cast<QWidget *>(Label21),
+    for (QWidget *w : {static_cast<QWidget *>(OnAir->Label11), static_cast<QWidget *>(OnAir->Label36), static_cast<QWidget *>(OnAir->Label21),
                        static_cast<QWidget *>(Label29), static_cast<QWidget *>(lbTracks),
-                       static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(statusBar())})
+                       static_cast<QWidget *>(OnAir->lbTodayDate), static_cast<QWidget *>(statusBar())})
         assignFontNameAndColor(w, wf, text);
 
     QFont relay = MainStatus->lbRelayStatus->font();
@@ -399,14 +401,14 @@ void TForm1::ChangeMainWindowFont(bool AUpdateZones)
 
     QFont bars = font;
     bars.setPixelSize(TrackBarFontPixels(font.pixelSize()));
-    NPBar->setFont(bars);
-    lbLastPlayed->setFont(bars);
-    lNextTrack->setFont(bars);
-    QFont schedule = lScheduleEvent->font();
+    OnAir->NPBar->setFont(bars);
+    OnAir->lbLastPlayed->setFont(bars);
+    OnAir->lNextTrack->setFont(bars);
+    QFont schedule = OnAir->lScheduleEvent->font();
     schedule.setPixelSize(bars.pixelSize());
-    lScheduleEvent->setFont(schedule);
-    for (QWidget *w : {static_cast<QWidget *>(lbLastPlayed), static_cast<QWidget *>(lNextTrack),
-                       static_cast<QWidget *>(lScheduleEvent)})
+    OnAir->lScheduleEvent->setFont(schedule);
+    for (QWidget *w : {static_cast<QWidget *>(OnAir->lbLastPlayed), static_cast<QWidget *>(OnAir->lNextTrack),
+                       static_cast<QWidget *>(OnAir->lScheduleEvent)})
         w->update();
 
     if (AUpdateZones)
@@ -432,15 +434,15 @@ void TForm1::SetFormBackColor(TColor C)
     menuBar()->setPalette(desktop);
     qvSmartTabs1->SetColorBackground(asRef(back));
     ZoneStrips->FollowLook(*qvSmartTabs1);
-    for (QTabBar *bar : {qvSmartTabs5, PageControl1->tabBar()})
+    for (QTabBar *bar : {qvSmartTabs5, LeftPanel->PageControl1->tabBar()})
         setBackground(bar, back);
     const TColor window = Profile ? resolved(Profile->WindowColor) : back;
     const TColor fontColor = Profile ? resolved(Profile->WindowFont->Color) : clBlack;
     const orvanta::look::TBackColorLook look = orvanta::look::BackColorLook(back, window, fontColor);
-    setBackground(pnFileInfo, look.FileInfoBack);
-    pnFileInfo->setProperty("FieldColor", quint32(look.FileInfoField));
+    setBackground(LeftPanel->pnFileInfo, look.FileInfoBack);
+    LeftPanel->pnFileInfo->setProperty("FieldColor", quint32(look.FileInfoField));
     if (look.DarkHourColor)
-        setTextColor(lbThisHour, look.HourColor);
+        setTextColor(OnAir->lbThisHour, look.HourColor);
     statusBar()->setProperty("PanelColor", quint32(look.StatusPanelBack));
     statusBar()->setProperty("PanelBorderColor", quint32(look.StatusPanelBorder));
     applyStatusBarColors(statusBar());
@@ -450,10 +452,10 @@ void TForm1::UpdateTabHeights()
 {
     if (!Profile)
         return;
-    const orvanta::look::TTabHeights t = orvanta::look::TabHeights(Profile->TabSize, qvSmartTabs2->height(), LookPPI());
+    const orvanta::look::TTabHeights t = orvanta::look::TabHeights(Profile->TabSize, LeftPanel->qvSmartTabs2->height(), LookPPI());
     if (!t.Changed)
         return;
-    for (QWidget *bar : {qvSmartTabs2, static_cast<QWidget *>(qvSmartTabs5), static_cast<QWidget *>(qvSmartTabs1)})
+    for (QWidget *bar : {LeftPanel->qvSmartTabs2, static_cast<QWidget *>(qvSmartTabs5), static_cast<QWidget *>(qvSmartTabs1)})
         bar->setFixedHeight(t.Height);
     ZoneStrips->FollowLook(*qvSmartTabs1);
     MainStatus->lvReport->setProperty("TopMargin", t.PageTop);

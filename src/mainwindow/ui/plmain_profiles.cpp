@@ -3,6 +3,7 @@
 
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
 
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"
@@ -98,7 +99,7 @@ void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOption
     if (ProfileScheduler)
         ProfileScheduler->SaveSchedule(orvanta::ProfileScheduleFile(DataFolder, fn),
                                        !AScheduleOptions.testFlag(soDoNotChangeCurrentFile));
-    Profile->Sz_Width = pnLeft->width();
+    Profile->Sz_Width = LeftPanel->pnLeft->width();
     // The control panel's height follows its contents here (no splitter under it yet): the profile keeps
     // its stored height instead of one that changes with the window's size.
     Profile->Sz_HeightM = MaximizedCPHeight;
@@ -119,7 +120,7 @@ void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOption
 void TForm1::CollectProfileValues()
 {
     TProfileStd &p = *Profile;
-    p.Gain = Gain->value();
+    p.Gain = LeftPanel->Gain->value();
     p.AdditionalFX = orvanta::FXParamsToText(AutoAmpParams);
     // The buttons' own state (Qt marks a child disabled with its parent too): the close disables the whole
     // window before this save.
@@ -144,7 +145,7 @@ void TForm1::CollectProfileValues()
         p.FormHeight = b.Height;
     }
     p.CenterList = cbCenterList->isChecked();
-    p.LeftTabIdx = PageControl1->currentIndex();
+    p.LeftTabIdx = LeftPanel->PageControl1->currentIndex();
     ZoneStrips->StoreSizes(p.WorkZone2Size, p.WorkZone3Size);
     if (ProfileScheduler) {
         const TSchedulerOnState on = ProfileScheduler->State().SchedulerOn();
@@ -272,23 +273,23 @@ void TForm1::ApplyLoadedProfile(TProfileStd &AProfile)
 {
     if (ProfileScheduler)
         ProfileScheduler->State().SetSkipNextRun(AProfile.SkipNextRunChecked);
-    Gain->setValue(AProfile.Gain);
-    GainChange();
+    LeftPanel->Gain->setValue(AProfile.Gain);
+    LeftPanel->GainChange();
     if (!orvanta::FXParamsFromText(AProfile.AdditionalFX, AutoAmpParams))
         AutoAmpParams.Reset();
     cbCenterList->setChecked(AProfile.CenterList);
     Transport->brOneTrack->setChecked(AProfile.Break1);
     Transport->brOneTrackClick();
     Transport->miDisableRptOnNext->setChecked(AProfile.DisableRptOnNext);
-    if (AProfile.LeftTabIdx >= 0 && AProfile.LeftTabIdx < PageControl1->count())
-        PageControl1->setCurrentIndex(AProfile.LeftTabIdx);
+    if (AProfile.LeftTabIdx >= 0 && AProfile.LeftTabIdx < LeftPanel->PageControl1->count())
+        LeftPanel->PageControl1->setCurrentIndex(AProfile.LeftTabIdx);
     Transport->NextAfterMicOff->setChecked(AProfile.NextTrackAfterMicOff);
     (AProfile.LevelMeterMax == 3 ? Transport->N3dB1 : Transport->N0dB1)->trigger();
     (AProfile.LevelMeterRMS ? Transport->RMS1 : Transport->Peak1)->trigger();
     mAutoSavePrf->setChecked(AProfile.AutoSavePrf);
     Transport->tbVol->SetPosition(orvanta::VolumeSliderOnLoad(AProfile.ctrVolume, AProfile.Volume));
     if (!AProfile.ShowInformation)
-        pnFileInfo->setVisible(false);
+        LeftPanel->pnFileInfo->setVisible(false);
     if (ProfileScheduler) {
         orvanta::scheduler::TSchedulerState &s = ProfileScheduler->State();
         s.SetSchedulerOn(AProfile.SchedulerSuspended ? sosSuspended : AProfile.ScheduleState ? sosOn : sosOff);
@@ -300,7 +301,7 @@ void TForm1::ApplyProfileLayout()
 {
     statusBar()->setVisible(Profile->ShowStatusBar);
     ToolBar1->setVisible(Profile->ShowToolBar);
-    pnLeft->setVisible(Profile->ShowLeftTab);
+    LeftPanel->pnLeft->setVisible(Profile->ShowLeftTab);
     if (!isMaximized()) {
         bool maximize = false;
         const orvanta::TProfileBounds b = orvanta::FitToWorkArea(
@@ -314,7 +315,7 @@ void TForm1::ApplyProfileLayout()
     }
     Profile->Sz_Width = std::max(Profile->Sz_Width, orvanta::kMinLeftPanelWidth);
     Profile->Sz_Height = std::max(Profile->Sz_Height, orvanta::kMinControlPanelHeight);
-    if (auto *split = qobject_cast<QSplitter *>(pnLeft->parentWidget())) {
+    if (auto *split = qobject_cast<QSplitter *>(LeftPanel->pnLeft->parentWidget())) {
         QList<int> sizes = split->sizes();
         const int total = std::max(0, sizes.value(0) + sizes.value(1));
         if (sizes.size() == 2 && total > Profile->Sz_Width)

@@ -2,6 +2,8 @@
 // user's rights on its controls, the sibling programs' launchers and the re-read after the track editor.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 
@@ -187,7 +189,7 @@ void TForm1::ApplyWindowRights(const TWindowRights &ARights)
         b->setAllowUserClick(ARights.PlaybackControls);
     if (OnSchedulerRight)
         OnSchedulerRight(ARights.Scheduler);
-    Gain->setEnabled(ARights.DSP);
+    LeftPanel->Gain->setEnabled(ARights.DSP);
     ApplyShellRights(ARights);
 }
 
@@ -220,8 +222,8 @@ void TForm1::UpdateTrackFromCueBench()
     orvanta::TEditedTracksReload how;
     how.ReadStoredInfo = ReadStoredTrackInfo;
     how.MainPlayer = MainPlayer;
-    how.MainMarksChanged = [this] { UpdateNPBarMarkers(); };
+    how.MainMarksChanged = [this] { OnAir->UpdateNPBarMarkers(); };
     orvanta::ReloadEditedTracks(PlaylistFrames(), files, how);
-    tmrUpdateTagInfo->stop();
+    LeftPanel->tmrUpdateTagInfo->stop();
     RefreshPlaylistView();
 }

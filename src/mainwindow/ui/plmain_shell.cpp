@@ -5,6 +5,8 @@
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 
 #include "audio/device/audio_device.h"
 #include "audio/playback/audio_playback.h"
@@ -119,7 +121,7 @@ public:
             break;
         case S::NowPlayingVis:
             if (PlayerIni)
-                F->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
+                F->OnAir->NPBar->SetVisMode(PlayerIni->NowPlayingVis);
             break;
         case S::VisThread:
             ApplyVisThread();
@@ -201,7 +203,7 @@ private:
     {
         if (SystemIni && SystemIni->DisableVisThread) {
             F->LevelFeed->Stop();
-            F->NPBar->Reset();
+            F->OnAir->NPBar->Reset();
         } else {
             F->LevelFeed->Start();
         }
@@ -366,8 +368,8 @@ void TForm1::BuildShellMenus()
             if (AIndex >= 0 && AIndex < 4)
                 LeftPanelViews[AIndex]->setChecked(true);
         };
-        checkShownPage(PageControl1->currentIndex());
-        connect(PageControl1, &QTabWidget::currentChanged, this, checkShownPage);
+        checkShownPage(LeftPanel->PageControl1->currentIndex());
+        connect(LeftPanel->PageControl1, &QTabWidget::currentChanged, this, checkShownPage);
         ShowVideoWindow1 = add(view, "ShowVideoWindow1", QStringLiteral("Show Video Window"), QKeySequence(), [] {
             if (IVideoWindow *w = GetVideoWindow())
                 w->ShowVideo(PlayerIni && PlayerIni->bVideoGoFullscreen, PlayerIni ? PlayerIni->iVideoMonitorNum : 0,
@@ -488,12 +490,12 @@ void TForm1::ShellProfileLoaded()
 
 void TForm1::ShowLeftPanelView(int ATag)
 {
-    if (ATag < PageControl1->count())
-        PageControl1->setCurrentIndex(ATag);
+    if (ATag < LeftPanel->PageControl1->count())
+        LeftPanel->PageControl1->setCurrentIndex(ATag);
     if (ATag == 3)
         return;
     // A control that refuses the focus (hidden, disabled) is left alone.
-    if (QWidget *page = PageControl1->widget(ATag))
+    if (QWidget *page = LeftPanel->PageControl1->widget(ATag))
         if (page->isVisible()) {
             QWidget *target = page->focusProxy() ? page->focusProxy() : page->nextInFocusChain();
             if (target && page->isAncestorOf(target) && target->isEnabled())

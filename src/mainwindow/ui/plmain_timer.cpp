@@ -1,32 +1,33 @@
-// The main window's periodic displays: the 100 ms main timer, the blinking time-to-end label, the clock and
-// the slower labels, the music level and the upcoming-event bar.
+// The main window's wiring to the main player: its events handed to the on-air panel, the transport, the
+// status bar and the playlist pages; the playlist statistics, the DTMF exit and the scheduler's state.
 
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_transport.h"
 
-#include "audio/engine/audio_autoamp.h"
-#include "audio/engine/audio_engine.h"
-#include "audio/engine/audio_preamp.h"
 #include "audio/playback/audio_playback.h"
+#include "audio/playback/eventlog_hook.h"
 #include "audio/playlist/playlist.h"
-#include "audio/playlist/tracklistbase.h"
+#include "controls/mz_button.h"
+#include "controls/mz_progress_bar.h"
 #include "controls/now_playing_bar.h"
-#include "core/schedule/schedule.h"
+#include "controls/thrd_waveform.h"
 #include "core/settings/com_lang.h"
-#include "core/settings/com_playerini.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
-#include "core/settings/com_stationtime.h"
-#include "mainwindow/onair/time_texts.h"
-#include "player/core/dm_player.h"
+#include "mainwindow/onair/dtmf_exit.h"
+#include "mainwindow/view/view_rules.h"
 #include "player/core/player_globals.h"
-#include "scheduler/engine/scheduler.h"
+#include "player/overlay/ov_overlay.h"
+#include "services/frames/playlist_frame.h"
 #include "services/scheduler/scheduler_services.h"
-#include "scheduler/ui/fr_scheduler.h"
+#include "services/settingsui/settings_windows.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QTimer>
-
 
 void TForm1::PlaylistStatsUpdated(const QString &AStats)
 {
@@ -53,22 +54,22 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
     case plnPlay:
         if (Transport->miDisableRptOnNext->isChecked() && Transport->btRepeat->Down())
             Transport->btRepeat->SetDown(false);
-        FIntroCaptured = false;
+        OnAir->FIntroCaptured = false;
         break;
     case plnAfterPlay:
-        TrackStarted();
+        OnAir->TrackStarted();
         break;
     case plnStop:
-        ShowStopped();
-        FIntroCaptured = false;
-        ShowIntroBar(0);
+        OnAir->ShowStopped();
+        OnAir->FIntroCaptured = false;
+        OnAir->ShowIntroBar(0);
         StopTrackWaveform();
         break;
     case plnPause:
-        pbIntro->Pause();
+        OnAir->pbIntro->Pause();
         break;
     case plnUnpause:
-        pbIntro->Unpause();
+        OnAir->pbIntro->Unpause();
         break;
     case plnSelectionChange:
         if (PlaybackControl && PlaybackControl->PlaylistFr()) {
@@ -81,18 +82,18 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
                     w->SetNotesTrack(f->Playlist()->GetPlaylistItem(row)->FN);
             }
         }
-        tmrUpdateTagInfo->start();
+        LeftPanel->tmrUpdateTagInfo->start();
         break;
     case plnNextTrackUpdated:
-        UpdateNPBarMarkers();
+        OnAir->UpdateNPBarMarkers();
         if (PlaybackControl) {
-            lNextTrack->SetTitle(PlaybackControl->GetNextTrackTitle());
-            lNextTrack->setToolTip(lNextTrack->Title());
+            OnAir->lNextTrack->SetTitle(PlaybackControl->GetNextTrackTitle());
+            OnAir->lNextTrack->setToolTip(OnAir->lNextTrack->Title());
         }
         break;
     case plnPlayingTitleUpdate:
-        if (CurrentTrackItem())
-            UpdatePlayingTitle(true);
+        if (OnAir->CurrentTrackItem())
+            OnAir->UpdatePlayingTitle(true);
         break;
     case plnPlaylistChanged:
         RequestProfileAutoSave();
@@ -102,7 +103,7 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             CurPlaylistChanged(Profile->LastPlaylistTabIndex);
         break;
     case plnOutro:
-        IntroCapture();
+        OnAir->IntroCapture();
         break;
     case plnCurrentPlaylistChange:
         if (Profile)
@@ -113,13 +114,13 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             Transport->btBreak->SetDown(MainPlayer->Options().Break());
         break;
     case plnBreak:
-        SelectAfterBreak();
+        OnAir->SelectAfterBreak();
         break;
     case plnStreamInfoUpdate:
-        if (CurrentTrackItem() && mainEngine()) {
+        if (OnAir->CurrentTrackItem() && MainPlayer->MainStream()) {
             if (IPlaylistFrame *f = PlaybackControl ? PlaybackControl->CurPlaylistFr() : nullptr)
                 f->RepaintTree();
-            UpdateNPBarMarkers();
+            OnAir->UpdateNPBarMarkers();
         }
         break;
     default:
@@ -146,15 +147,15 @@ void TForm1::AutoPanelSize()
     FLastAutoPanelSizeWidth = width();
     // The three panels ignore their size hints, so their stretch factors are their widths: the window can
     // still be made narrower, and the next resize splits it again.
-    const int w = Panel15->width() - Splitter3->width() - Splitter4->width();
+    const int w = OnAir->Panel15->width() - OnAir->Splitter3->width() - OnAir->Splitter4->width();
     const int last = int(w * Profile->NPPanelProp0);
     const int next = int(w * Profile->NPPanelProp1);
     const int centre = w - last - next;
-    auto *bars = static_cast<QBoxLayout *>(Panel15->layout());
-    bars->setStretchFactor(pnLastTrack, std::max(last, 1));
-    bars->setStretchFactor(pnNowPlaying, std::max(centre, 1));
-    bars->setStretchFactor(pnNextTrack, std::max(next, 1));
-    edToEnd2->setVisible(centre >= 120 && FTopPanelStyle != orvanta::view::npsMinimal);
+    auto *bars = static_cast<QBoxLayout *>(OnAir->Panel15->layout());
+    bars->setStretchFactor(OnAir->pnLastTrack, std::max(last, 1));
+    bars->setStretchFactor(OnAir->pnNowPlaying, std::max(centre, 1));
+    bars->setStretchFactor(OnAir->pnNextTrack, std::max(next, 1));
+    OnAir->edToEnd2->setVisible(centre >= 120 && FTopPanelStyle != orvanta::view::npsMinimal);
 }
 
 void TForm1::ProcessDTMFExit(const QString &DE)
@@ -177,7 +178,7 @@ void TForm1::SchedulerStateChanged()
 {
     UpdateCaption();
     const ISchedulerServices *s = orvanta::SchedulerServices();
-    if (!maintimer->isActive() || !s || s->SchedulerOn() == sosSuspended)
+    if (!OnAir->maintimer->isActive() || !s || s->SchedulerOn() == sosSuspended)
         return;
     WriteLog(QStringLiteral("%1: %2").arg(ScheduleItemCaption(),
                                           s->SchedulerOn() == sosOn ? LangStrings[7] : LangStrings[8]),

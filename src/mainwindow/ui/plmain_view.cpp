@@ -4,6 +4,8 @@
 
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_left_panel.h"
+#include "mainwindow/ui/main_onair_panel.h"
 
 #include "controls/mz_level_graph.h"
 #include "controls/now_playing_bar.h"
@@ -142,12 +144,12 @@ void TForm1::Centerpanel1Click()
     if (Profile)
         Profile->ShowCenterPanel = shown;
     Transport->pnlCenterLevel->setVisible(shown);
-    if (QLayout *left = pnLeft->layout()) {
+    if (QLayout *left = LeftPanel->pnLeft->layout()) {
         QMargins m = left->contentsMargins();
         m.setRight(shown ? 0 : 1);
         left->setContentsMargins(m);
     }
-    MzLevelGraph21->setVisible(!shown);
+    LeftPanel->MzLevelGraph21->setVisible(!shown);
     Transport->UpdatePTTLabels();
     Transport->UpdateMicButtonDisplay();
 }
@@ -188,16 +190,16 @@ void TForm1::ApplyNowPlayingStyle(int AStyle)
     if (!l)
         return;
     if (l->Hide) {
-        pnTopBars->setVisible(false);
+        OnAir->pnTopBars->setVisible(false);
         Panel10->setVisible(false);
         return;
     }
-    pnTopBars->setVisible(true);
+    OnAir->pnTopBars->setVisible(true);
     Panel10->setVisible(true);
     const int barTop = ScaleToDPI(l->BarTop);
     const int barHeight = ScaleToDPI(l->BarHeight);
     // A bar's top is its title's height when the title shows, else its panel's top margin.
-    const std::pair<QWidget *, QLabel *> columns[] = {{pnLastTrack, Label11}, {pnNowPlaying, Label36}, {pnNextTrack, Label21}};
+    const std::pair<QWidget *, QLabel *> columns[] = {{OnAir->pnLastTrack, OnAir->Label11}, {OnAir->pnNowPlaying, OnAir->Label36}, {OnAir->pnNextTrack, OnAir->Label21}};
     for (const auto &[panel, title] : columns) {
         auto *v = static_cast<QBoxLayout *>(panel->layout());
         QMargins m = v->contentsMargins();
@@ -210,26 +212,26 @@ void TForm1::ApplyNowPlayingStyle(int AStyle)
         title->setFixedHeight(barTop);
         title->setVisible(l->Details);
     }
-    for (TNowPlayingBar *bar : {lbLastPlayed, NPBar, lNextTrack, lScheduleEvent})
+    for (TNowPlayingBar *bar : {OnAir->lbLastPlayed, OnAir->NPBar, OnAir->lNextTrack, OnAir->lScheduleEvent})
         bar->setFixedHeight(barHeight);
-    for (QWidget *detail : {static_cast<QWidget *>(edToEnd2), static_cast<QWidget *>(EdToEnd),
-                            static_cast<QWidget *>(lbTodayDate), static_cast<QWidget *>(lbThisHour)})
+    for (QWidget *detail : {static_cast<QWidget *>(OnAir->edToEnd2), static_cast<QWidget *>(OnAir->EdToEnd),
+                            static_cast<QWidget *>(OnAir->lbTodayDate), static_cast<QWidget *>(OnAir->lbThisHour)})
         detail->setVisible(l->Details);
     if (auto *logo = findChild<QWidget *>(QStringLiteral("Panel12")))
         logo->setVisible(l->Details);
     // The clock's distance from the top of the panel.
-    auto *row = static_cast<QBoxLayout *>(pnTopBars->layout());
+    auto *row = static_cast<QBoxLayout *>(OnAir->pnTopBars->layout());
     for (int i = 0; i < row->count(); ++i)
-        if (QLayout *clock = row->itemAt(i)->layout(); clock && clock->indexOf(lbTimeDisplay) >= 0) {
+        if (QLayout *clock = row->itemAt(i)->layout(); clock && clock->indexOf(OnAir->lbTimeDisplay) >= 0) {
             QMargins m = clock->contentsMargins();
             m.setTop(ScaleToDPI(l->TimeTop));
             clock->setContentsMargins(m);
         }
     if (l->Details)
-        pnTopBars->setMinimumHeight(ScaleToDPI(l->PanelHeight));
+        OnAir->pnTopBars->setMinimumHeight(ScaleToDPI(l->PanelHeight));
     else
-        pnTopBars->setMinimumHeight(0);
-    pnTopBars->setMaximumHeight(l->Details ? QWIDGETSIZE_MAX : ScaleToDPI(l->PanelHeight));
+        OnAir->pnTopBars->setMinimumHeight(0);
+    OnAir->pnTopBars->setMaximumHeight(l->Details ? QWIDGETSIZE_MAX : ScaleToDPI(l->PanelHeight));
 }
 
 void TForm1::SaveTopPanelRatios()
@@ -237,7 +239,7 @@ void TForm1::SaveTopPanelRatios()
     if (!Profile)
         return;
     const orvanta::view::TTopPanelRatios r = orvanta::view::TopPanelRatios(
-        Panel15->width(), Splitter3->width(), Splitter4->width(), pnLastTrack->width(), pnNextTrack->width());
+        OnAir->Panel15->width(), OnAir->Splitter3->width(), OnAir->Splitter4->width(), OnAir->pnLastTrack->width(), OnAir->pnNextTrack->width());
     Profile->NPPanelProp0 = r.Last;
     Profile->NPPanelProp1 = r.Next;
 }
