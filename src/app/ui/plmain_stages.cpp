@@ -51,7 +51,7 @@
 #include "core/util/startup_log.h"
 #include "library/info/tag_manager.h"
 #include "library/library_storage.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "services/mainwindow/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
 #include "mainwindow/status/status_panels.h"

@@ -4,7 +4,7 @@
 #include "core/settings/com_stationtime.h"
 #include "frames/ui/frm_zone.h"
 #include "frames/ui/work_zones.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "broadcast/install/broadcast_services_impl.h"
