@@ -8,7 +8,7 @@ namespace {
 
 using namespace orvanta;
 
-TEST(ShellVersions, AreComparedByTheirNumbers)
+TEST(ProgramVersions, AreComparedByTheirNumbers)
 {
     const struct
     {
