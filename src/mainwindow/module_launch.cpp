@@ -3,16 +3,8 @@
 #include "core/settings/separate_programs.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
-#include "core/util/mz_utils_thread.h"
-#include "core/util/mz_wndmsg.h"
-#include "services/mainwindow/sibling_msgs.h"
-#include "services/mainwindow/sibling_records.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QMetaObject>
-
-#include <thread>
 
 namespace orvanta {
 
@@ -68,47 +60,6 @@ QString LaunchModule(TModule AModule, const QString &AProgramFolder, const QStri
     }
     StartProgramThrd(program, cmd);
     return {};
-}
-
-QStringList CueBenchCommand(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
-                            const QString &AProfile)
-{
-    // Without a window the tool is told 0, as it expects for "nobody to notify".
-    return {AProgramFolder + QStringLiteral("CueBench"), AFileName, QStringLiteral("--profile=") + AProfile,
-            QStringLiteral("--handle=") + (AWindowName.isEmpty() ? QStringLiteral("0") : AWindowName)};
-}
-
-void LaunchCueBench(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
-                    const QString &AProfile, QObject *AWindow)
-{
-    QStringList cmd = CueBenchCommand(AFileName, AProgramFolder, AWindowName, AProfile);
-    const QString program = cmd.takeFirst();
-    QPointer<QObject> window(AWindow);
-    std::thread([program, cmd, AFileName, AWindowName, window] {
-        SetCurrentThreadName(QStringLiteral("CBLaunch"));
-        std::unique_ptr<TProcessHandle> process;
-        int osError = 0;
-        const QString error = StartProgram(program, cmd, &process, &osError);
-        if (!error.isEmpty() || !process) {
-            MyMessageBox(QStringLiteral("Unable to start CueBench. Error code: %1").arg(osError),
-                         QStringLiteral("Error"), MB_OK | MB_ICONERROR);
-            return;
-        }
-        if (!process->Wait(-1) || process->ExitCode() != 1 || AWindowName.isEmpty())
-            return;
-        QCoreApplication *app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [AFileName, window] {
-                if (!window)
-                    return;
-                AddCueBenchEditedFile(AFileName);
-                PostWndMessage(window, WM_CUEBENCH_DONE);
-            },
-            Qt::QueuedConnection);
-    }).detach();
 }
 
 } // namespace orvanta

@@ -1,20 +1,16 @@
 #pragma once
 
 // Starting the sibling programs that lie in the program folder: the advertisement scheduler, the library
-// manager, the playlist-building tool, the report viewer (the window's module commands) and the track editor
-// (from the playlist pages and the event log). Each gets the name of the main window's message socket where
-// it is to answer. A program that is not installed gives the operator a clear message. Main thread, apart
-// from the track editor's own waiting thread.
+// manager, the playlist-building tool and the report viewer (the window's module commands). Each gets the
+// name of the main window's message socket where it is to answer. A program that is not installed gives the
+// operator a clear message. Main thread only. The track editor starts through services/mainwindow/cue_bench.h.
 
 #include "services/remote/uac.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class QObject;
 
 namespace orvanta {
 
@@ -40,16 +36,5 @@ QStringList ModuleCommand(TModule AModule, const QString &AProgramFolder, const 
 // program is ("<caption> is a separate program and is not installed."); empty when it was started or refused.
 QString LaunchModule(TModule AModule, const QString &AProgramFolder, const QString &AWindowName,
                      const QString &AProfile);
-
-// The track editor on AFileName, from a thread of its own ("CBLaunch") that waits for it to end. When it
-// cannot be started: "Unable to start CueBench. Error code: %d" in an error box. When it ends with exit code
-// 1 and AWindowName is not empty, the file joins the edited-files list and AWindow receives WM_APP+0x85
-// (both on the main thread; nothing when AWindow is gone). Any other exit code changes nothing.
-void LaunchCueBench(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
-                    const QString &AProfile, QObject *AWindow);
-// The track editor's command: the program, the file, "--profile=<profile>", "--handle=<window name>" ("0"
-// without a window).
-QStringList CueBenchCommand(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
-                            const QString &AProfile);
 
 } // namespace orvanta

@@ -26,7 +26,7 @@
 #include "frames/ui/playlist_tree.h"
 #include "frames/ui/work_zones.h"
 #include "frames/ui/zone_view.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"

@@ -4,7 +4,7 @@
 
 #include "core/settings/com_fxparams.h"
 #include "core/settings/com_profile.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "services/mainwindow/confined_file.h"
 #include "qstring_print.h"
 #include "test_env.h"

@@ -1,6 +1,6 @@
-// The main window's shell commands without a window: each command with and without its right, versions
-// compared by their numbers, the update notice, the re-application after the settings dialog, and backup
-// and restore of the settings (real archives) and of the track database (real SQLite and MariaDB).
+// The main window's shell commands without a window: each command with and without its right, the update
+// notice, the re-application after the settings dialog, and backup and restore of the settings (real
+// archives) and of the track database (real SQLite and MariaDB).
 
 #include "mariadb_server.h"
 #include "qstring_print.h"
@@ -17,7 +17,6 @@
 #include "mainwindow/shell/settings_reapply.h"
 #include "mainwindow/shell/shell_commands.h"
 #include "mainwindow/shell/update_notice.h"
-#include "mainwindow/shell/version_compare.h"
 #include "services/settingsui/settings_windows.h"
 #include "recording_boxes.h"
 
@@ -138,38 +137,6 @@ void shellWriteFile(const QString &AFileName, const QByteArray &AData)
     QFile f(AFileName);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(AData);
-}
-
-TEST(ShellVersions, AreComparedByTheirNumbers)
-{
-    const struct
-    {
-        const char *Latest, *Installed;
-        bool Newer;
-    } cases[] = {
-        {"10.0", "9.9", true},
-        {"9.9", "10.0", false},
-        {"5.8.10.0", "5.8.9.0", true},
-        {"5.8.3.0", "5.8.3.0", false},
-        {"5.8.3", "5.8.3.0", false},
-        {"5.8.3.1", "5.8.3", true},
-        {"10.10.1.0", "9.9.9.0", true}, // nine characters
-        {"6", "5.9.9.9", true},
-        {"", "5.0", false},
-        {"6.0", "", false},
-        {"Error: timeout", "5.0", false},
-        {"5.x", "5.0", false},
-        {"6.0.0.0.0", "5.0", false},
-        {" 6.0", "5.0", false},
-        {"-6.0", "5.0", false},
-        {"6..0", "5.0", false},
-        {"1234567890.0", "5.0", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(IsNewerVersion(QString::fromLatin1(c.Latest), QString::fromLatin1(c.Installed)), c.Newer)
-            << c.Latest << " vs " << c.Installed;
-    EXPECT_EQ(CompareVersions({9, 9}, {9, 9, 0, 0}), 0);
-    EXPECT_LT(CompareVersions({9, 9}, {10}), 0);
 }
 
 TEST(ShellUpdateNotice, FirstCheckAfterFourSecondsThenTwiceADayAndOnlyTheMarkHidesTheNotice)

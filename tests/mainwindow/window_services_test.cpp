@@ -8,6 +8,7 @@
 #include "core/util/mz_wndmsg.h"
 #include "mainwindow/module_launch.h"
 #include "services/mainwindow/after_exec.h"
+#include "services/mainwindow/cue_bench.h"
 #include "services/mainwindow/sibling_msgs.h"
 #include "services/mainwindow/sibling_records.h"
 #include "mainwindow/sibling_requests.h"

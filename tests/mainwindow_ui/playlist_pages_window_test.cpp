@@ -21,7 +21,7 @@
 #include "frames/ui/playlist_item_model.h"
 #include "frames/ui/playlist_tree.h"
 #include "mainwindow/pages/page_frame.h"
-#include "mainwindow/onair/hot_keys.h"
+#include "core/settings/hot_keys.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"

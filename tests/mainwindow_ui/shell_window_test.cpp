@@ -6,6 +6,7 @@
 #include "player_env.h"
 
 #include "core/settings/com_datafolder.h"
+#include "core/settings/help_pages.h"
 #include "core/settings/com_lang.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"

@@ -3,7 +3,7 @@
 // has gone.
 
 #include "audio/stream/http_fetch.h"
-#include "mainwindow/shell/version_compare.h"
+#include "core/util/version_compare.h"
 #include "python_servers.h"
 #include "qstring_print.h"
 #include "settingsui/updates/update_check.h"

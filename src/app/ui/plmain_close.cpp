@@ -6,7 +6,7 @@
 
 #include "app/ui/broadcast_startup.h"
 #include "app/ui/remote_startup.h"
-#include "app/ui/work_zones_install.h"
+#include "mainwindow/ui/work_zones_install.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playback/eventlog_hook.h"

@@ -1,6 +1,6 @@
 #include "app/ui/plmain_stages.h"
-#include "app/ui/search_page_install.h"
-#include "app/ui/work_zones_install.h"
+#include "mainwindow/ui/search_page_install.h"
+#include "mainwindow/ui/work_zones_install.h"
 
 #include "app/bugreport/bugreport_file.h"
 #include "app/events/main_wndproc.h"
@@ -8,7 +8,7 @@
 #include "app/startup/ov_init.h"
 #include "app/startup/startup_devices.h"
 #include "app/ui/broadcast_startup.h"
-#include "app/ui/library_pages.h"
+#include "mainwindow/ui/library_pages.h"
 #include "app/ui/remote_startup.h"
 #include "app/ui/scheduler_startup.h"
 #include "app/events/scheduler_reactions.h"
@@ -51,7 +51,7 @@
 #include "core/util/startup_log.h"
 #include "library/info/tag_manager.h"
 #include "library/library_storage.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "services/mainwindow/sibling_records.h"
 #include "mainwindow/sibling_requests.h"
 #include "mainwindow/status/status_panels.h"
@@ -290,7 +290,7 @@ void TMainFormStages::FormShow()
     InstallMainDSPPanel(FForm->LeftPanel->pnDSP, FMainDSP.get());
     orvanta::InstallCartWalls([this] { FForm->RequestProfileAutoSave(); },
                               [this](const QString &AFileName) { FForm->LaunchCueBench(AFileName); });
-    FWorkZones = std::make_unique<TWorkZonesInstall>(*FForm);
+    FWorkZones = std::make_unique<TWorkZonesInstall>(*FForm, [] { return RunningSchedulerPages(); });
     FForm->FillProfileMenus();
 
     WriteStartupLog(QStringLiteral("Loading profile"));

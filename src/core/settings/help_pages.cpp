@@ -127,4 +127,32 @@ QUrl HelpPageUrl(const QString &AHelp, QString *AError)
     return fail(QStringLiteral("The help pages are not installed: %1 holds no page.").arg(QDir::toNativeSeparators(folders.first())));
 }
 
+QString HelpTopicFile(const QString &AHelpFile, const QString &ATopic)
+{
+    QString topic = ATopic;
+    if (topic.startsWith(QLatin1String("::/")))
+        topic.remove(0, 3);
+    return QFileInfo(AHelpFile).path() + u'/' + topic;
+}
+
+QString GettingStartedTopic()
+{
+    return QStringLiteral("::/orvanta__quick_start.htm");
+}
+
+QString WebSiteAddress()
+{
+    return QStringLiteral("https://www.orvanta.org/");
+}
+
+QString ForumAddress()
+{
+    return QStringLiteral("https://forum.orvanta.org/");
+}
+
+QString SupportFormAddress()
+{
+    return QStringLiteral("https://www.orvanta.org/support/");
+}
+
 } // namespace orvanta

@@ -23,4 +23,12 @@ QStringList HelpTopics();
 // folder holds the page, or AHelp names no help file or topic; then AError says what is missing.
 QUrl HelpPageUrl(const QString &AHelp, QString *AError = nullptr);
 
+// The help: the language folder's help file and the page of a topic beside it.
+QString HelpTopicFile(const QString &AHelpFile, const QString &ATopic);
+QString GettingStartedTopic();
+// The maker's pages.
+QString WebSiteAddress();
+QString ForumAddress();
+QString SupportFormAddress();
+
 } // namespace orvanta

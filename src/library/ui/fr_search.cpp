@@ -27,7 +27,7 @@
 #include "library/ui/mz_tags_list.h"
 #include "library/ui/search_list_view.h"
 #include "library/ui/search_model.h"
-#include "mainwindow/module_launch.h"
+#include "services/mainwindow/cue_bench.h"
 #include "services/mainwindow/sibling_answer.h"
 #include "services/mainwindow/sibling_msgs.h"
 #include "services/mainwindow/sibling_records.h"

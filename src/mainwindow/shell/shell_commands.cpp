@@ -177,32 +177,4 @@ TShellResult ResetToDefaultCommand(const TShellEnv &AEnv, const std::function<vo
     return TShellResult::Done;
 }
 
-QString HelpTopicFile(const QString &AHelpFile, const QString &ATopic)
-{
-    QString topic = ATopic;
-    if (topic.startsWith(QLatin1String("::/")))
-        topic.remove(0, 3);
-    return QFileInfo(AHelpFile).path() + u'/' + topic;
-}
-
-QString GettingStartedTopic()
-{
-    return QStringLiteral("::/orvanta__quick_start.htm");
-}
-
-QString WebSiteAddress()
-{
-    return QStringLiteral("https://www.orvanta.org/");
-}
-
-QString ForumAddress()
-{
-    return QStringLiteral("https://forum.orvanta.org/");
-}
-
-QString SupportFormAddress()
-{
-    return QStringLiteral("https://www.orvanta.org/support/");
-}
-
 } // namespace orvanta

@@ -1,10 +1,9 @@
 #pragma once
 
 // The main window's shell commands that need no window of their own: settings and track-database backup
-// and restore, reset to default, clearing the tag cache, and the help and web addresses. The file dialogs
-// and the window's enabled state come through TShellEnv, so the commands run headless in tests. Every
-// command that changes stored data asks its right itself (showing the refusal), whatever the menu allowed.
-// Main thread only.
+// and restore, reset to default and clearing the tag cache. The file dialogs and the window's enabled state
+// come through TShellEnv, so the commands run headless in tests. Every command that changes stored data asks
+// its right itself (showing the refusal), whatever the menu allowed. Main thread only.
 
 #include "core/items/basetype.h"
 #include "services/remote/uac.h"
@@ -57,13 +56,5 @@ TShellResult ClearTagCacheCommand();
 // "Reset to Default": asks, says that a restart is needed, then runs AReset (the built-in profile replaces
 // the current one and the program closes).
 TShellResult ResetToDefaultCommand(const TShellEnv &AEnv, const std::function<void()> &AReset);
-
-// The help: the language folder's help file and the page of a topic beside it.
-QString HelpTopicFile(const QString &AHelpFile, const QString &ATopic);
-QString GettingStartedTopic();
-// The maker's pages.
-QString WebSiteAddress();
-QString ForumAddress();
-QString SupportFormAddress();
 
 } // namespace orvanta

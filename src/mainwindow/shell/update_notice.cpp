@@ -1,6 +1,6 @@
 #include "mainwindow/shell/update_notice.h"
 
-#include "mainwindow/shell/version_compare.h"
+#include "core/util/version_compare.h"
 
 namespace orvanta {
 

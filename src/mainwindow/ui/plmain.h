@@ -14,7 +14,7 @@
 #include "mainwindow/shell/shell_commands.h"
 #include "mainwindow/shell/update_notice.h"
 #include "mainwindow/onair/onair_rules.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "player/control/ov_mainplayer.h"
 
 #include <QDateTime>

@@ -17,7 +17,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "services/frames/cart_wall_pages.h"
 #include "services/frames/playlist_frame.h"
-#include "mainwindow/onair/hot_keys.h"
+#include "core/settings/hot_keys.h"
 #include "mainwindow/ui/frm_jinlist.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/playlist_page_view.h"

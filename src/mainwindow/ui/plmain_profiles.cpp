@@ -24,7 +24,7 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/page_set_host.h"

@@ -21,6 +21,7 @@
 #include "services/frames/playlist_frame.h"
 #include "mainwindow/module_launch.h"
 #include "services/mainwindow/after_exec.h"
+#include "services/mainwindow/cue_bench.h"
 #include "services/mainwindow/playlist_pages.h"
 #include "services/mainwindow/sibling_msgs.h"
 #include "mainwindow/sibling_requests.h"

@@ -12,7 +12,7 @@
 #include "core/settings/com_stationtime.h"
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_dialogs.h"
-#include "mainwindow/shell/shell_commands.h"
+#include "core/settings/help_pages.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "library/ui/mz_tags_list.h"

@@ -4,7 +4,7 @@
 #include "core/ui/com_translate.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "mainwindow/shell/shell_commands.h"
+#include "core/settings/help_pages.h"
 #include "settingsui/updates/update_check.h"
 
 #include <QDesktopServices>

@@ -8,7 +8,7 @@
 #include "core/settings/com_lang.h"
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_dialogs.h"
-#include "mainwindow/shell/shell_commands.h"
+#include "core/settings/help_pages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/ui/com_translate.h"
-#include "mainwindow/onair/hot_keys.h"
+#include "core/settings/hot_keys.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "core/ui/mz_dialogs.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "services/frames/playlist_frame.h"
-#include "mainwindow/shell/shell_commands.h"
+#include "core/settings/help_pages.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "settingsui/mixdown/mixdown_cmdline.h"

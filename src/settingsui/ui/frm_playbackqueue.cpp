@@ -4,7 +4,7 @@
 #include "core/settings/com_stationtime.h"
 #include "core/ui/com_translate.h"
 #include "frames/ui/fr_playbackqueue.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

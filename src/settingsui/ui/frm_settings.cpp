@@ -14,7 +14,7 @@
 #include "core/util/mz_utils_process.h"
 #include "audio/device/audio_device.h"
 #include "audio/device/mz_input.h"
-#include "mainwindow/shell/shell_commands.h"
+#include "core/settings/help_pages.h"
 #include "player/core/guard_process.h"
 #include "player/core/player_globals.h"
 #include "core/settings/com_filetypes.h"

@@ -6,7 +6,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/ui/com_translate.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "settingsui/notes/track_notes.h"
 #include "settingsui/ui/frm_checkupdates.h"
 #include "settingsui/ui/frm_notes.h"

@@ -4,7 +4,7 @@
 #include "core/util/mz_datetime.h"
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_thread.h"
-#include "mainwindow/shell/version_compare.h"
+#include "core/util/version_compare.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 
 #include "core/settings/com_fxparams.h"
 #include "core/util/ansi_text.h"

@@ -1,6 +1,6 @@
-#include "app/ui/library_pages.h"
+#include "mainwindow/ui/library_pages.h"
 
-#include "app/ui/playlist_tag_colors.h"
+#include "mainwindow/ui/playlist_tag_colors.h"
 
 #include "controls/color_ref.h"
 #include "core/settings/com_playerini.h"

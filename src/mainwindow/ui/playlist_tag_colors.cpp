@@ -1,4 +1,4 @@
-#include "app/ui/playlist_tag_colors.h"
+#include "mainwindow/ui/playlist_tag_colors.h"
 
 #include "controls/color_ref.h"
 #include "core/settings/com_datafolder.h"

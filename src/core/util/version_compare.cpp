@@ -1,4 +1,4 @@
-#include "mainwindow/shell/version_compare.h"
+#include "core/util/version_compare.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/onair/hot_keys.h"
+#include "core/settings/hot_keys.h"
 
 #include <Qt>
 

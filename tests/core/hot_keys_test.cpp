@@ -1,6 +1,6 @@
 // The stored hot keys against Qt's keys through one table, and the two chains that turn a key into an action.
 
-#include "mainwindow/onair/hot_keys.h"
+#include "core/settings/hot_keys.h"
 
 #include <Qt>
 

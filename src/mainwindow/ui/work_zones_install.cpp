@@ -1,10 +1,10 @@
-#include "app/ui/work_zones_install.h"
+#include "mainwindow/ui/work_zones_install.h"
 
 #include "audio/prelisten/prelisten.h"
 #include "core/settings/com_stationtime.h"
 #include "frames/ui/frm_zone.h"
 #include "frames/ui/work_zones.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "broadcast/install/broadcast_services_impl.h"
@@ -23,9 +23,8 @@
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
 #include "remote/ui/fr_songrequest.h"
-#include "app/ui/library_pages.h"
+#include "mainwindow/ui/library_pages.h"
 #include "controls/mz_page_control.h"
-#include "app/ui/scheduler_startup.h"
 #include "frames/ui/tab_strip_events.h"
 #include "frames/ui/zone_view.h"
 #include "library/ui/fr_fileexplorer.h"
@@ -156,12 +155,12 @@ void registerFrameTabs()
 
 // The scheduler tab: a page of the program's scheduler with its own sort, groups, filter and columns, kept
 // in its tab record. Without a running scheduler the page stays empty.
-void registerSchedulerTabs()
+void registerSchedulerTabs(const std::function<orvanta::scheduler::TSchedulerPages *()> &ARunningPages)
 {
     using orvanta::scheduler::TSchedulerFr;
     orvanta::TZoneTabFrameKind k;
-    k.Create = [](QWidget *APage, TPlaylistTab *, bool AFromProfile) -> QWidget * {
-        orvanta::scheduler::TSchedulerPages *pages = RunningSchedulerPages();
+    k.Create = [ARunningPages](QWidget *APage, TPlaylistTab *, bool AFromProfile) -> QWidget * {
+        orvanta::scheduler::TSchedulerPages *pages = ARunningPages ? ARunningPages() : nullptr;
         if (!pages)
             return nullptr;
         auto *fr = new TSchedulerFr(*pages, APage);
@@ -247,7 +246,7 @@ void registerExplorerTabs(TForm1 &AForm)
 
 } // namespace
 
-TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
+TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm, std::function<orvanta::scheduler::TSchedulerPages *()> ARunningPages)
     : FForm(AForm), FHandler(std::make_unique<TZoneHandler>()), FWindow(std::make_unique<TZoneFrm>(*FHandler))
 {
     orvanta::SetZoneHandler(FHandler.get());
@@ -255,7 +254,7 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm)
     registerSongRequestTabs();
     registerStatisticsTabs();
     registerFrameTabs();
-    registerSchedulerTabs();
+    registerSchedulerTabs(ARunningPages);
     registerExplorerTabs(FForm);
     TWorkZoneStrips &strips = *FForm.ZoneStrips;
     for (int zone = 0; zone < 2; ++zone)

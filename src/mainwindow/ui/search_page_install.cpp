@@ -1,4 +1,4 @@
-#include "app/ui/search_page_install.h"
+#include "mainwindow/ui/search_page_install.h"
 
 #include "core/settings/com_lists.h"
 #include "core/settings/com_profile.h"

@@ -4,16 +4,22 @@
 // menus reach the handler, its View menu shows the window, and every profile load and save rebuilds,
 // restores and stores the zones' tabs and the window's position. Main thread only.
 
+#include <functional>
 #include <memory>
 
 class TForm1;
 class TZoneFrm;
 class TZoneHandler;
 
+namespace orvanta::scheduler {
+class TSchedulerPages;
+}
+
 class TWorkZonesInstall
 {
 public:
-    explicit TWorkZonesInstall(TForm1 &AForm);
+    // ARunningPages: the pages of the program's scheduler while it runs, else nullptr.
+    TWorkZonesInstall(TForm1 &AForm, std::function<orvanta::scheduler::TSchedulerPages *()> ARunningPages);
     ~TWorkZonesInstall();
     TWorkZonesInstall(const TWorkZonesInstall &) = delete;
     TWorkZonesInstall &operator=(const TWorkZonesInstall &) = delete;
