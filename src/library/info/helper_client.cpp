@@ -116,6 +116,7 @@ void THelperProcess::Drop()
 void THelperProcess::Stop()
 {
     Drop();
+    FConnecting = false;
     if (FPid > 0) {
         ::kill(FPid, SIGKILL);
         ::waitpid(FPid, nullptr, 0);
@@ -170,7 +171,7 @@ bool THelperProcess::ReadReply(quint32 AId, taglib::TDeadline ADeadline, QByteAr
     return false;
 }
 
-bool THelperProcess::Launch()
+bool THelperProcess::Spawn()
 {
     Stop();
     FLaunched = nowMs();
@@ -187,6 +188,24 @@ bool THelperProcess::Launch()
         return false;
     }
     FPid = pid;
+    FConnecting = true;
+    return true;
+}
+
+bool THelperProcess::Launch()
+{
+    return Spawn() && Connect();
+}
+
+void THelperProcess::StartAhead()
+{
+    if (FConn < 0 && FPid <= 0)
+        Spawn();
+}
+
+bool THelperProcess::Connect()
+{
+    FConnecting = false;
     const auto deadline = after(ConnectMs);
     while (steady_clock::now() < deadline) {
         pollfd p{FListen, POLLIN, 0};
@@ -211,6 +230,9 @@ bool THelperProcess::Launch()
 
 bool THelperProcess::CheckProcess()
 {
+    // One started ahead connects now (it has been loading meanwhile).
+    if (FConnecting && FConn < 0 && FPid > 0 && Connect())
+        return true;
     // A helper that answered a moment ago needs no ping; one that died since fails its next exchange at once.
     if (FConn >= 0 && FLastAnswer != 0 && nowMs() - FLastAnswer < AnsweredRecentlyMs && IsOpen(FConn))
         return true;
@@ -338,6 +360,8 @@ QByteArray fileRecord(const QString &AFileName)
 TTagLibExternal::TTagLibExternal(const QString &AProgram)
     : FHelper(AProgram, QStringLiteral("--info"))
 {
+    // Its start (loading TagLib and Qt) runs while the program goes on; the first read then finds it ready.
+    FHelper.StartAhead();
     ReadTag = [this](const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags) {
         QList<QByteArray> r;
         const int rc = Request(ANeedPicture ? taglib::hcReadTagsAndPicture : taglib::hcReadTags, fileRecord(AFileName), 9, r);

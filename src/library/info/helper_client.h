@@ -1,9 +1,10 @@
 #pragma once
 
-// The tag-library operations served by our helper program in a process of its own: it is started on the
-// first request and pinged (500 ms) before a request unless it answered within the last second; one that
-// does not answer is killed and started again (at most once per 5 s). Each exchange waits at most 450 ms
-// to send and 500 ms for its reply; a reply that belongs to an earlier, abandoned request is dropped.
+// The tag-library operations served by our helper program in a process of its own: it is started when the
+// loader is made, so that it loads while the program goes on, and pinged (500 ms) before a request unless it
+// answered within the last second; one that does not answer is killed and started again (at most once per
+// 5 s). Each exchange waits at most 450 ms to send and 500 ms for its reply; a reply that belongs to an
+// earlier, abandoned request is dropped.
 
 #include "library/info/tagger.h"
 #include "platform/taglib/helper_protocol.h"
@@ -30,6 +31,9 @@ public:
 
     // True when a helper answers (a ping, or a launch that connected); launches as needed.
     bool CheckProcess();
+    // Starts the helper without waiting for it (the next CheckProcess takes its connection); nothing when
+    // one runs already.
+    void StartAhead();
     // One request and its reply; false on any failure (no helper, time-out, closed connection).
     bool Exchange(quint32 ACode, const QByteArray &APayload, QByteArray &AReply);
     // Several requests sent together and their replies taken in turn, each within the reply wait after the
@@ -48,6 +52,8 @@ public:
 private:
     bool Ping();
     bool Launch();
+    bool Spawn();
+    bool Connect();
     void Stop();
     void Drop();
     bool Outstanding(quint32 AId) const;
@@ -61,6 +67,7 @@ private:
     qint64 FLaunched = 0;   // ms on the monotonic clock; 0 = never
     qint64 FLastAnswer = 0; // ms of the last reply to a request
     quint32 FNextId = 1;
+    bool FConnecting = false; // spawned, its connection not taken yet
     QList<QPair<quint32, quint32>> FOut; // batches sent and not taken: [first, end) ids
     QHash<quint32, QByteArray> FKept;    // their replies read by another exchange
 };
