@@ -194,8 +194,9 @@ TEST_F(RemoteActionsTest, PlaylistViews)
         ASSERT_FALSE(idx.isEmpty()) << w.Cnt;
         EXPECT_EQ(idx.first(), w.First) << w.Cnt;
         EXPECT_EQ(idx.last(), w.Last) << w.Cnt;
-        if (byCount.contains(w.Cnt))
+        if (byCount.contains(w.Cnt)) {
             EXPECT_EQ(body, byCount[w.Cnt]) << w.Cnt;
+        }
         byCount[w.Cnt] = body;
     }
     fill(20, 0);
