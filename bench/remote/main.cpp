@@ -445,8 +445,8 @@ int main(int argc, char **argv)
     const qint64 refPid = lighttpd.processId();
     const Comparison statusFig = compare(ours + QStringLiteral("status"), ref + QStringLiteral("status.xml"), refPid);
     const Comparison listFig = compare(ours + QStringLiteral("getplaylist2&cnt=50"), ref + QStringLiteral("playlist.xml"), refPid);
-    std::printf("%d x ab -c %d together, %d requests, without keep-alive; medians of %d rounds:\n", kClients,
-                kConcurrency / kClients, kRequests, kRounds);
+    std::printf("%d connections from %d ab processes at once, %d requests, without keep-alive; medians of %d rounds:\n",
+                kConcurrency, kClients, kRequests, kRounds);
     report("status", statusFig);
     report("getplaylist2 cnt=50", listFig);
     info = fetch(QStringLiteral("playbackinfo"));
