@@ -142,13 +142,21 @@ int main(int argc, char **argv)
         return 1;
     }
     orvanta::library::SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
-    // Rounds in turn, so that a busy moment of the machine falls on all three alike.
-    constexpr int Rounds = 3;
+    // Rounds in turn, so that a busy moment of the machine falls on all alike; which side goes first
+    // alternates, and the verdict is the median of the rounds' own ratios (single rounds swing on a shared
+    // machine: seven of them).
+    constexpr int Rounds = 7;
     QList<TRun> inProcessRuns, helperRuns;
     QList<double> mutagenRuns, ratios, helperRatios;
     for (int r = 0; r < Rounds; ++r) {
-        const TRun a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files);
-        const TRun b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files);
+        TRun a, b;
+        if (r % 2 == 0) {
+            a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files);
+            b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files);
+        } else {
+            b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files);
+            a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files);
+        }
         const double m = mutagenSeconds(files);
         if (a.Reads <= 0 || b.Reads <= 0 || a.Fold < 0 || b.Fold < 0 || m <= 0) {
             std::fprintf(stderr, "a run failed: %s\n", qPrintable(GetLastDatabaseError()));

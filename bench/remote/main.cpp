@@ -2,7 +2,12 @@
 // playlist of 60 items, loaded by ab (25 concurrent connections, no keep-alive) for action=status and for
 // getplaylist2 with cnt=50; then lighttpd serving the very same reply bytes as static files, loaded the same
 // way in the same run. Prints requests/s of both, their ratio (target >= 1.0) and ab's 99th percentile
-// (target < 20 ms). Medians of three rounds, after one warm-up round each.
+// (target < 20 ms). Rounds of ours and lighttpd in turn after one warm-up each; the verdict is the median of
+// the rounds' own ratios, so that a busy moment of a shared machine weighs on one pair, not on one side.
+// Equal terms: both servers answer on one thread (our event loop, lighttpd's single process) and close the
+// connection after the reply; the load comes from two ab processes at once, so that the client is not what
+// sets the pace (each run prints how busy they were); CPU per request of each server is printed beside
+// (ours: the server's threads; lighttpd: its process), a figure a loaded machine disturbs far less.
 
 #include "../common/bench_process.h"
 #include "audio/playback/audio_playback.h"
@@ -35,6 +40,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +54,8 @@ namespace {
 constexpr int kItems = 60;
 constexpr int kConcurrency = 25;
 constexpr int kRequests = 5000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 9;
+constexpr int kClients = 2; // ab processes at once, the connections shared between them
 constexpr double kTargetRatio = 1.0;
 
 // The window's playlist page: the one playlist the player plays.
@@ -110,23 +119,95 @@ double captured(const QString &AText, const QString &APattern)
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
-AbResult ab(const QString &AUrl, int ARequests)
+double childrenCpuSeconds()
 {
-    int rc = -1;
-    const QString out = QString::fromLocal8Bit(runSpinning(
-        QStringLiteral("ab"),
-        {QStringLiteral("-q"), QStringLiteral("-n"), QString::number(ARequests), QStringLiteral("-c"),
-         QString::number(kConcurrency), AUrl},
-        &rc));
-    AbResult r;
-    r.Rps = captured(out, QStringLiteral("^Requests per second:\\s+([0-9.]+)"));
-    r.P99 = captured(out, QStringLiteral("^\\s+99%\\s+([0-9.]+)"));
-    r.Failed = int(captured(out, QStringLiteral("^Failed requests:\\s+([0-9]+)")));
-    const double non2xx = captured(out, QStringLiteral("^Non-2xx responses:\\s+([0-9]+)"));
-    r.Non2xx = non2xx < 0 ? 0 : int(non2xx);
-    r.Ok = rc == 0 && r.Rps > 0 && r.P99 >= 0;
-    if (!r.Ok)
-        std::fprintf(stderr, "ab failed (exit %d) on %s:\n%s\n", rc, qPrintable(AUrl), qPrintable(out));
+    rusage ru{};
+    ::getrusage(RUSAGE_CHILDREN, &ru);
+    return orvanta::bench::rusageSeconds(ru);
+}
+
+// Seconds on a processor from a /proc schedstat file (its first field, in nanoseconds).
+double schedSeconds(const QString &AFile)
+{
+    QFile f(AFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(0).toDouble() / 1e9;
+}
+
+// CPU seconds of a server so far: this process's remote-server threads, or another process whole.
+double serverCpuSeconds(qint64 APid)
+{
+    if (APid > 0)
+        return schedSeconds(QStringLiteral("/proc/%1/schedstat").arg(APid));
+    double sum = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Remote"))
+            sum += schedSeconds(tasks.filePath(tid + QStringLiteral("/schedstat")));
+    }
+    return sum;
+}
+
+struct RunResult
+{
+    bool Ok = false;
+    double Rps = 0;
+    double P99 = 0;
+    double ClientBusy = 0;  // the ab processes' CPU over their wall time, per process (1 = a whole core)
+    double CpuPerRequest = 0; // the server's CPU seconds per request
+};
+
+// ARequests requests from kClients ab processes at once (the connections shared out), while the main thread's
+// event loop turns; the requests per second of all together.
+RunResult ab(const QString &AUrl, int ARequests, qint64 AServerPid)
+{
+    std::vector<std::unique_ptr<QProcess>> clients;
+    QEventLoop loop;
+    int running = 0, started = 0;
+    const double cpuBefore = childrenCpuSeconds(), serverBefore = serverCpuSeconds(AServerPid);
+    QElapsedTimer wall;
+    wall.start();
+    for (int i = 0; i < kClients; ++i) {
+        auto p = std::make_unique<QProcess>();
+        const int conc = kConcurrency / kClients + (i < kConcurrency % kClients ? 1 : 0);
+        QObject::connect(p.get(), &QProcess::finished, &loop, [&] {
+            if (--running == 0)
+                loop.quit();
+        });
+        p->start(QStringLiteral("ab"), {QStringLiteral("-q"), QStringLiteral("-n"), QString::number(ARequests / kClients),
+                                        QStringLiteral("-c"), QString::number(conc), AUrl});
+        if (p->waitForStarted()) {
+            ++running;
+            ++started;
+        }
+        clients.push_back(std::move(p));
+    }
+    if (running > 0)
+        loop.exec();
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    RunResult r;
+    r.Ok = started == kClients;
+    for (auto &p : clients) {
+        p->waitForFinished(5000);
+        const QString out = QString::fromLocal8Bit(p->readAllStandardOutput());
+        AbResult a;
+        a.Rps = captured(out, QStringLiteral("^Requests per second:\\s+([0-9.]+)"));
+        a.P99 = captured(out, QStringLiteral("^\\s+99%\\s+([0-9.]+)"));
+        a.Failed = int(captured(out, QStringLiteral("^Failed requests:\\s+([0-9]+)")));
+        const double non2xx = captured(out, QStringLiteral("^Non-2xx responses:\\s+([0-9]+)"));
+        a.Non2xx = non2xx < 0 ? 0 : int(non2xx);
+        a.Ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && a.Rps > 0 && a.P99 >= 0;
+        if (!a.Ok || a.Non2xx != 0) {
+            std::fprintf(stderr, "ab failed (exit %d) on %s:\n%s\n", p->exitCode(), qPrintable(AUrl), qPrintable(out));
+            r.Ok = false;
+        }
+        r.Rps += a.Rps;
+        r.P99 = std::max(r.P99, a.P99);
+    }
+    r.ClientBusy = (childrenCpuSeconds() - cpuBefore) / (seconds * kClients);
+    r.CpuPerRequest = (serverCpuSeconds(AServerPid) - serverBefore) / ARequests;
     return r;
 }
 
@@ -140,38 +221,68 @@ struct Figures
 {
     double Rps = 0;
     double P99 = 0;
+    double CpuPerRequest = 0;
     bool Ok = true;
 };
 
-// Warm-up, then kRounds rounds of ours and the reference alternately; medians.
-std::pair<Figures, Figures> compare(const QString &AOurs, const QString &AReference)
+struct Comparison
 {
-    ab(AOurs, kRequests / 5);
-    ab(AReference, kRequests / 5);
-    std::vector<double> rps[2], p99[2];
-    Figures f[2];
+    Figures Ours, Ref;
+    double Ratio = 0;    // median of the rounds' ratios
+    double CpuRatio = 0; // median of the rounds' ratios of CPU per request (ours / lighttpd's)
+    double ClientBusy = 0;
+    std::vector<double> Ratios;
+};
+
+// Warm-up, then kRounds rounds of ours and the reference in turn; medians.
+Comparison compare(const QString &AOurs, const QString &AReference, qint64 ARefPid)
+{
+    ab(AOurs, kRequests / 5, 0);
+    ab(AReference, kRequests / 5, ARefPid);
+    std::vector<double> rps[2], p99[2], cpu[2], busy;
+    Comparison c;
+    std::vector<double> cpuRatios;
     for (int i = 0; i < kRounds; ++i) {
+        RunResult r[2];
         for (int which = 0; which < 2; ++which) {
-            const AbResult r = ab(which == 0 ? AOurs : AReference, kRequests);
-            if (!r.Ok || r.Non2xx != 0)
-                f[which].Ok = false;
-            rps[which].push_back(r.Rps);
-            p99[which].push_back(r.P99);
+            // Which side goes first alternates, so that neither always follows the other's heat.
+            const int side = (i % 2 == 0) ? which : 1 - which;
+            r[side] = ab(side == 0 ? AOurs : AReference, kRequests, side == 0 ? 0 : ARefPid);
         }
+        for (int which = 0; which < 2; ++which) {
+            Figures &f = which == 0 ? c.Ours : c.Ref;
+            if (!r[which].Ok)
+                f.Ok = false;
+            rps[which].push_back(r[which].Rps);
+            p99[which].push_back(r[which].P99);
+            cpu[which].push_back(r[which].CpuPerRequest);
+            busy.push_back(r[which].ClientBusy);
+        }
+        c.Ratios.push_back(r[1].Rps > 0 ? r[0].Rps / r[1].Rps : 0);
+        cpuRatios.push_back(r[1].CpuPerRequest > 0 ? r[0].CpuPerRequest / r[1].CpuPerRequest : 0);
     }
     for (int which = 0; which < 2; ++which) {
-        f[which].Rps = median(rps[which]);
-        f[which].P99 = median(p99[which]);
+        Figures &f = which == 0 ? c.Ours : c.Ref;
+        f.Rps = median(rps[which]);
+        f.P99 = median(p99[which]);
+        f.CpuPerRequest = median(cpu[which]);
     }
-    return {f[0], f[1]};
+    c.Ratio = median(c.Ratios);
+    c.CpuRatio = median(cpuRatios);
+    c.ClientBusy = median(busy);
+    return c;
 }
 
-void report(const char *AName, const Figures &AOurs, const Figures &ARef)
+void report(const char *AName, const Comparison &C)
 {
-    const double ratio = ARef.Rps > 0 ? AOurs.Rps / ARef.Rps : 0;
-    const bool pass = AOurs.Ok && ARef.Ok && ratio >= kTargetRatio && AOurs.P99 < 20;
+    const bool pass = C.Ours.Ok && C.Ref.Ok && C.Ratio >= kTargetRatio && C.Ours.P99 < 20;
     std::printf("%-22s ours %8.0f req/s p99 %3.0f ms | lighttpd %8.0f req/s p99 %3.0f ms | ratio %.2f (>= %.2f) %s\n",
-                AName, AOurs.Rps, AOurs.P99, ARef.Rps, ARef.P99, ratio, kTargetRatio, pass ? "PASS" : "MISS");
+                AName, C.Ours.Rps, C.Ours.P99, C.Ref.Rps, C.Ref.P99, C.Ratio, kTargetRatio, pass ? "PASS" : "MISS");
+    std::printf("%-22s rounds' ratios", "");
+    for (double r : C.Ratios)
+        std::printf(" %.2f", r);
+    std::printf("; CPU per request ours %.1f us, lighttpd %.1f us (ratio %.2f); ab busy %.0f %%\n",
+                C.Ours.CpuPerRequest * 1e6, C.Ref.CpuPerRequest * 1e6, C.CpuRatio, C.ClientBusy * 100);
 }
 
 std::unique_ptr<TSystemIni> decodeOnlyIni()
@@ -331,11 +442,13 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const auto [oursStatus, refStatusFig] = compare(ours + QStringLiteral("status"), ref + QStringLiteral("status.xml"));
-    const auto [oursList, refList] = compare(ours + QStringLiteral("getplaylist2&cnt=50"), ref + QStringLiteral("playlist.xml"));
-    std::printf("ab -c %d -n %d without keep-alive, medians of %d rounds:\n", kConcurrency, kRequests, kRounds);
-    report("status", oursStatus, refStatusFig);
-    report("getplaylist2 cnt=50", oursList, refList);
+    const qint64 refPid = lighttpd.processId();
+    const Comparison statusFig = compare(ours + QStringLiteral("status"), ref + QStringLiteral("status.xml"), refPid);
+    const Comparison listFig = compare(ours + QStringLiteral("getplaylist2&cnt=50"), ref + QStringLiteral("playlist.xml"), refPid);
+    std::printf("%d connections from %d ab processes at once, %d requests, without keep-alive; medians of %d rounds:\n",
+                kConcurrency, kClients, kRequests, kRounds);
+    report("status", statusFig);
+    report("getplaylist2 cnt=50", listFig);
     info = fetch(QStringLiteral("playbackinfo"));
     std::printf("player still playing afterwards: %s\n", info.contains(" state=\"play\"") ? "yes" : "no");
     orvanta::bench::printLoad();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -170,6 +171,15 @@ QString convertInto(const TConvertJob &AJob, TWindowLink &AWindow, bool &AStoppe
             if (::fcntl(STDIN_FILENO, F_SETPIPE_SZ, size) >= 0)
                 break;
     });
+    // Read through a 64 KiB stdio buffer like the player's encoders: through the default 4 KiB one lame reads
+    // the pipe twice per frame and wakes this feed each time. Its output goes to its file, buffered as usual.
+    QProcessEnvironment env;
+    for (const std::string &entry : sl::encoderEnvironment(false)) {
+        const std::size_t eq = entry.find('=');
+        if (eq != std::string::npos && eq > 0)
+            env.insert(QString::fromLocal8Bit(entry.data(), qsizetype(eq)), QString::fromLocal8Bit(entry.data() + eq + 1));
+    }
+    encoder.setProcessEnvironment(env);
     encoder.setStandardOutputFile(QProcess::nullDevice());
     encoder.setStandardErrorFile(work.filePath(QStringLiteral("encoder.log")));
     encoder.start(args.takeFirst(), args);

@@ -37,6 +37,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace orvanta::convert;
@@ -229,6 +231,39 @@ TEST_F(ConverterFixture, FailuresLeaveNothingBehindAndAreNamed)
         EXPECT_EQ(QDir(sourceDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), sourceFiles) << c.name;
     }
     EXPECT_EQ(QFileInfo(source).size(), sourceSize); // the source is whole
+}
+
+// The encoder reads its input through a large stdio buffer, as the player's encoders do (through the default
+// 4 KiB one lame read its pipe twice per frame); its own output file stays buffered as usual.
+TEST_F(ConverterFixture, EncoderGetsALargeInputBuffer)
+{
+    if (::access("/usr/libexec/coreutils/libstdbuf.so", R_OK) != 0 && ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) != 0) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "no coreutils stdbuf library here";
+        GTEST_SKIP() << "no coreutils stdbuf library here";
+    }
+    showList(1);
+    const QString script = data + QStringLiteral("env-encoder.sh");
+    const QString seen = data + QStringLiteral("env.txt");
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s|%s' \"${_STDBUF_I-unset}\" \"${_STDBUF_O-unset}\" > \"$1\"\nexec cat > \"$2\"\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    orvanta::test::RecordingBoxes boxes{orvanta::IDOK};
+    prof.enc_command = script + QLatin1Char(' ') + seen + QStringLiteral(" ::s");
+    prof.enc_outdir = out;
+    prof.enc_ext = QStringLiteral("raw");
+    QPointer<TProgFrm> progress = new TProgFrm(view.get(), {frame.List.GetPlaylistItem(0)->FN});
+    progress->Start();
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return progress.isNull(); }, 60000));
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(outputs(), QStringList{QStringLiteral("a.raw")});
+    QFile f(seen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("65536|unset"));
 }
 
 TEST_F(ConverterFixture, ADamagedPresetsFileIsReportedAndNeverWrittenBack)

@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -252,4 +253,95 @@ TEST_F(TagHelper, TrackInformationRoundTripsThroughTheHelperAndInProcess)
             }
         }
     }
+}
+
+namespace {
+
+// The stand-in helper without the delay, noting every file it is asked to read in a log beside itself.
+QByteArray countingHelper()
+{
+    QByteArray script = SlowHelper;
+    script.replace("        if first: time.sleep(0.7); first = False\n",
+                   "        with open(sys.argv[0] + '.log', 'a') as log: log.write(name + '\\n')\n");
+    return script;
+}
+
+QStringList readLog(const QString &AScript)
+{
+    return QString::fromUtf8(ReadAll(AScript + QStringLiteral(".log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// Reads sent ahead keep their replies when another request is answered before they are taken: nothing is
+// asked of the helper twice.
+TEST_F(TagHelper, RepliesOfReadsStillOutSurviveAnotherRequest)
+{
+    const QString script = Dir + QStringLiteral("/counting_helper.py");
+    WriteAll(script, countingHelper());
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetTagHelperProgram(script);
+    UseHelper(true);
+    const QStringList batch = {QStringLiteral("/music/a.mp3"), QStringLiteral("/music/b.mp3"), QStringLiteral("/music/c.mp3")};
+    TTagRequests out;
+    ASSERT_TRUE(SendTagsLocked(batch, out));
+    EXPECT_NE(out.First, 0u);
+    QString title;
+    ASSERT_EQ(Read(QStringLiteral("/music/d.mp3"), title), 0);
+    EXPECT_EQ(title, QStringLiteral("/music/d.mp3"));
+    QList<int> codes;
+    QList<TTagLibTags> tags;
+    TakeTagsLocked(out, codes, tags);
+    ASSERT_EQ(codes, (QList<int>{0, 0, 0}));
+    for (qsizetype k = 0; k < batch.size(); ++k)
+        EXPECT_EQ(tags[k].Title, batch[k]);
+    EXPECT_EQ(readLog(script), batch + QStringList{QStringLiteral("/music/d.mp3")});
+    SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
+}
+
+// A read of many through the helper asks for the next share while it stores one: every file gets its own
+// tags and row, and a file listed twice, also on both sides of a share's end, is read once.
+TEST_F(TagHelper, ManyFilesAcrossSharesAreEachReadOnce)
+{
+    TDatabaseParams p;
+    p.DBPath = Dir + QStringLiteral("/many.db");
+    p.UsrDir = Dir + QLatin1Char('/');
+    InitAdditionalInfoStorage(aiSQLite, p);
+    ASSERT_TRUE(dmSQLite && dmSQLite->PingResult());
+    const QString script = Dir + QStringLiteral("/counting_helper.py");
+    WriteAll(script, countingHelper());
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SetTagHelperProgram(script);
+    UseHelper(true);
+    QStringList files;
+    for (int i = 0; i < 200; ++i) {
+        files << Dir + QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0'));
+        WriteAll(files.last(), QByteArray("not read here"));
+    }
+    files[64] = files[63];  // the first share's last file starts the second
+    files[150] = files[10]; // a third share's file was in the first
+    QList<TPlaylistEntry> entries;
+    QList<int> results;
+    std::unique_ptr<QThread> reader(QThread::create([&] { ReadTrackInfoMany(files, entries, results, rfAddInfo); }));
+    reader->start();
+    reader->wait();
+    ASSERT_EQ(results.size(), files.size());
+    QSet<qint64> ids;
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        SCOPED_TRACE(files[k].toStdString());
+        EXPECT_TRUE(results[k] & trTag);
+        EXPECT_EQ(entries[k].Title, files[k]);
+        EXPECT_NE(entries[k].TrackId, -1);
+        ids.insert(entries[k].TrackId);
+    }
+    EXPECT_EQ(entries[64].TrackId, entries[63].TrackId);
+    EXPECT_EQ(entries[150].TrackId, entries[10].TrackId);
+    EXPECT_EQ(ids.size(), 198);
+    QStringList once = files;
+    once.removeDuplicates();
+    QStringList asked = readLog(script);
+    EXPECT_EQ(asked.size(), once.size());
+    asked.removeDuplicates();
+    EXPECT_EQ(asked.size(), once.size());
+    SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
 }

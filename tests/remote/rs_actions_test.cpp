@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QMap>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,21 @@ TEST_F(RemoteActionsTest, PlaylistViews)
         EXPECT_EQ(idx.last(), w.Last) << w.Current;
         EXPECT_EQ(idx.size(), w.Last - w.First + 1);
         EXPECT_TRUE(body.endsWith("</Playlist>\r\n"));
+    }
+    // Several counts asked of one copy in turn: each reply has its own window, a repeated one the same bytes.
+    fill(20, 10);
+    QMap<int, QByteArray> byCount;
+    for (const Window &w : {Window{10, 5, 8, 12}, Window{10, 3, 9, 11}, Window{10, 5, 8, 12}, Window{10, 0, 0, 19},
+                            Window{10, 3, 9, 11}}) {
+        const QByteArray body = ask("action=getplaylist2&cnt=" + QByteArray::number(w.Cnt));
+        const QList<int> idx = attrValues(body, QStringLiteral("PLAYLISTINDEX"));
+        ASSERT_FALSE(idx.isEmpty()) << w.Cnt;
+        EXPECT_EQ(idx.first(), w.First) << w.Cnt;
+        EXPECT_EQ(idx.last(), w.Last) << w.Cnt;
+        if (byCount.contains(w.Cnt)) {
+            EXPECT_EQ(body, byCount[w.Cnt]) << w.Cnt;
+        }
+        byCount[w.Cnt] = body;
     }
     fill(20, 0);
     const QByteArray two = ask("action=getplaylist2&cnt=1");

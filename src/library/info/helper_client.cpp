@@ -109,11 +109,14 @@ void THelperProcess::Drop()
     if (FConn >= 0)
         ::close(FConn);
     FConn = -1;
+    FOut.clear();
+    FKept.clear();
 }
 
 void THelperProcess::Stop()
 {
     Drop();
+    FConnecting = false;
     if (FPid > 0) {
         ::kill(FPid, SIGKILL);
         ::waitpid(FPid, nullptr, 0);
@@ -131,19 +134,44 @@ bool THelperProcess::Ping()
         Drop();
         return false;
     }
-    const auto deadline = after(PingMs);
-    THelperFrame f;
     bool partial = false;
-    while (taglib::ReadFrame(FConn, f, deadline, &partial)) {
-        if (f.Id == id)
-            return f.Payload == QByteArray("\1\0\0\0", 4);
-    }
+    if (ReadReply(id, after(PingMs), reply, partial))
+        return reply == QByteArray("\1\0\0\0", 4);
     if (partial || !IsOpen(FConn))
         Drop();
     return false;
 }
 
-bool THelperProcess::Launch()
+bool THelperProcess::Outstanding(quint32 AId) const
+{
+    for (const auto &b : FOut)
+        if (AId - b.first < b.second - b.first)
+            return true;
+    return false;
+}
+
+bool THelperProcess::ReadReply(quint32 AId, taglib::TDeadline ADeadline, QByteArray &AReply, bool &APartial)
+{
+    const auto kept = FKept.constFind(AId);
+    if (kept != FKept.constEnd()) {
+        AReply = *kept;
+        FKept.erase(kept);
+        return true;
+    }
+    THelperFrame f;
+    while (taglib::ReadFrame(FConn, f, ADeadline, &APartial)) {
+        if (f.Id == AId) {
+            AReply = f.Payload;
+            return true;
+        }
+        if (Outstanding(f.Id))
+            FKept.insert(f.Id, f.Payload);
+        // others: replies of requests that gave up
+    }
+    return false;
+}
+
+bool THelperProcess::Spawn()
 {
     Stop();
     FLaunched = nowMs();
@@ -160,6 +188,24 @@ bool THelperProcess::Launch()
         return false;
     }
     FPid = pid;
+    FConnecting = true;
+    return true;
+}
+
+bool THelperProcess::Launch()
+{
+    return Spawn() && Connect();
+}
+
+void THelperProcess::StartAhead()
+{
+    if (FConn < 0 && FPid <= 0)
+        Spawn();
+}
+
+bool THelperProcess::Connect()
+{
+    FConnecting = false;
     const auto deadline = after(ConnectMs);
     while (steady_clock::now() < deadline) {
         pollfd p{FListen, POLLIN, 0};
@@ -184,8 +230,14 @@ bool THelperProcess::Launch()
 
 bool THelperProcess::CheckProcess()
 {
+    // One started ahead connects now (it has been loading meanwhile).
+    if (FConnecting && FConn < 0 && FPid > 0 && Connect())
+        return true;
     // A helper that answered a moment ago needs no ping; one that died since fails its next exchange at once.
     if (FConn >= 0 && FLastAnswer != 0 && nowMs() - FLastAnswer < AnsweredRecentlyMs && IsOpen(FConn))
+        return true;
+    // One still working on requests answers them before a ping: its replies tell whether it lives.
+    if (FConn >= 0 && !FOut.isEmpty() && IsOpen(FConn))
         return true;
     if (Ping())
         return true;
@@ -203,13 +255,8 @@ bool THelperProcess::Exchange(quint32 ACode, const QByteArray &APayload, QByteAr
         Drop();
         return false;
     }
-    const auto deadline = after(ReplyMs);
-    THelperFrame f;
     bool partial = false;
-    while (taglib::ReadFrame(FConn, f, deadline, &partial)) {
-        if (f.Id != id)
-            continue; // the reply of a request that gave up
-        AReply = f.Payload;
+    if (ReadReply(id, after(ReplyMs), AReply, partial)) {
         FLastAnswer = nowMs();
         return true;
     }
@@ -222,8 +269,18 @@ bool THelperProcess::Exchange(quint32 ACode, const QByteArray &APayload, QByteAr
 qsizetype THelperProcess::ExchangeMany(quint32 ACode, const QList<QByteArray> &APayloads, QList<QByteArray> &AReplies)
 {
     AReplies.clear();
-    if (FConn < 0)
+    if (APayloads.isEmpty())
         return 0;
+    const quint32 first = SendMany(ACode, APayloads);
+    return first == 0 ? 0 : TakeMany(first, APayloads.size(), AReplies);
+}
+
+quint32 THelperProcess::SendMany(quint32 ACode, const QList<QByteArray> &APayloads)
+{
+    if (FConn < 0 || APayloads.isEmpty())
+        return 0;
+    if (FNextId == 0 || FNextId + static_cast<quint32>(APayloads.size()) < FNextId)
+        FNextId = 1; // 0 stands for "nothing sent"; a batch never wraps
     const quint32 first = FNextId;
     FNextId += static_cast<quint32>(APayloads.size());
     for (qsizetype k = 0; k < APayloads.size(); ++k) {
@@ -232,21 +289,34 @@ qsizetype THelperProcess::ExchangeMany(quint32 ACode, const QList<QByteArray> &A
             return 0;
         }
     }
-    for (qsizetype k = 0; k < APayloads.size(); ++k) {
-        const auto deadline = after(ReplyMs);
-        THelperFrame f;
-        bool partial = false, got = false;
-        while (!got && taglib::ReadFrame(FConn, f, deadline, &partial))
-            got = f.Id == first + static_cast<quint32>(k); // others: replies of requests that gave up
-        if (!got) {
+    FOut.append({first, FNextId});
+    return first;
+}
+
+qsizetype THelperProcess::TakeMany(quint32 AFirst, qsizetype ACount, QList<QByteArray> &AReplies)
+{
+    AReplies.clear();
+    const auto batch = std::find_if(FOut.begin(), FOut.end(), [AFirst](const auto &b) { return b.first == AFirst; });
+    if (FConn < 0 || batch == FOut.end())
+        return 0; // the connection was dropped since
+    qsizetype k = 0;
+    for (; k < ACount; ++k) {
+        QByteArray reply;
+        bool partial = false;
+        if (!ReadReply(AFirst + static_cast<quint32>(k), after(ReplyMs), reply, partial)) {
             if (partial || !IsOpen(FConn))
                 Drop();
-            return k;
+            break;
         }
-        AReplies << f.Payload;
+        AReplies << reply;
         FLastAnswer = nowMs();
     }
-    return APayloads.size();
+    if (FConn >= 0) {
+        FOut.erase(std::find_if(FOut.begin(), FOut.end(), [AFirst](const auto &b) { return b.first == AFirst; }));
+        for (quint32 id = AFirst + static_cast<quint32>(k); id < AFirst + static_cast<quint32>(ACount); ++id)
+            FKept.remove(id);
+    }
+    return k;
 }
 
 namespace {
@@ -290,6 +360,8 @@ QByteArray fileRecord(const QString &AFileName)
 TTagLibExternal::TTagLibExternal(const QString &AProgram)
     : FHelper(AProgram, QStringLiteral("--info"))
 {
+    // Its start (loading TagLib and Qt) runs while the program goes on; the first read then finds it ready.
+    FHelper.StartAhead();
     ReadTag = [this](const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags) {
         QList<QByteArray> r;
         const int rc = Request(ANeedPicture ? taglib::hcReadTagsAndPicture : taglib::hcReadTags, fileRecord(AFileName), 9, r);
@@ -299,6 +371,21 @@ TTagLibExternal::TTagLibExternal(const QString &AProgram)
     };
     ReadTags = [this](const QStringList &AFiles, QList<int> &AResults, QList<TTagLibTags> &ATags) {
         RequestTags(AFiles, AResults, ATags);
+    };
+    SendTags = [this](const QStringList &AFiles) {
+        TTagRequests r;
+        r.Files = AFiles;
+        QMutexLocker lock(&FRequestLock);
+        if (!AFiles.isEmpty() && FHelper.CheckProcess()) {
+            QList<QByteArray> payloads;
+            for (const QString &f : AFiles)
+                payloads << fileRecord(f);
+            r.First = FHelper.SendMany(taglib::hcReadTags, payloads);
+        }
+        return r;
+    };
+    TakeTags = [this](TTagRequests &ARequests, QList<int> &AResults, QList<TTagLibTags> &ATags) {
+        TakeRequestedTags(ARequests, AResults, ATags);
     };
     WriteTag = [this](const QString &AFileName, const QString &AArtist, const QString &AAlbum, const QString &ATitle,
                       const QString &AGenre, const QString &AComment, int AYear) {
@@ -361,6 +448,28 @@ void TTagLibExternal::RequestTags(const QStringList &AFiles, QList<int> &AResult
     // After a failure the rest go one at a time, with the checks and the relaunch rule of single requests.
     for (qsizetype k = done; k < AFiles.size(); ++k)
         AResults[k] = ReadTag(AFiles[k], false, ATags[k]);
+}
+
+void TTagLibExternal::TakeRequestedTags(TTagRequests &ARequests, QList<int> &AResults, QList<TTagLibTags> &ATags)
+{
+    const QStringList &files = ARequests.Files;
+    AResults.fill(-1, files.size());
+    ATags.resize(files.size());
+    qsizetype got = 0;
+    if (ARequests.First != 0) {
+        QMutexLocker lock(&FRequestLock);
+        QList<QByteArray> replies;
+        got = FHelper.TakeMany(ARequests.First, files.size(), replies);
+        for (qsizetype k = 0; k < got; ++k) {
+            QList<QByteArray> r;
+            AResults[k] = replyRecords(replies[k], 9, r);
+            if (AResults[k] == 0)
+                tagsFromRecords(r, ATags[k]);
+        }
+    }
+    ARequests.First = 0;
+    for (qsizetype k = got; k < files.size(); ++k)
+        AResults[k] = ReadTag(files[k], false, ATags[k]);
 }
 
 } // namespace orvanta::library

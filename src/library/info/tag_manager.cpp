@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <stdexcept>
@@ -28,6 +29,8 @@ namespace orvanta::library {
 namespace {
 
 QMutex g_tagEditLock;
+// Times the tag lock was taken: a share looked up ahead is used only when nobody else held the lock since.
+quint64 g_tagLockTurns = 0;
 QMutex g_editorParamsLock;
 TTagEditorParams g_editorParams;
 
@@ -325,6 +328,7 @@ int readInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int A
     } else {
         g_tagEditLock.lock();
     }
+    ++g_tagLockTurns;
     try {
         const int r = readLocked(AFileName, ATrackId, T, AFlags, APicture);
         g_tagEditLock.unlock();
@@ -335,14 +339,26 @@ int readInfo(const QString &AFileName, qint64 ATrackId, TPlaylistEntry &T, int A
     }
 }
 
-// One share of a read of many, under the tag lock: what readLocked does for each file, with the database
-// work of all of them in two round trips.
-void readShare(const QStringList &AFiles, qsizetype AFrom, qsizetype ATo, QList<TPlaylistEntry> &AEntries,
-               QList<int> &AResults, int AFlags)
+// One share of a read of many: its cache lookup done, its tag reads asked for (or to be read).
+struct TShare
 {
-    const bool addFromDb = (AFlags & rfAddInfo) && (checkedStorage() != aiAPE || (AFlags & rfAddInfoFromDatabase));
-    QList<TTrackReadItem> items;
-    QList<qsizetype> at;
+    qsizetype From = 0, To = 0;
+    bool AddFromDb = false;
+    QList<TTrackReadItem> Items;
+    QList<qsizetype> At;
+    QList<qsizetype> ReadAt; // index into Requests.Files, -1: not read by the tag library
+    TTagRequests Requests;
+    bool Sent = false; // Requests went to the helper
+};
+
+// The first half of a share, under the tag lock: what readLocked does for each file up to the tag reads,
+// with the lookups of all of them in one round trip.
+void lookupShare(const QStringList &AFiles, qsizetype AFrom, qsizetype ATo, QList<TPlaylistEntry> &AEntries,
+                 QList<int> &AResults, int AFlags, TShare &S)
+{
+    S.From = AFrom;
+    S.To = ATo;
+    S.AddFromDb = (AFlags & rfAddInfo) && (checkedStorage() != aiAPE || (AFlags & rfAddInfoFromDatabase));
     for (qsizetype k = AFrom; k < ATo; ++k) {
         const QString &fn = AFiles[k];
         TPlaylistEntry &T = AEntries[k];
@@ -358,52 +374,81 @@ void readShare(const QStringList &AFiles, qsizetype AFrom, qsizetype ATo, QList<
             i.FN = fn;
             i.Entry = &T;
             i.FileTime = GetFileModifiedTime(fn);
-            i.WithParams = addFromDb;
-            items << i;
-            at << k;
+            i.WithParams = S.AddFromDb;
+            S.Items << i;
+            S.At << k;
         }
     }
-    if (items.isEmpty())
+    if (S.Items.isEmpty())
         return;
-    dmSQLite->CacheLookupMany(items);
+    dmSQLite->CacheLookupMany(S.Items);
     // The tag library reads the files the cache does not answer in one call (through the helper: the
     // requests go out together).
-    QStringList toRead;
-    QList<qsizetype> readAt(items.size(), -1);
-    for (qsizetype n = 0; n < items.size(); ++n) {
-        const TReader reader = readerFor(items[n].FN);
-        if (!(items[n].Cached & crTag) && (reader == TReader::TagLib || reader == TReader::Ogg)) {
-            readAt[n] = toRead.size();
-            toRead << items[n].FN;
+    S.ReadAt.fill(-1, S.Items.size());
+    for (qsizetype n = 0; n < S.Items.size(); ++n) {
+        const TReader reader = readerFor(S.Items[n].FN);
+        if (!(S.Items[n].Cached & crTag) && (reader == TReader::TagLib || reader == TReader::Ogg)) {
+            S.ReadAt[n] = S.Requests.Files.size();
+            S.Requests.Files << S.Items[n].FN;
         }
     }
+}
+
+// The second half, under the tag lock: the tags taken, the cache and the parameters.
+void finishShare(TShare &S, QList<int> &AResults, int AFlags)
+{
+    if (S.Items.isEmpty())
+        return;
     QList<int> codes;
     QList<TTagLibTags> tags;
-    if (!toRead.isEmpty())
-        ReadTagsLocked(toRead, codes, tags);
-    for (qsizetype n = 0; n < items.size(); ++n) {
-        TTrackReadItem &i = items[n];
+    if (S.Sent)
+        TakeTagsLocked(S.Requests, codes, tags);
+    else if (!S.Requests.Files.isEmpty())
+        ReadTagsLocked(S.Requests.Files, codes, tags);
+    S.Sent = false;
+    for (qsizetype n = 0; n < S.Items.size(); ++n) {
+        TTrackReadItem &i = S.Items[n];
         const bool cached = i.Cached & crTag;
         bool read = false;
-        if (readAt[n] >= 0) {
+        if (S.ReadAt[n] >= 0) {
             TTagLibTagger tagger;
-            read = tagger.Take(codes[readAt[n]], tags[readAt[n]]);
+            read = tagger.Take(codes[S.ReadAt[n]], tags[S.ReadAt[n]]);
             takeTags(tagger, *i.Entry, nullptr);
         } else {
             read = readTags(i.FN, *i.Entry, cached, nullptr);
         }
         i.Store = !cached && read ? TCacheItem(crTag) : TCacheItem();
-        AResults[at[n]] = (read ? trTag : 0) | ((i.Cached & crLength) ? trLength : 0);
+        AResults[S.At[n]] = (read ? trTag : 0) | ((i.Cached & crLength) ? trLength : 0);
     }
-    dmSQLite->CacheStoreMany(items);
-    for (qsizetype n = 0; n < items.size(); ++n) {
-        TTrackReadItem &i = items[n];
+    dmSQLite->CacheStoreMany(S.Items);
+    for (qsizetype n = 0; n < S.Items.size(); ++n) {
+        TTrackReadItem &i = S.Items[n];
         i.Entry->TrackId = i.TrackId;
         if (!(AFlags & rfAddInfo))
             continue;
-        if (addFromDb ? i.ParamsRead : readAddInfo(i.FN, i.TrackId, *i.Entry, false))
-            AResults[at[n]] |= trAdd;
+        if (S.AddFromDb ? i.ParamsRead : readAddInfo(i.FN, i.TrackId, *i.Entry, false))
+            AResults[S.At[n]] |= trAdd;
     }
+}
+
+// Asks the helper for the share's tags; false when the reads run in this process.
+void sendShare(TShare &S)
+{
+    if (!S.Requests.Files.isEmpty())
+        S.Sent = SendTagsLocked(S.Requests.Files, S.Requests);
+}
+
+// Whether a file of ANext may be one of ACurrent's (by name, case aside): its lookup must then wait for
+// ACurrent's store, or it would be read and stored twice.
+bool sharesFiles(const TShare &ACurrent, const QStringList &AFiles, qsizetype AFrom, qsizetype ATo)
+{
+    QSet<QString> names;
+    for (const TTrackReadItem &i : ACurrent.Items)
+        names.insert(i.FN.toLower());
+    for (qsizetype k = AFrom; k < ATo; ++k)
+        if (names.contains(AFiles[k].toLower()))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -456,11 +501,49 @@ void ReadTrackInfoMany(const QStringList &AFileNames, QList<TPlaylistEntry> &AEn
             AResults[k] = ReadTrackInfo(AFileNames[k], AEntries[k], AFlags);
         return;
     }
-    // Other readers wait for one share at most.
+    // Other readers wait for one share at most. Through the helper the next share is looked up and asked for
+    // before this one is stored, so the helper reads while the database works; it is used in the next turn
+    // only if nobody else took the lock in between (a write may have changed its files), else read again.
     constexpr qsizetype Share = 64;
-    for (qsizetype from = 0; from < AFileNames.size(); from += Share) {
+    const qsizetype count = AFileNames.size();
+    std::unique_ptr<TShare> ahead;
+    quint64 aheadTurn = 0;
+    const auto discard = [](std::unique_ptr<TShare> &AShare) {
+        if (AShare && AShare->Sent) {
+            QList<int> codes;
+            QList<TTagLibTags> tags;
+            TakeTagsLocked(AShare->Requests, codes, tags); // keeps the helper's connection in step
+        }
+        AShare.reset();
+    };
+    try {
+        for (qsizetype from = 0; from < count; from += Share) {
+            const QMutexLocker lock(&g_tagEditLock);
+            const bool aheadValid = ahead && g_tagLockTurns == aheadTurn;
+            ++g_tagLockTurns;
+            const qsizetype to = std::min(from + Share, count);
+            std::unique_ptr<TShare> current;
+            if (aheadValid) {
+                current = std::move(ahead);
+            } else {
+                discard(ahead);
+                current = std::make_unique<TShare>();
+                lookupShare(AFileNames, from, to, AEntries, AResults, AFlags, *current);
+                sendShare(*current);
+            }
+            const qsizetype nextTo = std::min(to + Share, count);
+            if (current->Sent && to < count && !sharesFiles(*current, AFileNames, to, nextTo)) {
+                ahead = std::make_unique<TShare>();
+                lookupShare(AFileNames, to, nextTo, AEntries, AResults, AFlags, *ahead);
+                sendShare(*ahead);
+            }
+            finishShare(*current, AResults, AFlags);
+            aheadTurn = g_tagLockTurns;
+        }
+    } catch (...) {
         const QMutexLocker lock(&g_tagEditLock);
-        readShare(AFileNames, from, std::min(from + Share, AFileNames.size()), AEntries, AResults, AFlags);
+        discard(ahead);
+        throw;
     }
 }
 
@@ -475,6 +558,7 @@ int WriteTrackInfo(const QString &AFileName, const TPlaylistEntry &T, int AFlags
 {
     checkedStorage();
     QMutexLocker lock(&g_tagEditLock);
+    ++g_tagLockTurns;
     const TReader reader = readerFor(AFileName);
     const bool savable = reader == TReader::TagLib || reader == TReader::Ogg || reader == TReader::LineIn;
     const qint64 id = trackIdOf(AFileName, -1);
@@ -520,6 +604,7 @@ QString GetAudioInfo(const QString &AFileName)
 {
     checkedStorage();
     QMutexLocker lock(&g_tagEditLock);
+    ++g_tagLockTurns;
     if (!QFile::exists(AFileName) && !IsLineIn(AFileName))
         return {};
     const TReader r = readerFor(AFileName);

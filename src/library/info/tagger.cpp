@@ -135,6 +135,35 @@ void ReadTagsLocked(const QStringList &AFiles, QList<int> &AResults, QList<TTagL
         AResults[k] = l.ReadTag(AFiles[k], false, ATags[k]);
 }
 
+bool SendTagsLocked(const QStringList &AFiles, TTagRequests &ARequests)
+{
+    TTagLibLoaderBase &l = GetTagLibLoader();
+    QMutexLocker lock(&TagLibLock());
+    if (!l.SendTags || !l.TakeTags)
+        return false;
+    ARequests = l.SendTags(AFiles);
+    return true;
+}
+
+void TakeTagsLocked(TTagRequests &ARequests, QList<int> &AResults, QList<TTagLibTags> &ATags)
+{
+    TTagLibLoaderBase &l = GetTagLibLoader();
+    QMutexLocker lock(&TagLibLock());
+    if (l.TakeTags) {
+        l.TakeTags(ARequests, AResults, ATags);
+        return;
+    }
+    // The loader was replaced since the files were asked for: read them with this one.
+    if (l.ReadTags) {
+        l.ReadTags(ARequests.Files, AResults, ATags);
+        return;
+    }
+    AResults.fill(-5, ARequests.Files.size());
+    ATags.resize(ARequests.Files.size());
+    for (qsizetype k = 0; k < ARequests.Files.size() && l.ReadTag; ++k)
+        AResults[k] = l.ReadTag(ARequests.Files[k], false, ATags[k]);
+}
+
 bool TTagLibTagger::ReadFromFile(const QString &AFileName)
 {
     TTagLibLoaderBase &l = GetTagLibLoader();

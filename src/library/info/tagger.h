@@ -19,6 +19,13 @@ namespace orvanta::library {
 using taglib::TAudioProperties;
 using taglib::TTagLibTags;
 
+// Tag reads asked of the helper and not taken yet.
+struct TTagRequests
+{
+    QStringList Files;
+    quint32 First = 0; // the first request's id; 0: nothing went out (taking reads file by file)
+};
+
 class TTagLibLoaderBase
 {
 public:
@@ -26,6 +33,10 @@ public:
     std::function<int(const QString &, bool, TTagLibTags &)> ReadTag;
     // The tags of many files without pictures, each answered as ReadTag would; unset: ReadTag file by file.
     std::function<void(const QStringList &, QList<int> &, QList<TTagLibTags> &)> ReadTags;
+    // ReadTags in two halves, set where the reads run elsewhere (the helper), so the caller's own work runs
+    // meanwhile: SendTags asks for the files, TakeTags answers as ReadTags would. Unset in this process.
+    std::function<TTagRequests(const QStringList &)> SendTags;
+    std::function<void(TTagRequests &, QList<int> &, QList<TTagLibTags> &)> TakeTags;
     std::function<int(const QString &AFileName, const QString &AArtist, const QString &AAlbum, const QString &ATitle,
                       const QString &AGenre, const QString &AComment, int AYear)>
         WriteTag;
@@ -59,6 +70,10 @@ QMutex &TagLibLock();
 int ReadTagFromFileName(const QString &AFileName, bool ANeedPicture, TTagLibTags &ATags);
 // The loader's ReadTags (or ReadTag file by file) while holding the call lock once.
 void ReadTagsLocked(const QStringList &AFiles, QList<int> &AResults, QList<TTagLibTags> &ATags);
+// The loader's SendTags and TakeTags, each holding the call lock; false from SendTagsLocked when the loader
+// reads in this process (then ReadTagsLocked).
+bool SendTagsLocked(const QStringList &AFiles, TTagRequests &ARequests);
+void TakeTagsLocked(TTagRequests &ARequests, QList<int> &AResults, QList<TTagLibTags> &ATags);
 // -5 without the operation.
 int ReadAudioPropertiesLocked(const QString &AFileName, TAudioProperties &AProps);
 QString GetChannelsText(int AChannels);

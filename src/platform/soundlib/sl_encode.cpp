@@ -329,7 +329,9 @@ std::shared_ptr<Encoder> findEncoder(Handle h)
 // A read takes what the pipe holds and never waits for more, so a stream in real time is as prompt as before.
 constexpr int kEncoderInputBuffer = 64 * 1024;
 
-std::vector<std::string> encoderEnvironment()
+} // namespace
+
+std::vector<std::string> encoderEnvironment(bool unbufferedOutput)
 {
     static const char *const kLibraries[] = {"/usr/libexec/coreutils/libstdbuf.so", "/usr/lib/coreutils/libstdbuf.so"};
     std::vector<std::string> env;
@@ -344,7 +346,8 @@ std::vector<std::string> encoderEnvironment()
     for (const char *lib : kLibraries) {
         if (::access(lib, R_OK) == 0) {
             preload = preload.empty() ? std::string(lib) : std::string(lib) + ":" + preload;
-            env.push_back("_STDBUF_O=0");
+            if (unbufferedOutput)
+                env.push_back("_STDBUF_O=0");
             env.push_back("_STDBUF_I=" + std::to_string(kEncoderInputBuffer));
             break;
         }
@@ -353,6 +356,8 @@ std::vector<std::string> encoderEnvironment()
         env.push_back("LD_PRELOAD=" + preload);
     return env;
 }
+
+namespace {
 
 // The default pipe (64 KiB, 0.37 s of 16-bit stereo at 44.1 kHz) runs dry while a render's feed waits a
 // moment (a track start) and wakes the feed for every page. Grown as far as the system lets an unprivileged

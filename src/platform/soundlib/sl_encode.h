@@ -32,6 +32,10 @@ using EncodeNotifyProc = std::function<void(Handle encoder, std::uint32_t status
 // An empty `argv` makes an encoder without a program: a handle that takes no data. Errors: Handle (no such
 // channel), FileOpen (the program cannot be started).
 Handle encodeStart(Handle channel, const std::vector<std::string> &argv, std::uint32_t flags);
+// The environment an encoder program runs in: this one's, with coreutils' stdbuf library preloaded (when
+// installed) giving its standard input a 64 KiB buffer and, with `unbufferedOutput`, its standard output none.
+// encodeStart uses it; other callers that start an encoder of their own take it too.
+std::vector<std::string> encoderEnvironment(bool unbufferedOutput = true);
 // Stops the program (no notification), closes its cast and server. False for an unknown handle.
 bool encodeStop(Handle encoder);
 // Stops feeding the program and closes its input, so it finishes its output (a file's last frames and

@@ -331,6 +331,11 @@ TRemoteReply PlaylistWindowReply(const TPlaylistView &AView, int ACnt)
 {
     if (!AView.HasPlaylist)
         throw std::runtime_error("Playlist not assigned.");
+    {
+        std::lock_guard g(AView.ReplyLock);
+        if (AView.ReplyCnt == ACnt)
+            return {rkXml, 200, AView.ReplyBody, {}};
+    }
     const int c = AView.Count - 1;
     const auto clampC = [c](int v) { return std::max(0, v) > c ? c : std::max(0, v); };
     const int k = AView.Current;
@@ -363,6 +368,11 @@ TRemoteReply PlaylistWindowReply(const TPlaylistView &AView, int ACnt)
     body.append("\">\r\n");
     body.append(AView.Lines.constData() + from, to - from);
     body.append("</Playlist>\r\n");
+    {
+        std::lock_guard g(AView.ReplyLock);
+        AView.ReplyCnt = ACnt;
+        AView.ReplyBody = body;
+    }
     return {rkXml, 200, body, {}};
 }
 

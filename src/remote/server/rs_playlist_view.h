@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ struct TPlaylistView
     std::vector<qsizetype> Offsets;
     std::uint64_t Generation = 0;
     std::chrono::steady_clock::time_point Made;
+    // The last reply body made from this copy: clients poll with the same count, and between changes every
+    // request then shares these bytes instead of copying the lines again.
+    mutable std::mutex ReplyLock;
+    mutable int ReplyCnt = -1;
+    mutable QByteArray ReplyBody;
 };
 
 // The current copy, made anew when stale (that waits for the main thread); raises when that call is refused.
