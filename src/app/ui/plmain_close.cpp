@@ -29,6 +29,7 @@
 #include "library/build/library_builders.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "player/core/dm_player.h"
 #include "player/core/guard_process.h"
 #include "player/core/player_globals.h"
@@ -141,7 +142,7 @@ void TMainFormStages::Shutdown()
     if (MainPlayer && PlayerIni && !PlayerIni->StoreScheduledTracks)
         if (TPlaylist *pl = MainPlayer->CurrentPlaylist())
             pl->ClearScheduledTracks(stAll);
-    if (FForm->mAutoSavePrf->isChecked())
+    if (FForm->Profiles->mAutoSavePrf->isChecked())
         FForm->SaveProfile(ProfileFileName, TScheduleSaveOptions(), true);
     SaveRunningTime();
     // The player no longer hands commands to the executor.
@@ -174,7 +175,7 @@ void TMainFormStages::FormDestroy()
     orvanta::UsersAtExit();
     // The zone frames go while the window and the profile they show still exist.
     FWorkZones.reset();
-    FForm->FreeProfile();
+    FForm->Profiles->FreeProfile();
     if (OverlayManager == FOverlayManager.get())
         OverlayManager = nullptr;
     FOverlayManager.reset();

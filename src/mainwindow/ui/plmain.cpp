@@ -17,6 +17,8 @@
 #include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/look_widgets.h"
+#include "mainwindow/ui/main_profiles.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/page_set_host.h"
@@ -69,7 +71,8 @@ template <typename T> T *named(T *AWidget, const char *AName)
 } // namespace
 
 TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent), MainStatus(std::make_unique<TMainStatusBar>(*this)),
-      Transport(std::make_unique<TMainTransport>(*this))
+      Transport(std::make_unique<TMainTransport>(*this)), ShellMenus(std::make_unique<TMainShellMenus>(*this)),
+      Profiles(std::make_unique<TMainProfiles>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanta"));
@@ -78,8 +81,6 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent), MainStatus(std::make_un
     tmrSliders = makeTimer(this, "tmrSliders", 50);
     ScheduleEventFlash = makeTimer(this, "ScheduleEventFlash", 750);
     Timer6 = makeTimer(this, "Timer6", 1000);
-    tmrProfileSaver = makeTimer(this, "tmrProfileSaver", 2000);
-    tmrProfileSaver->setSingleShot(true);
     WatchdogTimer = makeTimer(this, "WatchdogTimer", 600000);
     TrackEndFlashTmr = makeTimer(this, "TrackEndFlashTmr", 400);
     tmrUpdateTagInfo = makeTimer(this, "tmrUpdateTagInfo", 75);
@@ -100,24 +101,20 @@ TForm1::~TForm1()
         FPages->Clear();
         FPages.reset();
     }
-    FreeProfile();
+    Profiles->FreeProfile();
     DoneVideoWindow();
 }
 
 void TForm1::BuildMenus()
 {
-    mnFile = menuBar()->addMenu(QStringLiteral("File"));
+    ShellMenus->BuildFileMenu();
     BuildPlaylistFileMenu();
-    N20 = named(mnFile->addAction(QStringLiteral("Exit")), "N20");
+    ShellMenus->AddExit();
     BuildEditMenus();
     mnView = named(menuBar()->addMenu(QStringLiteral("View")), "View1");
-    Fullscreen1 = named(mnView->addAction(QStringLiteral("Full Screen")), "Fullscreen1");
-    Fullscreen1->setCheckable(true);
-    BuildProfileMenus();
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
-    SendBugReports1 = named(help->addAction(QStringLiteral("Send Bug Reports")), "SendBugReports1");
-    About1 = named(help->addAction(QStringLiteral("About")), "About1");
-    BuildUserMenu();
+    ShellMenus->AddFullScreen(mnView);
+    Profiles->BuildProfileMenus();
+    ShellMenus->BuildHelpAndUserMenus();
 }
 
 void TForm1::BuildControls()
@@ -215,33 +212,17 @@ void TForm1::BuildControls()
     pnLoading->raise();
 
     MainStatus->BuildStatusBar();
-    lbProfile = named(new QLabel(this), "lbProfile");
-    statusBar()->addPermanentWidget(lbProfile);
+    Profiles->BuildProfileLabel();
     BuildJingles();
     ConnectOnAir();
     BuildServiceControls();
     BuildLanguageControls();
     BuildViewMenu();
     MainStatus->BuildStatusCommands();
-    BuildShellMenus();
+    ShellMenus->BuildShellMenus();
     LevelFeed = new TLevelMeterFeed(MzLevelGraph21, Transport->MzLevelGraph22, NPBar, [this] { return Transport->RMS1->isChecked(); }, this);
 }
 
-QMenu *TForm1::SettingsMenu()
-{
-    if (!mnSettings) {
-        mnSettings = menuBar()->addMenu(QStringLiteral("Settings"));
-        mnSettings->setObjectName(QStringLiteral("mnSettings"));
-    }
-    return mnSettings;
-}
-
-void TForm1::FreeProfile()
-{
-    if (Profile == FProfile.get())
-        Profile = nullptr;
-    FProfile.reset();
-}
 
 
 void TForm1::CurPlaylistChanged(int AIndex)
@@ -266,7 +247,22 @@ void TForm1::RefreshPlaylistView()
 
 void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
 {
-    SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+    Profiles->SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+}
+
+bool TForm1::LoadProfile(const QString &FN, QString *AError)
+{
+    return Profiles->LoadProfile(FN, AError);
+}
+
+void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
+{
+    Profiles->SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+}
+
+void TForm1::OpenSettingsWindow(int ACatIdx, int ACatSubIdx)
+{
+    ShellMenus->OpenSettingsWindow(ACatIdx, ACatSubIdx);
 }
 
 

@@ -10,11 +10,8 @@
 #include "mainwindow/main_volume.h"
 #include "mainwindow/module_launch.h"
 #include "mainwindow/window_rights.h"
-#include "mainwindow/shell/shell_commands.h"
-#include "mainwindow/shell/update_notice.h"
 #include "mainwindow/onair/main_timer.h"
 #include "mainwindow/onair/onair_rules.h"
-#include "mainwindow/profiles/profile_files.h"
 #include "player/control/ov_mainplayer.h"
 
 #include <QDateTime>
@@ -55,15 +52,15 @@ class TPlaylistPageFrame;
 class TPlaylistPageSet;
 class TPlaylistPageView;
 class TPlaylistTab;
-class TProfileAutoSave;
 class TTranslationUndo;
 class TqvSmartTabs;
 namespace orvanta::scheduler {
 class TScheduler;
 }
+class TMainProfiles;
+class TMainShellMenus;
 class TMainStatusBar;
 class TMainTransport;
-class QUrl;
 
 class TForm1 : public QMainWindow, public IPlayerForm
 {
@@ -84,6 +81,10 @@ public:
     const std::unique_ptr<TMainStatusBar> MainStatus;
     // The transport row: transport, option, microphone and volume controls.
     const std::unique_ptr<TMainTransport> Transport;
+    // The File, Settings, Tools, Help and User menus' shell commands and the update check.
+    const std::unique_ptr<TMainShellMenus> ShellMenus;
+    // The profile the window loaded, its save, load, menus and auto-save.
+    const std::unique_ptr<TMainProfiles> Profiles;
 
     // Controls.
     QWidget *Panel24;    // the client panel, hidden until the show stage ends
@@ -100,7 +101,6 @@ public:
     QWidget *TabSheet5;
     QToolButton *tbBroadcastOn;
     QLabel *lbTracks;
-    QLabel *lbProfile;
     TNowPlayingBar *NPBar;
     TMzProgressBar *pbIntro;
     TMzLevelGraph2 *MzLevelGraph21;
@@ -112,21 +112,10 @@ public:
     TMzPageControl2 *pcPlaylist;
     // The list of the displayed playlist page; nullptr when another kind of page is shown.
     TPlaylistPageView *lvPlaylist = nullptr;
-    QMenu *mnFile;
-    QAction *N20;          // File > Exit
-    QAction *mAutoSavePrf; // "Profile auto-save"
-    QAction *Fullscreen1;
-    QAction *SendBugReports1;
-    QAction *About1;
-    QMenu *mnUser = nullptr; // "User": its title names the current user
-    QAction *Lock1 = nullptr;
-    QAction *Changeuser1 = nullptr;
-    QAction *Manageusers1 = nullptr;
     QTimer *maintimer;
     QTimer *tmrSliders;
     QTimer *ScheduleEventFlash;
     QTimer *Timer6;
-    QTimer *tmrProfileSaver;
     QTimer *WatchdogTimer;
 
     // The on-air panel: last, now-playing and next bars, the intro countdown and the time labels.
@@ -170,7 +159,6 @@ public:
 
     // State.
     QRect WindowPos;
-    int FProfileLoadCount = 0;
     bool FForceUpdateWeather = false;
     int FLastAutoPanelSizeWidth = -1;
     bool FIntroCaptured = false;
@@ -233,7 +221,7 @@ public:
     void OpenFromCommandLine(const QString &A1, const QString &A2);
     void UpdateDeviceControls();
     void ShowIntroBar(int AIntroMs);
-    // Opens the settings window at a category; the settings windows are added later.
+    // Opens the settings window at a category.
     void OpenSettingsWindow(int ACatIdx, int ACatSubIdx);
     void AutoPanelSize();
     void UpdateInterfaceFromProfile(bool AFull);
@@ -244,11 +232,6 @@ public:
     void FormResize();
     // The current user's rights applied to the window (after every login).
     void UpdateVisibleControlsUAC();
-    // "Lock": the login dialog that only a login closes; "Switch user...": one that can be cancelled;
-    // "Manage users...": the accounts dialog for administrators.
-    void Lock1Click();
-    void Changeuser1Click();
-    void Manageusers1Click();
 
     // playlist pages
     // The current playlist's page (the first playlist page when none is current).
@@ -275,13 +258,9 @@ public:
     void AddPlaylistPage(int AIndex);
     bool SetActivePlaylistByCaption(const QString &ACaption);
     void MoveOrCopySelection(int ATarget, bool ACopy);
-    void RequestProfileAutoSave();
     // Fills a page list's "Move to" and "Copy to" submenus before its menu shows.
     void PreparePageMenu(TPlaylistPageView *AView);
-    // The profile the window loaded (the global Profile); nullptr before LoadProfile.
-    TProfileStd *CurrentProfile() const { return FProfile.get(); }
-    // Frees the current profile, clearing the global first.
-    void FreeProfile();
+    void RefreshPlaylistView();
 
     // IPlayerForm
     bool GetMicButtonState() override;
@@ -359,7 +338,6 @@ public:
     // The name of the window's message socket that sibling programs answer to; empty without one.
     QString SiblingWindowName;
     QToolButton *tbStreamArchive = nullptr;
-    QMenu *mnTools = nullptr;
     QAction *aModuleAds = nullptr;
     QAction *aModuleTuneVault = nullptr;
     QAction *aModuleLWeave = nullptr;
@@ -378,36 +356,9 @@ public:
     // Profiles
     // The scheduler whose events and switches belong to the profile (set by the start-up; may be missing).
     orvanta::scheduler::TScheduler *ProfileScheduler = nullptr;
-    QMenu *mnSettings = nullptr;
-    // The "Settings" menu, made by whichever of its builders runs first.
-    QMenu *SettingsMenu();
-    QAction *N33 = nullptr;             // "Save profile"
-    QMenu *mLoadProfile = nullptr;      // "Load profile"
-    QMenu *Deleteprofile1 = nullptr;    // "Delete profile"
-    int MaximizedCPHeight = 0;
-    // Replaces the current profile by FN; an empty FN gives a new profile in the default style. Once a
-    // profile is current, a FN that does not exist is refused (false): the current profile and its files
-    // stay as they are; the reason goes to AError, or to a message box without one.
+    // Profiles->LoadProfile and Profiles->SaveProfile.
     bool LoadProfile(const QString &FN, QString *AError = nullptr);
-    // Writes the current state as profile FN (".prf" added when missing) with its page playlists and
-    // schedule, and makes it current.
     void SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate);
-    void FillProfileMenus();
-    void N33Click();
-    // ATag: the index of the item's file in ProfileFiles.
-    void OnLoadProfileClick(int ATag);
-    void OnDeleteProfileClick(int ATag);
-    void WMUpdateProfileMenus();
-    // Steps of the save and the load.
-    void BuildProfileMenus();
-    void CollectProfileValues();
-    void ApplyLoadedProfile(TProfileStd &AProfile);
-    void ApplyProfileLayout();
-    // The window's place from the profile; centred when the profile stores none.
-    void RestoreWindowPosition();
-    orvanta::TWorkArea WorkArea() const;
-    void LoadProfilePlaylists(const QString &FN);
-    void PointPlayersAtProfile();
     // Look
     // The profile's look applied to the window: fonts, colours, sizes, tool bar, skins, logo, panels and
     // splitters, work zones. Also UpdateInterfaceFromProfile, ChangeZonesFont, UpdateTabHeights, LoadLogo,
@@ -459,38 +410,6 @@ public:
     std::function<void(bool AVisible)> OnSchedulerManualVisible;
     // The tool bar's icon set: 0 the first, 1 the second, -1 none chosen.
     int ToolbarIconSet = -1;
-    // Shell commands
-    QMenu *mnBackupRestore = nullptr; // "Settings backup and restore" (administrators)
-    QAction *aSettings = nullptr, *Crossfades1 = nullptr, *Hotkeys1 = nullptr, *Backupsettings1 = nullptr,
-            *Restoresettings1 = nullptr, *Backupdatabase1 = nullptr, *Restoredatabase1 = nullptr,
-            *OpenSettingsfolder1 = nullptr, *OpenReportsfolder1 = nullptr, *MicSettings1 = nullptr,
-            *Cleartagcache1 = nullptr, *Renderplaylist1 = nullptr, *AutoIntro1 = nullptr, *Songrequests1 = nullptr,
-            *Notepad1 = nullptr, *ShowVideoWindow1 = nullptr, *aHelpContent = nullptr, *Gettingstarted1 = nullptr,
-            *Website1 = nullptr, *CommunityForums1 = nullptr, *Supportform1 = nullptr, *CheckforUpdates1 = nullptr,
-            *AutoCheckUpdates1 = nullptr;
-    QAction *LeftPanelViews[4] = {}; // "File Explorer", "Search", "Schedule", "FX" (F1..F4)
-    QAction *UpdateAvailable = nullptr; // the notice on the menu bar
-    QTimer *tmrUpdateChecker = nullptr;
-    // The file dialogs, the rights check and the window's enabled state of the shell commands, and the
-    // desktop's opener of files, folders and addresses; tests replace them.
-    orvanta::TShellEnv ShellEnv;
-    std::function<void(const QUrl &AUrl)> OpenWithShell;
-    // The window colour (true) or the transport pictures (false) applied again after the settings dialog
-    // (the look's routines; tests watch the steps through it).
-    std::function<void(bool ABackColor)> OnShellLookStep;
-    void BuildShellMenus();
-    // The shipped help page of a help file and topic through OpenWithShell; the operator is told when none
-    // is shipped.
-    void OpenHelpPage(const QString &AHelp);
-    void CheckForUpdatesClick();
-    // The update check's completion: shows the notice when a newer version is offered.
-    void UpdateCheckDone();
-    // After a profile load: the update check's mark and timer follow the profile.
-    void ShellProfileLoaded();
-    void ShowLeftPanelView(int ATag);
-    void ApplyShellRights(const TWindowRights &ARights);
-    orvanta::TUpdateNotice *UpdateNotice() const;
-    std::unique_ptr<orvanta::TUpdateNotice> FUpdateNotice;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -508,16 +427,11 @@ private:
     void IntroCapture();
     void SelectAfterBreak();
     TPlaylistItem *CurrentTrackItem() const;
-    void BuildUserMenu();
-    void RefreshPlaylistView();
-
-    std::unique_ptr<TProfileStd> FProfile;
     // playlist pages
     void BuildPlaylistPages(QWidget *AParent);
     void PreparePlaylistControlMenu();
     std::unique_ptr<TPageSetHost> FPageHost;
     std::unique_ptr<TPlaylistPageSet> FPages;
-    std::unique_ptr<TProfileAutoSave> FProfileAutoSave;
     int FScheduleFlashPhase = 0;
     TOnAirKeyFilter *FKeyFilter = nullptr;
     // Look
@@ -583,5 +497,3 @@ private:
 
 // The window's base caption ("Orvanta (version)"), made by the show stage.
 extern QString BaseCaption;
-// Full paths of the profiles listed in the profile menus.
-extern QStringList ProfileFiles;

@@ -1,6 +1,7 @@
 // The main window's on-air panel: the last, now-playing and next bars, the intro countdown, and the
 // window's reactions to the main player's events.
 
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
@@ -277,7 +278,7 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             UpdatePlayingTitle(true);
         break;
     case plnPlaylistChanged:
-        RequestProfileAutoSave();
+        Profiles->RequestProfileAutoSave();
         if (PlaybackControl)
             PlaybackControl->UpdateActiveListIdx();
         if (Profile)
