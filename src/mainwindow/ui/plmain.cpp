@@ -14,7 +14,6 @@
 #include "core/util/mz_wndmsg.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
-#include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/main_profiles.h"

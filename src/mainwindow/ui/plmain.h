@@ -221,7 +221,7 @@ public:
     void OpenFromCommandLine(const QString &A1, const QString &A2);
     void UpdateDeviceControls();
     void ShowIntroBar(int AIntroMs);
-    // Opens the settings window at a category.
+    // Opens the settings window at a category; the settings windows are added later.
     void OpenSettingsWindow(int ACatIdx, int ACatSubIdx);
     void AutoPanelSize();
     void UpdateInterfaceFromProfile(bool AFull);
@@ -356,7 +356,7 @@ public:
     // Profiles
     // The scheduler whose events and switches belong to the profile (set by the start-up; may be missing).
     orvanta::scheduler::TScheduler *ProfileScheduler = nullptr;
-    // Profiles->LoadProfile and Profiles->SaveProfile.
+    // The window's own entry points for the start-up, the settings and the command line; Profiles does the work.
     bool LoadProfile(const QString &FN, QString *AError = nullptr);
     void SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate);
     // Look

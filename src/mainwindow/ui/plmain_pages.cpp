@@ -13,7 +13,6 @@
 #include "services/frames/cart_wall_pages.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
-#include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"

@@ -6,8 +6,6 @@
 #include "controls/mz_track.h"
 #include "frames/ui/fr_playlist.h"
 #include "services/remote/uac.h"
-#include "remote/ui/frm_uacchangeuser.h"
-#include "remote/ui/frm_uacmanage.h"
 
 #include <QAction>
 #include <QLabel>
