@@ -22,6 +22,8 @@
 #include "frames/ui/frm_micdsp.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/main_transport.h"
+#include "mainwindow/ui/main_shell_menus.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "player/cart/cart_panel.h"
@@ -106,7 +108,7 @@ TEST_F(MainForm, RunsItsStagesInOrderOnceAtTheFirstShowing)
     // the system settings stores that the first run is over.
     EXPECT_EQ(ProfileFileName, DataFolder + QStringLiteral("Profile/Default.prf"));
     EXPECT_FALSE(SystemIni->FirstRun);
-    EXPECT_EQ(Form->FProfileLoadCount, 1);
+    EXPECT_EQ(Form->Profiles->FProfileLoadCount, 1);
     EXPECT_EQ(GetLaunchCount(), 1);
     for (const QImage &shot : orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_started")))
         EXPECT_EQ(shot.size(), Form->size() * shot.devicePixelRatio());
@@ -114,7 +116,7 @@ TEST_F(MainForm, RunsItsStagesInOrderOnceAtTheFirstShowing)
     // Hiding and showing again repeats nothing.
     Form->hide();
     showAndSettle();
-    EXPECT_EQ(Form->FProfileLoadCount, 1);
+    EXPECT_EQ(Form->Profiles->FProfileLoadCount, 1);
     EXPECT_EQ(GetLaunchCount(), 1);
 }
 
@@ -176,7 +178,7 @@ TEST_F(MainForm, ClosesWhenTheCaseAllowsAndShutsDownOnce)
             Form->close();
             break;
         case CloseCase::FileExit:
-            Form->N20->trigger();
+            Form->ShellMenus->N20->trigger();
             break;
         case CloseCase::SystemEnd:
             Stages->SystemShutdown();
@@ -205,7 +207,7 @@ TEST_F(MainForm, ShutdownSavesBothSettingsFilesAndTheProfileOnlyWithAutoSave)
         QFile::remove(prf);
         for (const char *f : {"player.ini", "player.ini.bak", "system.ini", "system.ini.bak"})
             QFile::remove(DataFolder + QLatin1String(f));
-        Form->mAutoSavePrf->setChecked(autoSave);
+        Form->Profiles->mAutoSavePrf->setChecked(autoSave);
         Stages->SystemShutdown();
         ASSERT_TRUE(Stages->DeinitDone());
         for (const char *f : {"player.ini", "player.ini.bak", "system.ini", "system.ini.bak"})
@@ -300,8 +302,8 @@ TEST_F(MainForm, AfterANormalExitTheNextStartStillTogglesTheOptionButtons)
 {
     showAndSettle();
     EXPECT_TRUE(Form->LevelFeed->Running());
-    Form->mAutoSavePrf->setChecked(true);
-    Form->N20->trigger();
+    Form->Profiles->mAutoSavePrf->setChecked(true);
+    Form->ShellMenus->N20->trigger();
     ASSERT_TRUE(Stages->DeinitDone());
     EXPECT_FALSE(Form->LevelFeed->Running());
     TProfileStd stored;

@@ -13,6 +13,7 @@
 #include "core/util/startup_log.h"
 #include "frames/ui/fr_cartmachine.h"
 #include "frames/ui/fr_webbrowser.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "modal_dialogs.h"
@@ -111,7 +112,7 @@ TEST_F(MainStripPages, ACartTabSavesAndLoadsItsWall)
 
 TEST_F(MainStripPages, ViewFxShowsTheEffectsPage)
 {
-    Form->LeftPanelViews[0]->trigger();
+    Form->ShellMenus->LeftPanelViews[0]->trigger();
     ASSERT_FALSE(Form->LeftPanel->pnDSP->isVisible());
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));

@@ -20,6 +20,7 @@
 #include "core/util/shutdown_flag.h"
 #include "core/util/startup_log.h"
 #include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "no_sound_cards.h"
@@ -663,7 +664,7 @@ TEST_F(WindowWalk, EveryPageOfTheSettingsDialogIsEnglish)
                 russian << t;
         ADlg.reject();
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(russian, QStringList());
 }

@@ -21,6 +21,8 @@
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_files.h"
+#include "mainwindow/ui/main_shell_menus.h"
+#include "mainwindow/ui/main_profiles.h"
 
 #include <QAction>
 #include <QLabel>
@@ -55,6 +57,12 @@ mToolbar1=Symbolleiste
 Statusbar2=Statusleiste
 NPMin1=Minimal (kompakt)
 Sidechaincompressor1=Sidechain-Kompression
+N33=Profil speichern
+mAutoSavePrf=Profil automatisch speichern
+Hotkeys1=Tastenkürzel...
+Lock1=Sperren
+About1=Über
+UpdateAvailable=Neue Version!
 Schedule1=&Zeitplan %1
 mLangList=Sprache
 [Form1.AHints]
@@ -183,20 +191,29 @@ TEST_F(LanguageWindow, ChoosingALanguageStoresItAndRetitlesEveryElement)
         {"quoted caption", [&] { return Form->OnAir->Label36->text(); }, "Läuft 'jetzt'", "Now playing"},
         {"command", [&] { return Form->OnAir->Label21->text(); }, "Als Nächstes %1", "Coming up next"},
         {"hint", [&] { return Form->OnAir->lbThisHour->toolTip(); }, "Rest dieser Stunde", "Remaining this hour"},
-        {"menu item", [&] { return Form->N20->text(); }, "&Beenden", "Exit"},
-        {"menu hint", [&] { return Form->N20->toolTip(); }, "Programm beenden", "Exit"},
-        {"view item", [&] { return Form->Fullscreen1->text(); }, "Vollbild", "Full Screen"},
+        {"menu item", [&] { return Form->ShellMenus->N20->text(); }, "&Beenden", "Exit"},
+        {"menu hint", [&] { return Form->ShellMenus->N20->toolTip(); }, "Programm beenden", "Exit"},
+        {"view item", [&] { return Form->ShellMenus->Fullscreen1->text(); }, "Vollbild", "Full Screen"},
         {"status bar item", [&] { return Form->Statusbar2->text(); }, "Statusleiste", "Status bar"},
         {"top panel item", [&] { return Form->NPMin1->text(); }, "Minimal (kompakt)", "Minimal"},
         {"submenu", [&] { return Form->mLangList->title(); }, "Sprache", "Language"},
-        {"translation string", [&] { return Form->mnFile->title(); }, "Datei", "File"},
+        {"translation string", [&] { return Form->ShellMenus->mnFile->title(); }, "Datei", "File"},
+        // Items of the profile and shell menus, which their own parts build into the window's menus.
+        {"profile item", [&] { return Form->Profiles->N33->text(); }, "Profil speichern", "Save profile"},
+        {"profile switch", [&] { return Form->Profiles->mAutoSavePrf->text(); }, "Profil automatisch speichern",
+         "Profile auto-save"},
+        {"settings item", [&] { return Form->ShellMenus->Hotkeys1->text(); }, "Tastenkürzel...", "Hot keys..."},
+        {"user item", [&] { return Form->ShellMenus->Lock1->text(); }, "Sperren", "Lock"},
+        {"help item", [&] { return Form->ShellMenus->About1->text(); }, "Über", "About"},
+        {"menu bar notice", [&] { return Form->ShellMenus->UpdateAvailable->text(); }, "Neue Version!",
+         "\u2022 A new version is available! \u2022"},
         // The notes window's menu.
         {"notes menu", [&] { return NotesOpen->text(); }, "Öffnen %s", "Open"},
         // Copied and appended texts, the user menu, the tool-button hint and the tray's exit item.
         {"copied caption", [&] { return Form->mToolbar2->title(); }, "Symbolleiste", "Tool bar"},
         {"key name", [&] { return Form->Transport->Sidechaincompressor1->text(); }, "Sidechain-Kompression (Ctrl+Shift+M)",
          "Sidechain compression (Ctrl+Shift+M)"},
-        {"user menu", [&] { return Form->mnUser->title(); }, "Benutzer", "User"},
+        {"user menu", [&] { return Form->ShellMenus->mnUser->title(); }, "Benutzer", "User"},
         {"tool-button hint", [&] { return Form->tbBroadcastOn->toolTip(); }, "Sendung (Ctrl+E)",
          "Broadcasting (Ctrl+E)"},
         {"tray exit", [&] { return Tray->ExitCaption; }, "&Beenden", "Exit"},
@@ -246,7 +263,7 @@ TEST_F(LanguageWindow, CaptionPanelsAndProfileLabel)
 {
     Form->TranslateForm();
     EXPECT_EQ(Form->windowTitle(), QStringLiteral(" "));
-    EXPECT_EQ(Form->lbProfile->text(), QStringLiteral("Default"));
+    EXPECT_EQ(Form->Profiles->lbProfile->text(), QStringLiteral("Default"));
     EXPECT_FALSE(Form->StatusPanel(2)->isVisibleTo(Form.get()));
     PlayerIni->bEnableBroadcast = true;
     Form->UpdateCaption();
@@ -282,11 +299,11 @@ TEST_F(LanguageWindow, UserMenuSitsAtTheRightEndOfTheMenuBar)
     Form->TranslateForm();
     playertest::spin(20);
     QMenuBar *bar = Form->menuBar();
-    const QRect user = bar->actionGeometry(Form->mnUser->menuAction());
+    const QRect user = bar->actionGeometry(Form->ShellMenus->mnUser->menuAction());
     ASSERT_FALSE(user.isEmpty());
     EXPECT_GE(user.right(), bar->width() - 12);
     for (QAction *a : bar->actions()) {
-        if (a != Form->mnUser->menuAction() && !a->isSeparator() && a->isVisible()) {
+        if (a != Form->ShellMenus->mnUser->menuAction() && !a->isSeparator() && a->isVisible()) {
             EXPECT_LT(bar->actionGeometry(a).right(), user.left()) << a->text().toStdString();
         }
     }
@@ -295,8 +312,8 @@ TEST_F(LanguageWindow, UserMenuSitsAtTheRightEndOfTheMenuBar)
     const QList<QAction *> all = bar->actions();
     ASSERT_GE(all.size(), 3);
     EXPECT_TRUE(all.at(all.size() - 3)->isSeparator());
-    EXPECT_EQ(all.at(all.size() - 2), Form->mnUser->menuAction());
-    EXPECT_EQ(all.last(), Form->UpdateAvailable);
+    EXPECT_EQ(all.at(all.size() - 2), Form->ShellMenus->mnUser->menuAction());
+    EXPECT_EQ(all.last(), Form->ShellMenus->UpdateAvailable);
     int separators = 0;
     for (QAction *a : bar->actions())
         separators += a->isSeparator() ? 1 : 0;

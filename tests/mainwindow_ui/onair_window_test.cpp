@@ -30,6 +30,8 @@
 #include "mainwindow/ui/frm_jinlist.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
+#include "mainwindow/ui/main_shell_menus.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
@@ -819,8 +821,8 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     // gain is disabled; a set command still shows the player's options.
     EXPECT_TRUE(Form->Transport->tbVol->LockPos());
     EXPECT_FALSE(Form->LeftPanel->Gain->isEnabled());
-    EXPECT_FALSE(Form->Manageusers1->isEnabled());
-    EXPECT_TRUE(Form->mAutoSavePrf->isEnabled());
+    EXPECT_FALSE(Form->ShellMenus->Manageusers1->isEnabled());
+    EXPECT_TRUE(Form->Profiles->mAutoSavePrf->isEnabled());
     Form->Transport->tbVol->SetPosition(500);
     QTest::mouseClick(Form->Transport->tbVol, Qt::LeftButton, {}, QPoint(2, Form->Transport->tbVol->height() / 2));
     EXPECT_EQ(Form->Transport->tbVol->Position(), 500);
@@ -882,15 +884,15 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     Form->AfterExecCmd(QStringLiteral("load /pl/New.m3u8"), 8, err);
     EXPECT_EQ(Profile->PlaylistHistory, (QStringList{QStringLiteral("/pl/New.m3u8"), QStringLiteral("/pl/Early.m3u"),
                                                      QStringLiteral("/pl/LATE.m3u")}));
-    const int loads = Form->FProfileLoadCount;
+    const int loads = Form->Profiles->FProfileLoadCount;
     Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
-    EXPECT_EQ(Form->FProfileLoadCount, loads); // no such profile: refused
+    EXPECT_EQ(Form->Profiles->FProfileLoadCount, loads); // no such profile: refused
     EXPECT_TRUE(err.contains(QStringLiteral("does not exist")));
     err.clear();
     TProfileStd().Save(DataFolder + QStringLiteral("Profile/Night.prf"), true);
     Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
     EXPECT_TRUE(err.isEmpty());
-    EXPECT_EQ(Form->FProfileLoadCount, loads + 1);
+    EXPECT_EQ(Form->Profiles->FProfileLoadCount, loads + 1);
     Form->UpdateRelayTitle(QStringLiteral("Relay: Night Jazz"));
     EXPECT_EQ(Form->MainStatus->lbRelayStatus->toolTip(), QStringLiteral("Relay: Night Jazz"));
 

@@ -25,6 +25,7 @@
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -152,7 +153,7 @@ TEST_F(PagesWindow, DraggingATabMovesItsPageAndKeepsTheCurrentPlaylistMarked)
     EXPECT_EQ(PlaybackControl->CurPlaylistIdx(), 1);
     EXPECT_EQ(Profile->LastPlaylistTabIndex, 1);
     EXPECT_EQ(rows(3), (QStringList{QStringLiteral("Sunrise"), QStringLiteral("Coffee")}));
-    EXPECT_TRUE(Form->tmrProfileSaver->isActive());
+    EXPECT_TRUE(Form->Profiles->tmrProfileSaver->isActive());
 
     // The add menu's "Playlist": a new, empty playlist page at the end, shown.
     answerNameDialog(QStringLiteral("Late"));
@@ -213,7 +214,7 @@ TEST_F(PagesWindow, TheTabMenuActsOnTheRightClickedTab)
     orvanta::test::saveScreenshots(*Form, QStringLiteral("playlist_pages_after_delete"));
 
     // The delayed save writes the renamed tab and the remaining pages' playlists.
-    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !Form->tmrProfileSaver->isActive(); }, 4000));
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return !Form->Profiles->tmrProfileSaver->isActive(); }, 4000));
     TProfileStd saved;
     saved.Read(ProfileFileName);
     ASSERT_EQ(saved.PlaylistTabs->Count(), 2);

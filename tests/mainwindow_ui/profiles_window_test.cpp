@@ -22,6 +22,7 @@
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/ui/main_transport.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "player/core/dm_player.h"
@@ -152,13 +153,13 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     Profile->ShowLeftTab = false;
     Profile->ShowStatusBar = false;
     answerNameDialog(QStringLiteral("Night"));
-    Form->N33->trigger();
+    Form->Profiles->N33->trigger();
     EXPECT_EQ(ProfileFileName, file("Profile/Night.prf"));
     for (const QString &f : fileSet(QStringLiteral("Night")).mid(0, 5))
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file("Profile/Night_1.m3u")));
     spin(50); // the menus are rebuilt when the posted message arrives
-    EXPECT_EQ(menuCaptions(Form->mLoadProfile), (QStringList{QStringLiteral("Default"), QStringLiteral("Night")}));
+    EXPECT_EQ(menuCaptions(Form->Profiles->mLoadProfile), (QStringList{QStringLiteral("Default"), QStringLiteral("Night")}));
 
     // Loaded again from the menu, each profile brings its own state.
     ASSERT_TRUE(Form->LoadProfile(file("Profile/Night.prf")));
@@ -168,7 +169,7 @@ TEST_F(ProfilesWindow, ASavedProfileComesBackByteForByteAfterSwitchingAway)
     EXPECT_EQ(Form->Transport->tbVol->Position(), 300);
     orvanta::test::saveScreenshots(*Form, QStringLiteral("profile-night"));
     QAction *defaultItem = nullptr;
-    for (QAction *a : Form->mLoadProfile->actions())
+    for (QAction *a : Form->Profiles->mLoadProfile->actions())
         if (a->text() == QLatin1String("Default"))
             defaultItem = a;
     ASSERT_NE(defaultItem, nullptr);
@@ -247,10 +248,10 @@ TEST_F(ProfilesWindow, AMissingProfileIsRefusedAndTheCurrentOneKeepsItsFiles)
     EXPECT_EQ(profileBytes(ProfileFileName), prf);
     EXPECT_EQ(Form->Pages()->PageCount(), 3);
     // The next auto-save writes the current state over the current profile, never defaults.
-    Form->RequestProfileAutoSave();
+    Form->Profiles->RequestProfileAutoSave();
     QElapsedTimer t;
     t.start();
-    while (Form->tmrProfileSaver->isActive() && t.elapsed() < 4000)
+    while (Form->Profiles->tmrProfileSaver->isActive() && t.elapsed() < 4000)
         spin(20);
     TProfileStd reread;
     reread.Read(ProfileFileName);
@@ -269,10 +270,10 @@ TEST_F(ProfilesWindow, ChangesWithinTheDelayAreSavedOnce)
         ASSERT_TRUE(QFile::remove(ProfileFileName));
         QElapsedTimer t;
         t.start();
-        Form->RequestProfileAutoSave();
+        Form->Profiles->RequestProfileAutoSave();
         while (t.elapsed() < 1500)
             spin(20);
-        Form->RequestProfileAutoSave(); // does not restart the delay
+        Form->Profiles->RequestProfileAutoSave(); // does not restart the delay
         while (!QFileInfo::exists(ProfileFileName) && t.elapsed() < 5000)
             spin(10);
         if (on) {
@@ -292,19 +293,19 @@ TEST_F(ProfilesWindow, ChangesWithinTheDelayAreSavedOnce)
 TEST_F(ProfilesWindow, TheSettingsMenuSavesListsAndDeletesProfiles)
 {
     answerNameDialog(QStringLiteral("\"*/:<>?\\|"));
-    Form->N33->trigger();
+    Form->Profiles->N33->trigger();
     ASSERT_EQ(Boxes.Shown.size(), 1);
     EXPECT_EQ(Boxes.Shown[0], QStringLiteral("Error: Profile name contains incorrect characters or empty."));
 
     answerNameDialog(QStringLiteral("Late/Show"));
-    Form->N33->trigger();
+    Form->Profiles->N33->trigger();
     EXPECT_TRUE(QFileInfo::exists(file("Profile/LateShow.prf")));
     spin(50);
-    EXPECT_EQ(menuCaptions(Form->Deleteprofile1), (QStringList{QStringLiteral("Default"), QStringLiteral("LateShow")}));
-    EXPECT_TRUE(Form->mLoadProfile->isEnabled());
+    EXPECT_EQ(menuCaptions(Form->Profiles->Deleteprofile1), (QStringList{QStringLiteral("Default"), QStringLiteral("LateShow")}));
+    EXPECT_TRUE(Form->Profiles->mLoadProfile->isEnabled());
 
     for (const QString &name : {QStringLiteral("LateShow"), QStringLiteral("Default")}) {
-        for (QAction *a : Form->Deleteprofile1->actions())
+        for (QAction *a : Form->Profiles->Deleteprofile1->actions())
             if (a->text() == name)
                 a->trigger();
         spin(50);
@@ -312,9 +313,9 @@ TEST_F(ProfilesWindow, TheSettingsMenuSavesListsAndDeletesProfiles)
         EXPECT_FALSE(QFileInfo::exists(file("Profile/") + name + QStringLiteral(".prf.bak")));
         EXPECT_TRUE(QFileInfo::exists(file("Profile/") + name + QStringLiteral("_0.m3u")));
     }
-    EXPECT_TRUE(Form->Deleteprofile1->actions().isEmpty());
-    EXPECT_FALSE(Form->mLoadProfile->isEnabled());
-    EXPECT_TRUE(Form->Deleteprofile1->isEnabled());
+    EXPECT_TRUE(Form->Profiles->Deleteprofile1->actions().isEmpty());
+    EXPECT_FALSE(Form->Profiles->mLoadProfile->isEnabled());
+    EXPECT_TRUE(Form->Profiles->Deleteprofile1->isEnabled());
     // Deleting the current profile leaves it current.
     EXPECT_EQ(ProfileFileName, file("Profile/LateShow.prf"));
     EXPECT_NE(Profile, nullptr);

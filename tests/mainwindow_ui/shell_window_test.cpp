@@ -16,6 +16,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "controls/mz_button.h"
 #include "mainwindow/ui/main_transport.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -81,15 +82,15 @@ protected:
         MainWindowFixture::SetUp();
         Boxes.Answer = orvanta::IDNO;
         OpenWindow(1000, 520);
-        Form->ShellEnv.SaveFile = [this](const orvanta::TShellFileDialog &D) {
+        Form->ShellMenus->ShellEnv.SaveFile = [this](const orvanta::TShellFileDialog &D) {
             Dialogs << QStringLiteral("save ") + D.Filter;
             return QString();
         };
-        Form->ShellEnv.OpenFile = [this](const orvanta::TShellFileDialog &D) {
+        Form->ShellMenus->ShellEnv.OpenFile = [this](const orvanta::TShellFileDialog &D) {
             Dialogs << QStringLiteral("open ") + D.Filter;
             return QString();
         };
-        Form->OpenWithShell = [this](const QUrl &AUrl) { Opened << AUrl.toString(); };
+        Form->ShellMenus->OpenWithShell = [this](const QUrl &AUrl) { Opened << AUrl.toString(); };
     }
     // Every right but ARight; the rights asked are kept.
     void refuse(TUACPerm ARight)
@@ -114,16 +115,16 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
         TUACPerm Right;
         QString Effect; // what the command does when allowed (a dialog, a window or a box)
     } cases[] = {
-        {Form->Backupsettings1, ucAdmin, QStringLiteral("save Orvanta Settings Backup Archive|*.zip")},
-        {Form->Restoresettings1, ucAdmin, QStringLiteral("open Orvanta Settings Backup Archive|*.zip;*.7z")},
+        {Form->ShellMenus->Backupsettings1, ucAdmin, QStringLiteral("save Orvanta Settings Backup Archive|*.zip")},
+        {Form->ShellMenus->Restoresettings1, ucAdmin, QStringLiteral("open Orvanta Settings Backup Archive|*.zip;*.7z")},
         {Form->ResettoDefault1, ucAdmin, QStringLiteral("Reset profile to default: Are you sure?")},
-        {Form->aSettings, ucSettings, QStringLiteral("settings 0.0")},
-        {Form->MicSettings1, ucSettings, QStringLiteral("settings 5.0")},
-        {Form->Crossfades1, ucSettings, QStringLiteral("crossfades")},
-        {Form->Hotkeys1, ucSettings, QStringLiteral("hot keys")},
-        {Form->AutoIntro1, ucSettings, QStringLiteral("auto intro")},
-        {Form->CheckforUpdates1, ucClose, QStringLiteral("updates")},
-        {Form->UpdateAvailable, ucClose, QStringLiteral("updates")},
+        {Form->ShellMenus->aSettings, ucSettings, QStringLiteral("settings 0.0")},
+        {Form->ShellMenus->MicSettings1, ucSettings, QStringLiteral("settings 5.0")},
+        {Form->ShellMenus->Crossfades1, ucSettings, QStringLiteral("crossfades")},
+        {Form->ShellMenus->Hotkeys1, ucSettings, QStringLiteral("hot keys")},
+        {Form->ShellMenus->AutoIntro1, ucSettings, QStringLiteral("auto intro")},
+        {Form->ShellMenus->CheckforUpdates1, ucClose, QStringLiteral("updates")},
+        {Form->ShellMenus->UpdateAvailable, ucClose, QStringLiteral("updates")},
     };
     for (const auto &c : cases) {
         for (const bool allowed : {false, true}) {
@@ -140,7 +141,7 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
         }
     }
     // The database commands ask the administrator right before they look for the track database.
-    for (QAction *item : {Form->Backupdatabase1, Form->Restoredatabase1}) {
+    for (QAction *item : {Form->ShellMenus->Backupdatabase1, Form->ShellMenus->Restoredatabase1}) {
         Asked.clear();
         refuse(ucAdmin);
         item->trigger();
@@ -160,9 +161,9 @@ TEST_F(ShellWindow, EachCommandWithAndWithoutItsRight)
     const QString pages = ProgramFolder + QStringLiteral("Lang/En/Help/");
     for (const char *page : {"index.htm", "start.htm"})
         writeFile(pages + QLatin1String(page), "<html></html>");
-    for (QAction *item : {Form->Renderplaylist1, Form->Notepad1, Form->Cleartagcache1, Form->aHelpContent,
-                          Form->Gettingstarted1, Form->Website1, Form->CommunityForums1, Form->Supportform1,
-                          Form->OpenSettingsfolder1, Form->OpenReportsfolder1})
+    for (QAction *item : {Form->ShellMenus->Renderplaylist1, Form->ShellMenus->Notepad1, Form->ShellMenus->Cleartagcache1, Form->ShellMenus->aHelpContent,
+                          Form->ShellMenus->Gettingstarted1, Form->ShellMenus->Website1, Form->ShellMenus->CommunityForums1, Form->ShellMenus->Supportform1,
+                          Form->ShellMenus->OpenSettingsfolder1, Form->ShellMenus->OpenReportsfolder1})
         item->trigger();
     EXPECT_TRUE(Asked.isEmpty());
     EXPECT_EQ(Tools.Shown, (QStringList{QStringLiteral("mixdown"), QStringLiteral("notes")}));
@@ -183,7 +184,7 @@ TEST_F(ShellWindow, HelpIsTheLastMenuLeftOfTheUserMenu)
     // Menus are built by several parts of the window; whatever comes later goes before Help.
     QStringList menus;
     for (QAction *a : Form->menuBar()->actions())
-        if (a->menu() && a != Form->mnUser->menuAction())
+        if (a->menu() && a != Form->ShellMenus->mnUser->menuAction())
             menus << a->menu()->title().remove(QLatin1Char('&'));
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.first(), QStringLiteral("File"));
@@ -196,75 +197,75 @@ TEST_F(ShellWindow, AdministratorItemsFollowTheRight)
     for (const bool admin : {false, true}) {
         orvanta::SetPermissionCheck([admin](TUACPerm P, bool) { return admin || P != ucAdmin; });
         Form->UpdateVisibleControlsUAC();
-        EXPECT_EQ(Form->mnBackupRestore->isEnabled(), admin);
-        EXPECT_EQ(Form->OpenSettingsfolder1->isEnabled(), admin);
-        EXPECT_EQ(Form->OpenReportsfolder1->isEnabled(), admin);
-        EXPECT_EQ(Form->Manageusers1->isEnabled(), admin);
+        EXPECT_EQ(Form->ShellMenus->mnBackupRestore->isEnabled(), admin);
+        EXPECT_EQ(Form->ShellMenus->OpenSettingsfolder1->isEnabled(), admin);
+        EXPECT_EQ(Form->ShellMenus->OpenReportsfolder1->isEnabled(), admin);
+        EXPECT_EQ(Form->ShellMenus->Manageusers1->isEnabled(), admin);
     }
     // Reset to Default sits in the backup submenu, no longer in the File menu.
-    EXPECT_TRUE(Form->mnBackupRestore->actions().contains(Form->ResettoDefault1));
-    EXPECT_FALSE(Form->mnFile->actions().contains(Form->ResettoDefault1));
+    EXPECT_TRUE(Form->ShellMenus->mnBackupRestore->actions().contains(Form->ResettoDefault1));
+    EXPECT_FALSE(Form->ShellMenus->mnFile->actions().contains(Form->ResettoDefault1));
     // A grab of the window with the Settings menu's submenu open.
     Form->show();
-    Form->mnSettings->popup(Form->mapToGlobal(QPoint(120, 20)));
-    Form->mnBackupRestore->popup(Form->mapToGlobal(QPoint(320, 120)));
+    Form->ShellMenus->mnSettings->popup(Form->mapToGlobal(QPoint(120, 20)));
+    Form->ShellMenus->mnBackupRestore->popup(Form->mapToGlobal(QPoint(320, 120)));
     spin(50);
     EXPECT_FALSE(orvanta::test::saveScreenshots(*Form, QStringLiteral("shell_window")).isEmpty());
-    EXPECT_FALSE(orvanta::test::saveScreenshots(*Form->mnBackupRestore, QStringLiteral("shell_backup_menu")).isEmpty());
-    Form->mnBackupRestore->close();
-    Form->mnSettings->close();
+    EXPECT_FALSE(orvanta::test::saveScreenshots(*Form->ShellMenus->mnBackupRestore, QStringLiteral("shell_backup_menu")).isEmpty());
+    Form->ShellMenus->mnBackupRestore->close();
+    Form->ShellMenus->mnSettings->close();
 }
 
 TEST_F(ShellWindow, UpdateNoticeOnTheMenuBar)
 {
     Profile->AutoCheckUpdates = true;
-    Form->ShellProfileLoaded();
-    EXPECT_TRUE(Form->AutoCheckUpdates1->isChecked());
-    EXPECT_TRUE(Form->tmrUpdateChecker->isActive());
-    EXPECT_EQ(Form->tmrUpdateChecker->interval(), 4000);
+    Form->ShellMenus->ShellProfileLoaded();
+    EXPECT_TRUE(Form->ShellMenus->AutoCheckUpdates1->isChecked());
+    EXPECT_TRUE(Form->ShellMenus->tmrUpdateChecker->isActive());
+    EXPECT_EQ(Form->ShellMenus->tmrUpdateChecker->interval(), 4000);
     Tools.Result = {QStringLiteral("9.9.0.0"), QStringLiteral("10.0.0.0"), QStringLiteral("2026-01-01")};
-    Form->UpdateNotice()->TimerTick(); // what the timer's tick runs
-    EXPECT_EQ(Form->tmrUpdateChecker->interval(), 43200000);
+    Form->ShellMenus->UpdateNotice()->TimerTick(); // what the timer's tick runs
+    EXPECT_EQ(Form->ShellMenus->tmrUpdateChecker->interval(), 43200000);
     ASSERT_TRUE(Tools.Done);
-    EXPECT_FALSE(Form->UpdateAvailable->isVisible());
+    EXPECT_FALSE(Form->ShellMenus->UpdateAvailable->isVisible());
     Tools.Done();
-    EXPECT_TRUE(Form->UpdateAvailable->isVisible());
-    EXPECT_TRUE(Form->menuBar()->actions().contains(Form->UpdateAvailable));
+    EXPECT_TRUE(Form->ShellMenus->UpdateAvailable->isVisible());
+    EXPECT_TRUE(Form->menuBar()->actions().contains(Form->ShellMenus->UpdateAvailable));
     // Removing the mark hides the notice, stops the timer and is kept in the profile.
-    Form->AutoCheckUpdates1->trigger();
-    EXPECT_FALSE(Form->UpdateAvailable->isVisible());
-    EXPECT_FALSE(Form->tmrUpdateChecker->isActive());
+    Form->ShellMenus->AutoCheckUpdates1->trigger();
+    EXPECT_FALSE(Form->ShellMenus->UpdateAvailable->isVisible());
+    EXPECT_FALSE(Form->ShellMenus->tmrUpdateChecker->isActive());
     EXPECT_FALSE(Profile->AutoCheckUpdates);
     // A result of nine or more characters that is no version never shows it.
     Tools.Result.LatestVer = QStringLiteral("not found");
-    Form->UpdateCheckDone();
-    EXPECT_FALSE(Form->UpdateAvailable->isVisible());
+    Form->ShellMenus->UpdateCheckDone();
+    EXPECT_FALSE(Form->ShellMenus->UpdateAvailable->isVisible());
 }
 
 TEST_F(ShellWindow, NoPeriodicUpdateCheckWithoutAnUpdateService)
 {
     Tools.Available = false;
     Profile->AutoCheckUpdates = true;
-    Form->ShellProfileLoaded();
-    EXPECT_FALSE(Form->AutoCheckUpdates1->isEnabled());
-    EXPECT_FALSE(Form->AutoCheckUpdates1->isChecked());
-    EXPECT_EQ(Form->AutoCheckUpdates1->toolTip(), QStringLiteral("This build names no update service to ask."));
-    EXPECT_FALSE(Form->tmrUpdateChecker->isActive());
+    Form->ShellMenus->ShellProfileLoaded();
+    EXPECT_FALSE(Form->ShellMenus->AutoCheckUpdates1->isEnabled());
+    EXPECT_FALSE(Form->ShellMenus->AutoCheckUpdates1->isChecked());
+    EXPECT_EQ(Form->ShellMenus->AutoCheckUpdates1->toolTip(), QStringLiteral("This build names no update service to ask."));
+    EXPECT_FALSE(Form->ShellMenus->tmrUpdateChecker->isActive());
     EXPECT_TRUE(Profile->AutoCheckUpdates) << "the operator's choice stays for a build with a service";
     // A profile loaded later does not start it either; with a service it runs again.
-    Form->ShellProfileLoaded();
-    EXPECT_FALSE(Form->tmrUpdateChecker->isActive());
+    Form->ShellMenus->ShellProfileLoaded();
+    EXPECT_FALSE(Form->ShellMenus->tmrUpdateChecker->isActive());
     Tools.Available = true;
-    Form->ShellProfileLoaded();
-    EXPECT_TRUE(Form->AutoCheckUpdates1->isEnabled());
-    EXPECT_TRUE(Form->AutoCheckUpdates1->isChecked());
-    EXPECT_TRUE(Form->tmrUpdateChecker->isActive());
+    Form->ShellMenus->ShellProfileLoaded();
+    EXPECT_TRUE(Form->ShellMenus->AutoCheckUpdates1->isEnabled());
+    EXPECT_TRUE(Form->ShellMenus->AutoCheckUpdates1->isChecked());
+    EXPECT_TRUE(Form->ShellMenus->tmrUpdateChecker->isActive());
 }
 
 TEST_F(ShellWindow, SettingsOkReappliesWithTheMicrophoneOffMeanwhile)
 {
     QList<bool> micDuring;
-    Form->OnShellLookStep = [&](bool) { micDuring << Form->Transport->MicBtn->Down(); };
+    Form->ShellMenus->OnShellLookStep = [&](bool) { micDuring << Form->Transport->MicBtn->Down(); };
     // A microphone that gives silence.
     SystemIni->Inputs->Items(0)->Method = 0;
     Microphone->SetChannelSource(

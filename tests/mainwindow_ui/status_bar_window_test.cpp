@@ -21,6 +21,7 @@
 #include "mainwindow/ui/log_list_model.h"
 #include "mainwindow/ui/pbh_statusbar.h"
 #include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_onair_panel.h"
 #include "null_scheduler_services.h"
@@ -368,7 +369,7 @@ TEST_F(StatusBarWindow, TheEventLogListItsColumnsColoursFilterAndCommands)
 
     // Double clicks: the database log, the pre-listen window, nothing.
     QStringList opened, prelistened;
-    Form->OpenWithShell = [&](const QUrl &U) { opened << U.toLocalFile(); };
+    Form->ShellMenus->OpenWithShell = [&](const QUrl &U) { opened << U.toLocalFile(); };
     Form->MainStatus->PrelistenFile = [&](const QString &F) { prelistened << F; };
     selectTitle(QStringLiteral("Database error: gone. See log"));
     Form->MainStatus->lvReportDblClick();

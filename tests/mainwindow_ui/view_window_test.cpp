@@ -17,6 +17,7 @@
 #include "qstring_print.h"
 #include "screenshots.h"
 #include "test_files.h"
+#include "mainwindow/ui/main_shell_menus.h"
 
 #include <QAction>
 #include <QLabel>
@@ -147,12 +148,12 @@ TEST_F(ViewWindow, FullScreenKeepsTheWindowRectangle)
     ASSERT_LE(Form->minimumSizeHint().width(), 1000);
     Form->setGeometry(40, 50, 1000, 600);
     playertest::spin(30);
-    Form->Fullscreen1->trigger();
+    Form->ShellMenus->Fullscreen1->trigger();
     playertest::spin(30);
     EXPECT_TRUE(Form->isFullScreen());
     EXPECT_TRUE(Profile->FormFullScreen);
     EXPECT_EQ(QRect(Profile->FormLeft, Profile->FormTop, Profile->FormWidth, Profile->FormHeight), QRect(40, 50, 1000, 600));
-    Form->Fullscreen1->trigger();
+    Form->ShellMenus->Fullscreen1->trigger();
     playertest::spin(30);
     EXPECT_FALSE(Form->isFullScreen());
     EXPECT_FALSE(Profile->FormFullScreen);
@@ -161,10 +162,10 @@ TEST_F(ViewWindow, FullScreenKeepsTheWindowRectangle)
     // From a maximised window: a negative width, and leaving maximises again.
     Form->showMaximized();
     playertest::spin(30);
-    Form->Fullscreen1->trigger();
+    Form->ShellMenus->Fullscreen1->trigger();
     playertest::spin(30);
     EXPECT_LT(Profile->FormWidth, 0);
-    Form->Fullscreen1->trigger();
+    Form->ShellMenus->Fullscreen1->trigger();
     playertest::spin(30);
     EXPECT_TRUE(Form->isMaximized());
     EXPECT_FALSE(Form->isFullScreen());

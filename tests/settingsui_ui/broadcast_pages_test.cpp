@@ -14,6 +14,7 @@
 #include "controls/mz_accessible_controls.h"
 #include "core/settings/com_httpreq.h"
 #include "main_window_fixture.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/ov_wndproc.h"
@@ -524,7 +525,7 @@ TEST_F(SettingsBroadcastThroughMainWindow, AnOutputAddedInTheEditorConnectsAndSh
         tickRow(list, 0);
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     ASSERT_TRUE(added);
     ASSERT_EQ(PlayerIni->BOutputs->Count(), 1);
     EXPECT_TRUE(PlayerIni->bEnableBroadcast);
@@ -543,7 +544,7 @@ TEST_F(SettingsBroadcastThroughMainWindow, AnOutputAddedInTheEditorConnectsAndSh
         orvanta::test::saveScreenshots(d, QStringLiteral("settings_broadcast_connected"));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button3")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     EXPECT_EQ(status, QStringLiteral("active")) << Messages.join(u'\n').toStdString();
     EXPECT_EQ(colour, QColor(0, 128, 0));
 }

@@ -7,6 +7,7 @@
 #include "core/settings/com_lang.h"
 #include "core/settings/com_settingsglobals.h"
 #include "main_window_fixture.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
@@ -244,7 +245,7 @@ TEST_F(SettingsDialogThroughMainWindow, SettingsMenuOpensTheDialogAndOkReachesTh
         typeNumber(d.findChild<QDoubleSpinBox *>(QStringLiteral("uStopFadeOut")), QStringLiteral("2.35"));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(Profile->StopFadeDuration, 2350);
 }

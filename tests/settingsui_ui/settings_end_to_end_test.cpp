@@ -16,6 +16,7 @@
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
 #include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "player/core/player_globals.h"
@@ -87,7 +88,7 @@ TEST_F(SettingsEndToEnd, AnAdministratorMovesTheMainOutputToTheSinkAndItIsHeard)
             d->reject();
         }
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     playertest::spin(1100);
     EXPECT_FALSE(opened);
 
@@ -126,7 +127,7 @@ TEST_F(SettingsEndToEnd, AnAdministratorMovesTheMainOutputToTheSinkAndItIsHeard)
         sdtest::typeNumber(d.findChild<QDoubleSpinBox *>(QStringLiteral("uStopFadeOut")), QStringLiteral("2.5"));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     ASSERT_TRUE(seen);
     EXPECT_EQ(Profile->StopFadeDuration, 2500);
     EXPECT_EQ(SystemIni->OutputDevice->Items(0)->DeviceID, sinkId);

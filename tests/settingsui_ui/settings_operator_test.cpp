@@ -13,6 +13,7 @@
 #include "controls/mz_button.h"
 #include "controls/mz_track.h"
 #include "mainwindow/ui/main_transport.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_onair_panel.h"
 #include "modal_dialogs.h"
@@ -169,7 +170,7 @@ TEST_F(SettingsButtonsThroughMainWindow, EveryDialogButtonOfThePagesOpensItsDial
         }
         d.reject();
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     EXPECT_TRUE(seen);
     FreeMicDSPWindow();
 }
@@ -232,7 +233,7 @@ TEST_F(SettingsButtonsThroughMainWindow, RecordingAndFadingPagesStoreWhatTheirDi
         QTest::keyClicks(bed, QStringLiteral("/beds/two.wav"));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     EXPECT_TRUE(previewShown);
     EXPECT_EQ(Form->GetMicButtonState(), micBefore);
     EXPECT_DOUBLE_EQ(SystemIni->MicSidechainThreshold, -12.5);
@@ -267,7 +268,7 @@ TEST_F(SettingsButtonsThroughMainWindow, OkAfterADeviceChangeAppliesTheVolumeAnd
         EXPECT_EQ(d.RestartDevicesIdx, QList<int>({0, 1}));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     QApplication::processEvents();
     const TSplitterArray after = Audio->Outputs();
     ASSERT_EQ(after.size(), before.size());

@@ -7,6 +7,7 @@
 #include "core/settings/com_ovstyle.h"
 #include "modal_dialogs.h"
 #include "main_window_fixture.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "remote/server/ov_remote.h"
 #include "screenshots.h"
@@ -557,7 +558,7 @@ TEST_F(SettingsApiThroughMainWindow, NewPortAndPasswordReachTheRunningServerAtOk
         QTest::keyClicks(pass, QStringLiteral("newpass456"));
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     EXPECT_EQ(PlayerIni->RemotePort, newPort);
 
     const QByteArray answer = httpGet(newPort, QStringLiteral("pass=newpass456&action=echo&v=x"));

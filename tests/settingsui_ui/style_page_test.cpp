@@ -5,6 +5,7 @@
 #include "controls/color_ref.h"
 #include "core/settings/com_ovstyle.h"
 #include "main_window_fixture.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
@@ -323,7 +324,7 @@ TEST_F(StylePageThroughMainWindow, AStyleChosenInTheSettingsRecoloursThePlaylist
         QTest::keyClick(list, Qt::Key_Down);
         QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
     });
-    Form->aSettings->trigger();
+    Form->ShellMenus->aSettings->trigger();
     EXPECT_EQ(Profile->CurrentStyleName, QStringLiteral("Evening"));
     EXPECT_EQ(Profile->PlaylistBg, 0x203040);
     EXPECT_EQ(playlist->palette().color(QPalette::Base), qcolor(0x203040));

@@ -18,6 +18,7 @@
 #include "core/settings/com_stationtime.h"
 #include "engine_test_util.h"
 #include "mainwindow/pages/page_frame.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_onair_panel.h"
 #include "modal_dialogs.h"
@@ -123,7 +124,7 @@ TEST_F(SubDialogsEndToEnd, ChangedKeyFadeMixAndRuleSurviveTheProfileAndPlay)
     ASSERT_EQ(before, int(std::lround((kTrackMs - oldMix * 1000) * enginetest::kRate / 1000)));
 
     // Settings, "Hot keys...": G starts playback.
-    Form->Hotkeys1->trigger();
+    Form->ShellMenus->Hotkeys1->trigger();
     QPointer<TfrmHK> hk = OpenHotKeysWindow();
     ASSERT_TRUE(hk);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(hk));
@@ -134,7 +135,7 @@ TEST_F(SubDialogsEndToEnd, ChangedKeyFadeMixAndRuleSurviveTheProfileAndPlay)
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return hk.isNull(); }, 2000));
 
     // Settings, "Crossfades": music fades out 1.5 s and mixes 1.2 s before its end.
-    Form->Crossfades1->trigger();
+    Form->ShellMenus->Crossfades1->trigger();
     QPointer<TCrossfadeFrm> cf = OpenCrossfadesWindow();
     ASSERT_TRUE(cf);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(cf));
@@ -156,7 +157,7 @@ TEST_F(SubDialogsEndToEnd, ChangedKeyFadeMixAndRuleSurviveTheProfileAndPlay)
         added = d.lvRules->count() == 1;
         d.close();
     });
-    Form->AutoIntro1->trigger();
+    Form->ShellMenus->AutoIntro1->trigger();
     ASSERT_TRUE(added);
 
     // Saved, and loaded again into the window.

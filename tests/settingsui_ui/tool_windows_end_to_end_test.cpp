@@ -14,6 +14,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/main_status_bar.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_onair_panel.h"
 #include "modal_dialogs.h"
@@ -79,7 +80,7 @@ TEST_F(ToolWindowsEndToEnd, MenusOpenTheToolWindowsAndNotesFollowTheTracks)
         said = w.lbRes->text();
         w.close();
     });
-    Form->CheckforUpdates1->trigger();
+    Form->ShellMenus->CheckforUpdates1->trigger();
     EXPECT_TRUE(said.startsWith(QStringLiteral("No update address is configured"))) << said.toStdString();
 
     TMainLog log;

@@ -31,6 +31,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "player/core/dm_player.h"
 #include "player/core/guard_process.h"
 #include "player/core/player_globals.h"
@@ -143,7 +144,7 @@ void TMainFormStages::Shutdown()
     if (MainPlayer && PlayerIni && !PlayerIni->StoreScheduledTracks)
         if (TPlaylist *pl = MainPlayer->CurrentPlaylist())
             pl->ClearScheduledTracks(stAll);
-    if (FForm->mAutoSavePrf->isChecked())
+    if (FForm->Profiles->mAutoSavePrf->isChecked())
         FForm->SaveProfile(ProfileFileName, TScheduleSaveOptions(), true);
     SaveRunningTime();
     // The player no longer hands commands to the executor.
@@ -176,7 +177,7 @@ void TMainFormStages::FormDestroy()
     orvanta::UsersAtExit();
     // The zone frames go while the window and the profile they show still exist.
     FWorkZones.reset();
-    FForm->FreeProfile();
+    FForm->Profiles->FreeProfile();
     if (OverlayManager == FOverlayManager.get())
         OverlayManager = nullptr;
     FOverlayManager.reset();

@@ -66,6 +66,8 @@
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
+#include "mainwindow/ui/main_profiles.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "player/core/dm_player.h"
@@ -114,9 +116,9 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
     ApplicationEvents1->OnConstrainLeftPanel = [this] { FForm->ConstrainLeftPanel(); };
     auto *help = new QShortcut(QKeySequence::HelpContents, FForm);
     connect(help, &QShortcut::activated, this, [this] { ApplicationEvents1->ApplicationEvents1Help(); });
-    connect(FForm->SendBugReports1, &QAction::triggered, this, [this] { ShowSendBugReports(FForm); });
-    connect(FForm->About1, &QAction::triggered, this, [this] { ShowAboutDialog(FForm); });
-    connect(FForm->N20, &QAction::triggered, this, [this] { N20Click(); });
+    connect(FForm->ShellMenus->SendBugReports1, &QAction::triggered, this, [this] { ShowSendBugReports(FForm); });
+    connect(FForm->ShellMenus->About1, &QAction::triggered, this, [this] { ShowAboutDialog(FForm); });
+    connect(FForm->ShellMenus->N20, &QAction::triggered, this, [this] { N20Click(); });
     connect(FForm->WatchdogTimer, &QTimer::timeout, this, [this] { WatchdogTimerTimer(); });
 
     FForm->OnShow = [this] { FormShow(); };
@@ -191,7 +193,7 @@ bool TMainFormStages::eventFilter(QObject *AWatched, QEvent *AEvent)
         return true;
     }
     if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_REQUIRE_LOGIN) {
-        FForm->Lock1Click();
+        FForm->ShellMenus->Lock1Click();
         return true;
     }
     if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_OPEN_DEVICE_SETTINGS) {
@@ -288,10 +290,10 @@ void TMainFormStages::FormShow()
         FMainDSP->WorkChannel = Audio->MainMixerDSPChan();
     FMainDSP->StartAllDSPs();
     InstallMainDSPPanel(FForm->LeftPanel->pnDSP, FMainDSP.get());
-    orvanta::InstallCartWalls([this] { FForm->RequestProfileAutoSave(); },
+    orvanta::InstallCartWalls([this] { FForm->Profiles->RequestProfileAutoSave(); },
                               [this](const QString &AFileName) { FForm->LaunchCueBench(AFileName); });
     FWorkZones = std::make_unique<TWorkZonesInstall>(*FForm, [] { return RunningSchedulerPages(); });
-    FForm->FillProfileMenus();
+    FForm->Profiles->FillProfileMenus();
 
     WriteStartupLog(QStringLiteral("Loading profile"));
     FForm->LoadProfile(ProfileFileName);
@@ -393,10 +395,10 @@ void TMainFormStages::WMAfterProfileLoad()
     WriteStartupLog(QStringLiteral("Shell objects init"));
     orvanta::InstallLibraryPages(*FForm);
     FForm->MainStatus->lvReport->scrollToBottom();
-    FForm->tmrProfileSaver->stop();
+    FForm->Profiles->tmrProfileSaver->stop();
     orvanta::UsersAfterProfileLoad();
     FForm->UpdateVisibleControlsUAC();
-    FForm->ShellProfileLoaded();
+    FForm->ShellMenus->ShellProfileLoaded();
     WriteStartupLog(QStringLiteral("Update UI done"));
     UIInitialized = true;
     FForm->UIInitialized = true;
@@ -464,7 +466,7 @@ void TMainFormStages::FinishInit()
     CheckSoundDevices();
     WriteStartupLog(QStringLiteral("Init fullscreen"));
     if (Profile && Profile->FormFullScreen)
-        FForm->Fullscreen1->trigger();
+        FForm->ShellMenus->Fullscreen1->trigger();
     FinishInitDone = true;
     ApplicationEvents1->FinishInitDone = true;
     WriteStartupLog(QStringLiteral("Watchdog"));

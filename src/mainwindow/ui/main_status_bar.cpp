@@ -4,6 +4,7 @@
 
 #include "mainwindow/ui/main_status_bar.h"
 
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_onair_panel.h"
 
@@ -287,10 +288,10 @@ void TMainStatusBar::BuildStatusCommands()
     FForm.tbBroadcastOn->setProperty("ImageIndex", 19);
     connect(FForm.tbBroadcastOn, &QToolButton::clicked, this, [this] { tbBroadcastOnClick(); });
 
-    Broadcastingstatistics1 = FForm.mnTools->addAction(QStringLiteral("Broadcasting statistics..."));
+    Broadcastingstatistics1 = FForm.ShellMenus->mnTools->addAction(QStringLiteral("Broadcasting statistics..."));
     Broadcastingstatistics1->setObjectName(QStringLiteral("Broadcastingstatistics1"));
     connect(Broadcastingstatistics1, &QAction::triggered, this, [this] { ShowBroadcastStatsClick(); });
-    Streamarchive1 = FForm.mnTools->addAction(QStringLiteral("Stream archive"));
+    Streamarchive1 = FForm.ShellMenus->mnTools->addAction(QStringLiteral("Stream archive"));
     Streamarchive1->setObjectName(QStringLiteral("Streamarchive1"));
     Streamarchive1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(Streamarchive1, &QAction::triggered, this, [this] { Streamarchive1Click(); });
@@ -346,8 +347,8 @@ void TMainStatusBar::lvReportDblClick()
     case TLogOpenAction::None:
         break;
     case TLogOpenAction::OpenWithShell:
-        if (FForm.OpenWithShell)
-            FForm.OpenWithShell(QUrl::fromLocalFile(a.FileName));
+        if (FForm.ShellMenus->OpenWithShell)
+            FForm.ShellMenus->OpenWithShell(QUrl::fromLocalFile(a.FileName));
         else
             OpenWithDesktop(QUrl::fromLocalFile(a.FileName));
         break;

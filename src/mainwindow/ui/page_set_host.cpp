@@ -13,6 +13,7 @@
 #include "services/frames/zone_tab_kinds.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/ui/playlist_page_view.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
@@ -152,7 +153,7 @@ void TPageSetHost::PageShown(int, TPlaylistPageFrame *ADisplayedFrame)
 
 void TPageSetHost::RequestProfileAutoSave()
 {
-    FForm.RequestProfileAutoSave();
+    FForm.Profiles->RequestProfileAutoSave();
 }
 
 void TPageSetHost::ClosePrelisten()

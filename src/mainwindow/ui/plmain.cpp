@@ -15,11 +15,12 @@
 #include "core/util/mz_wndmsg.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
-#include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/level_meter_feed.h"
 #include "mainwindow/ui/look_widgets.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
+#include "mainwindow/ui/main_profiles.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/page_set_host.h"
@@ -73,14 +74,13 @@ template <typename T> T *named(T *AWidget, const char *AName)
 
 TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent), MainStatus(std::make_unique<TMainStatusBar>(*this)),
       Transport(std::make_unique<TMainTransport>(*this)), OnAir(std::make_unique<TMainOnAirPanel>(*this)),
-      LeftPanel(std::make_unique<TMainLeftPanel>(*this))
+      LeftPanel(std::make_unique<TMainLeftPanel>(*this)), ShellMenus(std::make_unique<TMainShellMenus>(*this)),
+      Profiles(std::make_unique<TMainProfiles>(*this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanta"));
     resize(1024, 700);
     Timer6 = makeTimer(this, "Timer6", 1000);
-    tmrProfileSaver = makeTimer(this, "tmrProfileSaver", 2000);
-    tmrProfileSaver->setSingleShot(true);
     WatchdogTimer = makeTimer(this, "WatchdogTimer", 600000);
     BuildMenus();
     BuildControls();
@@ -97,24 +97,20 @@ TForm1::~TForm1()
         FPages->Clear();
         FPages.reset();
     }
-    FreeProfile();
+    Profiles->FreeProfile();
     DoneVideoWindow();
 }
 
 void TForm1::BuildMenus()
 {
-    mnFile = menuBar()->addMenu(QStringLiteral("File"));
+    ShellMenus->BuildFileMenu();
     BuildPlaylistFileMenu();
-    N20 = named(mnFile->addAction(QStringLiteral("Exit")), "N20");
+    ShellMenus->AddExit();
     BuildEditMenus();
     mnView = named(menuBar()->addMenu(QStringLiteral("View")), "View1");
-    Fullscreen1 = named(mnView->addAction(QStringLiteral("Full Screen")), "Fullscreen1");
-    Fullscreen1->setCheckable(true);
-    BuildProfileMenus();
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
-    SendBugReports1 = named(help->addAction(QStringLiteral("Send Bug Reports")), "SendBugReports1");
-    About1 = named(help->addAction(QStringLiteral("About")), "About1");
-    BuildUserMenu();
+    ShellMenus->AddFullScreen(mnView);
+    Profiles->BuildProfileMenus();
+    ShellMenus->BuildHelpAndUserMenus();
 }
 
 void TForm1::BuildControls()
@@ -186,8 +182,7 @@ void TForm1::BuildControls()
     pnLoading->raise();
 
     MainStatus->BuildStatusBar();
-    lbProfile = named(new QLabel(this), "lbProfile");
-    statusBar()->addPermanentWidget(lbProfile);
+    Profiles->BuildProfileLabel();
     BuildJingles();
     OnAir->ConnectOnAir();
     Transport->ConnectTransport();
@@ -196,25 +191,10 @@ void TForm1::BuildControls()
     BuildLanguageControls();
     BuildViewMenu();
     MainStatus->BuildStatusCommands();
-    BuildShellMenus();
+    ShellMenus->BuildShellMenus();
     LevelFeed = new TLevelMeterFeed(LeftPanel->MzLevelGraph21, Transport->MzLevelGraph22, OnAir->NPBar, [this] { return Transport->RMS1->isChecked(); }, this);
 }
 
-QMenu *TForm1::SettingsMenu()
-{
-    if (!mnSettings) {
-        mnSettings = menuBar()->addMenu(QStringLiteral("Settings"));
-        mnSettings->setObjectName(QStringLiteral("mnSettings"));
-    }
-    return mnSettings;
-}
-
-void TForm1::FreeProfile()
-{
-    if (Profile == FProfile.get())
-        Profile = nullptr;
-    FProfile.reset();
-}
 
 
 void TForm1::CurPlaylistChanged(int AIndex)
@@ -239,7 +219,22 @@ void TForm1::RefreshPlaylistView()
 
 void TForm1::DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
 {
-    SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+    Profiles->SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+}
+
+bool TForm1::LoadProfile(const QString &FN, QString *AError)
+{
+    return Profiles->LoadProfile(FN, AError);
+}
+
+void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
+{
+    Profiles->SaveProfile(FN, AScheduleOptions, ASkipMenuUpdate);
+}
+
+void TForm1::OpenSettingsWindow(int ACatIdx, int ACatSubIdx)
+{
+    ShellMenus->OpenSettingsWindow(ACatIdx, ACatSubIdx);
 }
 
 bool TForm1::GetMicButtonState()

@@ -55,12 +55,13 @@ class TPlaylistPageFrame;
 class TPlaylistPageSet;
 class TPlaylistPageView;
 class TPlaylistTab;
-class TProfileAutoSave;
 class TTranslationUndo;
 class TqvSmartTabs;
 namespace orvanta::scheduler {
 class TScheduler;
 }
+class TMainProfiles;
+class TMainShellMenus;
 class TMainStatusBar;
 class TMainTransport;
 class TMainOnAirPanel;
@@ -90,6 +91,10 @@ public:
     const std::unique_ptr<TMainOnAirPanel> OnAir;
     // The left panel: its pages, the file information and the effects panel.
     const std::unique_ptr<TMainLeftPanel> LeftPanel;
+    // The File, Settings, Tools, Help and User menus' shell commands and the update check.
+    const std::unique_ptr<TMainShellMenus> ShellMenus;
+    // The profile the window loaded, its save, load, menus and auto-save.
+    const std::unique_ptr<TMainProfiles> Profiles;
 
     // Controls.
     QWidget *Panel24;    // the client panel, hidden until the show stage ends
@@ -98,7 +103,6 @@ public:
     QWidget *pnLog;
     QToolButton *tbBroadcastOn;
     QLabel *lbTracks;
-    QLabel *lbProfile;
     // Feeds both meters from the programme (owned by the window).
     TLevelMeterFeed *LevelFeed = nullptr;
     TOverlayTabsView *pcOverlay;
@@ -107,18 +111,7 @@ public:
     TMzPageControl2 *pcPlaylist;
     // The list of the displayed playlist page; nullptr when another kind of page is shown.
     TPlaylistPageView *lvPlaylist = nullptr;
-    QMenu *mnFile;
-    QAction *N20;          // File > Exit
-    QAction *mAutoSavePrf; // "Profile auto-save"
-    QAction *Fullscreen1;
-    QAction *SendBugReports1;
-    QAction *About1;
-    QMenu *mnUser = nullptr; // "User": its title names the current user
-    QAction *Lock1 = nullptr;
-    QAction *Changeuser1 = nullptr;
-    QAction *Manageusers1 = nullptr;
     QTimer *Timer6;
-    QTimer *tmrProfileSaver;
     QTimer *WatchdogTimer;
 
     QLabel *Label29; // "Playing time left: ..."
@@ -134,7 +127,6 @@ public:
 
     // State.
     QRect WindowPos;
-    int FProfileLoadCount = 0;
     bool FForceUpdateWeather = false;
     int FLastAutoPanelSizeWidth = -1;
     // Set when the key-down handler consumed a key, so that its character is swallowed.
@@ -184,11 +176,6 @@ public:
     void FormResize();
     // The current user's rights applied to the window (after every login).
     void UpdateVisibleControlsUAC();
-    // "Lock": the login dialog that only a login closes; "Switch user...": one that can be cancelled;
-    // "Manage users...": the accounts dialog for administrators.
-    void Lock1Click();
-    void Changeuser1Click();
-    void Manageusers1Click();
 
     // playlist pages
     // The current playlist's page (the first playlist page when none is current).
@@ -215,13 +202,9 @@ public:
     void AddPlaylistPage(int AIndex);
     bool SetActivePlaylistByCaption(const QString &ACaption);
     void MoveOrCopySelection(int ATarget, bool ACopy);
-    void RequestProfileAutoSave();
     // Fills a page list's "Move to" and "Copy to" submenus before its menu shows.
     void PreparePageMenu(TPlaylistPageView *AView);
-    // The profile the window loaded (the global Profile); nullptr before LoadProfile.
-    TProfileStd *CurrentProfile() const { return FProfile.get(); }
-    // Frees the current profile, clearing the global first.
-    void FreeProfile();
+    void RefreshPlaylistView();
 
     // IPlayerForm
     bool GetMicButtonState() override;
@@ -299,7 +282,6 @@ public:
     // The name of the window's message socket that sibling programs answer to; empty without one.
     QString SiblingWindowName;
     QToolButton *tbStreamArchive = nullptr;
-    QMenu *mnTools = nullptr;
     QAction *aModuleAds = nullptr;
     QAction *aModuleTuneVault = nullptr;
     QAction *aModuleLWeave = nullptr;
@@ -318,36 +300,9 @@ public:
     // Profiles
     // The scheduler whose events and switches belong to the profile (set by the start-up; may be missing).
     orvanta::scheduler::TScheduler *ProfileScheduler = nullptr;
-    QMenu *mnSettings = nullptr;
-    // The "Settings" menu, made by whichever of its builders runs first.
-    QMenu *SettingsMenu();
-    QAction *N33 = nullptr;             // "Save profile"
-    QMenu *mLoadProfile = nullptr;      // "Load profile"
-    QMenu *Deleteprofile1 = nullptr;    // "Delete profile"
-    int MaximizedCPHeight = 0;
-    // Replaces the current profile by FN; an empty FN gives a new profile in the default style. Once a
-    // profile is current, a FN that does not exist is refused (false): the current profile and its files
-    // stay as they are; the reason goes to AError, or to a message box without one.
+    // The window's own entry points for the start-up, the settings and the command line; Profiles does the work.
     bool LoadProfile(const QString &FN, QString *AError = nullptr);
-    // Writes the current state as profile FN (".prf" added when missing) with its page playlists and
-    // schedule, and makes it current.
     void SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate);
-    void FillProfileMenus();
-    void N33Click();
-    // ATag: the index of the item's file in ProfileFiles.
-    void OnLoadProfileClick(int ATag);
-    void OnDeleteProfileClick(int ATag);
-    void WMUpdateProfileMenus();
-    // Steps of the save and the load.
-    void BuildProfileMenus();
-    void CollectProfileValues();
-    void ApplyLoadedProfile(TProfileStd &AProfile);
-    void ApplyProfileLayout();
-    // The window's place from the profile; centred when the profile stores none.
-    void RestoreWindowPosition();
-    orvanta::TWorkArea WorkArea() const;
-    void LoadProfilePlaylists(const QString &FN);
-    void PointPlayersAtProfile();
     // Look
     // The profile's look applied to the window: fonts, colours, sizes, tool bar, skins, logo, panels and
     // splitters, work zones. Also UpdateInterfaceFromProfile, ChangeZonesFont, UpdateTabHeights, LoadLogo,
@@ -401,38 +356,6 @@ public:
     std::function<void(bool AVisible)> OnSchedulerManualVisible;
     // The tool bar's icon set: 0 the first, 1 the second, -1 none chosen.
     int ToolbarIconSet = -1;
-    // Shell commands
-    QMenu *mnBackupRestore = nullptr; // "Settings backup and restore" (administrators)
-    QAction *aSettings = nullptr, *Crossfades1 = nullptr, *Hotkeys1 = nullptr, *Backupsettings1 = nullptr,
-            *Restoresettings1 = nullptr, *Backupdatabase1 = nullptr, *Restoredatabase1 = nullptr,
-            *OpenSettingsfolder1 = nullptr, *OpenReportsfolder1 = nullptr, *MicSettings1 = nullptr,
-            *Cleartagcache1 = nullptr, *Renderplaylist1 = nullptr, *AutoIntro1 = nullptr, *Songrequests1 = nullptr,
-            *Notepad1 = nullptr, *ShowVideoWindow1 = nullptr, *aHelpContent = nullptr, *Gettingstarted1 = nullptr,
-            *Website1 = nullptr, *CommunityForums1 = nullptr, *Supportform1 = nullptr, *CheckforUpdates1 = nullptr,
-            *AutoCheckUpdates1 = nullptr;
-    QAction *LeftPanelViews[4] = {}; // "File Explorer", "Search", "Schedule", "FX" (F1..F4)
-    QAction *UpdateAvailable = nullptr; // the notice on the menu bar
-    QTimer *tmrUpdateChecker = nullptr;
-    // The file dialogs, the rights check and the window's enabled state of the shell commands, and the
-    // desktop's opener of files, folders and addresses; tests replace them.
-    orvanta::TShellEnv ShellEnv;
-    std::function<void(const QUrl &AUrl)> OpenWithShell;
-    // The window colour (true) or the transport pictures (false) applied again after the settings dialog
-    // (the look's routines; tests watch the steps through it).
-    std::function<void(bool ABackColor)> OnShellLookStep;
-    void BuildShellMenus();
-    // The shipped help page of a help file and topic through OpenWithShell; the operator is told when none
-    // is shipped.
-    void OpenHelpPage(const QString &AHelp);
-    void CheckForUpdatesClick();
-    // The update check's completion: shows the notice when a newer version is offered.
-    void UpdateCheckDone();
-    // After a profile load: the update check's mark and timer follow the profile.
-    void ShellProfileLoaded();
-    void ShowLeftPanelView(int ATag);
-    void ApplyShellRights(const TWindowRights &ARights);
-    orvanta::TUpdateNotice *UpdateNotice() const;
-    std::unique_ptr<orvanta::TUpdateNotice> FUpdateNotice;
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -443,16 +366,11 @@ private:
     void BuildControls();
     void BuildMenus();
     void BuildJingles();
-    void BuildUserMenu();
-    void RefreshPlaylistView();
-
-    std::unique_ptr<TProfileStd> FProfile;
     // playlist pages
     void BuildPlaylistPages(QWidget *AParent);
     void PreparePlaylistControlMenu();
     std::unique_ptr<TPageSetHost> FPageHost;
     std::unique_ptr<TPlaylistPageSet> FPages;
-    std::unique_ptr<TProfileAutoSave> FProfileAutoSave;
     TOnAirKeyFilter *FKeyFilter = nullptr;
     // Look
     void BuildLook();
@@ -512,5 +430,3 @@ private:
 
 // The window's base caption ("Orvanta (version)"), made by the show stage.
 extern QString BaseCaption;
-// Full paths of the profiles listed in the profile menus.
-extern QStringList ProfileFiles;

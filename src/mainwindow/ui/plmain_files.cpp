@@ -1,6 +1,7 @@
 // The File menu's playlist commands of the main window: New, Open, Save, Save as and the recent playlists,
 // and the request on the program's command line.
 
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 
@@ -83,7 +84,7 @@ void showLoadFailed()
 void TForm1::BuildPlaylistFileMenu()
 {
     const auto item = [this](const char *AName, const QString &ACaption, const QKeySequence &AKey) {
-        QAction *a = mnFile->addAction(ACaption);
+        QAction *a = ShellMenus->mnFile->addAction(ACaption);
         a->setObjectName(QLatin1String(AName));
         if (!AKey.isEmpty())
             a->setShortcut(AKey);
@@ -99,22 +100,22 @@ void TForm1::BuildPlaylistFileMenu()
     connect(aSaveAs, &QAction::triggered, this, [this] { SavePagePlaylistAs(); });
     connect(item("aPrintPlaylist", QStringLiteral("Print playlist..."), QKeySequence()), &QAction::triggered, this,
             [] { printPagePlaylist(); });
-    mnFile->addSeparator();
+    ShellMenus->mnFile->addSeparator();
     for (int i = 0; i < orvanta::RecentPlaylistsMax; ++i) {
         RecentItems[i] = item(QStringLiteral("h%1").arg(i + 1).toLatin1().constData(), QString::number(i + 1), QKeySequence());
         RecentItems[i]->setVisible(false);
         connect(RecentItems[i], &QAction::triggered, this, [this, i] { RecentPlaylistClick(i); });
     }
-    mnFile->addSeparator();
-    ResettoDefault1 = mnFile->addAction(QStringLiteral("Reset to Default"));
+    ShellMenus->mnFile->addSeparator();
+    ResettoDefault1 = ShellMenus->mnFile->addAction(QStringLiteral("Reset to Default"));
     ResettoDefault1->setObjectName(QStringLiteral("ResettoDefault1"));
     connect(ResettoDefault1, &QAction::triggered, this, [this] { ResettoDefault1Click(); });
-    mnFile->addSeparator();
+    ShellMenus->mnFile->addSeparator();
 }
 
 void TForm1::ResettoDefault1Click()
 {
-    orvanta::ResetToDefaultCommand(ShellEnv, [this] {
+    orvanta::ResetToDefaultCommand(ShellMenus->ShellEnv, [this] {
         LoadProfile(QString());
         // Closed by the program: not asked again; the close still saves the profile when auto-save is on.
         ExitMode = 1;

@@ -2,6 +2,8 @@
 // again, the texts composed from translated pieces, the caption with its status-bar panels and the
 // right-justified items of the menu bar.
 
+#include "mainwindow/ui/main_profiles.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_onair_panel.h"
 #include "mainwindow/ui/main_status_bar.h"
@@ -219,11 +221,11 @@ void TForm1::ApplyComposedTexts()
     }
     // The "User" menu keeps the name of the user logged in.
     const TUACUser *user = UAC::CurrentUser();
-    if (mnUser)
-        mnUser->setTitle(UserMenuCaption(User1->text(), user ? user->Username : QString()));
+    if (QMenu *menu = ShellMenus->mnUser)
+        menu->setTitle(UserMenuCaption(User1->text(), user ? user->Username : QString()));
     if (dmPlayer)
         if (ITrayIcon *tray = dmPlayer->TrayIcon())
-            tray->SetExitCaption(N20->text());
+            tray->SetExitCaption(ShellMenus->N20->text());
     // The log menu's "Open file location" as the playing playlist's own item says it.
     auto *openLocation = findChild<QAction *>(QStringLiteral("Openfilelocation1"));
     const int playing = PlaybackControl ? PlaybackControl->CurPlaylistIdx() : -1;
@@ -266,7 +268,7 @@ void TForm1::UpdateCaption()
 void TForm1::Set_Caption(const QString &S)
 {
     setWindowTitle(orvanta::lang::CollapseCaptionBlanks(S));
-    lbProfile->setText(GetTitleFromFileName(ProfileFileName));
+    Profiles->lbProfile->setText(GetTitleFromFileName(ProfileFileName));
     if (dmPlayer)
         dmPlayer->UpdateTrayHint(OnAir->NPBar->Title());
 }
@@ -282,8 +284,8 @@ void TForm1::RightJustifyMenus()
     }
     // The user menu and the update notice, in that order, at the bar's right end.
     QList<QAction *> right;
-    if (mnUser)
-        right << mnUser->menuAction();
+    if (QMenu *menu = ShellMenus->mnUser)
+        right << menu->menuAction();
     if (auto *update = findChild<QAction *>(QStringLiteral("UpdateAvailable")); update && bar->actions().contains(update))
         right << update;
     auto *separator = bar->findChild<QAction *>(QStringLiteral("RightJustify"), Qt::FindDirectChildrenOnly);

@@ -1,5 +1,6 @@
 // The main window's zone-1 pages: the tab bar, its menus and events, and the delayed profile save.
 
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/plmain.h"
 
 #include "controls/dpi_scale.h"
@@ -12,7 +13,6 @@
 #include "services/frames/cart_wall_pages.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
-#include "mainwindow/pages/profile_autosave.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/playlist_page_view.h"
@@ -49,9 +49,6 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
 
     FPageHost = std::make_unique<TPageSetHost>(*this);
     FPages = std::make_unique<TPlaylistPageSet>(*FPageHost);
-    FProfileAutoSave = std::make_unique<TProfileAutoSave>(tmrProfileSaver, [this] {
-        SaveProfile(ProfileFileName, TScheduleSaveOptions(soDoNotChangeCurrentFile), true);
-    });
 
     // The bar removes no tab itself: pages go through "Delete".
     qvSmartTabs1->OnCloseTab = [](TqvSmartTabs *, int, bool &AClose) { AClose = false; };
@@ -126,14 +123,14 @@ void TForm1::BuildPlaylistPages(QWidget *AParent)
     LoadCart1 = namedAction(pmPlaylistControl, QStringLiteral("Load..."), "LoadCart1");
     connect(LoadCart1, &QAction::triggered, this, [this, acted] {
         orvanta::LoadCartWallPage(pcPlaylist->GetPage(acted()));
-        RequestProfileAutoSave();
+        Profiles->RequestProfileAutoSave();
     });
     SaveCart1 = namedAction(pmPlaylistControl, QStringLiteral("Save..."), "SaveCart1");
     connect(SaveCart1, &QAction::triggered, this, [this, acted] { orvanta::SaveCartWallPage(pcPlaylist->GetPage(acted())); });
     Changegridsize1 = namedAction(pmPlaylistControl, QStringLiteral("Change grid size..."), "Changegridsize1");
     connect(Changegridsize1, &QAction::triggered, this, [this, acted] {
         orvanta::ChangeCartWallGridSize(pcPlaylist->GetPage(acted()));
-        RequestProfileAutoSave();
+        Profiles->RequestProfileAutoSave();
     });
     Hotkeymodifier1 = pmPlaylistControl->addMenu(QStringLiteral("Hot key modifier"));
     Hotkeymodifier1->setObjectName(QStringLiteral("Hotkeymodifier1"));
@@ -231,9 +228,4 @@ bool TForm1::SetActivePlaylistByCaption(const QString &ACaption)
 void TForm1::MoveOrCopySelection(int ATarget, bool ACopy)
 {
     FPages->MoveOrCopySelection(ATarget, ACopy);
-}
-
-void TForm1::RequestProfileAutoSave()
-{
-    FProfileAutoSave->Request();
 }

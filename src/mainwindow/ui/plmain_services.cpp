@@ -1,6 +1,8 @@
 // The main window's services for the other parts of the program: its reactions to executed commands, the
 // user's rights on its controls, the sibling programs' launchers and the re-read after the track editor.
 
+#include "mainwindow/ui/main_profiles.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
@@ -41,11 +43,7 @@
 
 void TForm1::BuildServiceControls()
 {
-    // Help stays the last menu of the bar (the user menu and the update notice go right of it).
-    mnTools = new QMenu(QStringLiteral("Tools"), this);
-    mnTools->setObjectName(QStringLiteral("mnTools"));
-    auto *help = About1 ? qobject_cast<QMenu *>(About1->parent()) : nullptr;
-    menuBar()->insertMenu(help ? help->menuAction() : nullptr, mnTools);
+    QMenu *mnTools = ShellMenus->BuildToolsMenu();
     // The Playlist menu holds the editing commands when they are built; the generator's launcher joins it.
     if (!mnPlaylist) {
         mnPlaylist = menuBar()->addMenu(QStringLiteral("Playlist"));
@@ -182,16 +180,16 @@ void TForm1::UpdateStreamArchiveButton()
 
 void TForm1::ApplyWindowRights(const TWindowRights &ARights)
 {
-    if (Manageusers1)
-        Manageusers1->setEnabled(ARights.AdminItems);
-    mAutoSavePrf->setEnabled(ARights.ProfileItems);
+    if (ShellMenus->Manageusers1)
+        ShellMenus->Manageusers1->setEnabled(ARights.AdminItems);
+    Profiles->mAutoSavePrf->setEnabled(ARights.ProfileItems);
     Transport->tbVol->setLockPos(!ARights.PlaybackControls);
     for (TMzButton *b : {Transport->btRepeat, Transport->btBreak, Transport->btShuffle, Transport->btRepeatList})
         b->setAllowUserClick(ARights.PlaybackControls);
     if (OnSchedulerRight)
         OnSchedulerRight(ARights.Scheduler);
     LeftPanel->Gain->setEnabled(ARights.DSP);
-    ApplyShellRights(ARights);
+    ShellMenus->ApplyShellRights(ARights);
 }
 
 void TForm1::LaunchModule(orvanta::TModule AModule)

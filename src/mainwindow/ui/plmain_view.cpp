@@ -3,6 +3,7 @@
 // Each stores its choice in the profile (the screen-reader mode in the system settings).
 
 #include "mainwindow/ui/main_transport.h"
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
@@ -96,9 +97,9 @@ void TForm1::BuildViewMenu()
         connect(item, &QAction::triggered, this, [this, item = item] { NPFull1Click(item); });
     }
     SetTopPanelStyleCheck(orvanta::view::npsFull);
-    mnView->removeAction(Fullscreen1);
-    mnView->addAction(Fullscreen1);
-    Fullscreen1->setShortcut(QKeySequence(Qt::Key_F11));
+    mnView->removeAction(ShellMenus->Fullscreen1);
+    mnView->addAction(ShellMenus->Fullscreen1);
+    ShellMenus->Fullscreen1->setShortcut(QKeySequence(Qt::Key_F11));
     ColorsandFonts1 = viewItem(mnView, this, "ColorsandFonts1", QStringLiteral("Colors and Fonts..."), false);
     QAction *columns = viewItem(mnView, this, "Playlistcolumns1", QStringLiteral("Playlist columns..."), false);
     connect(columns, &QAction::triggered, this, [this] {
@@ -118,7 +119,7 @@ void TForm1::BuildViewMenu()
     connect(Zonebuttons1, &QAction::triggered, this, [this] { Zonebuttons1Click(); });
     connect(Statusbar2, &QAction::triggered, this, [this] { Statusbar2Click(); });
     connect(Centerpanel1, &QAction::triggered, this, [this] { Centerpanel1Click(); });
-    connect(Fullscreen1, &QAction::triggered, this, [this] { Fullscreen1Click(); });
+    connect(ShellMenus->Fullscreen1, &QAction::triggered, this, [this] { Fullscreen1Click(); });
     connect(ColorsandFonts1, &QAction::triggered, this, [this] { ColorsandFonts1Click(); });
     connect(ScreenReaderMode1, &QAction::triggered, this, [this] { ScreenReaderMode1Click(); });
     connect(N27, &QAction::triggered, this, [this] { N27Click(); });
@@ -246,7 +247,7 @@ void TForm1::SaveTopPanelRatios()
 
 void TForm1::Fullscreen1Click()
 {
-    const bool on = Fullscreen1->isChecked();
+    const bool on = ShellMenus->Fullscreen1->isChecked();
     if (on) {
         const QRect saved = orvanta::view::FullScreenSavedRect(geometry(), isMaximized());
         if (Profile) {

@@ -6,6 +6,7 @@
 #include "frames/ui/work_zones.h"
 #include "core/settings/profile_files.h"
 #include "mainwindow/ui/plmain.h"
+#include "mainwindow/ui/main_profiles.h"
 
 #include "broadcast/install/broadcast_services_impl.h"
 #include "broadcast/ui/fr_stats.h"
@@ -259,14 +260,14 @@ TWorkZonesInstall::TWorkZonesInstall(TForm1 &AForm, std::function<orvanta::sched
     TWorkZoneStrips &strips = *FForm.ZoneStrips;
     for (int zone = 0; zone < 2; ++zone)
         FHandler->SetZone(zone, strips.Strip(zone), strips.Pages(zone), &FForm);
-    strips.RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
+    strips.RequestProfileAutoSave = [this] { FForm.Profiles->RequestProfileAutoSave(); };
     strips.ClosePrelisten = [] { ClosePrelisten(); };
     strips.OnLookChanged = [this] {
         CopyStripLook(*FForm.qvSmartTabs1, *FWindow->qvSmartTabs3);
         UpdateZoneTabColors();
     };
     FWindow->PositionsFile = [] { return orvanta::ProfilePositionsFile(ProfileFileName); };
-    FWindow->RequestProfileAutoSave = [this] { FForm.RequestProfileAutoSave(); };
+    FWindow->RequestProfileAutoSave = [this] { FForm.Profiles->RequestProfileAutoSave(); };
     FWindow->ClosePrelisten = [] { ClosePrelisten(); };
     FWindow->MainWindow = [this] { return static_cast<QWidget *>(&FForm); };
     // The main window's items as its language file left them.

@@ -1,8 +1,12 @@
 // The main window's shell commands: the Settings menu with settings and database backup and restore, the
 // Help menu with the help, the maker's pages and the update check, the tool windows of the Tools and
-// Playlist menus, the left panel's views, and the re-application of the settings after the settings dialog.
+// Playlist menus, the User menu, the left panel's views, and the re-application of the settings after the
+// settings dialog.
+
+#include "mainwindow/ui/main_shell_menus.h"
 
 #include "mainwindow/ui/level_meter_feed.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
@@ -43,7 +47,10 @@
 #include "remote/server/ov_remote.h"
 #include "remote/ui/frm_songrequest.h"
 #include "services/scheduler/scheduler_services.h"
+#include "services/remote/uac.h"
 #include "services/settingsui/settings_windows.h"
+#include "remote/ui/frm_uacchangeuser.h"
+#include "remote/ui/frm_uacmanage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -116,8 +123,8 @@ public:
         case S::BackColor:
         case S::ButtonStyles:
             // The window colour and the transport pictures belong to the window's look, which applies them.
-            if (F->OnShellLookStep)
-                F->OnShellLookStep(AStep == S::BackColor);
+            if (F->ShellMenus->OnShellLookStep)
+                F->ShellMenus->OnShellLookStep(AStep == S::BackColor);
             break;
         case S::NowPlayingVis:
             if (PlayerIni)
@@ -161,7 +168,7 @@ public:
                 dmPlayer->UpdateSilenceDetector();
             break;
         case S::SaveProfile:
-            F->SaveProfile(ProfileFileName, {}, true);
+            F->Profiles->SaveProfile(ProfileFileName, {}, true);
             break;
         case S::TimeZone:
             ApplyTimeZoneOffset();
@@ -246,7 +253,60 @@ private:
 
 } // namespace
 
-void TForm1::OpenHelpPage(const QString &AHelp)
+TMainShellMenus::TMainShellMenus(TForm1 &AForm) : FForm(AForm)
+{
+}
+
+TMainShellMenus::~TMainShellMenus() = default;
+
+void TMainShellMenus::BuildFileMenu()
+{
+    mnFile = FForm.menuBar()->addMenu(QStringLiteral("File"));
+}
+
+void TMainShellMenus::AddExit()
+{
+    N20 = mnFile->addAction(QStringLiteral("Exit"));
+    N20->setObjectName(QStringLiteral("N20"));
+}
+
+void TMainShellMenus::AddFullScreen(QMenu *AView)
+{
+    Fullscreen1 = AView->addAction(QStringLiteral("Full Screen"));
+    Fullscreen1->setObjectName(QStringLiteral("Fullscreen1"));
+    Fullscreen1->setCheckable(true);
+}
+
+void TMainShellMenus::BuildHelpAndUserMenus()
+{
+    QMenu *help = FForm.menuBar()->addMenu(QStringLiteral("Help"));
+    SendBugReports1 = help->addAction(QStringLiteral("Send Bug Reports"));
+    SendBugReports1->setObjectName(QStringLiteral("SendBugReports1"));
+    About1 = help->addAction(QStringLiteral("About"));
+    About1->setObjectName(QStringLiteral("About1"));
+    BuildUserMenu();
+}
+
+QMenu *TMainShellMenus::BuildToolsMenu()
+{
+    // Help stays the last menu of the bar (the user menu and the update notice go right of it).
+    mnTools = new QMenu(QStringLiteral("Tools"), &FForm);
+    mnTools->setObjectName(QStringLiteral("mnTools"));
+    auto *help = About1 ? qobject_cast<QMenu *>(About1->parent()) : nullptr;
+    FForm.menuBar()->insertMenu(help ? help->menuAction() : nullptr, mnTools);
+    return mnTools;
+}
+
+QMenu *TMainShellMenus::SettingsMenu()
+{
+    if (!mnSettings) {
+        mnSettings = FForm.menuBar()->addMenu(QStringLiteral("Settings"));
+        mnSettings->setObjectName(QStringLiteral("mnSettings"));
+    }
+    return mnSettings;
+}
+
+void TMainShellMenus::OpenHelpPage(const QString &AHelp)
 {
     QString error;
     const QUrl page = orvanta::HelpPageUrl(AHelp, &error);
@@ -256,7 +316,7 @@ void TForm1::OpenHelpPage(const QString &AHelp)
         OpenWithShell(page);
 }
 
-void TForm1::BuildShellMenus()
+void TMainShellMenus::BuildShellMenus()
 {
     const auto add = [this](QMenu *AMenu, const char *AName, const QString &ACaption, const QKeySequence &AKey,
                             std::function<void()> AClick) {
@@ -267,15 +327,15 @@ void TForm1::BuildShellMenus()
         connect(a, &QAction::triggered, this, [AClick = std::move(AClick)] { AClick(); });
         return a;
     };
-    ShellEnv.SaveFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(this, D, true); };
-    ShellEnv.OpenFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(this, D, false); };
-    ShellEnv.SetWindowEnabled = [this](bool AOn) { setEnabled(AOn); };
+    ShellEnv.SaveFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(&FForm, D, true); };
+    ShellEnv.OpenFile = [this](const orvanta::TShellFileDialog &D) { return runFileDialog(&FForm, D, false); };
+    ShellEnv.SetWindowEnabled = [this](bool AOn) { FForm.setEnabled(AOn); };
     OpenWithShell = [](const QUrl &AUrl) { OpenWithDesktop(AUrl); };
     OnShellLookStep = [this](bool ABackColor) {
         if (!ABackColor)
-            LoadButtonStyles(false);
+            FForm.LoadButtonStyles(false);
         else if (Profile)
-            SetFormBackColor(Profile->WindowColor);
+            FForm.SetFormBackColor(Profile->WindowColor);
     };
 
     // Settings.
@@ -285,12 +345,12 @@ void TForm1::BuildShellMenus()
     Crossfades1 = add(mnSettings, "Crossfades1", QStringLiteral("Crossfades"), QKeySequence(Qt::CTRL | Qt::Key_J), [this] {
         if (UACHasPerm(ucSettings, true))
             if (ISettingsWindows *w = orvanta::SettingsWindows())
-                w->ShowCrossfades(this);
+                w->ShowCrossfades(&FForm);
     });
     Hotkeys1 = add(mnSettings, "Hotkeys1", QStringLiteral("Hot keys..."), QKeySequence(), [this] {
         if (UACHasPerm(ucSettings, true))
             if (ISettingsWindows *w = orvanta::SettingsWindows())
-                w->ShowHotKeys(this);
+                w->ShowHotKeys(&FForm);
     });
     mnSettings->addSeparator();
     mnBackupRestore = mnSettings->addMenu(QStringLiteral("Settings backup and restore"));
@@ -309,21 +369,21 @@ void TForm1::BuildShellMenus()
                           [this] { orvanta::BackupDatabaseCommand(ShellEnv); });
     Restoredatabase1 = add(mnBackupRestore, "Restoredatabase1", QStringLiteral("Restore database..."), QKeySequence(),
                            [this] { orvanta::RestoreDatabaseCommand(ShellEnv); });
-    if (ResettoDefault1) {
+    if (FForm.ResettoDefault1) {
         // Built with the File menu's commands; it belongs with the backups.
-        if (auto *file = qobject_cast<QMenu *>(ResettoDefault1->parent()))
-            file->removeAction(ResettoDefault1);
+        if (auto *file = qobject_cast<QMenu *>(FForm.ResettoDefault1->parent()))
+            file->removeAction(FForm.ResettoDefault1);
         mnBackupRestore->addSeparator();
-        mnBackupRestore->addAction(ResettoDefault1);
+        mnBackupRestore->addAction(FForm.ResettoDefault1);
     }
     mnSettings->addSeparator();
     OpenSettingsfolder1 = add(mnSettings, "OpenSettingsfolder1", QStringLiteral("Open Settings folder"), QKeySequence(),
                               [this] { OpenWithShell(QUrl::fromLocalFile(DataFolder)); });
     OpenReportsfolder1 = add(mnSettings, "OpenReportsfolder1", QStringLiteral("Open Reports folder"), QKeySequence(),
                              [this] { OpenWithShell(QUrl::fromLocalFile(GetReportFolder())); });
-    if (Transport->MICPopup) {
-        Transport->MICPopup->addSeparator();
-        MicSettings1 = add(Transport->MICPopup, "MicSettings1", QStringLiteral("Settings..."), QKeySequence(),
+    if (FForm.Transport->MICPopup) {
+        FForm.Transport->MICPopup->addSeparator();
+        MicSettings1 = add(FForm.Transport->MICPopup, "MicSettings1", QStringLiteral("Settings..."), QKeySequence(),
                            [this] { OpenSettingsWindow(5, 0); });
     }
 
@@ -332,20 +392,20 @@ void TForm1::BuildShellMenus()
                          [] { orvanta::ClearTagCacheCommand(); });
     Renderplaylist1 = add(mnTools, "Renderplaylist1", QStringLiteral("Render playlist to a file..."), QKeySequence(), [this] {
         if (ISettingsWindows *w = orvanta::SettingsWindows())
-            w->ShowMixdown(this);
+            w->ShowMixdown(&FForm);
     });
     AutoIntro1 = add(mnTools, "AutoIntro1", QStringLiteral("Auto Intro"), QKeySequence(), [this] {
         if (UACHasPerm(ucSettings, true))
             if (ISettingsWindows *w = orvanta::SettingsWindows())
-                w->ShowAutoIntroRules(this);
+                w->ShowAutoIntroRules(&FForm);
     });
     Songrequests1 = add(mnTools, "Songrequests1", QStringLiteral("Song requests..."), QKeySequence(Qt::CTRL | Qt::Key_Y),
                         [] { ShowSongRequests(); });
     add(mnTools, "Playbackqueue1", QStringLiteral("Playback queue..."), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
         if (ISettingsWindows *w = orvanta::SettingsWindows())
-            w->ShowPlaybackQueueWindow(this);
+            w->ShowPlaybackQueueWindow(&FForm);
     });
-    Notepad1 = add(mnPlaylist, "Notepad1", QStringLiteral("Notepad... (T)"), QKeySequence(), [] {
+    Notepad1 = add(FForm.mnPlaylist, "Notepad1", QStringLiteral("Notepad... (T)"), QKeySequence(), [] {
         if (ISettingsWindows *w = orvanta::SettingsWindows())
             w->ToggleNotesWindow();
     });
@@ -368,8 +428,8 @@ void TForm1::BuildShellMenus()
             if (AIndex >= 0 && AIndex < 4)
                 LeftPanelViews[AIndex]->setChecked(true);
         };
-        checkShownPage(LeftPanel->PageControl1->currentIndex());
-        connect(LeftPanel->PageControl1, &QTabWidget::currentChanged, this, checkShownPage);
+        checkShownPage(FForm.LeftPanel->PageControl1->currentIndex());
+        connect(FForm.LeftPanel->PageControl1, &QTabWidget::currentChanged, this, checkShownPage);
         ShowVideoWindow1 = add(view, "ShowVideoWindow1", QStringLiteral("Show Video Window"), QKeySequence(), [] {
             if (IVideoWindow *w = GetVideoWindow())
                 w->ShowVideo(PlayerIni && PlayerIni->bVideoGoFullscreen, PlayerIni ? PlayerIni->iVideoMonitorNum : 0,
@@ -413,13 +473,13 @@ void TForm1::BuildShellMenus()
     help->addSeparator();
     help->addAction(About1);
 
-    UpdateAvailable = new QAction(QStringLiteral("\u2022 A new version is available! \u2022"), this);
+    UpdateAvailable = new QAction(QStringLiteral("\u2022 A new version is available! \u2022"), &FForm);
     UpdateAvailable->setObjectName(QStringLiteral("UpdateAvailable"));
     connect(UpdateAvailable, &QAction::triggered, this, [this] { CheckForUpdatesClick(); });
-    menuBar()->addAction(UpdateAvailable);
+    FForm.menuBar()->addAction(UpdateAvailable);
     UpdateAvailable->setVisible(false);
 
-    tmrUpdateChecker = new QTimer(this);
+    tmrUpdateChecker = new QTimer(&FForm);
     tmrUpdateChecker->setObjectName(QStringLiteral("tmrUpdateChecker"));
     tmrUpdateChecker->setInterval(orvanta::TUpdateNotice::FirstIntervalMs);
     connect(tmrUpdateChecker, &QTimer::timeout, this, [this] { FUpdateNotice->TimerTick(); });
@@ -433,7 +493,7 @@ void TForm1::BuildShellMenus()
     };
     hooks.StartCheck = [this](std::function<void()> ADone) {
         if (ISettingsWindows *w = orvanta::SettingsWindows()) {
-            QPointer<TForm1> self(this);
+            QPointer<TMainShellMenus> self(this);
             w->StartAutoUpdateCheck([self, ADone = std::move(ADone)] {
                 if (self)
                     ADone();
@@ -446,31 +506,31 @@ void TForm1::BuildShellMenus()
     };
     hooks.SetNotice = [this](bool AOn) {
         UpdateAvailable->setVisible(AOn);
-        RightJustifyMenus();
+        FForm.RightJustifyMenus();
     };
     FUpdateNotice = std::make_unique<orvanta::TUpdateNotice>(std::move(hooks));
 }
 
-void TForm1::OpenSettingsWindow(int ACatIdx, int ACatSubIdx)
+void TMainShellMenus::OpenSettingsWindow(int ACatIdx, int ACatSubIdx)
 {
-    TWindowReapply reapply(this);
-    orvanta::OpenSettingsCommand(ShellEnv, ACatIdx, ACatSubIdx, reapply, this);
+    TWindowReapply reapply(&FForm);
+    orvanta::OpenSettingsCommand(ShellEnv, ACatIdx, ACatSubIdx, reapply, &FForm);
 }
 
-void TForm1::CheckForUpdatesClick()
+void TMainShellMenus::CheckForUpdatesClick()
 {
     if (!UACHasPerm(ucClose, true))
         return;
     if (ISettingsWindows *w = orvanta::SettingsWindows())
-        w->ShowCheckForUpdates(this);
+        w->ShowCheckForUpdates(&FForm);
 }
 
-void TForm1::UpdateCheckDone()
+void TMainShellMenus::UpdateCheckDone()
 {
     FUpdateNotice->CheckDone();
 }
 
-void TForm1::ShellProfileLoaded()
+void TMainShellMenus::ShellProfileLoaded()
 {
     // Without an update service built in there is nothing to ask: the entry is grey and the timer off, and
     // the profile keeps the operator's choice for a build that has one.
@@ -488,14 +548,14 @@ void TForm1::ShellProfileLoaded()
     FUpdateNotice->ProfileLoaded(on);
 }
 
-void TForm1::ShowLeftPanelView(int ATag)
+void TMainShellMenus::ShowLeftPanelView(int ATag)
 {
-    if (ATag < LeftPanel->PageControl1->count())
-        LeftPanel->PageControl1->setCurrentIndex(ATag);
+    if (ATag < FForm.LeftPanel->PageControl1->count())
+        FForm.LeftPanel->PageControl1->setCurrentIndex(ATag);
     if (ATag == 3)
         return;
     // A control that refuses the focus (hidden, disabled) is left alone.
-    if (QWidget *page = LeftPanel->PageControl1->widget(ATag))
+    if (QWidget *page = FForm.LeftPanel->PageControl1->widget(ATag))
         if (page->isVisible()) {
             QWidget *target = page->focusProxy() ? page->focusProxy() : page->nextInFocusChain();
             if (target && page->isAncestorOf(target) && target->isEnabled())
@@ -503,14 +563,46 @@ void TForm1::ShowLeftPanelView(int ATag)
         }
 }
 
-orvanta::TUpdateNotice *TForm1::UpdateNotice() const
+orvanta::TUpdateNotice *TMainShellMenus::UpdateNotice() const
 {
     return FUpdateNotice.get();
 }
 
-void TForm1::ApplyShellRights(const TWindowRights &ARights)
+void TMainShellMenus::ApplyShellRights(const TWindowRights &ARights)
 {
     mnBackupRestore->setEnabled(ARights.AdminItems);
     OpenSettingsfolder1->setEnabled(ARights.AdminItems);
     OpenReportsfolder1->setEnabled(ARights.AdminItems);
+}
+
+void TMainShellMenus::BuildUserMenu()
+{
+    mnUser = FForm.menuBar()->addMenu(QStringLiteral("User"));
+    mnUser->setObjectName(QStringLiteral("mnUser"));
+    Lock1 = mnUser->addAction(QStringLiteral("Lock"));
+    Lock1->setObjectName(QStringLiteral("Lock1"));
+    Changeuser1 = mnUser->addAction(QStringLiteral("Switch user..."));
+    Changeuser1->setObjectName(QStringLiteral("Changeuser1"));
+    mnUser->addSeparator();
+    Manageusers1 = mnUser->addAction(QStringLiteral("Manage users..."));
+    Manageusers1->setObjectName(QStringLiteral("Manageusers1"));
+    connect(Lock1, &QAction::triggered, this, [this] { Lock1Click(); });
+    connect(Changeuser1, &QAction::triggered, this, [this] { Changeuser1Click(); });
+    connect(Manageusers1, &QAction::triggered, this, [this] { Manageusers1Click(); });
+}
+
+void TMainShellMenus::Lock1Click()
+{
+    ShowLoginDialog(false, &FForm);
+}
+
+void TMainShellMenus::Changeuser1Click()
+{
+    ShowLoginDialog(true, &FForm);
+}
+
+void TMainShellMenus::Manageusers1Click()
+{
+    if (UACHasPerm(ucAdmin, true))
+        ShowUserAccounts(&FForm);
 }

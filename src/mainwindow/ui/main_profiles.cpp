@@ -1,6 +1,9 @@
 // Profiles of the main window: the save and the load of the whole file set, the profile commands of the
 // Settings menu and the delayed auto-save.
 
+#include "mainwindow/ui/main_profiles.h"
+
+#include "mainwindow/ui/main_shell_menus.h"
 #include "mainwindow/ui/main_transport.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
@@ -39,12 +42,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 QStringList ProfileFiles;
@@ -67,97 +72,120 @@ template <typename F> void withFlag(bool &AFlag, F AProc)
 
 } // namespace
 
-void TForm1::BuildProfileMenus()
+TMainProfiles::TMainProfiles(TForm1 &AForm) : FForm(AForm)
+{
+    tmrProfileSaver = new QTimer(&FForm);
+    tmrProfileSaver->setObjectName(QStringLiteral("tmrProfileSaver"));
+    tmrProfileSaver->setInterval(2000);
+    tmrProfileSaver->setSingleShot(true);
+    FProfileAutoSave = std::make_unique<TProfileAutoSave>(tmrProfileSaver, [this] {
+        SaveProfile(ProfileFileName, TScheduleSaveOptions(soDoNotChangeCurrentFile), true);
+    });
+}
+
+TMainProfiles::~TMainProfiles()
+{
+    FreeProfile();
+}
+
+void TMainProfiles::BuildProfileMenus()
 {
     // The Settings menu may already hold other commands.
-    SettingsMenu();
-    N33 = mnSettings->addAction(QStringLiteral("Save profile"));
+    QMenu *settings = FForm.ShellMenus->SettingsMenu();
+    N33 = settings->addAction(QStringLiteral("Save profile"));
     N33->setObjectName(QStringLiteral("N33"));
     connect(N33, &QAction::triggered, this, [this] { N33Click(); });
-    mnSettings->setToolTipsVisible(true);
-    mLoadProfile = mnSettings->addMenu(QStringLiteral("Load profile"));
+    settings->setToolTipsVisible(true);
+    mLoadProfile = settings->addMenu(QStringLiteral("Load profile"));
     mLoadProfile->setObjectName(QStringLiteral("mLoadProfile"));
-    Deleteprofile1 = mnSettings->addMenu(QStringLiteral("Delete profile"));
+    Deleteprofile1 = settings->addMenu(QStringLiteral("Delete profile"));
     Deleteprofile1->setObjectName(QStringLiteral("Deleteprofile1"));
     // Checks itself; the auto-save reads the profile's value, which the next save takes from here.
-    mAutoSavePrf = mnSettings->addAction(QStringLiteral("Profile auto-save"));
+    mAutoSavePrf = settings->addAction(QStringLiteral("Profile auto-save"));
     mAutoSavePrf->setObjectName(QStringLiteral("mAutoSavePrf"));
     mAutoSavePrf->setCheckable(true);
-    new TEventHook(this, QEvent::Type(WM_UPDATE_PROFILE_MENUS), [this](QEvent *) { WMUpdateProfileMenus(); });
+    new TEventHook(&FForm, QEvent::Type(WM_UPDATE_PROFILE_MENUS), [this](QEvent *) { WMUpdateProfileMenus(); });
+}
+
+void TMainProfiles::BuildProfileLabel()
+{
+    lbProfile = new QLabel(&FForm);
+    lbProfile->setObjectName(QStringLiteral("lbProfile"));
+    FForm.statusBar()->addPermanentWidget(lbProfile);
 }
 
 // ---- save
 
-void TForm1::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
+void TMainProfiles::SaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate)
 {
     if (!Profile || FN.isEmpty())
         return;
     const QString fn = orvanta::WithProfileExtension(FN);
     ProfileFileName = fn;
-    UpdateCaption();
+    FForm.UpdateCaption();
     CollectProfileValues();
-    if (ProfileScheduler)
-        ProfileScheduler->SaveSchedule(orvanta::ProfileScheduleFile(DataFolder, fn),
+    if (FForm.ProfileScheduler)
+        FForm.ProfileScheduler->SaveSchedule(orvanta::ProfileScheduleFile(DataFolder, fn),
                                        !AScheduleOptions.testFlag(soDoNotChangeCurrentFile));
-    Profile->Sz_Width = LeftPanel->pnLeft->width();
+    Profile->Sz_Width = FForm.LeftPanel->pnLeft->width();
     // The control panel's height follows its contents here (no splitter under it yet): the profile keeps
     // its stored height instead of one that changes with the window's size.
     Profile->Sz_HeightM = MaximizedCPHeight;
-    for (int i = 0; i < FPages->PageCount(); ++i)
-        if (TPlaylistPageFrame *frame = FPages->Frame(i))
+    for (int i = 0; i < FForm.Pages()->PageCount(); ++i)
+        if (TPlaylistPageFrame *frame = FForm.Pages()->Frame(i))
             frame->SavePlaylist(orvanta::ProfilePagePlaylistFile(fn, i));
-    FPageHost->SaveKindStates();
-    if (OnZonesSaving)
-        OnZonesSaving();
+    FForm.PageHost()->SaveKindStates();
+    if (FForm.OnZonesSaving)
+        FForm.OnZonesSaving();
     Profile->Save(fn, true);
     if (!ASkipMenuUpdate)
-        orvanta::PostWndMessage(this, WM_UPDATE_PROFILE_MENUS);
+        orvanta::PostWndMessage(&FForm, WM_UPDATE_PROFILE_MENUS);
     QString error;
     if (!SaveLastProfileName(&error))
         WriteLog(error, rtError);
 }
 
-void TForm1::CollectProfileValues()
+void TMainProfiles::CollectProfileValues()
 {
     TProfileStd &p = *Profile;
-    p.Gain = LeftPanel->Gain->value();
+    p.Gain = FForm.LeftPanel->Gain->value();
     p.AdditionalFX = orvanta::FXParamsToText(AutoAmpParams);
     // The buttons' own state (Qt marks a child disabled with its parent too): the close disables the whole
     // window before this save.
     const auto available = [](const QWidget *AButton) { return !AButton->testAttribute(Qt::WA_ForceDisabled); };
-    p.btnShuffle = available(Transport->btShuffle);
-    p.btnRepeat = available(Transport->btRepeat);
-    p.btnBreak = available(Transport->btBreak);
-    p.btnRepeatList = available(Transport->btRepeatList);
-    p.btShuffle = Transport->btShuffle->Down();
-    p.btRepeat = Transport->btRepeat->Down();
-    p.btBreak = Transport->btBreak->Down();
-    p.btRepeatList = Transport->btRepeatList->Down();
-    p.ctrVolume = !Transport->tbVol->isHidden();
-    p.Volume = Transport->tbVol->Position();
+    p.btnShuffle = available(FForm.Transport->btShuffle);
+    p.btnRepeat = available(FForm.Transport->btRepeat);
+    p.btnBreak = available(FForm.Transport->btBreak);
+    p.btnRepeatList = available(FForm.Transport->btRepeatList);
+    p.btShuffle = FForm.Transport->btShuffle->Down();
+    p.btRepeat = FForm.Transport->btRepeat->Down();
+    p.btBreak = FForm.Transport->btBreak->Down();
+    p.btRepeatList = FForm.Transport->btRepeatList->Down();
+    p.ctrVolume = !FForm.Transport->tbVol->isHidden();
+    p.Volume = FForm.Transport->tbVol->Position();
     p.AutoSavePrf = mAutoSavePrf->isChecked();
-    if (!Fullscreen1->isChecked()) {
-        const QRect g = geometry();
-        const orvanta::TProfileBounds b = orvanta::BoundsToSave(g.x(), g.y(), g.width(), g.height(), isMaximized());
+    if (!FForm.ShellMenus->Fullscreen1->isChecked()) {
+        const QRect g = FForm.geometry();
+        const orvanta::TProfileBounds b = orvanta::BoundsToSave(g.x(), g.y(), g.width(), g.height(), FForm.isMaximized());
         p.FormLeft = b.Left;
         p.FormTop = b.Top;
         p.FormWidth = b.Width;
         p.FormHeight = b.Height;
     }
-    p.CenterList = cbCenterList->isChecked();
-    p.LeftTabIdx = LeftPanel->PageControl1->currentIndex();
-    ZoneStrips->StoreSizes(p.WorkZone2Size, p.WorkZone3Size);
-    if (ProfileScheduler) {
-        const TSchedulerOnState on = ProfileScheduler->State().SchedulerOn();
+    p.CenterList = FForm.cbCenterList->isChecked();
+    p.LeftTabIdx = FForm.LeftPanel->PageControl1->currentIndex();
+    FForm.ZoneStrips->StoreSizes(p.WorkZone2Size, p.WorkZone3Size);
+    if (FForm.ProfileScheduler) {
+        const TSchedulerOnState on = FForm.ProfileScheduler->State().SchedulerOn();
         p.ScheduleState = on == sosOn;
         p.SchedulerSuspended = on == sosSuspended;
-        p.SchedulerManual = ProfileScheduler->State().Manual();
+        p.SchedulerManual = FForm.ProfileScheduler->State().Manual();
     }
 }
 
 // ---- load
 
-bool TForm1::LoadProfile(const QString &FN, QString *AError)
+bool TMainProfiles::LoadProfile(const QString &FN, QString *AError)
 {
     const auto refuse = [&](const QString &AText) {
         if (AError)
@@ -190,13 +218,13 @@ bool TForm1::LoadProfile(const QString &FN, QString *AError)
     ++FProfileLoadCount;
     if (MainPlayer)
         MainPlayer->ResetPlaylists();
-    FPages->Clear();
+    FForm.Pages()->Clear();
     FreeProfile();
     FProfile = std::move(a);
     Profile = FProfile.get();
     PointPlayersAtProfile();
-    if (ProfileScheduler)
-        ProfileScheduler->LastEventTitle.clear();
+    if (FForm.ProfileScheduler)
+        FForm.ProfileScheduler->LastEventTitle.clear();
     for (TProfileStd *p : {FProfile.get(), b.get()}) {
         bool hasPlaylist = false;
         for (int i = 0; i < p->PlaylistTabs->Count(); ++i)
@@ -204,38 +232,38 @@ bool TForm1::LoadProfile(const QString &FN, QString *AError)
         if (!hasPlaylist)
             p->PlaylistTabs->Add()->Caption = QStringLiteral("Playlist 0");
     }
-    FPages->Attach();
-    RebuildPlaylistPages();
+    FForm.Pages()->Attach();
+    FForm.RebuildPlaylistPages();
     if (QFileInfo::exists(FN)) {
         ProfileFileName = FN;
-        UpdateCaption();
+        FForm.UpdateCaption();
     }
     ApplyLoadedProfile(*b);
-    if (ProfileScheduler && !FN.isEmpty())
-        ProfileScheduler->LoadSchedule(orvanta::ProfileScheduleFile(DataFolder, FN), false);
+    if (FForm.ProfileScheduler && !FN.isEmpty())
+        FForm.ProfileScheduler->LoadSchedule(orvanta::ProfileScheduleFile(DataFolder, FN), false);
 
     FProfile = std::move(b);
     Profile = FProfile.get();
     PointPlayersAtProfile();
-    withFlag(Transport->FSkipUpdateOptions, [this] {
-        Transport->btRepeat->SetDown(Profile->btRepeat);
-        Transport->btBreak->SetDown(Profile->btBreak);
-        Transport->btShuffle->SetDown(Profile->btShuffle);
-        Transport->btRepeatList->SetDown(Profile->btRepeatList);
+    withFlag(FForm.Transport->FSkipUpdateOptions, [this] {
+        FForm.Transport->btRepeat->SetDown(Profile->btRepeat);
+        FForm.Transport->btBreak->SetDown(Profile->btBreak);
+        FForm.Transport->btShuffle->SetDown(Profile->btShuffle);
+        FForm.Transport->btRepeatList->SetDown(Profile->btRepeatList);
     });
-    Transport->UpdatePlaybackOptions();
-    Transport->miSyncManualBreak->setChecked(Profile->SyncManualWithBreak);
-    if (Profile->SyncManualWithBreak && ProfileScheduler)
-        ProfileScheduler->State().SetManual(Transport->btBreak->Down());
-    if (OnZonesLoaded)
-        OnZonesLoaded();
+    FForm.Transport->UpdatePlaybackOptions();
+    FForm.Transport->miSyncManualBreak->setChecked(Profile->SyncManualWithBreak);
+    if (Profile->SyncManualWithBreak && FForm.ProfileScheduler)
+        FForm.ProfileScheduler->State().SetManual(FForm.Transport->btBreak->Down());
+    if (FForm.OnZonesLoaded)
+        FForm.OnZonesLoaded();
     ApplyProfileLayout();
-    orvanta::PostWndMessage(this, WM_AFTER_PROFILE_LOAD);
+    orvanta::PostWndMessage(&FForm, WM_AFTER_PROFILE_LOAD);
     LoadProfilePlaylists(FN);
-    UpdateRecentPlaylistsMenu();
-    ShowDuplicates1->setChecked(Profile->ShowDuplicates);
-    ShowNonexistent->setChecked(Profile->ShowNonexistent);
-    ApplyMarkSwitches();
+    FForm.UpdateRecentPlaylistsMenu();
+    FForm.ShowDuplicates1->setChecked(Profile->ShowDuplicates);
+    FForm.ShowNonexistent->setChecked(Profile->ShowNonexistent);
+    FForm.ApplyMarkSwitches();
     QString error;
     if (!SaveLastProfileName(&error))
         WriteLog(error, rtError);
@@ -247,11 +275,11 @@ bool TForm1::LoadProfile(const QString &FN, QString *AError)
         PlaybackControl->ResetStatsData();
         PlaybackControl->UpdatePlaylistStats();
     }
-    RefreshPlaylistView();
+    FForm.RefreshPlaylistView();
     return true;
 }
 
-void TForm1::PointPlayersAtProfile()
+void TMainProfiles::PointPlayersAtProfile()
 {
     // The players keep the profile's pointers: they must never see a freed profile.
     if (MainPlayer) {
@@ -269,84 +297,84 @@ void TForm1::PointPlayersAtProfile()
 }
 
 // The values read (AProfile holds them; Profile may already carry what the page rebuild stored).
-void TForm1::ApplyLoadedProfile(TProfileStd &AProfile)
+void TMainProfiles::ApplyLoadedProfile(TProfileStd &AProfile)
 {
-    if (ProfileScheduler)
-        ProfileScheduler->State().SetSkipNextRun(AProfile.SkipNextRunChecked);
-    LeftPanel->Gain->setValue(AProfile.Gain);
-    LeftPanel->GainChange();
+    if (FForm.ProfileScheduler)
+        FForm.ProfileScheduler->State().SetSkipNextRun(AProfile.SkipNextRunChecked);
+    FForm.LeftPanel->Gain->setValue(AProfile.Gain);
+    FForm.LeftPanel->GainChange();
     if (!orvanta::FXParamsFromText(AProfile.AdditionalFX, AutoAmpParams))
         AutoAmpParams.Reset();
-    cbCenterList->setChecked(AProfile.CenterList);
-    Transport->brOneTrack->setChecked(AProfile.Break1);
-    Transport->brOneTrackClick();
-    Transport->miDisableRptOnNext->setChecked(AProfile.DisableRptOnNext);
-    if (AProfile.LeftTabIdx >= 0 && AProfile.LeftTabIdx < LeftPanel->PageControl1->count())
-        LeftPanel->PageControl1->setCurrentIndex(AProfile.LeftTabIdx);
-    Transport->NextAfterMicOff->setChecked(AProfile.NextTrackAfterMicOff);
-    (AProfile.LevelMeterMax == 3 ? Transport->N3dB1 : Transport->N0dB1)->trigger();
-    (AProfile.LevelMeterRMS ? Transport->RMS1 : Transport->Peak1)->trigger();
+    FForm.cbCenterList->setChecked(AProfile.CenterList);
+    FForm.Transport->brOneTrack->setChecked(AProfile.Break1);
+    FForm.Transport->brOneTrackClick();
+    FForm.Transport->miDisableRptOnNext->setChecked(AProfile.DisableRptOnNext);
+    if (AProfile.LeftTabIdx >= 0 && AProfile.LeftTabIdx < FForm.LeftPanel->PageControl1->count())
+        FForm.LeftPanel->PageControl1->setCurrentIndex(AProfile.LeftTabIdx);
+    FForm.Transport->NextAfterMicOff->setChecked(AProfile.NextTrackAfterMicOff);
+    (AProfile.LevelMeterMax == 3 ? FForm.Transport->N3dB1 : FForm.Transport->N0dB1)->trigger();
+    (AProfile.LevelMeterRMS ? FForm.Transport->RMS1 : FForm.Transport->Peak1)->trigger();
     mAutoSavePrf->setChecked(AProfile.AutoSavePrf);
-    Transport->tbVol->SetPosition(orvanta::VolumeSliderOnLoad(AProfile.ctrVolume, AProfile.Volume));
+    FForm.Transport->tbVol->SetPosition(orvanta::VolumeSliderOnLoad(AProfile.ctrVolume, AProfile.Volume));
     if (!AProfile.ShowInformation)
-        LeftPanel->pnFileInfo->setVisible(false);
-    if (ProfileScheduler) {
-        orvanta::scheduler::TSchedulerState &s = ProfileScheduler->State();
+        FForm.LeftPanel->pnFileInfo->setVisible(false);
+    if (FForm.ProfileScheduler) {
+        orvanta::scheduler::TSchedulerState &s = FForm.ProfileScheduler->State();
         s.SetSchedulerOn(AProfile.SchedulerSuspended ? sosSuspended : AProfile.ScheduleState ? sosOn : sosOff);
         s.SetManual(AProfile.SchedulerManual);
     }
 }
 
-void TForm1::ApplyProfileLayout()
+void TMainProfiles::ApplyProfileLayout()
 {
-    statusBar()->setVisible(Profile->ShowStatusBar);
-    ToolBar1->setVisible(Profile->ShowToolBar);
-    LeftPanel->pnLeft->setVisible(Profile->ShowLeftTab);
-    if (!isMaximized()) {
+    FForm.statusBar()->setVisible(Profile->ShowStatusBar);
+    FForm.ToolBar1->setVisible(Profile->ShowToolBar);
+    FForm.LeftPanel->pnLeft->setVisible(Profile->ShowLeftTab);
+    if (!FForm.isMaximized()) {
         bool maximize = false;
         const orvanta::TProfileBounds b = orvanta::FitToWorkArea(
             orvanta::BoundsToApply({Profile->FormLeft, Profile->FormTop, Profile->FormWidth, Profile->FormHeight},
                                    maximize),
             WorkArea());
         if (b.Width > 0 && b.Height > 0)
-            setGeometry(b.Left, b.Top, b.Width, b.Height);
+            FForm.setGeometry(b.Left, b.Top, b.Width, b.Height);
         if (maximize)
-            setWindowState(windowState() | Qt::WindowMaximized);
+            FForm.setWindowState(FForm.windowState() | Qt::WindowMaximized);
     }
     Profile->Sz_Width = std::max(Profile->Sz_Width, orvanta::kMinLeftPanelWidth);
     Profile->Sz_Height = std::max(Profile->Sz_Height, orvanta::kMinControlPanelHeight);
-    if (auto *split = qobject_cast<QSplitter *>(LeftPanel->pnLeft->parentWidget())) {
+    if (auto *split = qobject_cast<QSplitter *>(FForm.LeftPanel->pnLeft->parentWidget())) {
         QList<int> sizes = split->sizes();
         const int total = std::max(0, sizes.value(0) + sizes.value(1));
         if (sizes.size() == 2 && total > Profile->Sz_Width)
             split->setSizes({Profile->Sz_Width, total - Profile->Sz_Width});
     }
     MaximizedCPHeight = Profile->Sz_HeightM;
-    ZoneStrips->Apply(Profile->WorkZones, Profile->WorkZone2Size, Profile->WorkZone3Size, true);
+    FForm.ZoneStrips->Apply(Profile->WorkZones, Profile->WorkZone2Size, Profile->WorkZone3Size, true);
     RestoreWindowPosition();
 }
 
-orvanta::TWorkArea TForm1::WorkArea() const
+orvanta::TWorkArea TMainProfiles::WorkArea() const
 {
     orvanta::TWorkArea area;
-    if (const QScreen *s = screen()) {
+    if (const QScreen *s = FForm.screen()) {
         const QRect r = s->availableGeometry();
         area = {r.x(), r.y(), r.width(), r.height(), s->virtualGeometry().right() + 1};
     }
     return area;
 }
 
-void TForm1::RestoreWindowPosition()
+void TMainProfiles::RestoreWindowPosition()
 {
-    if (isMaximized() || !Profile)
+    if (FForm.isMaximized() || !Profile)
         return;
     const orvanta::TProfileBounds b =
-        orvanta::WindowPositionToRestore(Profile->FormLeft, Profile->FormTop, width(), height(), WorkArea());
+        orvanta::WindowPositionToRestore(Profile->FormLeft, Profile->FormTop, FForm.width(), FForm.height(), WorkArea());
     // The client's place, as the save stores it: a frame-based move would drift by the frame each time.
-    setGeometry(b.Left, b.Top, width(), height());
+    FForm.setGeometry(b.Left, b.Top, FForm.width(), FForm.height());
 }
 
-void TForm1::LoadProfilePlaylists(const QString &FN)
+void TMainProfiles::LoadProfilePlaylists(const QString &FN)
 {
     WriteStartupLog(QStringLiteral("Loading playlists"));
     EnableM3UUtf8();
@@ -356,7 +384,7 @@ void TForm1::LoadProfilePlaylists(const QString &FN)
             continue;
         WriteStartupLog(QStringLiteral("Loading playlist %1").arg(i));
         const QString list = FN.isEmpty() ? QString() : orvanta::ProfilePagePlaylistFile(FN, i);
-        TPlaylistPageFrame *frame = FPages->Frame(i);
+        TPlaylistPageFrame *frame = FForm.Pages()->Frame(i);
         if (frame && !list.isEmpty() && QFileInfo::exists(list) && frame->LoadFromPlaylist(list, false) < 0)
             ReportPlaybackText(QStringLiteral("Failed loading profile playlist #%1").arg(i));
         if (!Profile->RememberPlaylistFilenames)
@@ -368,7 +396,7 @@ void TForm1::LoadProfilePlaylists(const QString &FN)
 
 // ---- menus and commands
 
-void TForm1::FillProfileMenus()
+void TMainProfiles::FillProfileMenus()
 {
     mLoadProfile->clear();
     Deleteprofile1->clear();
@@ -391,12 +419,12 @@ void TForm1::FillProfileMenus()
         orvanta::lang::SetEnabledOrHint(menu->menuAction(), !names.isEmpty(), orvanta::lang::TGreyedHint::NoProfiles);
 }
 
-void TForm1::N33Click()
+void TMainProfiles::N33Click()
 {
     if (!UACHasPerm(ucProfile, true))
         return;
     QString name = QFileInfo(ProfileFileName).completeBaseName();
-    if (!MyInputQuery(LangStrings[56], LangStrings[57], name, this))
+    if (!MyInputQuery(LangStrings[56], LangStrings[57], name, &FForm))
         return;
     const QString fn = orvanta::TypedProfileFile(DataFolder, name);
     if (fn.isEmpty()) {
@@ -408,15 +436,15 @@ void TForm1::N33Click()
     SaveProfile(fn, TScheduleSaveOptions(), false);
 }
 
-void TForm1::OnLoadProfileClick(int ATag)
+void TMainProfiles::OnLoadProfileClick(int ATag)
 {
     if (!UACHasPerm(ucProfile, true) || ATag < 0 || ATag >= ProfileFiles.size())
         return;
     if (LoadProfile(ProfileFiles.at(ATag)))
-        update();
+        FForm.update();
 }
 
-void TForm1::OnDeleteProfileClick(int ATag)
+void TMainProfiles::OnDeleteProfileClick(int ATag)
 {
     if (!UACHasPerm(ucProfile, true) || ATag < 0 || ATag >= ProfileFiles.size())
         return;
@@ -427,10 +455,22 @@ void TForm1::OnDeleteProfileClick(int ATag)
     for (const QString &f : {fn, fn + QStringLiteral(".bak")})
         if (QFileInfo::exists(f) && !QFile::remove(f))
             WriteLog(QStringLiteral("The profile file \"%1\" could not be deleted.").arg(f), rtError);
-    orvanta::PostWndMessage(this, WM_UPDATE_PROFILE_MENUS);
+    orvanta::PostWndMessage(&FForm, WM_UPDATE_PROFILE_MENUS);
 }
 
-void TForm1::WMUpdateProfileMenus()
+void TMainProfiles::WMUpdateProfileMenus()
 {
     FillProfileMenus();
+}
+
+void TMainProfiles::RequestProfileAutoSave()
+{
+    FProfileAutoSave->Request();
+}
+
+void TMainProfiles::FreeProfile()
+{
+    if (Profile == FProfile.get())
+        Profile = nullptr;
+    FProfile.reset();
 }
