@@ -5,7 +5,6 @@
 
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_profiles.h"
-#include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/plmain.h"
 

@@ -5,7 +5,7 @@
 // auto-save. Its widgets live in the window's tree. Main thread only.
 
 #include "core/items/basetype.h"
-#include "mainwindow/profiles/profile_files.h"
+#include "core/settings/profile_files.h"
 
 #include <QObject>
 #include <QStringList>

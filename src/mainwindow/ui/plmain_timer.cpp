@@ -4,6 +4,7 @@
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 #include "mainwindow/ui/main_onair_panel.h"
+#include "mainwindow/ui/main_profiles.h"
 #include "mainwindow/ui/main_status_bar.h"
 #include "mainwindow/ui/main_transport.h"
 
@@ -96,7 +97,7 @@ void TForm1::DoPlaybackEvent(TPlaybackControl *, TPlaybackNotifyType AEvent)
             OnAir->UpdatePlayingTitle(true);
         break;
     case plnPlaylistChanged:
-        RequestProfileAutoSave();
+        Profiles->RequestProfileAutoSave();
         if (PlaybackControl)
             PlaybackControl->UpdateActiveListIdx();
         if (Profile)
