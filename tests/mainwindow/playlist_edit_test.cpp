@@ -11,7 +11,7 @@
 #include "services/frames/playlist_frame.h"
 #include "mainwindow/edit/frame_commands.h"
 #include "mainwindow/edit/playlist_edit.h"
-#include "mainwindow/edit/tool_playlist.h"
+#include "mainwindow/files/tool_playlist.h"
 #include "mainwindow/files/command_line.h"
 #include "mainwindow/files/page_files.h"
 #include "services/mainwindow/sibling_records.h"

@@ -24,7 +24,7 @@
 #include "frames/ui/frm_progress.h"
 #include "mainwindow/edit/frame_commands.h"
 #include "mainwindow/edit/playlist_edit.h"
-#include "mainwindow/edit/tool_playlist.h"
+#include "mainwindow/files/tool_playlist.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "player/core/player_globals.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/edit/tool_playlist.h"
+#include "mainwindow/files/tool_playlist.h"
 
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
