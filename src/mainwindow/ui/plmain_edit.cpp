@@ -19,6 +19,7 @@
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/edit/drop_names.h"
+#include "frames/edit/playlist_clipboard.h"
 #include "frames/edit/playlist_editing.h"
 #include "services/frames/playlist_frame.h"
 #include "frames/ui/frm_progress.h"
