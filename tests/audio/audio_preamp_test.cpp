@@ -89,6 +89,8 @@ TEST(VolumeSlider, ARampStartedAsAnotherEndsKeepsItsPace)
     };
     thread.start();
     first.StartSlider(0, -5, 100);
+    QElapsedTimer t;
+    t.start();
     orvanta::test::settleUntil([&] { return started && !later.Active(); }, 5000);
     EXPECT_TRUE(started);
     EXPECT_FALSE(later.Active()) << "the second ramp stalled";
