@@ -6,6 +6,7 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/ui/overlay/fr_overlay_view.h"
 #include "services/remote/uac.h"
 
 #include "audio/playlist/m3u.h"
