@@ -4,12 +4,12 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "test_env.h"
 #include "recording_boxes.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTcpServer>
@@ -142,13 +142,10 @@ protected:
         frm.UploadUrl = AUrl;
         frm.T = nullptr;
         frm.show();
-        QElapsedTimer t;
-        t.start();
-        while (!frm.Memo1->toPlainText().contains(ALast) && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        orvanta::test::settleUntil([&] { return frm.Memo1->toPlainText().contains(ALast); }, 20000);
         // The error box follows its memo line.
-        while (AWaitForBox && FBoxes.Shown.isEmpty() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (AWaitForBox)
+            orvanta::test::settleUntil([&] { return !FBoxes.Shown.isEmpty(); }, 20000);
         const QStringList lines = frm.Memo1->toPlainText().split(QLatin1Char('\n'));
         frm.accept();
         return lines;
@@ -167,10 +164,7 @@ TEST_F(SendBugReports, ThreeReportsArePackedSentAndDeleted)
                                   QStringLiteral("Complete. Click OK to close the window."),
                                   QStringLiteral("Thank you!")}));
     // The sender deletes the reports right after its thanks reached the window.
-    QElapsedTimer gone;
-    gone.start();
-    while (!reportsIn(Dir).isEmpty() && gone.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    orvanta::test::settleUntil([&] { return reportsIn(Dir).isEmpty(); }, 5000);
     EXPECT_TRUE(reportsIn(Dir).isEmpty());
     EXPECT_TRUE(FBoxes.Shown.isEmpty());
     EXPECT_TRUE(server.Request.startsWith("POST /script/bugreport/sendzipbugreport.php"));

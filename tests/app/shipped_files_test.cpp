@@ -16,6 +16,7 @@
 #include "frames/playlist/playlist_print.h"
 #include "frames/ui/frm_encprogress.h"
 #include "no_sound_cards.h"
+#include "child_process.h"
 #include "modal_dialogs.h"
 #include "test_env.h"
 #include "test_files.h"
@@ -160,19 +161,6 @@ TEST(ShippedFiles, PresetsStylesPicturesAndTemplatesReadAsTheirReadersExpect)
     EXPECT_TRUE(readAll(kShippedDir + QStringLiteral("Templates/nowplaying.txt")).contains("%currenttrack"));
 }
 
-// The duration ffprobe reads from AFile, or -1.
-double probedSeconds(const QString &AFile)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), AFile});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double d = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? d : -1;
-}
-
 // A program folder of its own: links to the built programs and to what the build ships, and a new id.
 class ShippedFirstStart : public ::testing::Test
 {
@@ -285,7 +273,7 @@ TEST_F(ShippedFirstStart, CopiesWhatShipsThenPrintsAPlaylistAndConvertsWithEvery
         ASSERT_TRUE(orvanta::test::settleUntil([&] { return progress.isNull(); }, 120000));
         EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
         const QString file = out + QStringLiteral("/tone.") + p.Ext;
-        const double seconds = probedSeconds(file);
+        const double seconds = orvanta::test::probedSeconds(file);
         EXPECT_NEAR(seconds, 2.0, 0.1) << file.toStdString();
     }
 }

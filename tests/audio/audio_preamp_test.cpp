@@ -1,4 +1,5 @@
 #include "audio/engine/audio_preamp.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,10 +91,7 @@ TEST(VolumeSlider, ARampStartedAsAnotherEndsKeepsItsPace)
     first.StartSlider(0, -5, 100);
     QElapsedTimer t;
     t.start();
-    while ((!started || later.Active()) && t.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    orvanta::test::settleUntil([&] { return started && !later.Active(); }, 5000);
     EXPECT_TRUE(started);
     EXPECT_FALSE(later.Active()) << "the second ramp stalled";
     EXPECT_LT(t.elapsed(), 2000);
@@ -118,10 +116,7 @@ TEST(VolumeSlider, AStepComputedBeforeAStopIsNotDelivered)
             s.StartSlider(50, 40, 1000);
         else
             s.Stop();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        orvanta::test::settleFor(200);
         worker.join();
         EXPECT_TRUE(delivered.isEmpty()) << delivered.value(0);
         // A step of the current ramp is delivered.

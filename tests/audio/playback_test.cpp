@@ -12,6 +12,7 @@
 #include "engine_test_util.h"
 #include "sl_test_util.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,12 +115,7 @@ protected:
 
     void waitForPreloads()
     {
-        QElapsedTimer t;
-        t.start();
-        while (FPlayer && FPlayer->PreloadPending() && t.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
+        orvanta::test::settleUntil([&] { return !FPlayer || !FPlayer->PreloadPending(); }, 5000);
     }
 
     // A new player and playlist, on a player mixer of ARate.
@@ -373,12 +369,7 @@ TEST_F(PlaybackTest, DebugLogCarriesTheTags)
     render(kRate, 1);
     // The playlist's track-information loader writes to the same log.
     FPlaylist->LoadTrackInfo();
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 400) {
-        QCoreApplication::processEvents();
-        QThread::msleep(5);
-    }
+    orvanta::test::settleFor(400);
     FPlayer->PlaybackQueue()->Add(FPlaylist.get(), FPlaylist->GetPlaylistItem(0));
     FPlayer->Pause(0);
     FPlayer->Unpause(0);
@@ -564,12 +555,7 @@ TEST_F(PlaybackTest, ItemAfterFailedItemsStartsOnTheMixMark)
     // A main thread that keeps up: once an item failed, the run of failures is over before the next pull.
     const auto out = pumpPaced(FMixer, 3 * kRate, 1024, 1024, [&](int) {
         waitForPreloads();
-        QElapsedTimer t;
-        t.start();
-        while (errorReports() > 0 && FStarts.size() < 2 && t.elapsed() < 5000) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
+        orvanta::test::settleUntil([&] { return errorReports() == 0 || FStarts.size() >= 2; }, 5000);
     });
     EXPECT_EQ(errorReports(), 3);
     ASSERT_EQ(FStarts.size(), 2);

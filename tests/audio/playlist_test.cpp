@@ -10,9 +10,9 @@
 #include "core/util/ansi_text.h"
 
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -359,9 +359,7 @@ TEST(Playlist, ChangesAreCoalesced)
     EXPECT_EQ(player.changes, 1);
     EXPECT_TRUE(p.InfoLoadPending());
     fill(p, {"d"});
-    QDeadlineTimer t(2000);
-    while (loads == 0 && !t.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    orvanta::test::settleUntil([&] { return loads != 0; }, 2000);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(p.InfoLoadState(), lsLoading);
     p.InfoLoadTrackUpdated(-1);
@@ -447,9 +445,7 @@ TEST(TrackInfoLoader, FillsItemsOnceAndResolvesTrackLists)
     fill(p, {dir + "/one.mp3", "http://h/s", "note.comment", dir + "/list.m3u", dir + "/cached.mp3", tlItem});
     player.next = p.GetPlaylistItem(5);
 
-    QDeadlineTimer t(10000);
-    while (p.InfoLoadState() != lsLoaded && !t.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    orvanta::test::settleUntil([&] { return p.InfoLoadState() == lsLoaded; }, 10000);
     ASSERT_EQ(p.InfoLoadState(), lsLoaded);
     for (int i = 0; i < p.Count(); ++i)
         EXPECT_TRUE(p.GetPlaylistItem(i)->InfoLoaded) << i;
@@ -470,9 +466,7 @@ TEST(TrackInfoLoader, FillsItemsOnceAndResolvesTrackLists)
     // A second pass reads only what is new.
     TPlaylistAddParams a;
     p.AddTrack(dir + "/two.mp3", a);
-    QDeadlineTimer t2(10000);
-    while ((p.InfoLoadState() != lsLoaded || !p.GetPlaylistItem(6)->InfoLoaded) && !t2.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    orvanta::test::settleUntil([&] { return p.InfoLoadState() == lsLoaded && p.GetPlaylistItem(6)->InfoLoaded; }, 10000);
     EXPECT_EQ(reads.load(), 5);
     orvanta::setTrackInfoReaders(nullptr, nullptr);
 }

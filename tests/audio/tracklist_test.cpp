@@ -11,6 +11,7 @@
 #include "core/util/mz_wndmsg.h"
 
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -277,9 +278,7 @@ TEST_F(TrackList, BackgroundSelectionPostsAndHoldsTheChoice)
     const QString src = folder({"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
     const QString fn = src + "*1";
     tl.GetNextTrackThrd(&reports, fn, false, false);
-    QDeadlineTimer deadline(10000);
-    while (reports.selected == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    orvanta::test::settleUntil([&] { return reports.selected != 0; }, 10000);
     ASSERT_EQ(reports.selected, 1);
     ASSERT_TRUE(tl.TrackSelected(fn));
     const QString chosen = tl.GetNextTrack(fn, false, false);

@@ -8,6 +8,7 @@
 #include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
 #include "screenshots.h"
+#include "settings_globals.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,19 +23,14 @@
 // a list, and Stop closes both.
 TEST(PrelistenForm, ShowsAndDrivesThePlayer)
 {
-    TSystemIni sys;
-    sys.PadDeviceLists();
-    TPlayerIni ini;
-    TProfileStd prof;
-    SystemIni = &sys;
-    PlayerIni = &ini;
-    Profile = &prof;
+    orvanta::test::SettingsGlobals settings;
+    settings.sys.PadDeviceLists();
     const sl::Handle mixer = sl::mixerCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
     {
         TPlayback main(mixer, nullptr, [] { return 46000.0; });
         SetPrelistenEngine(&main, nullptr);
         InstallPrelistenWindow();
-        prof.RearVolume = 140;
+        settings.prof.RearVolume = 140;
         ShowPrelisten(QStringLiteral("/nowhere/x.mp3"), nullptr);
         TPrelistenFrm *state = PrelistenWindow();
         ASSERT_NE(state, nullptr);
@@ -46,7 +42,7 @@ TEST(PrelistenForm, ShowsAndDrivesThePlayer)
         EXPECT_FALSE(form->btnNext->isVisible());
         form->tbVolume->setValue(80);
         EXPECT_EQ(state->Volume, 80);
-        EXPECT_EQ(prof.RearVolume, 80);
+        EXPECT_EQ(settings.prof.RearVolume, 80);
         EXPECT_EQ(form->lbVolume->text(), QStringLiteral("80"));
 
         EXPECT_EQ(orvanta::test::saveScreenshots(*form, QStringLiteral("prelisten")).size(), 2);
@@ -57,7 +53,4 @@ TEST(PrelistenForm, ShowsAndDrivesThePlayer)
         SetPrelistenEngine(nullptr, nullptr);
     }
     sl::channelFree(mixer);
-    Profile = nullptr;
-    PlayerIni = nullptr;
-    SystemIni = nullptr;
 }

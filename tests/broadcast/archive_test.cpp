@@ -7,6 +7,7 @@
 #include "broadcast/archive/sa_commandline.h"
 #include "broadcast/reports/main_log.h"
 #include "core/settings/com_datafolder.h"
+#include "child_process.h"
 #include "test_files.h"
 #include "wait.h"
 
@@ -22,18 +23,11 @@ using rptest::ReportsEnv;
 
 namespace {
 
-// Seconds of audio in AFile by ffprobe; -1 when it cannot tell.
+// Seconds of audio in AFile once the archive's files are finished; -1 when ffprobe cannot tell.
 double ProbeSeconds(const QString &AFile)
 {
     EXPECT_TRUE(TStreamArchive::WaitFilesFinished(10000));
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), AFile});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
-    bool ok = false;
-    const double d = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(&ok);
-    return ok ? d : -1;
+    return orvanta::test::probedSeconds(AFile);
 }
 
 // The first audio stream's sample rate by ffprobe; 0 when it cannot tell.

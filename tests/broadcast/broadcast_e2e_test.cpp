@@ -16,6 +16,8 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "child_process.h"
+#include "wait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,16 +30,6 @@ namespace {
 class BroadcastEndToEnd : public playertest::PlayerFixture
 {
 };
-
-double E2eProbeSeconds(const QString &AFile)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                        QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), AFile});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return -1;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble();
-}
 
 TEST_F(BroadcastEndToEnd, FiveTracksGiveReportsHistoryNowPlayingAndARecording)
 {
@@ -71,10 +63,7 @@ TEST_F(BroadcastEndToEnd, FiveTracksGiveReportsHistoryNowPlayingAndARecording)
     ASSERT_TRUE(archive->GetArchiveState());
     frame.Focused = 0;
     PlaybackControl->DoPlay();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000 && orvanta::InstalledBroadcastServices()->History().Count() < 5)
-        playertest::spin(100);
+    orvanta::test::settleUntil([] { return orvanta::InstalledBroadcastServices()->History().Count() >= 5; }, 30000);
     playertest::spin(1500);
     archive->SetArchiveMode(false, true, false);
     const double seconds = double(run.elapsed()) / 1000.0;
@@ -99,7 +88,7 @@ TEST_F(BroadcastEndToEnd, FiveTracksGiveReportsHistoryNowPlayingAndARecording)
     ASSERT_TRUE(TStreamArchive::WaitFilesFinished(10000));
     const QStringList recs = QDir(FEnv.Dir + QStringLiteral("Stream Archive")).entryList(QDir::Files);
     ASSERT_EQ(recs.size(), 1);
-    EXPECT_NEAR(E2eProbeSeconds(FEnv.Dir + QStringLiteral("Stream Archive/") + recs.first()), seconds, 1.0);
+    EXPECT_NEAR(orvanta::test::probedSeconds(FEnv.Dir + QStringLiteral("Stream Archive/") + recs.first()), seconds, 1.0);
 
     teardown(dm, frame);
     orvanta::RemoveBroadcastServices();

@@ -12,12 +12,12 @@
 #include "core/settings/com_settingsglobals.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,12 +293,7 @@ TEST_F(TargetDialogs, EmailDialogRouteTlsPortAndTestMail)
         return true;
     };
     f.btTestClick();
-    QElapsedTimer t;
-    t.start();
-    while (boxes.Texts.isEmpty() && t.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    orvanta::test::settleUntil([&] { return !boxes.Texts.isEmpty(); }, 10000);
     TEmailSettingsFrm::SetTestMailSender({});
     EXPECT_EQ(calls.load(), 1);
     EXPECT_EQ(to, QStringLiteral("ops@example.org|Orvanta notification - test message"));

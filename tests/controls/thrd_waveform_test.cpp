@@ -2,9 +2,9 @@
 #include "controls/thrd_waveform.h"
 
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSemaphore>
@@ -155,9 +155,7 @@ TEST_F(WaveformFixture, RefusedItemsOpenNothing)
     EXPECT_EQ(opened.load(), 0);
     bar.SetLen(10800000); // exactly 3 hours is still drawn
     StartTrackWaveform(QStringLiteral("/x/long.flac"), &bar);
-    QDeadlineTimer t(10000);
-    while (bar.WF.isEmpty() && !t.hasExpired())
-        QCoreApplication::processEvents();
+    orvanta::test::settleUntil([&] { return !bar.WF.isEmpty(); }, 10000);
     EXPECT_EQ(opened.load(), 1);
     EXPECT_EQ(bar.WF.size(), 10800000LL * 44100 / 1000 * 4 / 16 + 1);
     StopTrackWaveform();
@@ -215,9 +213,7 @@ TEST_F(WaveformFixture, DestroyingTheBarStopsItsThread)
     auto *other = new TNowPlayingBar;
     other->SetLen(10800000);
     StartTrackWaveform(QStringLiteral("/endless.flac"), other);
-    QDeadlineTimer t(5000);
-    while (opened.load() == 0 && !t.hasExpired())
-        QCoreApplication::processEvents();
+    orvanta::test::settleUntil([&] { return opened.load() != 0; }, 5000);
     delete other;
     settle();
     EXPECT_EQ(opened.load(), 1);

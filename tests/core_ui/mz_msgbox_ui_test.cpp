@@ -1,4 +1,5 @@
 #include "core/ui/mz_msgbox_ui.h"
+#include "wait.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -88,9 +89,7 @@ TEST_F(MessageBoxUi, FromAWorkerItReturnsAtOnceAndShowsLater)
         shown = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (shown.isEmpty() && std::chrono::steady_clock::now() < deadline)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    orvanta::test::settleUntil([&] { return !shown.isEmpty(); }, 10000);
     EXPECT_EQ(shown, QStringLiteral("Stream lost"));
 }
 

@@ -8,6 +8,22 @@
 
 #include <QStringList>
 
+// ANames appended to AList, each an item of its own.
+inline void fillPlaylist(TPlaylist &AList, const QStringList &ANames)
+{
+    for (const QString &n : ANames)
+        AList.AddTrack(n, TPlaylistAddParams());
+}
+
+// The items' file names in list order.
+inline QStringList playlistNames(const TPlaylist &AList)
+{
+    QStringList out;
+    for (int i = 0; i < AList.Count(); ++i)
+        out << AList.GetPlaylistItem(i)->FN;
+    return out;
+}
+
 struct TEditTestFrame : IPlaylistFrame
 {
     TPlaylist List;
@@ -36,16 +52,6 @@ struct TEditTestFrame : IPlaylistFrame
     bool SavePlaylist(const QString &) override { return false; }
     int LoadFromPlaylist(const QString &, bool) override { return -1; }
 
-    void Fill(const QStringList &ANames)
-    {
-        for (const QString &n : ANames)
-            List.AddTrack(n, TPlaylistAddParams());
-    }
-    QStringList Names() const
-    {
-        QStringList out;
-        for (int i = 0; i < List.Count(); ++i)
-            out << List.GetPlaylistItem(i)->FN;
-        return out;
-    }
+    void Fill(const QStringList &ANames) { fillPlaylist(List, ANames); }
+    QStringList Names() const { return playlistNames(List); }
 };

@@ -1,7 +1,8 @@
 // Editing a playlist through its frame: the shared clipboard between two frames, undo, deletion and what
-// stays selected, crop, block moves at the ends, drops from other views, the desktop (folders scanned and
-// sorted) and a selected-file-names source, removal to the trash, copies that never overwrite, and folder
-// walks over a link loop.
+// stays selected, crop, where insertions and comments go, copies to a folder, shuffling and the played
+// marks, block moves at the ends, drops from other views, the desktop (folders scanned and sorted) and a
+// selected-file-names source, removal to the trash, copies that never overwrite, and folder walks over a
+// link loop.
 
 #include "edit_test_frame.h"
 
@@ -21,11 +22,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QObject>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -145,6 +149,227 @@ TEST(PlaylistEditing, RefusedRightsChangeNothingAndDeleteAllAsksWhenSetTo)
     EXPECT_EQ(f.List.Count(), 0);
     EXPECT_EQ(boxes.Captions, (QStringList{q("Delete all"), q("Delete all")}));
     PlayerIni = old;
+}
+
+const QStringList FiveItems{q("a"), q("b"), q("c"), q("d"), q("e")};
+
+TEST(PlaylistEditing, InsertionGoesAfterTheFirstSelectedItemWithOneUndoPoint)
+{
+    const struct
+    {
+        QVector<int> Selected;
+        QStringList Expected;
+    } cases[] = {
+        {{}, {q("a"), q("b"), q("c"), q("d"), q("e"), q("x"), q("y")}},
+        {{2}, {q("a"), q("b"), q("c"), q("x"), q("y"), q("d"), q("e")}},
+        {{4, 1}, {q("a"), q("b"), q("x"), q("y"), q("c"), q("d"), q("e")}},
+        {{4}, {q("a"), q("b"), q("c"), q("d"), q("e"), q("x"), q("y")}},
+    };
+    for (const auto &c : cases) {
+        TEditTestFrame f;
+        f.Fill(FiveItems);
+        f.Selected = c.Selected;
+        TPlaylistEditing(f).InsertAfterSelected({q("x"), q("y")}, q("Station ID"));
+        EXPECT_EQ(f.Names(), c.Expected) << c.Selected.size();
+        const int x = int(c.Expected.indexOf(q("x")));
+        EXPECT_EQ(f.List.GetPlaylistItem(x)->BroadcastTitle, q("Station ID"));
+        EXPECT_EQ(f.List.GetPlaylistItem(x + 1)->BroadcastTitle, q("Station ID"));
+        f.List.Undo();
+        EXPECT_EQ(f.Names(), FiveItems);
+        EXPECT_FALSE(f.List.CanUndo());
+    }
+}
+
+TEST(PlaylistEditing, CommentItemsAreNamedAfterTheirText)
+{
+    const struct
+    {
+        QString Text, Expected;
+    } cases[] = {
+        {q("News"), q("News.comment")},
+        {QString(), q(".comment")},
+    };
+    for (const auto &c : cases) {
+        TEditTestFrame f;
+        f.Fill(FiveItems);
+        f.Selected = {1};
+        EXPECT_EQ(TPlaylistEditing(f).InsertComment(c.Text), 2);
+        EXPECT_EQ(f.Names().at(2), c.Expected);
+    }
+}
+
+TEST(PlaylistEditing, CopyToFolderNumbersOnlyWhenEveryItemIsSelected)
+{
+    const QString dir = test::makeScratchDir(q("copy-to-folder"));
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+        names << QDir(dir).filePath(QStringLiteral("src/t%1.mp3").arg(i));
+        writeFile(names.last(), QByteArray::number(i));
+    }
+    TEditTestFrame f;
+    f.Fill(names);
+    TPlaylistEditing editor(f);
+    QVector<int> all(12), eleven;
+    for (int i = 0; i < 12; ++i)
+        all[i] = i;
+    eleven = all.mid(1);
+    f.Selected = all;
+    const TCopySelection every = editor.CopySelection();
+    f.Selected = eleven;
+    const TCopySelection most = editor.CopySelection();
+    EXPECT_TRUE(every.AddNumbers);
+    EXPECT_FALSE(most.AddNumbers);
+    const QString numbered = QDir(dir).filePath(q("numbered")), plain = QDir(dir).filePath(q("plain"));
+    QDir().mkpath(numbered);
+    QDir().mkpath(plain);
+    EXPECT_EQ(CopyFilesJob(every.Files, numbered, every.AddNumbers, {}), 12);
+    EXPECT_EQ(CopyFilesJob(most.Files, plain, most.AddNumbers, {}), 11);
+    EXPECT_EQ(readAll(QDir(numbered).filePath(q("001. t0.mp3"))), QByteArray("0"));
+    EXPECT_EQ(readAll(QDir(numbered).filePath(q("012. t11.mp3"))), QByteArray("11"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(plain).filePath(q("t1.mp3"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(plain).filePath(q("t0.mp3"))));
+    // A failing copy is asked about; Abort stops before the next file.
+    int asked = 0;
+    TCopyJobHooks abort;
+    abort.Failed = [&](const QString &, const QString &) -> int { ++asked; return IDABORT; };
+    EXPECT_EQ(CopyFilesJob({q("/nonexistent/x.mp3"), names[0]}, plain, false, abort), 0);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(PlaylistEditing, RandomizeDrawsFromTheWholeListAndKeepsThePlayingItem)
+{
+    TEditTestFrame f;
+    f.Fill(FiveItems);
+    TPlaylistItem *playing = f.List.GetPlaylistItem(1);
+    f.List.SetCurrentTrack(playing);
+    // Draws per position 0..4: exchanges (3,0), (3,1), none, (0,3), (4,4 = none).
+    const QVector<int> draws{3, 3, 2, 0, 4};
+    int k = 0;
+    TPlaylistEditing(f).Randomize([&](int ACount) {
+        EXPECT_EQ(ACount, 5);
+        return draws[k++];
+    });
+    EXPECT_EQ(k, 5);
+    // a b c d e -> d b c a e -> d a c b e -> (2) -> b a c d e -> (4)
+    EXPECT_EQ(f.Names(), (QStringList{q("b"), q("a"), q("c"), q("d"), q("e")}));
+    EXPECT_EQ(f.List.CurrentTrack(), playing);
+    EXPECT_EQ(f.List.CurrentTrackIndex(), 0);
+    f.List.Undo();
+    EXPECT_EQ(f.Names(), FiveItems);
+
+    TEditTestFrame one;
+    one.Fill({q("only")});
+    TPlaylistEditing(one).Randomize([](int) { return 0; });
+    EXPECT_EQ(one.Names(), QStringList{q("only")});
+    EXPECT_TRUE(one.List.CanUndo());
+
+    // Draws that give the order back are drawn again; when they keep doing so the first item goes last.
+    TEditTestFrame two;
+    two.Fill({q("a"), q("b")});
+    int drawn = 0;
+    TPlaylistEditing(two).Randomize([&drawn](int) { return drawn++ % 2; });
+    EXPECT_EQ(two.Names(), (QStringList{q("b"), q("a")}));
+    EXPECT_EQ(drawn, 16);
+    two.List.Undo();
+    EXPECT_EQ(two.Names(), (QStringList{q("a"), q("b")}));
+
+    // Without the edit right nothing moves and no undo point is pushed.
+    TEditTestFrame refused;
+    refused.Fill(FiveItems);
+    SetPermissionCheck([](TUACPerm APerm, bool) { return APerm != ucEditPlaylist; });
+    EXPECT_FALSE(TPlaylistEditing(refused).Randomize([](int) { return 4; }));
+    SetPermissionCheck(nullptr);
+    EXPECT_EQ(refused.Names(), FiveItems);
+    EXPECT_FALSE(refused.List.CanUndo());
+}
+
+TEST(PlaylistEditing, EditCommandsOnTheSelection)
+{
+    const struct
+    {
+        const char *Name;
+        std::function<void(TPlaylistEditing &)> Run;
+        QStringList Expected;
+    } cases[] = {
+        {"delete", [](TPlaylistEditing &E) { E.DeleteSelected(); }, {q("a"), q("c"), q("e")}},
+        {"crop", [](TPlaylistEditing &E) { E.CropSelected(); }, {q("b"), q("d")}},
+        {"delete all", [](TPlaylistEditing &E) { E.DeleteAll(); }, {}},
+        {"cut", [](TPlaylistEditing &E) { E.Cut(); }, {q("a"), q("c"), q("e")}},
+        {"copy, paste after b",
+         [](TPlaylistEditing &E) {
+             E.EditCopy();
+             E.Paste();
+         },
+         {q("a"), q("b"), q("b"), q("d"), q("c"), q("d"), q("e")}},
+    };
+    for (const auto &c : cases) {
+        TEditTestFrame f;
+        f.Fill(FiveItems);
+        f.Selected = {3, 1};
+        TPlaylistEditing editor(f);
+        c.Run(editor);
+        EXPECT_EQ(f.Names(), c.Expected) << c.Name;
+        f.List.Undo();
+        EXPECT_EQ(f.Names(), FiveItems) << c.Name;
+    }
+    EXPECT_FALSE(PlaylistClipboardEmpty());
+    TEditTestFrame g;
+    g.Fill(FiveItems);
+    TPlaylistEditing editor(g);
+    EXPECT_TRUE(editor.SelectAll());
+    EXPECT_EQ(g.Selected, (QVector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(g.Focused, 4);
+    ClearPlaylistClipboard();
+    editor.Paste();
+    EXPECT_FALSE(g.List.CanUndo());
+    TEditTestFrame empty;
+    EXPECT_FALSE(TPlaylistEditing(empty).SelectAll());
+    EXPECT_TRUE(empty.Selected.isEmpty());
+}
+
+TEST(PlaylistEditing, ResetPlayedClearsEveryMarkAndRepaints)
+{
+    TEditTestFrame f;
+    f.Fill(FiveItems);
+    for (int i : {0, 2, 4})
+        f.List.GetPlaylistItem(i)->Played = true;
+    TPlaylistEditing(f).ResetPlayed();
+    for (int i = 0; i < f.List.Count(); ++i)
+        EXPECT_FALSE(f.List.GetPlaylistItem(i)->Played) << i;
+    EXPECT_EQ(f.Repaints, 1);
+}
+
+TEST(PlaylistEditing, PlaylistFilesGoWhereAskedAndAnUnreadableOneChangesNothing)
+{
+    const QString dir = test::makeScratchDir(q("insert-list"));
+    const QString list = QDir(dir).filePath(q("show.m3u8"));
+    writeFile(list, "#EXTM3U\r\n/m/x.mp3\r\ny.mp3\r\n");
+    const QString y = QDir(dir).filePath(q("y.mp3"));
+    const struct
+    {
+        TFilePlace Place;
+        bool Join;
+        QStringList Expected;
+        QVector<int> SelectedAfter;
+    } cases[] = {
+        {TFilePlace::AfterSelected, false, {q("a"), q("b"), q("/m/x.mp3"), y, q("c"), q("d"), q("e")}, {4, 1}},
+        {TFilePlace::AfterSelected, true, {q("a"), q("b"), q("/m/x.mp3"), y, q("c"), q("d"), q("e")}, {4, 1, 3}},
+        {TFilePlace::AfterCurrent, false, {q("a"), q("/m/x.mp3"), y, q("b"), q("c"), q("d"), q("e")}, {4, 1}},
+        {TFilePlace::End, true, {q("a"), q("b"), q("c"), q("d"), q("e"), q("/m/x.mp3"), y}, {4, 1}},
+    };
+    for (const auto &c : cases) {
+        TEditTestFrame f;
+        f.Fill(FiveItems);
+        f.List.SetCurrentTrack(f.List.GetPlaylistItem(0));
+        f.Selected = {4, 1};
+        TPlaylistEditing editor(f);
+        EXPECT_EQ(editor.InsertPlaylistFile(list, c.Place, QString(), c.Join), 2);
+        EXPECT_EQ(f.Names(), c.Expected) << int(c.Place) << c.Join;
+        EXPECT_EQ(f.Selected, c.SelectedAfter) << int(c.Place) << c.Join;
+        EXPECT_EQ(f.Repaints, 1);
+        EXPECT_EQ(editor.InsertPlaylistFile(QDir(dir).filePath(q("missing.m3u8")), c.Place), -1);
+        EXPECT_EQ(f.List.Count(), 7);
+    }
 }
 
 TEST(PlaylistEditing, BlocksMoveByKeyAndByDragAndStopAtTheEnds)

@@ -12,6 +12,7 @@
 #include "frames/playlist/playlist_marks.h"
 #include "frames/playlist/playlist_search.h"
 #include "frames/playlist/start_times.h"
+#include "settings_globals.h"
 #include "test_env.h"
 
 #include <QDate>
@@ -28,24 +29,7 @@ using namespace orvanta::playlistview;
 
 namespace {
 
-struct Settings
-{
-    TSystemIni sys;
-    TPlayerIni ini;
-    TProfileStd prof;
-    Settings()
-    {
-        SystemIni = &sys;
-        PlayerIni = &ini;
-        Profile = &prof;
-    }
-    ~Settings()
-    {
-        Profile = nullptr;
-        PlayerIni = nullptr;
-        SystemIni = nullptr;
-    }
-};
+using Settings = orvanta::test::SettingsGlobals;
 
 // A player that only holds a queue: the view reads the queue positions through it.
 class QueuePlayer : public TPlaylistPlayer

@@ -3,6 +3,7 @@
 // ffprobe. Closing the window during the second file stops it and starts no third.
 
 #include "edit_test_frame.h"
+#include "settings_globals.h"
 #include "engine_test_util.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_lang.h"
@@ -50,11 +51,8 @@ float tone(int AFrame)
     return 0.3f * float(std::sin(2.0 * M_PI * 440.0 * AFrame / kRate));
 }
 
-struct ConverterFixture : testing::Test
+struct ConverterFixture : testing::Test, orvanta::test::SettingsGlobals
 {
-    TSystemIni sys;
-    TPlayerIni ini;
-    TProfileStd prof;
     TEditTestFrame frame;
     QString oldData = DataFolder;
     QString data = orvanta::test::makeScratchDir(QStringLiteral("converter_data")) + QLatin1Char('/');
@@ -63,9 +61,6 @@ struct ConverterFixture : testing::Test
 
     void SetUp() override
     {
-        SystemIni = &sys;
-        PlayerIni = &ini;
-        Profile = &prof;
         DataFolder = data;
         orvanta::resetLangStrings();
         SetConverterHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
@@ -80,9 +75,6 @@ struct ConverterFixture : testing::Test
         view.reset();
         SetConverterHelperProgram(QString());
         DataFolder = oldData;
-        Profile = nullptr;
-        PlayerIni = nullptr;
-        SystemIni = nullptr;
     }
 
     void showList(int ASeconds)

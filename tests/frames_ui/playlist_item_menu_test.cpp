@@ -2,6 +2,7 @@
 // place (a broken one only removes the item), removing crossfade overrides, renaming that never replaces a
 // file, the "stop" command, the rating keys, and grabs of the menu and its Tools submenu.
 
+#include "settings_globals.h"
 #include "edit_test_frame.h"
 #include "audio/playlist/playlist.h"
 #include "audio/playlist/trackinfoloader.h"
@@ -36,20 +37,14 @@ namespace {
 
 using ItemMenuFrame = TEditTestFrame;
 
-struct ItemMenuFixture
+struct ItemMenuFixture : orvanta::test::SettingsGlobals
 {
-    TSystemIni sys;
-    TPlayerIni ini;
-    TProfileStd prof;
     ItemMenuFrame frame;
     QTemporaryDir dir;
     std::unique_ptr<TPlaylistFr> view;
 
     explicit ItemMenuFixture(const QStringList &AItems)
     {
-        SystemIni = &sys;
-        PlayerIni = &ini;
-        Profile = &prof;
         orvanta::resetLangStrings();
         for (const QString &n : AItems)
             frame.List.AddTrack(path(n), TPlaylistAddParams());
@@ -68,9 +63,6 @@ struct ItemMenuFixture
     {
         view.reset();
         frame.List.OnPlaylistChange = nullptr;
-        Profile = nullptr;
-        PlayerIni = nullptr;
-        SystemIni = nullptr;
     }
     QString path(const QString &AName) const { return AName.startsWith('/') || AName.contains(QStringLiteral("://")) ? AName : dir.filePath(AName); }
     void select(const QVector<int> &ARows)

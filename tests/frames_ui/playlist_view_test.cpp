@@ -19,6 +19,7 @@
 #include "frames/ui/playlist_tree.h"
 #include "modal_dialogs.h"
 #include "screenshots.h"
+#include "settings_globals.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -67,19 +68,13 @@ public:
     TPlaylistFr *View = nullptr;
 };
 
-struct ViewFixture
+struct ViewFixture : orvanta::test::SettingsGlobals
 {
-    TSystemIni sys;
-    TPlayerIni ini;
-    TProfileStd prof;
     ListFrame frame;
     std::unique_ptr<TPlaylistFr> view;
 
     ViewFixture()
     {
-        SystemIni = &sys;
-        PlayerIni = &ini;
-        Profile = &prof;
         prof.ForceClock24h = true;
         prof.FileTypes->Items(1)->IsMix = false;
         orvanta::resetLangStrings();
@@ -115,9 +110,6 @@ struct ViewFixture
     {
         view.reset();
         frame.Pl.OnPlaylistChange = nullptr;
-        Profile = nullptr;
-        PlayerIni = nullptr;
-        SystemIni = nullptr;
     }
     QStringList titles() const
     {

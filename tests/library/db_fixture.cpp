@@ -135,3 +135,11 @@ void ConnectedDbTest::SetUp()
     ConnectModule();
     ASSERT_TRUE(Db->PingResult()) << Errors.join('\n').toStdString();
 }
+
+void MainLibraryTest::SetUp()
+{
+    ConnectedDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Main"), Lib));
+}

@@ -54,5 +54,14 @@ protected:
     void SetUp() override;
 };
 
+// The same, with one library "Main" (Lib) made before each test.
+class MainLibraryTest : public ConnectedDbTest
+{
+protected:
+    void SetUp() override;
+
+    int Lib = -1;
+};
+
 #define ORV_BACKENDS(Suite) \
     INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values(TBackend::SQLite, TBackend::MySql), BackendName)

@@ -2,10 +2,10 @@
 #include "page_rows_scope.h"
 
 #include "library/db/library_rows.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <tuple>
@@ -258,15 +258,10 @@ TEST_P(Libraries, ChangesAreAnnouncedOncePerBurst)
     Db->LibraryAddTrack(id, 1, QStringLiteral("/a"));
     Db->LibraryAddTrack(id, 2, QStringLiteral("/b"));
     Db->LibraryDeleteTrack(id, 2);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 600)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    orvanta::test::settleFor(600);
     EXPECT_EQ(calls, 1);
     Db->LibraryClear(id);
-    t.restart();
-    while (t.elapsed() < 400)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    orvanta::test::settleFor(400);
     EXPECT_EQ(calls, 2);
 }
 

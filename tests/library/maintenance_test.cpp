@@ -4,17 +4,9 @@
 #include <QFile>
 #include <QSqlQuery>
 
-class Maintenance : public ConnectedDbTest
+class Maintenance : public MainLibraryTest
 {
 protected:
-    void SetUp() override
-    {
-        ConnectedDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Main"), Lib));
-    }
-
     qint64 AddTrack(const QString &AFN, bool ACreateFile)
     {
         if (ACreateFile) {
@@ -30,8 +22,6 @@ protected:
         EXPECT_TRUE(Db->LibraryAddTrack(Lib, id, AFN));
         return id;
     }
-
-    int Lib = -1;
 };
 
 TEST_P(Maintenance, CleanupRemovesTracksWhoseFilesAreGone)

@@ -16,15 +16,14 @@ const char *const Titles[] = {
 const char *const Artists[] = {"The Beatles", "ABBA", "", "Ünïcode", "Straße Band", "", "ab", "AB_CD", "50%", "",
                                "DJ \\ Slash", "it's", "Σίσυφος", "Num", "num", "Café"};
 
-class SearchIndex : public ConnectedDbTest
+class SearchIndex : public MainLibraryTest
 {
 protected:
     void SetUp() override
     {
-        ConnectedDbTest::SetUp();
+        MainLibraryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Main"), Lib));
         const int n = static_cast<int>(std::size(Titles));
         for (int i = 0; i < n; ++i) {
             const QString fn = QStringLiteral("/m/%1/%2 %3.mp3").arg(i % 3 ? QStringLiteral("Dir") : QStringLiteral("dír_%"))
@@ -92,8 +91,6 @@ protected:
         }
         EXPECT_GT(narrowed, 100); // the index is really in use
     }
-
-    int Lib = -1;
 };
 
 TEST_P(SearchIndex, SameRowsOrderAndLimitAsTheLikeConditions)

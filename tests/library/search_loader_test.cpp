@@ -6,6 +6,7 @@
 
 #include "library/db/dm_sqlite.h"
 #include "library/search/ov_search_loader.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,10 +133,7 @@ TEST_F(SearchLoader, WalksCountsHandsOverAndStops)
     QDir().mkpath(empty);
     TSearchLoadFolderThrd none(&page, empty);
     none.start();
-    QElapsedTimer t;
-    t.start();
-    while (page.Done < 2 && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    orvanta::test::settleUntil([&] { return page.Done >= 2; }, 10000);
     EXPECT_EQ(page.Done, 2);
     EXPECT_TRUE(page.List.isEmpty());
 }

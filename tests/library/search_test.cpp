@@ -86,7 +86,7 @@ TEST(SearchQueryText, EachFilterOnEachBackEnd)
     EXPECT_TRUE(orvanta::library::BuildLibraryQuery(bad, false, {}).isEmpty());
 }
 
-class Search : public ConnectedDbTest
+class Search : public MainLibraryTest
 {
 protected:
     struct TRow
@@ -99,10 +99,9 @@ protected:
 
     void SetUp() override
     {
-        ConnectedDbTest::SetUp();
+        MainLibraryTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Main"), Lib));
         ASSERT_TRUE(Db->LibraryCreate(QStringLiteral("Other"), Lib2));
         const TRow rows[] = {
             {"/m/Beatles/help.mp3", "The Beatles", "Help!", "oldies\trock", 1000, 61000, 200000, "96"},
@@ -150,7 +149,7 @@ protected:
         return names;
     }
 
-    int Lib = -1, Lib2 = -1;
+    int Lib2 = -1;
 };
 
 TEST_P(Search, FiltersMatchAsTheRulesSay)

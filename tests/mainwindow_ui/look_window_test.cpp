@@ -3,7 +3,7 @@
 // transport skin, the window style, the splitter and the work-zone commands; grabs for a reviewer. The
 // suite runs again on a screen of device-pixel ratio 2 (LookHiDpi).
 
-#include "player_env.h"
+#include "main_window_fixture.h"
 
 #include "controls/color_ref.h"
 #include "controls/mz_button.h"
@@ -86,36 +86,21 @@ bool lookToolButtonShown(TForm1 &AForm, const char *AName)
     return false;
 }
 
-class LookWindow : public PlayerFixture
+class LookWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PlayerFixture::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
+        MainWindowFixture::SetUp();
+        Boxes.Format = QStringLiteral("%1:%2");
+        Boxes.Answer = orvanta::IDOK;
         orvanta::SetPermissionCheck([this](TUACPerm AP, bool AShow) {
             Asked << QStringLiteral("%1:%2").arg(int(AP)).arg(AShow);
             return Allowed;
         });
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        Form = std::make_unique<TForm1>();
-        Form->ConnectPlayer();
-        Form->LoadProfile(ProfileFileName);
-        Form->resize(1100, 620);
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
+        OpenWindow(1100, 620);
         Form->show();
         spin(50);
-    }
-    void TearDown() override
-    {
-        orvanta::SetPermissionCheck(nullptr);
-        spin(20);
-        Dm->Deinit();
-        Form.reset();
-        Dm.reset();
-        PlayerFixture::TearDown();
     }
     int S(int AValue) const { return ScaleToDPI(AValue); }
     // What the profile load and the after-load stage do.
@@ -129,9 +114,6 @@ protected:
         spin(30);
     }
 
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
-    orvanta::test::RecordingBoxes Boxes{orvanta::IDOK, QStringLiteral("%1:%2")};
     bool Allowed = true;
     QStringList Asked;
 };

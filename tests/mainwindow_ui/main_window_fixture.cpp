@@ -6,6 +6,7 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/ui/overlay/fr_overlay_view.h"
 #include "services/remote/uac.h"
 
 #include "audio/playlist/m3u.h"
@@ -32,12 +33,22 @@ void MainWindowFixture::OpenWindow(int AWidth, int AHeight, const std::function<
 {
     Dm = std::make_unique<TdmPlayer>();
     Dm->Init();
+    if (WithTray) {
+        auto tray = std::make_unique<TRecordingTray>();
+        Tray = tray.get();
+        Dm->SetTrayIconHost(std::move(tray));
+    }
     Form = std::make_unique<TForm1>();
     if (ABeforeLoad)
         ABeforeLoad();
     Form->ConnectPlayer();
+    if (WithOverlays) {
+        Overlays = std::make_unique<TOverlayManager>(Form->pcOverlay);
+        OverlayManager = Overlays.get();
+    }
     ASSERT_TRUE(Form->LoadProfile(ProfileFileName));
-    Form->resize(AWidth, AHeight);
+    if (AWidth > 0)
+        Form->resize(AWidth, AHeight);
     // What the start-up stages do at their end: the console shows.
     Form->Panel24->setVisible(true);
     Form->pnLoading->setVisible(false);
@@ -48,10 +59,15 @@ void MainWindowFixture::TearDown()
     orvanta::SetPermissionCheck(nullptr);
     if (PlaybackControl)
         PlaybackControl->DoStop(msNone, 0);
+    if (Overlays)
+        Overlays->CloseAll();
     playertest::spin(50);
+    if (Overlays)
+        OverlayManager = nullptr;
     if (Dm)
         Dm->Deinit();
     Form.reset();
+    Overlays.reset();
     Dm.reset();
     PlayerFixture::TearDown();
 }

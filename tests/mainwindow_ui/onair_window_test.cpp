@@ -2,7 +2,7 @@
 // last and next texts, the time labels, the intro bar, the transport and option buttons, the microphone and
 // volume arithmetic, the hot keys and jingle digits sent as key events, and grabs for a reviewer.
 
-#include "player_env.h"
+#include "main_window_fixture.h"
 
 #include "audio/device/audio_device.h"
 #include "audio/playback/audio_playback.h"
@@ -79,21 +79,14 @@ public:
     QString PlayedHistoryText(int ACount) const override { return QStringLiteral("%1 lines").arg(ACount + 1); }
 };
 
-class OnAirWindow : public PlayerFixture
+class OnAirWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PlayerFixture::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        orvanta::SetPermissionCheck(nullptr);
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        Form = std::make_unique<TForm1>();
-        Form->ConnectPlayer();
-        Overlays = std::make_unique<TOverlayManager>(Form->pcOverlay);
-        OverlayManager = Overlays.get();
-        Form->LoadProfile(ProfileFileName);
+        MainWindowFixture::SetUp();
+        WithOverlays = true;
+        OpenWindow(1100, 560);
         Profile->CutSilence = false;
         Profile->NextTrackFadeOut = 0;
         Profile->StopFadeDuration = 0;
@@ -101,26 +94,12 @@ protected:
         PlayerIni->PauseFadeOut = 0;
         PlayerIni->StrNowPlayingEmpty = QStringLiteral("Nothing on air");
         Form->OnAir->StationClock = [] { return QDateTime(QDate(2026, 3, 1), QTime(14, 59, 59)); };
-        Form->resize(1100, 560);
-        // What the start-up stages do at their end: the console shows.
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
         orvanta::SetPlayedHistoryTitles(&History);
     }
     void TearDown() override
     {
-        orvanta::SetPermissionCheck(nullptr);
         orvanta::SetPlayedHistoryTitles(nullptr);
-        if (PlaybackControl)
-            PlaybackControl->DoStop(msNone, 0);
-        Overlays->CloseAll();
-        spin(50);
-        OverlayManager = nullptr;
-        Dm->Deinit();
-        Form.reset();
-        Overlays.reset();
-        Dm.reset();
-        PlayerFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
     TPlaylist &playlist() { return *Form->PlaylistPage()->Playlist(); }
     // A generated tone file named after its title (the track information keeps that title).
@@ -153,9 +132,6 @@ protected:
     bool logged(const QString &ALine) const { return FEnv.Log.contains(ALine); }
 
     FakeHistory History;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
-    std::unique_ptr<TOverlayManager> Overlays;
 };
 
 TEST_F(OnAirWindow, ShowsNowPlayingLastAndNextAndTheTimesOfThePausedTrack)
@@ -802,7 +778,7 @@ TEST_F(OnAirWindow, TheTopPanelIsSplitByTheProfileOnlyWhenTheWidthChanged)
 // The logged-in user's rights on the console and the window's reactions to executed commands.
 TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
 {
-    orvanta::test::RecordingBoxes boxes{orvanta::IDOK};
+    Boxes.Answer = orvanta::IDOK;
     std::set<TUACPerm> held;
     for (int p = 0; p < UACPermCount; ++p)
         if (p != ucPlayback && p != ucDSP && p != ucAds && p != ucAdmin)
@@ -908,7 +884,7 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     EXPECT_EQ(Form->aModuleLogLens->toolTip(), QStringLiteral("Log Lens is a separate program and is not installed."));
     EXPECT_EQ(Form->Recordvoicetrack1->statusTip(), QStringLiteral("The voice-track recorder is a separate program and is not installed."));
     EXPECT_EQ(refusals, refusedBefore);
-    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_TRUE(Boxes.Texts.isEmpty());
     orvanta::test::saveScreenshots(*Form, QStringLiteral("main_window_rights_full"));
 }
 

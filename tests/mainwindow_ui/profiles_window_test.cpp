@@ -30,6 +30,7 @@
 #include "services/remote/uac.h"
 #include "scheduler/engine/scheduler.h"
 #include "screenshots.h"
+#include "wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,10 +250,7 @@ TEST_F(ProfilesWindow, AMissingProfileIsRefusedAndTheCurrentOneKeepsItsFiles)
     EXPECT_EQ(Form->Pages()->PageCount(), 3);
     // The next auto-save writes the current state over the current profile, never defaults.
     Form->Profiles->RequestProfileAutoSave();
-    QElapsedTimer t;
-    t.start();
-    while (Form->Profiles->tmrProfileSaver->isActive() && t.elapsed() < 4000)
-        spin(20);
+    orvanta::test::settleUntil([&] { return !Form->Profiles->tmrProfileSaver->isActive(); }, 4000);
     TProfileStd reread;
     reread.Read(ProfileFileName);
     ASSERT_EQ(reread.PlaylistTabs->Count(), 3);

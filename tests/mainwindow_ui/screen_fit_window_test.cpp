@@ -67,13 +67,10 @@ protected:
             p.FormHeight = 810;
             p.Save(ProfileFileName, true);
         }
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        Form = std::make_unique<TForm1>();
-        Form->ConnectPlayer();
-        ASSERT_TRUE(Form->LoadProfile(ProfileFileName));
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
+        // The size is the one the profile gave.
+        OpenWindow(0, 0);
+        if (HasFatalFailure())
+            return;
         Form->show();
         spin(200);
 

@@ -3,7 +3,7 @@
 // silence-detector panels, the event log's columns, colours, filter, menu and double click over a real
 // event log, the relay strip, and grabs for a reviewer (also at device-pixel ratio 2).
 
-#include "player_env.h"
+#include "main_window_fixture.h"
 
 #include "broadcast/reports/main_log.h"
 #include "broadcast_services_stub.h"
@@ -78,13 +78,13 @@ public:
     QStringList Calls;
 };
 
-class StatusBarWindow : public PlayerFixture
+class StatusBarWindow : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        PlayerFixture::SetUp();
-        QApplication::setQuitOnLastWindowClosed(false);
+        MainWindowFixture::SetUp();
+        Boxes.Format = QStringLiteral("%1:%2");
         orvanta::SetPermissionCheck([this](TUACPerm ACap, bool) { return !Refused.contains(int(ACap)); });
         orvanta::SetStreamArchive(&Archive);
         orvanta::SetBroadcastServices(&Broadcast);
@@ -92,27 +92,16 @@ protected:
         PlayerIni->MakeReport = false;
         Log.SetClock([] { return DateTimeFromQt(QDateTime(QDate(2026, 3, 1), QTime(14, 3, 7))); });
         Log.SetClock24h(1);
-        Dm = std::make_unique<TdmPlayer>();
-        Dm->Init();
-        Form = std::make_unique<TForm1>();
-        Form->MainStatus->AttachEventLog(&Log);
-        Form->LoadProfile(ProfileFileName);
-        Form->resize(1100, 560);
-        Form->Panel24->setVisible(true);
-        Form->pnLoading->setVisible(false);
+        OpenWindow(1100, 560, [this] { Form->MainStatus->AttachEventLog(&Log); });
         Form->show();
         spin(50);
     }
     void TearDown() override
     {
-        Form.reset();
-        Dm->Deinit();
-        Dm.reset();
+        MainWindowFixture::TearDown();
         orvanta::SetSchedulerServices(nullptr);
         orvanta::SetBroadcastServices(nullptr);
         orvanta::SetStreamArchive(nullptr);
-        orvanta::SetPermissionCheck(nullptr);
-        PlayerFixture::TearDown();
     }
     TpbhStatusPanel *panel(int AIndex) { return Form->MainStatus->StatusBar1->Panel(AIndex); }
     QAction *filterAction(const char *AName) { return Form->findChild<QAction *>(QLatin1String(AName)); }
@@ -131,11 +120,8 @@ protected:
     StatusArchiveFake Archive;
     StatusBroadcastFake Broadcast;
     NullSchedulerServices Scheduler;
-    orvanta::test::RecordingBoxes Boxes{orvanta::IDYES, QStringLiteral("%1:%2")};
     QSet<int> Refused;
     TMainLog Log;
-    std::unique_ptr<TdmPlayer> Dm;
-    std::unique_ptr<TForm1> Form;
 };
 
 TEST_F(StatusBarWindow, ThePanelsShowEachArchiveAndBroadcastingState)

@@ -3,6 +3,7 @@
 #include "player/ui/backup/fr_backup_progress.h"
 
 #include "screenshots.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,7 +11,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -54,10 +54,7 @@ TEST(BackupProgress, TheMarqueeRunsAndADroppedWindowCloses)
             form = f;
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(form->Timer1->isActive());
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 350)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    orvanta::test::settleFor(350);
     EXPECT_GE(form->ProgressBar1->value(), 2);
     progress.reset();
     QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "player/ov_overlay_list.h"
 #include "screenshots.h"
 #include "wait.h"
+#include "settings_globals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,12 +29,7 @@ namespace {
 // An overlay opens on its own page and tab showing its playlist; "Stop" removes page and tab again.
 TEST(OverlayView, PagesFollowTheOverlays)
 {
-    TSystemIni sys;
-    TPlayerIni ini;
-    TProfileStd prof;
-    SystemIni = &sys;
-    PlayerIni = &ini;
-    Profile = &prof;
+    orvanta::test::SettingsGlobals settings;
     const sl::Handle mixer = sl::mixerCreate(44100, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
     SetSecondaryPlayerEnv({nullptr, mixer, mixer});
     {
@@ -62,7 +58,4 @@ TEST(OverlayView, PagesFollowTheOverlays)
     }
     SetSecondaryPlayerEnv({});
     sl::channelFree(mixer);
-    Profile = nullptr;
-    PlayerIni = nullptr;
-    SystemIni = nullptr;
 }

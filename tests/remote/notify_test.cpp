@@ -8,6 +8,7 @@
 #include "core/util/mz_text.h"
 #include "services/remote/http_client.h"
 #include "services/remote/send_mail.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -71,12 +72,7 @@ public:
     // Runs the main thread's queue until no worker is left and the queued reports have run.
     void settle()
     {
-        QElapsedTimer t;
-        t.start();
-        while (orvanta::LiveNotificationThreads() > 0 && t.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(5);
-        }
+        orvanta::test::settleUntil([] { return orvanta::LiveNotificationThreads() == 0; }, 30000);
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(5);
@@ -144,10 +140,7 @@ TEST(NotifyHttp, TheMainThreadRunsWhileATargetHoldsTheWorker)
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, &timer, [&ticks] { ++ticks; });
     timer.start();
-    QElapsedTimer t;
-    t.start();
-    while (ticks < 10 && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    orvanta::test::settleUntil([&] { return ticks >= 10; }, 10000);
     EXPECT_GE(ticks, 10) << "main-thread timers keep running";
     EXPECT_TRUE(server.records().isEmpty()) << "the target is still holding the request";
     EXPECT_EQ(orvanta::LiveNotificationThreads(), 1);

@@ -23,6 +23,7 @@
 #include "remote/server/rs_server.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -308,8 +309,7 @@ TEST_F(RemoteActionsTest, PlaylistViewAtOnceWhileItsSuccessorIsMade)
     EXPECT_EQ(during, old);
     BumpPlaylistGeneration();
     EXPECT_EQ(FreshPlaylistView(), nullptr);
-    while (!done && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    orvanta::test::settleUntil([&] { return bool(done); }, 20000);
     maker.join();
     EXPECT_TRUE(done);
     EXPECT_NE(CurrentPlaylistView(), old);

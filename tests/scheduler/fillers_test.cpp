@@ -14,9 +14,9 @@
 #include "core/settings/com_settingsglobals.h"
 #include "scheduler/events/schedule_list.h"
 #include "scheduler/fillers/fillers.h"
+#include "wait.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -302,10 +302,7 @@ TEST_F(Fillers, PreloadMeasuresTheFolderAndTheEventGetsTheFillers)
     FEvent->IntTimeToStart = seconds(200);
     FFillers->CheckFillers(*FEvent, FNow);
     EXPECT_EQ(FEvent->FillerData.TS, FNow);
-    QElapsedTimer t;
-    t.start();
-    while (FEvent->FillerData.D.size() < 2 && t.elapsed() < 10000)
-        playertest::spin(20);
+    orvanta::test::settleUntil([&] { return FEvent->FillerData.D.size() >= 2; }, 10000);
     ASSERT_EQ(FEvent->FillerData.D.size(), 2);
     QMap<QString, qint64> got;
     for (const TPlaylistEntry &e : FEvent->FillerData.D)
@@ -334,10 +331,7 @@ TEST_F(Fillers, EventRemovedWhilePreloadRunsGetsNothing)
     FFillers->CheckFillers(*FEvent, FNow);
     EXPECT_EQ(FFillers->PreloadsRunning(), 1);
     FEvents.Delete(0);
-    QElapsedTimer t;
-    t.start();
-    while ((FFillers->PreloadsRunning() > 0 || measured.load() == 0) && t.elapsed() < 5000)
-        playertest::spin(20);
+    orvanta::test::settleUntil([&] { return FFillers->PreloadsRunning() == 0 && measured.load() != 0; }, 5000);
     playertest::spin(50);
     EXPECT_EQ(FEvents.Count(), 1);
     EXPECT_EQ(&FEvents.At(0), &other);

@@ -11,10 +11,10 @@
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/engine/scheduler.h"
 #include "scheduler/weather/weather_parse.h"
+#include "wait.h"
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -70,11 +70,12 @@ protected:
         FEnv.Log.clear();
         FReports.clear();
         FCmds->ProcessWeatherCommand(ACmd);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000 && !FEnv.Log.contains(QStringLiteral("4:Weather data updated.")) &&
-               !FReports.contains(QStringLiteral("Weather update failed.")))
-            playertest::spin(20);
+        orvanta::test::settleUntil(
+            [&] {
+                return FEnv.Log.contains(QStringLiteral("4:Weather data updated.")) ||
+                       FReports.contains(QStringLiteral("Weather update failed."));
+            },
+            20000);
     }
     QString ini() const { return QString::fromUtf8(readAllOf(GetWeatherFileName(2))); }
 

@@ -203,14 +203,10 @@ TEST_F(MixdownWindow, FiveTonesWithCrossfadesBecomeOneMp3WithItsCueSheet)
         EXPECT_EQ(log.value(1 + t), title);
     }
 
-    QByteArray duration;
-    mixdownRun(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                    QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), file},
-        &duration);
-    const double probedMs = duration.trimmed().toDouble() * 1000;
+    const double probedMs = orvanta::test::probedSeconds(file) * 1000;
     const qint64 expectedMs = 5 * kMixToneMs - 4 * kMixFadeMs;
     EXPECT_NEAR(double(mixedMs), double(expectedMs), 50.0);
-    EXPECT_NEAR(probedMs, double(mixedMs), 50.0) << duration.toStdString();
+    EXPECT_NEAR(probedMs, double(mixedMs), 50.0);
 
     QByteArray pcm;
     mixdownRun(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,

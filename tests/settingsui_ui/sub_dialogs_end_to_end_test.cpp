@@ -30,13 +30,13 @@
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "sl_test_util.h"
 #include "sub_dialogs_util.h"
+#include "wait.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -82,12 +82,7 @@ int secondTrackStart(TProfileStd &AProfile, int APull)
         playlist.SetCurrentTrack(playlist.GetPlaylistItem(0));
         player.Play(-1, false);
         const auto out = pumpPaced(mixer, kTrackMs * kRate / 1000, APull, 441, [&](int) {
-            QElapsedTimer t;
-            t.start();
-            while (player.PreloadPending() && t.elapsed() < 5000) {
-                QCoreApplication::processEvents();
-                QThread::msleep(1);
-            }
+            orvanta::test::settleUntil([&] { return !player.PreloadPending(); }, 5000);
         });
         // The second track jumps in at full level; the first only fades.
         for (size_t f = 1; 2 * f < out.size(); ++f)

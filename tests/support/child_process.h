@@ -1,6 +1,7 @@
 #pragma once
 
-// Child processes in tests: a tool run to its end with its output kept, and the children this process has.
+// Child processes in tests: a tool run to its end with its output kept, ffprobe's reading of a file's length,
+// and the children this process has.
 
 #include <QByteArray>
 #include <QProcess>
@@ -42,6 +43,18 @@ inline ChildResult runChild(const QString &AProgram, const QStringList &AArgs, i
     r.Out = p.readAllStandardOutput();
     r.Err = p.readAllStandardError();
     return r;
+}
+
+// Seconds of audio in AFile as ffprobe reads them; -1 when it cannot tell.
+inline double probedSeconds(const QString &AFile)
+{
+    const ChildResult r = runChild(QStringLiteral("ffprobe"),
+                                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("format=duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), AFile},
+                                   30000);
+    bool ok = false;
+    const double d = QString::fromUtf8(r.Out).trimmed().toDouble(&ok);
+    return r.ok() && ok ? d : -1;
 }
 
 // How many child processes this process has now (of all its threads).

@@ -1,6 +1,7 @@
 #include "python_servers.h"
 
 #include "test_env.h"
+#include "wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -265,14 +266,13 @@ QList<QJsonObject> TPythonServer::records() const
 
 QList<QJsonObject> TPythonServer::waitForRecords(int ACount, int ATimeoutMs) const
 {
-    QElapsedTimer t;
-    t.start();
-    QList<QJsonObject> r = records();
-    while (r.size() < ACount && t.elapsed() < ATimeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-        r = records();
-    }
+    QList<QJsonObject> r;
+    settleUntil(
+        [&] {
+            r = records();
+            return r.size() >= ACount;
+        },
+        ATimeoutMs);
     return r;
 }
 

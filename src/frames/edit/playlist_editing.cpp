@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace orvanta {
 
@@ -250,6 +251,17 @@ bool TPlaylistEditing::Undo()
     return true;
 }
 
+bool TPlaylistEditing::SelectAll()
+{
+    const TPlaylist *pl = FFrame.Playlist();
+    if (!pl || pl->Count() == 0)
+        return false;
+    FFrame.SelectOnly(0);
+    for (int i = 1; i < pl->Count(); ++i)
+        FFrame.AddToSelection(i);
+    return true;
+}
+
 QStringList TPlaylistEditing::DeleteSelectedAndFiles()
 {
     TPlaylist *pl = FFrame.Playlist();
@@ -357,6 +369,90 @@ int TPlaylistEditing::InsertAfterSelected(const QStringList &AFiles, const QStri
 int TPlaylistEditing::InsertFileAfterSelected(const QString &AFile, const QString &ABroadcastTitle)
 {
     return InsertAfterSelected(QStringList{AFile}, ABroadcastTitle);
+}
+
+int TPlaylistEditing::InsertComment(const QString &AText)
+{
+    return InsertFileAfterSelected(AText + QStringLiteral(".comment"), QString());
+}
+
+int TPlaylistEditing::InsertPlaylistFile(const QString &AFileName, TFilePlace APlace, const QString &AUserDir,
+                                         bool AJoinSelection)
+{
+    TPlaylist *pl = FFrame.Playlist();
+    if (!pl || AFileName.isEmpty())
+        return 0;
+    TPlaylistAddParams params;
+    params.UserDir = AUserDir;
+    if (APlace == TFilePlace::AfterCurrent) {
+        const int cur = pl->CurrentTrack() ? pl->CurrentTrackIndex() : -1;
+        params.Position = cur >= 0 ? cur + 1 : -1;
+    } else if (APlace == TFilePlace::AfterSelected) {
+        const QVector<int> selected = SortedSelection();
+        params.Position = selected.isEmpty() ? -1 : selected.first() + 1;
+    }
+    const int count = pl->InsertTracks(AFileName, params);
+    if (AJoinSelection && params.Position >= 0 && count > 0) {
+        const int last = params.Position + count - 1;
+        if (last < pl->Count())
+            FFrame.AddToSelection(last);
+    }
+    FFrame.RepaintTree();
+    return count;
+}
+
+TCopySelection TPlaylistEditing::CopySelection() const
+{
+    TCopySelection out;
+    const TPlaylist *pl = FFrame.Playlist();
+    if (!pl)
+        return out;
+    for (int row : SortedSelection())
+        out.Files << pl->GetPlaylistItem(row)->FN;
+    out.AddNumbers = pl->Count() > 0 && out.Files.size() == pl->Count();
+    return out;
+}
+
+bool TPlaylistEditing::Randomize(const TRandomIndex &ARandom)
+{
+    TPlaylist *pl = FFrame.Playlist();
+    if (!pl || !mayEdit(true))
+        return false;
+    pl->AddUndo();
+    const int n = pl->Count();
+    std::vector<const TPlaylistItem *> before;
+    for (int i = 0; i < n; ++i)
+        before.push_back(pl->GetPlaylistItem(i));
+    const auto unchanged = [pl, &before, n] {
+        for (int i = 0; i < n; ++i)
+            if (pl->GetPlaylistItem(i) != before[std::size_t(i)])
+                return false;
+        return true;
+    };
+    pl->BeginUpdate();
+    // A shuffle that gives the order back as it was looks like no shuffle at all: drawn again, a few times.
+    for (int attempt = 0; attempt < 8 && (attempt == 0 || (n >= 2 && unchanged())); ++attempt)
+        for (int i = 0; i < n; ++i) {
+            const int j = ARandom(n);
+            if (j != i && j >= 0 && j < n)
+                pl->Exchange(j, i);
+        }
+    if (n >= 2 && unchanged())
+        pl->Move(0, n - 1);
+    pl->EndUpdate(n < 2);
+    FFrame.RepaintTree();
+    return true;
+}
+
+void TPlaylistEditing::ResetPlayed()
+{
+    TPlaylist *pl = FFrame.Playlist();
+    if (!pl)
+        return;
+    for (int i = 0; i < pl->Count(); ++i)
+        pl->GetPlaylistItem(i)->Played = false;
+    pl->NotifyUpdated();
+    FFrame.RepaintTree();
 }
 
 bool TPlaylistEditing::CanDragRows() const

@@ -1,9 +1,10 @@
 #pragma once
 
 // The editing side of a playlist view: the playlist clipboard, delete, crop and clear, inserts (folders
-// scanned, their files sorted), row moves and drops from other views, the cart wall and the desktop. Each
-// change of the list other than a move pushes an undo point first and runs inside one update bracket.
-// Changing commands ask the edit right (with its message; drags and drops silently). Main thread only.
+// scanned, their files sorted; playlist files), row moves and drops from other views, the cart wall and the
+// desktop, shuffling and the played marks. Each change of the list other than a move pushes an undo point
+// first and runs inside one update bracket. Changing commands ask the edit right (with its message; drags
+// and drops silently). Main thread only.
 
 #include "services/frames/playlist_editor.h"
 
@@ -17,6 +18,21 @@ class IPlaylistFrame;
 class TPlaylist;
 
 namespace orvanta {
+
+// Draws a number in 0 .. ACount - 1.
+using TRandomIndex = std::function<int(int ACount)>;
+
+// "Copy to folder...": the file names of the selected rows in playlist order, numbered when every item of
+// the playlist is selected.
+struct TCopySelection
+{
+    QStringList Files;
+    bool AddNumbers = false;
+};
+
+// Where the tracks of a playlist file go: at the end, after the playlist's current track or after the
+// first selected item (each at the end without one).
+enum class TFilePlace { End, AfterCurrent, AfterSelected };
 
 struct TPlaylistEditEnv
 {
@@ -49,6 +65,8 @@ public:
     bool DeleteAll();
     bool CropSelected();
     bool Undo();
+    // Every row selected, the first one focused; false on an empty list.
+    bool SelectAll();
     // The selected items whose files went to the desktop trash leave the list; the others stay. The names
     // that could not be moved, in list order. The caller asks the right and the operator.
     QStringList DeleteSelectedAndFiles();
@@ -60,6 +78,20 @@ public:
     // first new row joins the selection. The index of the first new item.
     int InsertAfterSelected(const QStringList &AFiles, const QString &ABroadcastTitle);
     int InsertFileAfterSelected(const QString &AFile, const QString &ABroadcastTitle);
+    // A comment item of the typed text, inserted as above.
+    int InsertComment(const QString &AText);
+    // The tracks of the playlist file AFileName at APlace, relative names taken from AUserDir when given;
+    // no undo point. With AJoinSelection the last new item joins the selection and gets the focus. The
+    // number of tracks inserted, -1 when the file cannot be read (nothing changes).
+    int InsertPlaylistFile(const QString &AFileName, TFilePlace APlace, const QString &AUserDir = {},
+                           bool AJoinSelection = false);
+    TCopySelection CopySelection() const;
+    // An undo point, then for every position i in order an exchange with a position drawn from the whole
+    // list (n draws of n), inside one update. Items keep their identity, so the playing item stays the
+    // current one. Asks the edit right.
+    bool Randomize(const TRandomIndex &ARandom);
+    // Every item not played; asks no right.
+    void ResetPlayed();
     // The selected rows move by ADelta as a block; nothing moves when a row would leave the list.
     bool MoveSelection(int ADelta);
     // Desktop names (another program's drop): playable files, folders and M3U playlists, sorted.

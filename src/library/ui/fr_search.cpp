@@ -693,20 +693,11 @@ void TSearchFr::AddSelectedToPlaylist(int AMode, bool AFirstOnly)
                      orvanta::MB_OK | orvanta::MB_ICONERROR);
     if (files.isEmpty())
         return;
-    if (AMode == 0) {
-        orvanta::TPlaylistEditing(*frame).InsertAfterSelected(files, QString());
-        return;
-    }
-    if (TPlaylist *pl = frame->Playlist()) {
-        pl->AddUndo();
-        TPlaylistAddParams params;
-        params.Position = -1;
-        pl->BeginUpdate();
-        for (const QString &f : files)
-            pl->AddTrack(f, params);
-        pl->EndUpdate(false);
+    orvanta::TPlaylistEditing editor(*frame);
+    if (AMode == 0)
+        editor.InsertAfterSelected(files, QString());
+    else if (editor.InsertAtPos(files, -1) > 0)
         frame->RepaintTree();
-    }
 }
 
 void TSearchFr::PrelistenSelected()

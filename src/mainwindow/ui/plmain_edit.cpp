@@ -20,12 +20,11 @@
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "frames/edit/drop_names.h"
+#include "frames/edit/playlist_clipboard.h"
 #include "frames/edit/playlist_editing.h"
 #include "services/frames/playlist_frame.h"
 #include "frames/ui/frm_progress.h"
-#include "mainwindow/edit/frame_commands.h"
-#include "mainwindow/edit/playlist_edit.h"
-#include "mainwindow/edit/tool_playlist.h"
+#include "mainwindow/files/tool_playlist.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/playlist_page_view.h"
 #include "player/core/player_globals.h"
@@ -279,7 +278,7 @@ void TForm1::InsertSpecialItem(QAction *ACommand)
     QString name, title;
     if (!f || !PlaylistDialogs.SpecialItem || !PlaylistDialogs.SpecialItem(ACommand, name, title))
         return;
-    orvanta::InsertFileAfterSelected(*f, name, title);
+    orvanta::TPlaylistEditing(*f).InsertFileAfterSelected(name, title);
     if (ACommand == AddURL1 && Profile)
         Profile->UrlHistory = AddToRecentList(name, Profile->UrlHistory);
 }
@@ -299,7 +298,7 @@ void TForm1::AddFileClick()
         names << (QFileInfo(n).fileName().compare(QLatin1String("line.in"), Qt::CaseInsensitive) == 0 && !QFileInfo::exists(n)
                       ? QStringLiteral("line.in")
                       : n);
-    orvanta::InsertAfterSelected(*f, names, QString());
+    orvanta::TPlaylistEditing(*f).InsertAfterSelected(names, QString());
 }
 
 void TForm1::AddFolderClick()
@@ -315,7 +314,7 @@ void TForm1::AddFolderClick()
     orvanta::SortByFolderThenName(files);
     // The page shown may have changed while the folder was read.
     if (IPlaylistFrame *f = displayedFrame(); f && !files.isEmpty())
-        orvanta::InsertAfterSelected(*f, files, QString());
+        orvanta::TPlaylistEditing(*f).InsertAfterSelected(files, QString());
 }
 
 void TForm1::AddCommentClick()
@@ -324,7 +323,7 @@ void TForm1::AddCommentClick()
     IPlaylistFrame *f = displayedFrame();
     QString text;
     if (f && PlaylistDialogs.Text(QStringLiteral("Comment text"), text))
-        orvanta::InsertFileAfterSelected(*f, orvanta::CommentItemName(text), QString());
+        orvanta::TPlaylistEditing(*f).InsertComment(text);
 }
 
 void TForm1::InsertPlaylistClick(bool ATracks)
@@ -336,16 +335,11 @@ void TForm1::InsertPlaylistClick(bool ATracks)
                                                          Profile ? Profile->PlaylistSavePath : QString(), false);
     if (files.isEmpty())
         return;
-    if (!ATracks) {
-        orvanta::InsertFileAfterSelected(*f, files.first(), QString());
-        return;
-    }
-    TPlaylistAddParams params;
-    const int first = orvanta::FirstSelectedRow(*f);
-    params.Position = first >= 0 ? first + 1 : -1;
-    if (f->Playlist()->InsertTracks(files.first(), params) < 0)
+    orvanta::TPlaylistEditing editor(*f);
+    if (!ATracks)
+        editor.InsertFileAfterSelected(files.first(), QString());
+    else if (editor.InsertPlaylistFile(files.first(), orvanta::TFilePlace::AfterSelected) < 0)
         ShowErrorBox(QStringLiteral("Failed to load playlist."));
-    f->RepaintTree();
 }
 
 void TForm1::InsertVoiceTrackClick()
@@ -359,7 +353,7 @@ void TForm1::InsertVoiceTrackClick()
     const QStringList files = PlaylistDialogs.OpenFiles(
         QStringLiteral("Audio Files|*.wav;*.mp3;*.aac;*.mp4;*.flac;*.ogg"), folder, false);
     if (!files.isEmpty())
-        orvanta::InsertFileAfterSelected(*f, files.first(), QString());
+        orvanta::TPlaylistEditing(*f).InsertFileAfterSelected(files.first(), QString());
 }
 
 void TForm1::RecordVoiceTrackClick()
@@ -383,7 +377,7 @@ void TForm1::CopyToFolderClick()
     if (!PlaylistDialogs.Folder(folder))
         return;
     lastFolder = folder;
-    const orvanta::TCopySelection sel = orvanta::CopySelection(*f->Playlist(), f->SelectedRows());
+    const orvanta::TCopySelection sel = orvanta::TPlaylistEditing(*f).CopySelection();
     orvanta::CopyFilesWithProgress(QStringLiteral("Copying..."), sel.Files, folder, sel.AddNumbers, this);
 }
 
@@ -402,20 +396,16 @@ void TForm1::RemoveFromDiskClick()
 
 void TForm1::RandomizeClick()
 {
-    if (IPlaylistFrame *f = editableFrame()) {
-        orvanta::RandomizePlaylist(*f->Playlist(), [](int ACount) {
-            return int(QRandomGenerator::global()->bounded(quint32(ACount)));
-        });
-        f->RepaintTree();
-    }
+    // The editor asks the edit right itself.
+    if (IPlaylistFrame *f = displayedFrame())
+        orvanta::TPlaylistEditing(*f).Randomize(
+            [](int ACount) { return int(QRandomGenerator::global()->bounded(quint32(ACount))); });
 }
 
 void TForm1::ResetPlayedStateClick()
 {
-    if (IPlaylistFrame *f = displayedFrame()) {
-        orvanta::ResetPlayedState(*f->Playlist());
-        f->RepaintTree();
-    }
+    if (IPlaylistFrame *f = displayedFrame())
+        orvanta::TPlaylistEditing(*f).ResetPlayed();
 }
 
 // A focused control inside the playlist pages' host is the displayed page's list.
@@ -478,13 +468,11 @@ void TForm1::UpdateEditActions()
 void TForm1::EditActionClick(QAction *AAction)
 {
     if (IPlaylistFrame *f = focusedPlaylistFrame(this)) {
-        if (AAction == N37) {
-            orvanta::SelectAllItems(*f);
-            return;
-        }
         // The editor asks the edit right itself.
         orvanta::TPlaylistEditing editor(*f);
-        if (AAction == aEditCopy)
+        if (AAction == N37)
+            editor.SelectAll();
+        else if (AAction == aEditCopy)
             editor.EditCopy();
         else if (AAction == aEditCut)
             editor.Cut();

@@ -1,10 +1,10 @@
-#include "mainwindow/edit/tool_playlist.h"
+#include "mainwindow/files/tool_playlist.h"
 
 #include "audio/playlist/playlist.h"
 #include "core/settings/com_datafolder.h"
-#include "services/frames/playlist_frame.h"
-#include "mainwindow/edit/playlist_edit.h"
+#include "frames/edit/playlist_editing.h"
 #include "mainwindow/files/page_files.h"
+#include "services/frames/playlist_frame.h"
 
 #include <QDir>
 
@@ -24,31 +24,20 @@ int AddToolPlaylist(IPlaylistFrame &AFrame, const QString &AFileName, qint64 ALP
     TPlaylist *pl = AFrame.Playlist();
     if (!pl || AFileName.isEmpty())
         return 0;
-    TPlaylistAddParams params;
     // The insertion reads a name with one leading separator as relative to UserDir (a Windows rule), which
     // would misplace an absolute path here.
-    if (!QDir::isAbsolutePath(AFileName))
-        params.UserDir = AUserDir;
+    const QString userDir = QDir::isAbsolutePath(AFileName) ? QString() : AUserDir;
     if (ALParam == 4) {
+        TPlaylistAddParams params;
+        params.UserDir = userDir;
         const int count = ReplaceFromPlaylistFile(*pl, AFileName, params, false);
         AFrame.RepaintTree();
         return count;
     }
-    if (ALParam == 2) {
-        const int cur = pl->CurrentTrack() ? pl->CurrentTrackIndex() : -1;
-        params.Position = cur >= 0 ? cur + 1 : -1;
-    } else if (ALParam == 3) {
-        const int first = FirstSelectedRow(AFrame);
-        params.Position = first >= 0 ? first + 1 : -1;
-    }
-    const int count = pl->InsertTracks(AFileName, params);
-    if (ALParam == 3 && params.Position >= 0 && count > 0) {
-        const int last = params.Position + count - 1;
-        if (last < pl->Count())
-            AFrame.AddToSelection(last);
-    }
-    AFrame.RepaintTree();
-    return count;
+    const TFilePlace place = ALParam == 2 ? TFilePlace::AfterCurrent
+                             : ALParam == 3 ? TFilePlace::AfterSelected
+                                            : TFilePlace::End;
+    return TPlaylistEditing(AFrame).InsertPlaylistFile(AFileName, place, userDir, ALParam == 3);
 }
 
 } // namespace orvanta
