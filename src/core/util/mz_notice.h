@@ -34,6 +34,8 @@ public:
     const void *Tag() const { return FTag; }
     // The notice itself; its type is the one Tag names.
     virtual const void *Data() const = 0;
+    // Set by the handler that took it (QObject takes every user event silently).
+    bool Handled = false;
 
 protected:
     explicit TNoticeEvent(const void *ATag) : QEvent(NoticeEventType()), FTag(ATag) {}
@@ -67,7 +69,8 @@ template <class T> bool SendNotice(QObject *AReceiver, T ANotice)
     if (AReceiver->thread() != QThread::currentThread())
         throw std::logic_error(std::string("Notice ") + typeid(T).name() + " sent from a foreign thread.");
     TNotice<T> event(std::move(ANotice));
-    return QCoreApplication::sendEvent(AReceiver, &event);
+    QCoreApplication::sendEvent(AReceiver, &event);
+    return event.Handled;
 }
 
 // The handlers of one receiver, one per notice struct; its event() hands every event to Dispatch.
@@ -86,9 +89,10 @@ public:
     {
         if (AEvent->type() != NoticeEventType())
             return false;
-        const auto *n = static_cast<const TNoticeEvent *>(AEvent);
+        auto *n = static_cast<TNoticeEvent *>(AEvent);
         for (const THandler &h : FHandlers)
             if (h.Tag == n->Tag()) {
+                n->Handled = true;
                 h.Run(n->Data());
                 return true;
             }
