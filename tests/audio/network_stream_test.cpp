@@ -34,11 +34,10 @@ struct Notices
         qint64 at;
     };
     Notices()
-        : wnd([this](orvanta::TWndMessage &m) {
-              if (m.Msg() == TNetworkStream::WM_NS_NOTICE)
-                  list.push_back({int(m.WParam), int(m.LParam), clock.elapsed()});
-          })
     {
+        wnd.On<TNetworkStream::TNotice>([this](const TNetworkStream::TNotice &n) {
+            list.push_back({int(n.Kind), n.StreamID, clock.elapsed()});
+        });
         clock.start();
     }
     int count(int kind) const

@@ -8,7 +8,7 @@
 #include "core/settings/com_stationtime.h"
 #include "core/components/component_stream.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 
 #include "test_env.h"
 #include "wait.h"
@@ -31,20 +31,17 @@ namespace {
 class Reports : public QObject
 {
 public:
-    bool event(QEvent *e) override
+    Reports()
     {
-        if (e->type() == QEvent::Type(orvanta::WM_APP + 0x86)) {
-            lines << static_cast<orvanta::TWndMessage *>(e)->Text;
-            return true;
-        }
-        if (e->type() == QEvent::Type(orvanta::WM_APP + 0xD6)) {
-            ++selected;
-            return true;
-        }
-        return QObject::event(e);
+        FHandlers.On<orvanta::TReportNotice>([this](const orvanta::TReportNotice &n) { lines << n.Text; });
+        FHandlers.On<TTrackListSelected>([this](const TTrackListSelected &) { ++selected; });
     }
+    bool event(QEvent *e) override { return FHandlers.Dispatch(e) || QObject::event(e); }
     QStringList lines;
     int selected = 0;
+
+private:
+    orvanta::TNoticeHandlers FHandlers;
 };
 
 struct History : orvanta::TPlayedHistoryReader

@@ -5,7 +5,7 @@
 #include "broadcast/outputs/bo_module.h"
 #include "broadcast/outputs/bo_titles.h"
 #include "platform/soundlib/soundlib.h"
-#include "player/core/player_messages.h"
+#include "player/core/player_notices.h"
 #include "sl_test_util.h"
 #include "stream_test_server.h"
 #include "test_env.h"
@@ -62,19 +62,22 @@ bool Messages::Wait(const QString &APart, int ACount, int AMs) const
     return orvanta::test::settleUntil([&] { return Count(APart) >= ACount; }, AMs);
 }
 
+PlayerWindow::PlayerWindow()
+{
+    FHandlers.On<orvanta::player::TOutputConnected>([this](const orvanta::player::TOutputConnected &n) {
+        if (n.Failed) {
+            ++Failed;
+            StopEncoder(n.Output);
+        } else {
+            ++Connected;
+            ResendLastCastTitle();
+        }
+    });
+}
+
 bool PlayerWindow::event(QEvent *AEvent)
 {
-    if (AEvent->type() != QEvent::Type(orvanta::WM_OUTPUT_CONNECTED))
-        return QObject::event(AEvent);
-    const auto *m = static_cast<orvanta::TWndMessage *>(AEvent);
-    if (m->LParam != 0) {
-        ++Failed;
-        StopEncoder(int(m->WParam));
-    } else {
-        ++Connected;
-        ResendLastCastTitle();
-    }
-    return true;
+    return FHandlers.Dispatch(AEvent) || QObject::event(AEvent);
 }
 
 Programme::Programme()

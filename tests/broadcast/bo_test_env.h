@@ -5,6 +5,7 @@
 // after a connection, as the player does) and a programme mixer pulled in real time.
 
 #include "core/settings/basetype_settings.h"
+#include "core/util/mz_notice.h"
 #include "child_process.h"
 
 #include <QObject>
@@ -38,9 +39,13 @@ private:
 class PlayerWindow : public QObject
 {
 public:
+    PlayerWindow();
     bool event(QEvent *AEvent) override;
     int Connected = 0;
     int Failed = 0;
+
+private:
+    orvanta::TNoticeHandlers FHandlers;
 };
 
 class Programme

@@ -1,6 +1,6 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_thread.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "wait.h"
 #include "recording_boxes.h"
 
@@ -170,17 +170,19 @@ TEST(MainThread, FreeThreadInBackgroundReturnsAtItsTimeoutAndFreesLater)
 class TReportWindow : public QObject
 {
 public:
+    TReportWindow()
+    {
+        FHandlers.On<orvanta::TReportNotice>([this](const orvanta::TReportNotice &n) {
+            Lines << n.Text;
+            Kinds << n.Kind;
+        });
+    }
     QStringList Lines;
     QList<qintptr> Kinds;
-    bool event(QEvent *e) override
-    {
-        if (int(e->type()) != orvanta::WM_REPORT_PLAYBACK)
-            return QObject::event(e);
-        auto *msg = static_cast<orvanta::TWndMessage *>(e);
-        Lines << msg->Text;
-        Kinds << msg->WParam;
-        return true;
-    }
+    bool event(QEvent *e) override { return FHandlers.Dispatch(e) || QObject::event(e); }
+
+private:
+    orvanta::TNoticeHandlers FHandlers;
 };
 
 TEST(Report, LinesReachTheReportWindowJoinedFromAnyThread)

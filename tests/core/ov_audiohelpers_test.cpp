@@ -5,7 +5,7 @@
 #include "core/settings/com_sounddevice.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 
 #include "qstring_print.h"
 
@@ -86,16 +86,14 @@ namespace {
 class ReportWindow : public QObject
 {
 public:
+    ReportWindow() { FHandlers.On<orvanta::TReportNotice>([this](const orvanta::TReportNotice &n) { Lines << n.Text; }); }
     QStringList Lines;
 
 protected:
-    bool event(QEvent *E) override
-    {
-        if (E->type() != QEvent::Type(orvanta::WM_REPORT_PLAYBACK))
-            return QObject::event(E);
-        Lines << static_cast<orvanta::TWndMessage *>(E)->Text;
-        return true;
-    }
+    bool event(QEvent *E) override { return FHandlers.Dispatch(E) || QObject::event(E); }
+
+private:
+    orvanta::TNoticeHandlers FHandlers;
 };
 
 } // namespace

@@ -86,7 +86,9 @@ TEST(AfterExecCommand, EachCodeGivesThePartsReaction)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Cmd);
-        const TAfterExecReaction r = AfterExecReaction(QString::fromUtf8(c.Cmd), c.Code, kData);
+        const TCommandLine cmd = ParseCommandLine(QString::fromUtf8(c.Cmd));
+        ASSERT_EQ(int(cmd.Kind), c.Code);
+        const TAfterExecReaction r = AfterExecReaction(cmd, kData);
         EXPECT_EQ(int(r.Kind), int(c.Kind));
         EXPECT_EQ(r.Text, QString::fromUtf8(c.Text));
         EXPECT_EQ(r.Value, c.Value);

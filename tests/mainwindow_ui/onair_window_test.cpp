@@ -332,7 +332,7 @@ TEST_F(OnAirWindow, TransportButtonsAndTheirExclusions)
     EXPECT_FALSE(MainPlayer->Options().RepeatTrack());
     MainPlayer->Options().SetOptions(false, true, false, true);
     QString err;
-    Form->AfterExecCmd(QStringLiteral("set shuffle"), 7, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("set shuffle")), err);
     EXPECT_TRUE(Form->Transport->btShuffle->Down());
     EXPECT_TRUE(Form->Transport->btBreak->Down());
     EXPECT_TRUE(MainPlayer->Options().Break());
@@ -425,11 +425,11 @@ TEST_F(OnAirWindow, MicrophoneLowersTheMusicAndVolumeArithmetic)
 
     // The setvol command: at once, or a ramp the operator's hand stops.
     QString err;
-    Form->AfterExecCmd(QStringLiteral("setvol 50"), 5, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("setvol 50")), err);
     EXPECT_EQ(Form->Transport->tbVol->Position(), 500);
-    Form->AfterExecCmd(QStringLiteral("setvol loud"), 5, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("setvol loud")), err);
     EXPECT_EQ(Form->Transport->tbVol->Position(), 999);
-    Form->AfterExecCmd(QStringLiteral("setvol 20 2000"), 5, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("setvol 20 2000")), err);
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return Form->Transport->tbVol->Position() < 990; }, 2000));
     Form->Transport->tbVol->SetPosition(700);
     spin(300);
@@ -809,7 +809,7 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     EXPECT_FALSE(MainPlayer->Options().RepeatTrack());
     MainPlayer->Options().SetOptions(true, false, true, false);
     QString err;
-    Form->AfterExecCmd(QStringLiteral("set repeat on"), 7, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("set repeat on")), err);
     EXPECT_TRUE(Form->Transport->btRepeat->Down());
     EXPECT_FALSE(Form->Transport->btShuffle->Down());
     EXPECT_TRUE(Form->Transport->btRepeatList->Down());
@@ -832,11 +832,10 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     const struct
     {
         const char *Cmd;
-        int Code;
         bool Down;
-    } broadcast[] = {{"connect", 18, true}, {"disconnect 1,2", 19, true}, {"stop", 1, true}, {"disconnect", 19, false}};
+    } broadcast[] = {{"connect", true}, {"disconnect 1,2", true}, {"stop", true}, {"disconnect", false}};
     for (const auto &b : broadcast) {
-        Form->AfterExecCmd(QString::fromUtf8(b.Cmd), b.Code, err);
+        Form->AfterExecCmd(ParseCommandLine(QString::fromUtf8(b.Cmd)), err);
         EXPECT_EQ(Form->tbBroadcastOn->isChecked(), b.Down) << b.Cmd;
     }
     EXPECT_TRUE(err.isEmpty());
@@ -846,27 +845,27 @@ TEST_F(OnAirWindow, UserRightsAndExecutedCommandsOnTheControls)
     Form->OnLoadSchedule = [&](const QString &F) { calls << QStringLiteral("sdl ") + F; return true; };
     Form->OnNotepadCommand = [&](const QString &C) { calls << C; return QStringLiteral("No such tab"); };
     Form->OnActivatePlaylistByCaption = [&](const QString &C) { calls << QStringLiteral("tab ") + C; return true; };
-    Form->AfterExecCmd(QStringLiteral("load Week.sdl"), 8, err);
-    Form->AfterExecCmd(QStringLiteral("playlist Night Show"), 44, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("load Week.sdl")), err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("playlist Night Show")), err);
     EXPECT_TRUE(err.isEmpty());
-    Form->AfterExecCmd(QStringLiteral("load text News;hi"), 8, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("load text News;hi")), err);
     EXPECT_EQ(err, QStringLiteral("No such tab"));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("sdl ") + DataFolder + QStringLiteral("Presets/Schedule/Week.sdl"),
                                   QStringLiteral("tab Night Show"), QStringLiteral("load text News;hi")}));
     Profile->PlaylistHistory = QStringList{QStringLiteral("/pl/Early.m3u"), QStringLiteral("/pl/LATE.m3u")};
     // A playlist already listed (case ignored) keeps its place; a new one goes first.
-    Form->AfterExecCmd(QStringLiteral("load /pl/Late.m3u"), 8, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("load /pl/Late.m3u")), err);
     EXPECT_EQ(Profile->PlaylistHistory, (QStringList{QStringLiteral("/pl/Early.m3u"), QStringLiteral("/pl/LATE.m3u")}));
-    Form->AfterExecCmd(QStringLiteral("load /pl/New.m3u8"), 8, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("load /pl/New.m3u8")), err);
     EXPECT_EQ(Profile->PlaylistHistory, (QStringList{QStringLiteral("/pl/New.m3u8"), QStringLiteral("/pl/Early.m3u"),
                                                      QStringLiteral("/pl/LATE.m3u")}));
     const int loads = Form->Profiles->FProfileLoadCount;
-    Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("profile Night")), err);
     EXPECT_EQ(Form->Profiles->FProfileLoadCount, loads); // no such profile: refused
     EXPECT_TRUE(err.contains(QStringLiteral("does not exist")));
     err.clear();
     TProfileStd().Save(DataFolder + QStringLiteral("Profile/Night.prf"), true);
-    Form->AfterExecCmd(QStringLiteral("profile Night"), 4, err);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("profile Night")), err);
     EXPECT_TRUE(err.isEmpty());
     EXPECT_EQ(Form->Profiles->FProfileLoadCount, loads + 1);
     Form->UpdateRelayTitle(QStringLiteral("Relay: Night Jazz"));

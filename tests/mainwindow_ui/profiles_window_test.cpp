@@ -5,6 +5,7 @@
 
 #include "main_window_fixture.h"
 
+#include "core/items/ov_commands.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/m3u.h"
 #include "audio/playlist/playlist.h"
@@ -225,13 +226,13 @@ TEST_F(ProfilesWindow, AMissingProfileIsRefusedAndTheCurrentOneKeepsItsFiles)
     EXPECT_TRUE(Boxes.Shown[0].contains(QLatin1String("does not exist")));
 
     QString error;
-    Form->AfterExecCmd(QStringLiteral("profile Nope"), 4, error);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("profile Nope")), error);
     EXPECT_TRUE(error.contains(QLatin1String("does not exist"))) << error.toStdString();
     error.clear();
-    Form->AfterExecCmd(QStringLiteral("profile ../../Default"), 4, error);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("profile ../../Default")), error);
     EXPECT_EQ(error, QStringLiteral("The profile \"../../Default\" is not in the profile folder."));
     error.clear();
-    Form->AfterExecCmd(QStringLiteral("load /tmp/Week.sdl"), 8, error);
+    Form->AfterExecCmd(ParseCommandLine(QStringLiteral("load /tmp/Week.sdl")), error);
     EXPECT_EQ(error, QStringLiteral("The schedule \"/tmp/Week.sdl\" is not in the schedule folder."));
     Form->OpenFromCommandLine(QStringLiteral("profile"), QStringLiteral("Nope"));
     EXPECT_EQ(FEnv.Log.filter(QStringLiteral("does not exist")).size(), 1);

@@ -159,13 +159,13 @@ class Form : public IPlayerForm
 public:
     bool GetMicButtonState() override { return false; }
     void SetMicButtonState(bool) override {}
-    void AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg) override
+    void AfterExecCmd(const TCommandLine &ACmd, QString &AErrMsg) override
     {
-        After << QStringLiteral("%1:%2:%3").arg(Idx).arg(Cmd, AErrMsg);
-        if (Idx == 4 && Cmd.endsWith(QLatin1String("missing")))
+        After << QStringLiteral("%1:%2:%3").arg(int(ACmd.Kind)).arg(ACmd.Text, AErrMsg);
+        if (ACmd.Kind == ckProfile && ACmd.Text.endsWith(QLatin1String("missing")))
             AErrMsg = QStringLiteral("Profile not found");
-        if (Idx == 5)
-            Gain = Cmd.mid(7).toDouble();
+        if (ACmd.Kind == ckSetVol)
+            Gain = ACmd.Args().toDouble();
     }
     void SchedulerStateChanged() override {}
     void DoSaveProfile(const QString &, TScheduleSaveOptions, bool) override {}

@@ -12,6 +12,7 @@
 #include "platform/soundlib/soundlib.h"
 #include "player/core/ov_wndproc.h"
 #include "player/core/player_globals.h"
+#include "player/core/player_notices.h"
 #include "player/mic/ov_mic.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ class MicForm : public IPlayerForm
 public:
     bool GetMicButtonState() override { return MicOn; }
     void SetMicButtonState(bool AState) override { MicOn = AState; }
-    void AfterExecCmd(const QString &, int, QString &) override {}
+    void AfterExecCmd(const TCommandLine &, QString &) override {}
     void SchedulerStateChanged() override {}
     void DoSaveProfile(const QString &, TScheduleSaveOptions, bool) override {}
     void UpdateRelayTitle(const QString &) override {}
@@ -233,12 +234,12 @@ TEST(Microphone, VoiceMessagesWithTheButtonOffChangeNothing)
     Env env(QStringLiteral("mic3"));
     MicWorld w(env);
     w.PlayerFormObj.MicOn = false;
-    PostEngineMessage(w.Wnd.Handle(), 0x8000 + 0xD7, 1, 0);
+    orvanta::PostEngineNotice(w.Wnd.Handle(), orvanta::player::TMicVoice{true});
     enginetest::deliver();
     spin(200);
     EXPECT_EQ(w.Player->StreamMicAtt(), 0.0);
     w.PlayerFormObj.MicOn = true;
-    PostEngineMessage(w.Wnd.Handle(), 0x8000 + 0xD7, 1, 0);
+    orvanta::PostEngineNotice(w.Wnd.Handle(), orvanta::player::TMicVoice{true});
     enginetest::deliver();
     spin(600);
     EXPECT_EQ(w.Player->StreamMicAtt(), -15.0);

@@ -7,12 +7,12 @@
 #include "audio/playlist/playlist.h"
 #include "services/broadcast/broadcast_services.h"
 #include "core/settings/com_playerini.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/ov_wndproc.h"
 #include "player/core/player_globals.h"
-#include "player/core/player_messages.h"
+#include "player/core/player_notices.h"
 #include "player/core/tray_host.h"
 #include "player/hooks/track_hooks.h"
 #include "services/remote/uac.h"
@@ -165,12 +165,12 @@ TEST_F(TrackHooksTest, FirstOutputConnectionStartsPlaybackOnce)
     auto dm = build(frame, pages);
     int plays = 0;
     PlaybackControl->OnPlaybackEvent = [&](TPlaybackControl *, TPlaybackNotifyType T) { plays += T == plnAfterPlay; };
-    orvanta::SendWndMessage(OVWndProc, orvanta::WM_OUTPUT_CONNECTED, 0, 0);
+    orvanta::SendNotice(OVWndProc, orvanta::player::TOutputConnected{0, false});
     spin(300);
     EXPECT_EQ(MainPlayer->PlaybackState(), psPlay);
     PlaybackControl->DoStop(msNone, 0);
     spin(200);
-    orvanta::SendWndMessage(OVWndProc, orvanta::WM_OUTPUT_CONNECTED, 1, 0);
+    orvanta::SendNotice(OVWndProc, orvanta::player::TOutputConnected{1, false});
     spin(200);
     EXPECT_EQ(plays, 1) << "a later connection leaves the player alone";
     EXPECT_EQ(FEnv.Log.count(QStringLiteral("2:Connected to server! (output 1) ")), 1);
@@ -186,7 +186,7 @@ TEST_F(TrackHooksTest, FirstOutputConnectionStartsPlaybackOnce)
     EXPECT_FALSE(dm->tmrEncoderSetTitle->isActive());
     // A failed connection stops only that output, without a line of its own.
     const int lines = int(FEnv.Log.size());
-    orvanta::SendWndMessage(OVWndProc, orvanta::WM_OUTPUT_CONNECTED, 3, 1);
+    orvanta::SendNotice(OVWndProc, orvanta::player::TOutputConnected{3, true});
     EXPECT_TRUE(FBroadcast.Calls.contains(QStringLiteral("stop 3")));
     EXPECT_EQ(FEnv.Log.size(), lines);
     teardown(dm, frame);

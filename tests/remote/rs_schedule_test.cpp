@@ -30,7 +30,7 @@ class ScheduleForm : public IPlayerForm
 public:
     bool GetMicButtonState() override { return false; }
     void SetMicButtonState(bool) override {}
-    void AfterExecCmd(const QString &, int, QString &) override {}
+    void AfterExecCmd(const TCommandLine &, QString &) override {}
     void SchedulerStateChanged() override {}
     void DoSaveProfile(const QString &FN, TScheduleSaveOptions AOptions, bool ASkipMenuUpdate) override
     {

@@ -41,7 +41,7 @@ class Form : public IPlayerForm
 public:
     bool GetMicButtonState() override { return Mic; }
     void SetMicButtonState(bool) override {}
-    void AfterExecCmd(const QString &, int, QString &) override {}
+    void AfterExecCmd(const TCommandLine &, QString &) override {}
     void SchedulerStateChanged() override { ++StateChanges; }
     void DoSaveProfile(const QString &, TScheduleSaveOptions, bool) override {}
     void UpdateRelayTitle(const QString &) override {}

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-using orvanta::WM_APP;
+namespace en = orvanta::engine;
 
 namespace orvanta {
 
@@ -50,13 +50,14 @@ bool isMpeg(sl::CodecType c)
 
 TPlaybackEngineBass::TPlaybackEngineBass(const QString &AFN, std::uint32_t AMixer) : TPlaybackEngine(AFN, AMixer)
 {
-    FIntWnd = std::make_unique<orvanta::TMsgWindow>([this](orvanta::TWndMessage &m) { WndProc(m); });
+    FIntWnd = std::make_unique<orvanta::TMsgWindow>();
+    FIntWnd->On<en::TNotice>([this](const en::TNotice &n) { Notice(n); });
     FPreamp->OnChange = [this] { PreampChanged(); };
 }
 
 TPlaybackEngineBass::~TPlaybackEngineBass()
 {
-    // Messages still on their way are dropped with the window.
+    // Notices still on their way are dropped with the window.
     FIntWnd.reset();
     FreeStreams();
     FSliders.clear();
@@ -162,7 +163,7 @@ void TPlaybackEngineBass::Play()
     ProcessTimeMarks();
     if (FLength - GetTimeMark(tmMix) - PreloadTime() <= 0 && GetKind() != pkNetworkStream && !IsWithoutDuration() &&
         !IsMixDown())
-        PostEngineMessage(IntWnd(), WM_APP + 10, 0, 0);
+        orvanta::PostEngineNotice(IntWnd(), en::TNotice(en::TPreloadDue{}));
 }
 
 void TPlaybackEngineBass::SeekToCueIn()
@@ -213,14 +214,14 @@ std::uint32_t TPlaybackEngineBass::AddPreampDsp(std::uint32_t AChan, const std::
 
 // Every sync of an engine runs at its sample in the pull and only queues its message: the messages keep the
 // order of their samples, and what must happen on the sample is prepared ahead and only started there.
-std::uint32_t TPlaybackEngineBass::SetPosSync(std::int64_t AMs, std::uint32_t AMsg)
+std::uint32_t TPlaybackEngineBass::SetPosSync(std::int64_t AMs, en::TNotice ANotice)
 {
     if (IsWithoutDuration() || !FStream)
         return 0;
     const orvanta::HWND wnd = IntWnd();
     return sl::channelSetSync(FStream, sl::SyncType::Position, MsToStreamBytes(AMs),
                               sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
-                              [wnd, AMsg](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, AMsg, 0, 0); });
+                              [wnd, ANotice](sl::Handle, sl::Handle, std::uint32_t) { orvanta::PostEngineNotice(wnd, ANotice); });
 }
 
 std::uint32_t TPlaybackEngineBass::SetMixAheadSync(std::int64_t AMarkMs)
@@ -245,7 +246,7 @@ std::uint32_t TPlaybackEngineBass::SetMixAheadSync(std::int64_t AMarkMs)
                               [wnd, mixer, mixerFb, ahead](sl::Handle, sl::Handle, std::uint32_t) {
                                   // The library maps the mark through every mixer on the way, resampling included.
                                   const std::int64_t pos = mixer ? sl::mixerCallerPosition(mixer, ahead) : -1;
-                                  PostEngineMessage(wnd, WM_APP + 0, pos >= 0 ? quintptr(pos / mixerFb + 1) : 0, 0);
+                                  orvanta::PostEngineNotice(wnd, en::TNotice(en::TMixDue{pos >= 0 ? pos / mixerFb : -1}));
                               });
 }
 
@@ -270,7 +271,7 @@ void TPlaybackEngineBass::RemoveSync(std::uint32_t &AHandle)
 void TPlaybackEngineBass::SetCueOutSync()
 {
     RemoveSync(FSyncCueOut);
-    FSyncCueOut = SetPosSync(GetTimeMark(tmCueOut) - GetPosAdjust(), WM_APP + 1);
+    FSyncCueOut = SetPosSync(GetTimeMark(tmCueOut) - GetPosAdjust(), en::TEndDue{});
     if (FGate) {
         const int cueOut = GetTimeMark(tmCueOut);
         const std::int64_t fb = std::int64_t(FChanInfo.bytesPerSample) * std::max<std::uint32_t>(1, FChanInfo.channels);
@@ -286,7 +287,7 @@ void TPlaybackEngineBass::SetEndSync()
         return;
     const orvanta::HWND wnd = IntWnd();
     FSyncEnd = sl::channelSetSync(FStream, sl::SyncType::End, 0, sl::SyncFlag::OneTime | sl::SyncFlag::MixTime,
-                                  [wnd](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, WM_APP + 1, 0, 0); });
+                                  [wnd](sl::Handle, sl::Handle, std::uint32_t) { orvanta::PostEngineNotice(wnd, en::TNotice(en::TEndDue{})); });
 }
 
 void TPlaybackEngineBass::SetMixSync()
@@ -296,7 +297,7 @@ void TPlaybackEngineBass::SetMixSync()
     const std::int64_t mixMs = std::int64_t(FLength) - GetTimeMark(tmMix) - GetPosAdjust();
     FSyncMix = SetMixAheadSync(mixMs);
     if (!IsMixDown())
-        FSyncPreload = SetPosSync(mixMs - PreloadTime(), WM_APP + 10);
+        FSyncPreload = SetPosSync(mixMs - PreloadTime(), en::TPreloadDue{});
 }
 
 void TPlaybackEngineBass::SetFadeOutSync()
@@ -307,7 +308,7 @@ void TPlaybackEngineBass::SetFadeOutSync()
         return;
     ArmFadeOut();
     if (!FArmedFadeOut) {
-        FSyncFadeOut = SetPosSync(ms, WM_APP + 2);
+        FSyncFadeOut = SetPosSync(ms, en::TFadeOutDue{});
         return;
     }
     // The sync starts the armed ramp on the mark's sample: in the source's frames, or in the engine mixer's
@@ -324,7 +325,7 @@ void TPlaybackEngineBass::SetFadeOutSync()
                                       [ramp, wnd, mixer, mixerFb, frame](sl::Handle, sl::Handle, std::uint32_t) {
                                           const std::int64_t pos = mixer ? sl::mixerCallerPosition(mixer) : frame;
                                           orvanta::StartRampAt(*ramp, pos < 0 ? -1 : mixer ? pos / mixerFb : pos);
-                                          PostEngineMessage(wnd, WM_APP + 2, 0, 0);
+                                          orvanta::PostEngineNotice(wnd, en::TNotice(en::TFadeOutDue{}));
                                       });
 }
 
@@ -332,7 +333,7 @@ void TPlaybackEngineBass::SetOutroSync()
 {
     RemoveSync(FSyncOutro);
     if (GetTimeMark(tmOutro) >= 1)
-        FSyncOutro = SetPosSync(std::int64_t(FLength) - GetTimeMark(tmOutro) - GetPosAdjust(), WM_APP + 8);
+        FSyncOutro = SetPosSync(std::int64_t(FLength) - GetTimeMark(tmOutro) - GetPosAdjust(), en::TOutroDue{});
 }
 
 void TPlaybackEngineBass::SetAllSyncs()
@@ -388,11 +389,11 @@ void TPlaybackEngineBass::ProcessTimeMarks()
     // Marks at the start take effect with the first sample: the next item starts with this one (on its
     // scheduled frame when it has one), the fade-out from the first block on.
     if (FLength - GetTimeMark(tmMix) < 1)
-        PostEngineMessage(IntWnd(), WM_APP + 0, FScheduledStart >= 0 ? quintptr(FScheduledStart + 1) : 0, 0);
+        orvanta::PostEngineNotice(IntWnd(), en::TNotice(en::TMixDue{FScheduledStart >= 0 ? FScheduledStart : -1}));
     if (FLength - GetTimeMark(tmFadeOut) < 1) {
         if (FArmedFadeOut)
             orvanta::StartRampAt(*FArmedFadeOut->State(), -1);
-        PostEngineMessage(IntWnd(), WM_APP + 2, 0, 0);
+        orvanta::PostEngineNotice(IntWnd(), en::TNotice(en::TFadeOutDue{}));
     }
 }
 
@@ -538,51 +539,51 @@ void TPlaybackEngineBass::FreeStreams()
         OnEngineStreamsFreed();
 }
 
-void TPlaybackEngineBass::WndProc(orvanta::TWndMessage &AMsg)
+void TPlaybackEngineBass::Notice(const en::TNotice &ANotice)
 {
-    switch (AMsg.Msg() - WM_APP) {
-    case 0:
-        if (AMsg.WParam)
-            FMixTargetFrame = std::int64_t(AMsg.WParam) - 1;
-        DoMix();
-        break;
-    case 1:
-        DoEnd();
-        break;
-    case 2:
-        FadeOutAtMark();
-        break;
-    case 3:
-        RampDone(reinterpret_cast<TSliderDSPData *>(AMsg.WParam));
-        break;
-    case 8:
-        if (!FOutroSyncCalled) {
-            FOutroSyncCalled = true;
-            if (OnOutroEvent)
-                OnOutroEvent(this);
+    struct TVisit
+    {
+        TPlaybackEngineBass &E;
+        void operator()(const en::TMixDue &AMix) const
+        {
+            if (AMix.Frame >= 0)
+                E.FMixTargetFrame = AMix.Frame;
+            E.DoMix();
         }
-        break;
-    case 9:
-        FSilenceNow = false;
-        FSilenceChan = 0;
-        if (OnStartSilenceEnd)
-            OnStartSilenceEnd(this);
-        break;
-    case 10:
-        if (!FPreloadSyncCalled && !IsMixDown()) {
-            FPreloadSyncCalled = true;
-            if (OnPreloadEvent)
-                OnPreloadEvent(this);
+        void operator()(const en::TEndDue &) const { E.DoEnd(); }
+        void operator()(const en::TFadeOutDue &) const { E.FadeOutAtMark(); }
+        void operator()(const en::TRampDone &ADone) const { E.RampDone(ADone.Ramp); }
+        void operator()(const en::TOutroDue &) const
+        {
+            if (!E.FOutroSyncCalled) {
+                E.FOutroSyncCalled = true;
+                if (E.OnOutroEvent)
+                    E.OnOutroEvent(&E);
+            }
         }
-        break;
-    case 11:
-        if (!FDurationEventCalled) {
-            FDurationEventCalled = true;
-            if (OnDurationLimit)
-                OnDurationLimit(this);
+        void operator()(const en::TStartSilenceEnd &) const
+        {
+            E.FSilenceNow = false;
+            E.FSilenceChan = 0;
+            if (E.OnStartSilenceEnd)
+                E.OnStartSilenceEnd(&E);
         }
-        break;
-    default:
-        break;
-    }
+        void operator()(const en::TPreloadDue &) const
+        {
+            if (!E.FPreloadSyncCalled && !E.IsMixDown()) {
+                E.FPreloadSyncCalled = true;
+                if (E.OnPreloadEvent)
+                    E.OnPreloadEvent(&E);
+            }
+        }
+        void operator()(const en::TDurationLimitReached &) const
+        {
+            if (!E.FDurationEventCalled) {
+                E.FDurationEventCalled = true;
+                if (E.OnDurationLimit)
+                    E.OnDurationLimit(&E);
+            }
+        }
+    };
+    std::visit(TVisit{*this}, ANotice);
 }

@@ -2,9 +2,10 @@
 
 // The concrete engines: one source opened as a decoding stream, optionally inside a small mixer of its
 // own (for overlays and start delays), gain stages and ramps as DSPs, and marks as syncs. Callbacks only
-// queue messages (PostEngineMessage); the engine's window turns them into events on the main thread.
+// queue notices (PostEngineNotice); the engine's window hands them to the engine on the main thread.
 
 #include "audio/engine/audio_engine.h"
+#include "audio/engine/engine_notices.h"
 #include "platform/soundlib/sl_types.h"
 
 #include <atomic>
@@ -101,7 +102,7 @@ public:
     void StartFadeOut(int ADuration, bool AStopAtEnd);
     double CurrentRampValue(double ADefault) const;
     void CancelPauseRamps();
-    // The fade-out of the fade-out mark (message WM_APP+2): takes over the ramp armed at the mark.
+    // The fade-out of the fade-out mark: takes over the ramp armed at the mark.
     void FadeOutAtMark();
 
     // True while engine messages are on their way to the main thread.
@@ -116,7 +117,7 @@ protected:
     virtual void DoCreate() = 0;
     virtual int GetLastError() const;
 
-    void WndProc(orvanta::TWndMessage &AMsg);
+    void Notice(const orvanta::engine::TNotice &ANotice);
     void SetAllSyncs();
     void RemoveSyncs();
     void EnsureMixer();
@@ -137,7 +138,7 @@ private:
     void SetMixSync();
     void SetFadeOutSync();
     void SetOutroSync();
-    std::uint32_t SetPosSync(std::int64_t AMs, std::uint32_t AMsg);
+    std::uint32_t SetPosSync(std::int64_t AMs, orvanta::engine::TNotice ANotice);
     std::uint32_t SetMixAheadSync(std::int64_t AMarkMs);
     // Play() queued the source for a later frame that the player mixer has not reached yet.
     bool WaitingForStart() const;

@@ -19,7 +19,7 @@
 #include <map>
 #include <mutex>
 
-using orvanta::WM_APP;
+namespace en = orvanta::engine;
 
 namespace orvanta {
 
@@ -38,7 +38,7 @@ struct TRampState
     std::atomic<float> Value{0};
     bool Reverse = false;
     HWND Wnd = 0;
-    quintptr Id = 0;
+    TSliderDSPData *Owner = nullptr; // named in the notice when done, never dereferenced here
     std::uint32_t Rate = 0, Channels = 0;
     // A fade-out that pauses its channel; set before the chain publishes the ramp.
     bool PausesChannel = false;
@@ -153,7 +153,7 @@ struct TRampState
             std::fill(s, s + n, 0.0f);
         Value.store(AValue, std::memory_order_relaxed);
         if (Wnd)
-            PostEngineMessage(Wnd, WM_APP + 3, Id, 0);
+            orvanta::PostEngineNotice(Wnd, en::TNotice(en::TRampDone{Owner}));
     }
 };
 
@@ -222,7 +222,7 @@ TSliderDSPData::TSliderDSPData(double AStart, int ADuration, bool AReverse, orva
         st.StartAt = orvanta::TRampState::kHeld;
     }
     st.Wnd = AWnd;
-    st.Id = quintptr(this);
+    st.Owner = this;
     FChan = AChan;
     auto state = FState;
     FDSPHandle = sl::channelSetDsp(
@@ -328,7 +328,7 @@ void TPlaybackEngineBass::StartFadeOut(int ADuration, bool AStopAtEnd)
     const double s = CurrentRampValue(1);
     CancelPauseRamps();
     if (AStopAtEnd && NothingLeftToFade()) {
-        PostEngineMessage(IntWnd(), WM_APP + 1, 0, 0);
+        orvanta::PostEngineNotice(IntWnd(), en::TNotice(en::TEndDue{}));
         return;
     }
     FSliders.push_back(std::make_unique<TSliderDSPData>(s, std::max(ADuration, 0), true, IntWnd(), Stream(), FChanInfo,
@@ -357,7 +357,7 @@ void TPlaybackEngineBass::FadeOutAtMark()
     FArmedFadeOut->StartNow(CurrentRampValue(1));
     CancelPauseRamps();
     if (NothingLeftToFade()) {
-        PostEngineMessage(IntWnd(), WM_APP + 1, 0, 0);
+        orvanta::PostEngineNotice(IntWnd(), en::TNotice(en::TEndDue{}));
         return;
     }
     FSliders.push_back(std::move(FArmedFadeOut));
@@ -549,7 +549,7 @@ void TPlaybackEngineBass::ApplyStartDelay()
         throw EAudioException(int(sl::lastError()));
     const orvanta::HWND wnd = IntWnd();
     sl::channelSetSync(silence, sl::SyncType::Free, 0, 0,
-                       [wnd](sl::Handle, sl::Handle, std::uint32_t) { PostEngineMessage(wnd, WM_APP + 9, 0, 0); });
+                       [wnd](sl::Handle, sl::Handle, std::uint32_t) { orvanta::PostEngineNotice(wnd, en::TNotice(en::TStartSilenceEnd{})); });
     sl::SourceOptions o;
     o.flags = sl::SourceFlag::AutoFree;
     if (!sl::mixerAddChannel(FMixer, silence, o)) {
@@ -658,7 +658,7 @@ void TPlaybackEngineBass::SetDurationLimit(int AEventID, int ADurationLimit)
             const double total = w->FTotal->fetch_add(add) + add;
             if (total > w->FLimit) {
                 w->FDone.store(true);
-                PostEngineMessage(w->FWnd, WM_APP + 11, 0, 0);
+                orvanta::PostEngineNotice(w->FWnd, en::TNotice(en::TDurationLimitReached{}));
             }
         },
         0);

@@ -77,7 +77,7 @@ void TPlaybackEngineTeaser::PlaybackTimerTick()
         DoMix();
     if (left < GetTimeMark(tmFadeOut) && !FFadeOutPosted) {
         FFadeOutPosted = true;
-        PostEngineMessage(IntWnd(), orvanta::WM_APP + 2, 0, 0);
+        orvanta::PostEngineNotice(IntWnd(), orvanta::engine::TNotice(orvanta::engine::TFadeOutDue{}));
     }
 }
 

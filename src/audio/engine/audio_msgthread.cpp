@@ -13,13 +13,7 @@
 
 namespace {
 
-struct TMessageItem
-{
-    orvanta::HWND Wnd = 0;
-    std::uint32_t Msg = 0;
-    quintptr WParam = 0;
-    qintptr LParam = 0;
-};
+using TMessageItem = orvanta::TEngineNoticeItem;
 
 // Bounded multi-producer queue (sequence-numbered cells), single consumer.
 class TMessageRing
@@ -79,14 +73,6 @@ std::atomic<int> gCount{0};  // queued in the ring
 std::atomic<int> gCount2{0}; // posted to a window, not yet handled
 std::atomic<std::uint64_t> gDropped{0};
 
-// The engine message event: counts itself out when handled or dropped with its window.
-class TEngineMsgEvent : public orvanta::TWndMessage
-{
-public:
-    using TWndMessage::TWndMessage;
-    ~TEngineMsgEvent() override { gCount2.fetch_sub(1); }
-};
-
 class TDelivery
 {
 public:
@@ -128,8 +114,7 @@ private:
                 std::lock_guard g(WindowsLock);
                 orvanta::TMsgWindow *w = FTerminated ? nullptr : Windows.value(item.Wnd);
                 if (w)
-                    QCoreApplication::postEvent(
-                        w, new TEngineMsgEvent(int(item.Msg), qintptr(item.WParam), item.LParam));
+                    QCoreApplication::postEvent(w, item.Make(item.Bytes));
                 else
                     gCount2.fetch_sub(1);
             }
@@ -152,7 +137,7 @@ TDelivery &delivery()
 
 namespace orvanta {
 
-TMsgWindow::TMsgWindow(TWndProc AProc) : FProc(std::move(AProc))
+TMsgWindow::TMsgWindow()
 {
     auto &d = delivery();
     std::lock_guard g(d.WindowsLock);
@@ -169,20 +154,20 @@ TMsgWindow::~TMsgWindow()
 
 bool TMsgWindow::event(QEvent *AEvent)
 {
-    if (AEvent->type() >= QEvent::Type(WM_APP) && AEvent->type() <= QEvent::MaxUser) {
-        if (FProc)
-            FProc(static_cast<TWndMessage &>(*AEvent));
-        return true;
-    }
-    return QObject::event(AEvent);
+    return FHandlers.Dispatch(AEvent) || QObject::event(AEvent);
+}
+
+void QueueEngineNotice(const TEngineNoticeItem &AItem)
+{
+    delivery().send(AItem);
+}
+
+void EngineNoticeDone()
+{
+    gCount2.fetch_sub(1);
 }
 
 } // namespace orvanta
-
-void PostEngineMessage(orvanta::HWND AWnd, std::uint32_t AMsg, quintptr AWParam, qintptr ALParam)
-{
-    delivery().send({AWnd, AMsg, AWParam, ALParam});
-}
 
 int TMsgThread::Count()
 {

@@ -28,7 +28,6 @@
 #include <stdexcept>
 
 using orvanta::PlaybackDebugLog;
-using orvanta::WM_APP;
 
 // ---- started and preloaded tracks ---------------------------------------------------------------------
 
@@ -155,12 +154,12 @@ int TPlayback::FileTypeIndexOf(const QString &AFN, const QString &ATitle, const 
     return GetFileTypeIndex(AFN, ATitle, AIdentifier, 1);
 }
 
-void TPlayback::PostNextTrackMsg(int AWParam)
+void TPlayback::PostNextTrackMsg(TNextTrackWay AWay)
 {
     // Inside a start on a mix mark: the item after this one takes over the mark.
     if (FMixStartFrame >= 0)
         FRetryMixFrame = FMixStartFrame;
-    orvanta::PostWndMessage(FWnd.get(), WM_APP + 213, AWParam);
+    orvanta::PostNotice(FWnd.get(), TNextTrackDue{AWay});
 }
 
 void TPlayback::PeekNextTrack(TPlaylistItem *&AItem, TPlaylist *&APlaylist)
@@ -192,7 +191,8 @@ TPlayback::TPlayback(std::uint32_t AMixer, TTrackListBase *ATrackList, TGetCurre
     PlaybackDebugLog("PlaybackInit");
     FStreamManager = std::make_unique<TStreamManager>(AMixer);
     FStreamManager->Playback = this;
-    FWnd = std::make_unique<orvanta::TMsgWindow>([this](orvanta::TWndMessage &AMsg) { WndProc(AMsg); });
+    FWnd = std::make_unique<orvanta::TMsgWindow>();
+    ListenToNotices();
     FLastStarted.Init();
     FPrevTrack.Init();
     FPrevTrack2.Init();
@@ -506,7 +506,7 @@ void TPlayback::Play(int AFadeLen, bool AManual)
         return;
     }
     if (res == 2) {
-        PostNextTrackMsg(2);
+        PostNextTrackMsg(TNextTrackWay::TimerClearMixGuard);
         return;
     }
     TPlaylistItem *item = FCurrentPlaylist->CurrentTrack();
@@ -518,7 +518,7 @@ void TPlayback::Play(int AFadeLen, bool AManual)
     if (IsTrackListItem(FN) && FTrackList) {
         FN = FTrackList->GetNextTrack(FN, true, false);
         if (FN.isEmpty()) {
-            PostNextTrackMsg(0);
+            PostNextTrackMsg(TNextTrackWay::Timer);
             return;
         }
     }
@@ -567,7 +567,7 @@ void TPlayback::Play(int AFadeLen, bool AManual)
         if (OnBeforePlay)
             OnBeforePlay(this, true);
         DoReportEvent(skipMsg, 1);
-        PostNextTrackMsg(1);
+        PostNextTrackMsg(TNextTrackWay::Now);
         return;
     }
     StartStream(FN, FCurrentFileType);
@@ -608,7 +608,7 @@ void TPlayback::StartStream(const QString &AFN, int AFileType)
         DoReportEvent(QString::asprintf("Unable to play! Error code %d (%s).", code,
                                         qPrintable(GetAudioErrorText(code, false))),
                       0);
-        PostNextTrackMsg(0);
+        PostNextTrackMsg(TNextTrackWay::Timer);
         return;
     }
     E->SetItem(item->T);
@@ -663,7 +663,7 @@ void TPlayback::StartStream(const QString &AFN, int AFileType)
         E->Play();
     } catch (const EAudioException &ex) {
         DoReportEvent(QStringLiteral("Unable to play: ") + ex.Message(), 0);
-        PostNextTrackMsg(0);
+        PostNextTrackMsg(TNextTrackWay::Timer);
         error = true;
     }
     FStreamManager->UpdateVTLevels();

@@ -246,7 +246,14 @@ private:
     int FileTypeIndexOf(const QString &AFN, const QString &ATitle, const QString &AIdentifier) const;
     const TPlayerSettings &Settings() const;
     const TProfileSettings *Profile() const;
-    void PostNextTrackMsg(int AWParam);
+    // The next track is taken by the next-track timer, at once (a skipped item), or by the timer with the
+    // guard against repeated mix events cleared (an item that expanded into others).
+    enum class TNextTrackWay { Timer, Now, TimerClearMixGuard };
+    struct TNextTrackDue
+    {
+        TNextTrackWay Way = TNextTrackWay::Timer;
+    };
+    void PostNextTrackMsg(TNextTrackWay AWay);
     bool ApplySkipRules(const TPlFileType &AFt, QString &AMsg);
     void SliderUpdate(TVolumeSlider *ASender);
     TNextTrackState NextTrackState();
@@ -264,14 +271,16 @@ private:
     void HandleStartSilenceEnd(TPlaybackEngine *AEngine);
     void HandleEngineUpdate(TPlaybackEngine *AEngine);
     void HandleStreamNotice(int AKind, int AItemId);
+    void HandleNextTrackDue(TNextTrackWay AWay);
+    void HandleTrackListSelected();
     void PlayNextTrack();
     void AdvanceToNextTrack();
     void EvalNextTrackTimerTick();
     void NextTrackTimerTick();
     void ProcessNextTrack();
     void QueueChanged();
-    void WndProc(orvanta::TWndMessage &AMsg);
-    void DispatchMessage(const orvanta::TWndMessage &AMsg);
+    // The handlers of the notices posted to the player's window.
+    void ListenToNotices();
     void Guarded(const std::function<void()> &AProc);
     void PreloadReady(std::unique_ptr<orvanta::TPreloadResult> AResult);
 

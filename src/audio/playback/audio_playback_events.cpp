@@ -7,6 +7,7 @@
 #include "audio/playback/audio_playback_preload.h"
 #include "audio/playback/playbackqueue.h"
 #include "audio/stream/http_fetch.h"
+#include "audio/stream/network_stream.h"
 #include "core/settings/basetype_settings.h"
 #include "core/settings/com_filetypes.h"
 #include "core/util/mz_datetime.h"
@@ -20,15 +21,6 @@
 #include <typeinfo>
 
 using orvanta::PlaybackDebugLog;
-using orvanta::WM_APP;
-
-namespace {
-
-constexpr int WM_STREAM_NOTICE = WM_APP + 130;
-constexpr int WM_NEXT_TRACK = WM_APP + 213;
-constexpr int WM_TRACKLIST_READY = WM_APP + 214;
-
-} // namespace
 
 void TPlayback::Guarded(const std::function<void()> &AProc)
 {
@@ -92,7 +84,7 @@ void TPlayback::ServeMixEvent(TPlaybackEngine *AEngine, bool AFromEngine)
         FMixStartFrame = -1;
     } else {
         FRetryMixFrame = mark;
-        PostNextTrackMsg(0);
+        PostNextTrackMsg(TNextTrackWay::Timer);
     }
 }
 
@@ -144,7 +136,7 @@ void TPlayback::HandleTrackEnd(TPlaybackEngine *AEngine)
                 OnStop(this, true);
         }
         if ((FOptions.RepeatTrack() && FMixEventRepeatState == 0) || (!FOptions.Break() && FMixEventBreakState == 1))
-            PostNextTrackMsg(0);
+            PostNextTrackMsg(TNextTrackWay::Timer);
         if (FOptions.Break() && Profile() && Profile()->Break1 && UseProfileBreak1)
             FOptions.SetBreak(false);
     }
@@ -373,37 +365,34 @@ void TPlayback::ProcessNextTrack()
     FInNextTrackTimer = false;
 }
 
-void TPlayback::WndProc(orvanta::TWndMessage &AMsg)
+void TPlayback::ListenToNotices()
 {
-    Guarded([&] { DispatchMessage(AMsg); });
+    FWnd->On<TNetworkStream::TNotice>([this](const TNetworkStream::TNotice &ANotice) {
+        Guarded([&] { HandleStreamNotice(ANotice.Kind, ANotice.StreamID); });
+    });
+    FWnd->On<TNextTrackDue>([this](const TNextTrackDue &ADue) { Guarded([&] { HandleNextTrackDue(ADue.Way); }); });
+    FWnd->On<TTrackListSelected>([this](const TTrackListSelected &) { Guarded([&] { HandleTrackListSelected(); }); });
 }
 
-void TPlayback::DispatchMessage(const orvanta::TWndMessage &AMsg)
+void TPlayback::HandleNextTrackDue(TNextTrackWay AWay)
 {
-    switch (AMsg.Msg()) {
-    case WM_STREAM_NOTICE:
-        HandleStreamNotice(int(AMsg.WParam), int(AMsg.LParam));
-        break;
-    case WM_NEXT_TRACK:
-        if (AMsg.WParam == 1) {
-            ProcessNextTrack();
-        } else {
-            if (AMsg.WParam == 2)
-                FPrevMixEventTS = 0;
-            FNextTrackTimer->start();
-        }
-        break;
-    case WM_TRACKLIST_READY:
-        if (FNextPlaylist && FNextTrack) {
-            FNextTrack->InfoLoaded = false;
-            FNextPlaylist->LoadTrackInfo();
-        } else {
-            PlaybackDebugLog("TLReady(2)");
-            NextTrackUpdated();
-        }
-        break;
-    default:
-        break;
+    if (AWay == TNextTrackWay::Now) {
+        ProcessNextTrack();
+        return;
+    }
+    if (AWay == TNextTrackWay::TimerClearMixGuard)
+        FPrevMixEventTS = 0;
+    FNextTrackTimer->start();
+}
+
+void TPlayback::HandleTrackListSelected()
+{
+    if (FNextPlaylist && FNextTrack) {
+        FNextTrack->InfoLoaded = false;
+        FNextPlaylist->LoadTrackInfo();
+    } else {
+        PlaybackDebugLog("TLReady(2)");
+        NextTrackUpdated();
     }
 }
 

@@ -239,22 +239,22 @@ uint8_t ExpandCurrentItem(TExpandContext &AContext, QString &AFN)
         cur = pl->CurrentTrack();
         if (cur && IsCommandFile(cur->FN) && AContext.ExecCmd) {
             const QString cmd = cur->FN.left(cur->FN.size() - 8);
-            const int code = ParseCommandKind(cmd);
-            if (code != 0) {
+            const TCommandKind kind = ParseCommandLine(cmd).Kind;
+            if (kind != ckNone) {
                 report(AContext, QStringLiteral("Command: ") + cmd, 3);
-                if ((code == 2 || code == 6) && !AContext.IsSecondary) {
+                if ((kind == ckNext || kind == ckPlay) && !AContext.IsSecondary) {
                     report(AContext, QStringLiteral("This command is not supported in the playlist."), 0);
                     return 2;
                 }
                 const bool remote = orvanta::IsRemoteItem(cur); // cur may be removed just below
-                if (code == 1 && AContext.AutoRemoveStop)
+                if (kind == ckStop && AContext.AutoRemoveStop)
                     pl->Remove(cur);
                 const TScheduleCmdRes res = remote ? orvanta::ExecRemoteItemCmd(cmd, -1) : AContext.ExecCmd(cmd, -1);
                 if (!res.ErrMsg.isEmpty())
                     report(AContext, res.ErrMsg, 0);
-                if (code == 1 || code == 14)
+                if (kind == ckStop || kind == ckFadeOut)
                     return 1;
-                if (code != 13 && code != 29 && code != 30)
+                if (!CommandKindReturnsFile(kind))
                     return 2;
                 AFN = res.StrRes;
                 if (!IsM3UFile(AFN) || pass == 1)

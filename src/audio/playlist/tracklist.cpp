@@ -5,7 +5,7 @@
 #include "core/settings/com_stationtime.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_thread.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "core/items/ov_specialitems.h"
 
 #include "audio/playlist/trim_blanks.h"
@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int WM_TRACKLIST_SELECTED = orvanta::WM_APP + 0xD6;
 
 bool isInOrder(int Flags) { return (Flags & (orvanta::tlfSeries | orvanta::tlfRandom)) == 0; }
 
@@ -248,7 +247,7 @@ void TTrackList::GetNextTrackThrd(QObject *AReceiver, const QString &AFN, bool A
             qWarning("SelectTL: %s [%s]", e.what(), qPrintable(AFN));
         }
         if (done && receiver)
-            orvanta::PostWndMessage(receiver.data(), WM_TRACKLIST_SELECTED, 0, 0);
+            orvanta::PostNotice(receiver.data(), TTrackListSelected{});
         --FRunningThreads;
     }).detach();
 }

@@ -19,7 +19,7 @@ public:
     QString GetNextTrack(const QString &FN, bool Del, bool NoMsg) override;
     QString PeekNextTrack(const QString &FN) override;
     QString GetAnyTrack(const QString &FN) override;
-    // Chooses on a "SelectTL" thread, then posts WM_APP+0xD6 to AReceiver.
+    // Chooses on a "SelectTL" thread, then posts TTrackListSelected to AReceiver.
     void GetNextTrackThrd(QObject *AReceiver, const QString &AFN, bool ARemoveFromList, bool ANoErrMsg) override;
 
     void AdvanceSeries(const QString &FN);

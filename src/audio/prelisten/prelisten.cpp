@@ -110,8 +110,12 @@ bool IsPreviewDeviceShared()
 }
 
 TPrelistenFrm::TPrelistenFrm()
-    : FWnd(std::make_unique<orvanta::TMsgWindow>([this](orvanta::TWndMessage &M) { WndProc(M); }))
+    : FWnd(std::make_unique<orvanta::TMsgWindow>())
 {
+    FWnd->On<TNetworkStream::TNotice>([this](const TNetworkStream::TNotice &n) {
+        if (FPlayer && FPlayer->GetKind() == pkNetworkStream)
+            StreamNotice(n.Kind);
+    });
     const TOutputDevice *d = prelistenDevice();
     const std::uint32_t rate = d && d->SampleFreq > 0 ? std::uint32_t(d->SampleFreq) : 44100;
     PlaybackMixer = sl::mixerCreate(rate, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float | sl::StreamFlag::MixerNonStop);
@@ -357,12 +361,6 @@ void TPrelistenFrm::MuteMonitorClick(bool AChecked)
         gMute.ToggleMonitorMute();
     if (PlayerIni)
         PlayerIni->MuteMonitorOnPrelisten = AChecked;
-}
-
-void TPrelistenFrm::WndProc(orvanta::TWndMessage &AMsg)
-{
-    if (AMsg.Msg() == TNetworkStream::WM_NS_NOTICE && FPlayer && FPlayer->GetKind() == pkNetworkStream)
-        StreamNotice(int(AMsg.WParam));
 }
 
 void TPrelistenFrm::StreamNotice(int AKind)

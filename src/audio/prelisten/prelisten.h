@@ -88,7 +88,6 @@ private:
     void RearmNextTrack();
     void PlaybackTimer();
     void StreamNotice(int AKind);
-    void WndProc(orvanta::TWndMessage &AMsg);
 
     std::unique_ptr<TPlaybackEngine> FPlayer;
     int FIdx = -1;

@@ -15,7 +15,8 @@ TNetStreamReader::TNetStreamReader(const QString &ASourceURL, TNetStreamTitleNot
     : FSourceURL(ASourceURL), FPlayback(APlayback), FTitleNotify(std::move(ATitleNotifyEvent)),
       FThreadName(AThreadName)
 {
-    FWnd = std::make_unique<orvanta::TMsgWindow>([this](orvanta::TWndMessage &AMsg) { HandleNotice(AMsg); });
+    FWnd = std::make_unique<orvanta::TMsgWindow>();
+    FWnd->On<TNetworkStream::TNotice>([this](const TNetworkStream::TNotice &n) { HandleNotice(n); });
     FMixer = sl::mixerCreate(96000, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float);
 }
 
@@ -95,12 +96,12 @@ void TNetStreamReader::DoConnect()
     FNetworkStream->StallTimeout = o.StreamStallTimeout;
 }
 
-void TNetStreamReader::HandleNotice(orvanta::TWndMessage &AMsg)
+void TNetStreamReader::HandleNotice(const TNetworkStream::TNotice &ANotice)
 {
-    if (AMsg.Msg() != TNetworkStream::WM_NS_NOTICE || !FNetworkStream)
+    if (!FNetworkStream)
         return;
     try {
-        switch (int(AMsg.WParam)) {
+        switch (ANotice.Kind) {
         case TNetworkStream::nkStatus: {
             const QString st = FNetworkStream->Status();
             SetCaption(st.isEmpty() ? QStringLiteral("buffering") : QStringLiteral("[%1]").arg(st));

@@ -7,6 +7,7 @@
 // reads the flags, the caption and IsStreamActive.
 
 #include "audio/engine/audio_msgthread.h"
+#include "audio/stream/network_stream.h"
 
 #include <QMutex>
 #include <QString>
@@ -64,7 +65,7 @@ protected:
 
 private:
     void DoConnect();
-    void HandleNotice(orvanta::TWndMessage &AMsg);
+    void HandleNotice(const TNetworkStream::TNotice &ANotice);
     void SetCaption(const QString &AText);
 
     std::unique_ptr<orvanta::TMsgWindow> FWnd;

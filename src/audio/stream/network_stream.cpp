@@ -27,13 +27,13 @@ struct TNSShared
     TNetworkStream *Owner = nullptr; // main thread only
     std::atomic<bool> Abort{false};
 
-    // Posts a message to the internal window while the object lives; false once it is gone.
-    bool Send(int AKind, qintptr ALParam, const QString &AText = {})
+    // Posts a notice to the internal window while the object lives; false once it is gone.
+    template <class T> bool Send(T ANotice)
     {
         std::lock_guard g(Lock);
         if (!Wnd)
             return false;
-        PostWndMessage(Wnd, WM_APP, AKind, ALParam, AText);
+        PostNotice(Wnd, std::move(ANotice));
         return true;
     }
 };
@@ -43,15 +43,30 @@ struct TNSShared
 namespace orvanta {
 namespace {
 
-// Messages of the internal window (wParam).
-enum : int {
-    imStatus8 = 0,
-    imError = 1,
-    imStatus = 2,
-    imChannel = 4,
-    imStreamName = 5,
-    imMeta = 6,
-    imPodcastTitle = 7,
+// What the connect thread and the stream's syncs tell the stream object on the main thread.
+struct TStatusNotice
+{
+    QString Text;
+};
+struct TErrorNotice
+{
+    int Code = 0;
+};
+struct TChannelNotice
+{
+    std::uint32_t Chan = 0;
+};
+struct TStreamNameNotice
+{
+    QString Name;
+};
+// From the channel's meta syncs, through the engine ring.
+struct TMetaNotice
+{
+};
+struct TPodcastTitleNotice
+{
+    QString Title;
 };
 
 std::int64_t NowMs()
@@ -80,7 +95,7 @@ protected:
                 sl::channelFree(Chan);
             Chan = 0;
             if (!Terminated())
-                FShared->Send(imError, code ? code : TNetworkStream::kUnknownError);
+                FShared->Send(TErrorNotice{code ? code : TNetworkStream::kUnknownError});
         }
     }
 
@@ -103,7 +118,7 @@ private:
             QString episode;
             Url = ResolvePodcastUrl(Url, PodcastTitle, episode, &FShared->Abort);
             if (!Terminated())
-                FShared->Send(imPodcastTitle, 0, episode);
+                FShared->Send(TPodcastTitleNotice{episode});
         }
         // Speaker assignment and the library's own flags are the connection's business, not the caller's.
         const std::uint32_t flags = (FFlags & (sl::StreamFlag::Float | sl::StreamFlag::Mono)) | sl::StreamFlag::Decode
@@ -126,7 +141,7 @@ private:
         if (!Chan || Terminated())
             return false;
         if (!firstHeader.isEmpty())
-            FShared->Send(imStatus8, 0, firstHeader);
+            FShared->Send(TStatusNotice{firstHeader});
         if (!WaitBuffering()) {
             if (!Terminated())
                 ACode = int(sl::Error::Timeout);
@@ -146,7 +161,7 @@ private:
         const HWND wnd = FIntWnd;
         for (const auto type : {sl::SyncType::Meta, sl::SyncType::OggChange})
             sl::channelSetSync(Chan, type, 0, 0, [wnd](sl::Handle, sl::Handle, std::uint32_t) {
-                PostEngineMessage(wnd, WM_APP, imMeta, 0);
+                PostEngineNotice(wnd, TMetaNotice{});
             });
         if (Terminated())
             return false;
@@ -154,7 +169,7 @@ private:
         if (!FShared->Wnd)
             return false;
         FShared->PendingChan = Chan;
-        PostWndMessage(FShared->Wnd, WM_APP, imChannel, qintptr(Chan));
+        PostNotice(FShared->Wnd, TChannelNotice{Chan});
         return true;
     }
 
@@ -174,7 +189,7 @@ private:
             if (total == -1 || down == -1 || cur == -1)
                 return true;
             fill = total > 0 ? int((down - cur) * 100 / total) : 1;
-            FShared->Send(imStatus, 0, QStringLiteral("Buffering: %1%").arg(fill));
+            FShared->Send(TStatusNotice{QStringLiteral("Buffering: %1%").arg(fill)});
             // A download that has ended (a short file) fills no further.
             if (sl::streamFilePosition(Chan, sl::FilePos::Connected) == 0)
                 return true;
@@ -187,7 +202,7 @@ private:
     {
         const auto icy = sl::channelTags(Chan, sl::TagKind::Icy);
         const auto http = sl::channelTags(Chan, sl::TagKind::Http);
-        FShared->Send(imStreamName, 0, StreamNameFromHeaders(icy, http, Podcast, PodcastTitle));
+        FShared->Send(TStreamNameNotice{StreamNameFromHeaders(icy, http, Podcast, PodcastTitle)});
     }
 
     std::shared_ptr<TNSShared> FShared;
@@ -208,8 +223,6 @@ public:
 
 using orvanta::HWND;
 using orvanta::TMsgWindow;
-using orvanta::TWndMessage;
-using orvanta::WM_APP;
 
 TNetworkStream::TNetworkStream(const QString &AUrl, int AStreamID, HWND ANotifyWnd, int ABuffer, int ATimeout)
     : FUrl(AUrl), FStreamID(AStreamID), FNotifyWnd(ANotifyWnd), FShared(std::make_shared<orvanta::TNSShared>())
@@ -219,7 +232,8 @@ TNetworkStream::TNetworkStream(const QString &AUrl, int AStreamID, HWND ANotifyW
         sl::setConfig(sl::Option::NetBuffer, ABuffer);
     if (ATimeout != -1)
         sl::setConfig(sl::Option::NetReadTimeout, ATimeout);
-    FIntWnd = std::make_unique<TMsgWindow>([this](TWndMessage &AMsg) { NSWndProc(AMsg); });
+    FIntWnd = std::make_unique<TMsgWindow>();
+    ListenToWorkers();
     FShared->Wnd = FIntWnd.get();
     FShared->Owner = this;
 }
@@ -280,52 +294,45 @@ std::uint32_t TNetworkStream::StreamCreate(std::uint32_t AFlags, int AAttempts, 
     return FMixer;
 }
 
-void TNetworkStream::NSWndProc(TWndMessage &AMsg)
+void TNetworkStream::ListenToWorkers()
 {
-    try {
-        switch (int(AMsg.WParam)) {
-        case orvanta::imStatus8:
-        case orvanta::imStatus:
-            SetStatus(AMsg.Text);
-            break;
-        case orvanta::imError:
-            SetErrCode(int(AMsg.LParam));
-            break;
-        case orvanta::imChannel: {
+    using namespace orvanta;
+    // A handler may meet a stream being closed: report, never throw into the event loop.
+    auto guarded = [](const auto &AWork) {
+        try {
+            AWork();
+        } catch (const std::exception &e) {
+            qWarning("Network stream: %s", e.what());
+        }
+    };
+    FIntWnd->On<TStatusNotice>([this, guarded](const TStatusNotice &n) { guarded([&] { SetStatus(n.Text); }); });
+    FIntWnd->On<TErrorNotice>([this, guarded](const TErrorNotice &n) { guarded([&] { SetErrCode(n.Code); }); });
+    FIntWnd->On<TChannelNotice>([this, guarded](const TChannelNotice &n) {
+        guarded([&] {
             {
                 std::lock_guard g(FShared->Lock);
                 FShared->PendingChan = 0;
             }
             SetStatus(QString());
-            FChan = std::uint32_t(AMsg.LParam);
+            FChan = n.Chan;
             if (FNotifyWnd) {
                 Notify(nkConnected);
-                PostEngineMessage(FIntWnd->Handle(), WM_APP, orvanta::imMeta, 0);
+                PostEngineNotice(FIntWnd->Handle(), TMetaNotice{});
             }
-            break;
-        }
-        case orvanta::imStreamName:
-            FStreamName = AMsg.Text;
-            break;
-        case orvanta::imMeta:
-            UpdateMeta();
-            break;
-        case orvanta::imPodcastTitle:
-            FIsPodcast = true;
-            FPodcastStreamTitle = AMsg.Text;
-            break;
-        default:
-            break;
-        }
-    } catch (const std::exception &e) {
-        qWarning("Network stream: %s", e.what());
-    }
+        });
+    });
+    FIntWnd->On<TStreamNameNotice>([this](const TStreamNameNotice &n) { FStreamName = n.Name; });
+    FIntWnd->On<TMetaNotice>([this, guarded](const TMetaNotice &) { guarded([&] { UpdateMeta(); }); });
+    FIntWnd->On<TPodcastTitleNotice>([this](const TPodcastTitleNotice &n) {
+        FIsPodcast = true;
+        FPodcastStreamTitle = n.Title;
+    });
 }
 
-void TNetworkStream::Notify(int AKind)
+void TNetworkStream::Notify(TNoticeKind AKind)
 {
     if (FNotifyWnd)
-        PostEngineMessage(FNotifyWnd, WM_NS_NOTICE, quintptr(AKind), FStreamID);
+        orvanta::PostEngineNotice(FNotifyWnd, TNotice{AKind, FStreamID});
 }
 
 void TNetworkStream::SetErrCode(int ACode)
@@ -413,7 +420,7 @@ void TNetworkStream::SetSongTitle(const QString &ATitle)
     QTimer::singleShot(delay, QCoreApplication::instance(),
                        [cancelled, wnd = FNotifyWnd, id = FStreamID] {
                            if (!*cancelled)
-                               PostEngineMessage(wnd, WM_NS_NOTICE, quintptr(nkTitle), id);
+                               orvanta::PostEngineNotice(wnd, TNotice{nkTitle, id});
                        });
 }
 

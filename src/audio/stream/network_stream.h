@@ -4,9 +4,7 @@
 // played into a mixer without ever holding the main thread. The connect thread ("NSConnect") resolves a
 // feed, connects with a bounded number of attempts, waits for the download buffer, reads the station's
 // name and hands the channel over; the object then follows the stream's titles, delays each title until the
-// audio carrying it is heard, and tells its owner about every change:
-//   PostEngineMessage(owner window, WM_APP + 130, kind, stream id) with kind
-//   0 status changed, 1 connected and playing into the mixer, 3 song title changed, 4 error stored.
+// audio carrying it is heard, and tells its owner's window about every change with a TNetworkStream::TNotice.
 // The object lives on the main thread; so do all its fields.
 
 #include "audio/engine/audio_msgthread.h"
@@ -25,9 +23,13 @@ struct TNSShared;
 class TNetworkStream
 {
 public:
-    // Notice kinds.
-    enum : int { nkStatus = 0, nkConnected = 1, nkTitle = 3, nkError = 4 };
-    static constexpr int WM_NS_NOTICE = orvanta::WM_APP + 130;
+    enum TNoticeKind : int { nkStatus = 0, nkConnected = 1, nkTitle = 3, nkError = 4 };
+    // The owner's window gets one for every change; the stream's fields tell what it is now.
+    struct TNotice
+    {
+        TNoticeKind Kind = nkStatus;
+        int StreamID = 0;
+    };
     // Error code when a connection failed without the library giving one.
     static constexpr int kUnknownError = 3999;
 
@@ -71,11 +73,12 @@ public:
     void UpdateMeta();
 
 private:
-    void NSWndProc(orvanta::TWndMessage &AMsg);
+    // The handlers of what the connect thread and the syncs post to the internal window.
+    void ListenToWorkers();
     void SetSongTitle(const QString &ATitle);
     void SetErrCode(int ACode);
     void SetStatus(const QString &AText);
-    void Notify(int AKind);
+    void Notify(TNoticeKind AKind);
     void FetchArtwork(const QString &AUrl);
 
     std::uint32_t FChan = 0;

@@ -10,9 +10,9 @@
 #include "core/settings/basetype_settings.h"
 #include "core/util/ansi_text.h"
 #include "core/util/mz_utils_thread.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "platform/soundlib/soundlib.h"
-#include "player/core/player_messages.h"
+#include "player/core/player_notices.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -242,7 +242,7 @@ void TBroadcastInitThrd::run()
             if (!c.StatsOnly)
                 feed->start();
             if (!c.StatsOnly && hwndPlayer)
-                orvanta::PostWndMessage(hwndPlayer, orvanta::WM_OUTPUT_CONNECTED, outIdx, 0);
+                orvanta::PostNotice(hwndPlayer, orvanta::player::TOutputConnected{outIdx, false});
         } else {
             o->ConnectError = QStringLiteral("[E%1] Cannot start broadcasting (output %2) Error %3 (%4)")
                                   .arg(error)
@@ -251,7 +251,7 @@ void TBroadcastInitThrd::run()
                                   .arg(GetAudioErrorText(error, false));
             Report(o->ConnectError);
             if (hwndPlayer)
-                orvanta::PostWndMessage(hwndPlayer, orvanta::WM_OUTPUT_CONNECTED, outIdx, 1);
+                orvanta::PostNotice(hwndPlayer, orvanta::player::TOutputConnected{outIdx, true});
             notifyFailure = true;
         }
     }

@@ -17,7 +17,8 @@ struct TEncoderNotifyData;
 using TBroadcastMessageSink = std::function<void(const QString &)>;
 
 // AProgramFolder and ADataFolder end with "/". AMicLocalMute answers whether each output must receive the
-// microphone itself. APlayerWindow receives WM_APP+131 (may be nullptr).
+// microphone itself. APlayerWindow receives a player::TOutputConnected notice per
+// connection attempt (may be nullptr).
 void InitBroadcasting(TBroadcastSettings *ASettings, TBroadcastMessageSink ASink, const QString &AProgramFolder,
                       const QString &ADataFolder, std::function<bool()> AMicLocalMute, QObject *APlayerWindow);
 // Stops every output, cancels every reconnect timer, removes the copying DSP and forgets the module state.

@@ -207,6 +207,8 @@ using BaseType::TScheduleSaveOption;
 using BaseType::TScheduleSaveOptions;
 using enum BaseType::TScheduleSaveOption;
 
+struct TCommandLine;
+
 // The main window's services for lower units. Only the main window implements it.
 class IPlayerForm
 {
@@ -214,8 +216,8 @@ public:
     virtual ~IPlayerForm() = default;
     virtual bool GetMicButtonState() = 0;
     virtual void SetMicButtonState(bool AState) = 0;
-    // Cmd without its quotes, Idx the command code; may set AErrMsg.
-    virtual void AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg) = 0;
+    // The command the executor has just run (or refused); may set AErrMsg.
+    virtual void AfterExecCmd(const TCommandLine &ACmd, QString &AErrMsg) = 0;
     virtual void SchedulerStateChanged() = 0;
     virtual void DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions,
                                bool ASkipMenuUpdate) = 0;
@@ -263,6 +265,11 @@ public:
 };
 
 // The track-list source: one object serves every player, the scheduler and the views.
+// A selection started by GetNextTrackThrd has ended; the choice is read with TrackSelected and GetNextTrack.
+struct TTrackListSelected
+{
+};
+
 class TTrackListBase
 {
 public:
@@ -275,7 +282,7 @@ public:
     virtual void InvalidateTL(const QString &FN) = 0;
     virtual QString GetAnyTrack(const QString &FN) = 0;
     // Chooses on a worker and returns at once; the end of the selection is posted to AReceiver (a main-thread
-    // object) while it still exists, so implementations hold it as a QPointer read on the main thread.
+    // object) as a TTrackListSelected notice while the receiver still exists.
     virtual void GetNextTrackThrd(QObject *AReceiver, const QString &AFN, bool ARemoveFromList,
                                   bool ANoErrMsg) = 0;
 };

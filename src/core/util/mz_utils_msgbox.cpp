@@ -1,7 +1,7 @@
 #include "core/util/mz_utils_msgbox.h"
 
 #include "core/util/mz_utils_thread.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 
 #include <QObject>
 #include <QtGlobal>
@@ -26,7 +26,7 @@ int showOnMain(const QString &AText, const QString &ACaption, int AFlags)
 void sendReport(const QString &AText, int AKind)
 {
     if (QObject *wnd = gReportWnd.load())
-        SendWndMessage(wnd, WM_REPORT_PLAYBACK, AKind, 0, AText);
+        SendNotice(wnd, TReportNotice{AText, AKind});
     else
         qWarning("Report after its window was gone: %s", qUtf8Printable(AText));
 }

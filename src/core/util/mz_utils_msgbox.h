@@ -36,8 +36,12 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// The event-log report: WParam the kind (0 error, 1 playback, 2 system, 3 no type), Text the line.
-constexpr int WM_REPORT_PLAYBACK = 0x8000 + 0x86;
+// A line for the event log, handed to the report window.
+struct TReportNotice
+{
+    QString Text;
+    int Kind = 0; // 0 error, 1 playback, 2 system, 3 no type
+};
 
 class IMessageBoxUi
 {
@@ -57,7 +61,7 @@ void SetMessageBoxUi(IMessageBoxUi *AUi);
 int MyMessageBox(const QString &Text, const QString &Caption, int Flags);
 int ShowErrorBox(const QString &Text);
 
-// AWnd receives WM_REPORT_PLAYBACK events on the main thread; nullptr clears it (its destructor must).
+// AWnd receives TReportNotice notices on the main thread; nullptr clears it (its destructor must).
 void SetReportWindow(QObject *AWnd);
 // Line breaks are removed, not replaced. On the main thread the report window handles it before this
 // returns; elsewhere it is queued. Raises when no report window is set.

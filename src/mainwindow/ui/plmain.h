@@ -209,7 +209,7 @@ public:
     // IPlayerForm
     bool GetMicButtonState() override;
     void SetMicButtonState(bool AState) override;
-    void AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg) override;
+    void AfterExecCmd(const TCommandLine &ACmd, QString &AErrMsg) override;
     void SchedulerStateChanged() override;
     void DoSaveProfile(const QString &FN, TScheduleSaveOptions AScheduleOptions, bool ASkipMenuUpdate) override;
     void UpdateRelayTitle(const QString &ANewTitle) override;

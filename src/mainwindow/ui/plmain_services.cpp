@@ -103,10 +103,10 @@ void TForm1::BuildServiceControls()
     ToolBar1->addWidget(tbStreamArchive);
 }
 
-void TForm1::AfterExecCmd(const QString &Cmd, int Idx, QString &AErrMsg)
+void TForm1::AfterExecCmd(const TCommandLine &ACmd, QString &AErrMsg)
 {
     using orvanta::TAfterExecKind;
-    const orvanta::TAfterExecReaction r = orvanta::AfterExecReaction(Cmd, Idx, DataFolder);
+    const orvanta::TAfterExecReaction r = orvanta::AfterExecReaction(ACmd, DataFolder);
     switch (r.Kind) {
     case TAfterExecKind::None:
         break;

@@ -82,7 +82,7 @@ TScheduleCmdRes TCommandExecutor::Exec(const TCommand &ACmd)
     else
         Run(x);
     if (PlayerForm)
-        PlayerForm->AfterExecCmd(x.Text, x.Res.Code, x.Res.ErrMsg);
+        PlayerForm->AfterExecCmd(x, x.Res.ErrMsg);
     return x.Res;
 }
 

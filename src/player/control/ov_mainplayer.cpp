@@ -29,7 +29,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/core/ov_wndproc.h"
-#include "player/core/player_messages.h"
+#include "player/core/player_notices.h"
 #include "player/hooks/track_hooks.h"
 #include "services/remote/uac.h"
 
@@ -454,7 +454,7 @@ void TPlaybackControl::HandleAfterPlay(bool AError)
         AddCurrentTrackToHistory();
     FMainPlayback->UpdateAutoAmp(AutoAmpParams);
     if (OVWndProc)
-        orvanta::PostWndMessage(OVWndProc, orvanta::WM_SET_RESUME_POINT);
+        orvanta::PostNotice(OVWndProc, orvanta::player::TSetResumePoint{});
     if (dmPlayer)
         dmPlayer->StartUpdateTrackInfoTimer();
     Notify(plnAfterPlay);

@@ -12,54 +12,42 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
-#include "player/core/player_messages.h"
+#include "player/core/player_notices.h"
 
 using namespace orvanta;
 
-TOVWndProc::TOVWndProc() : TMsgWindow([this](TWndMessage &AMsg) { PlayerWndProc(AMsg); })
+TOVWndProc::TOVWndProc()
 {
     setObjectName(QStringLiteral("OVWndProc"));
+    using namespace orvanta::player;
+    On<TOutputConnected>([this](const TOutputConnected &n) { OutputConnectResult(n.Output, n.Failed); });
+    On<TReportNotice>([](const TReportNotice &n) {
+        static constexpr TReportType kTypes[] = {rtError, rtPlayback, rtSystem, rtNone};
+        if (n.Kind >= 0 && n.Kind <= 3)
+            WriteLog(n.Text, kTypes[n.Kind]);
+    });
+    On<TSavePlayedTracks>([](const TSavePlayedTracks &) {
+        if (IBroadcastServices *b = BroadcastServices())
+            b->SavePlayedTracks();
+    });
+    On<TRelayNextTrack>([](const TRelayNextTrack &) {
+        if (PlaybackControl)
+            PlaybackControl->DoNextTrack();
+    });
+    On<TMicVoice>([this](const TMicVoice &n) { MicVoice(n.Voice); });
+    On<TSetResumePoint>([](const TSetResumePoint &) {
+        if (dmPlayer)
+            dmPlayer->SetPlaylistResumePoint(false);
+    });
+    On<TUpdateOverlayTabs>([this](const TUpdateOverlayTabs &) {
+        if (OnUpdateOverlayTabs)
+            OnUpdateOverlayTabs();
+    });
 }
 
 TOVWndProc::~TOVWndProc()
 {
     SetReportWindow(nullptr);
-}
-
-bool TOVWndProc::PlayerWndProc(const TWndMessage &AMsg)
-{
-    switch (AMsg.Msg()) {
-    case WM_OUTPUT_CONNECTED:
-        OutputConnectResult(int(AMsg.WParam), AMsg.LParam != 0);
-        return true;
-    case WM_REPORT_PLAYBACK: {
-        static constexpr TReportType kTypes[] = {rtError, rtPlayback, rtSystem, rtNone};
-        if (AMsg.WParam >= 0 && AMsg.WParam <= 3)
-            WriteLog(AMsg.Text, kTypes[AMsg.WParam]);
-        return true;
-    }
-    case WM_SAVE_PLAYED_TRACKS:
-        if (IBroadcastServices *b = BroadcastServices())
-            b->SavePlayedTracks();
-        return true;
-    case WM_RELAY_NEXT_TRACK:
-        if (PlaybackControl)
-            PlaybackControl->DoNextTrack();
-        return true;
-    case WM_MIC_VOICE:
-        MicVoice(AMsg.WParam != 0);
-        return true;
-    case WM_SET_RESUME_POINT:
-        if (dmPlayer)
-            dmPlayer->SetPlaylistResumePoint(false);
-        return true;
-    case WM_UPDATE_OVERLAY_TABS:
-        if (OnUpdateOverlayTabs)
-            OnUpdateOverlayTabs();
-        return true;
-    default:
-        return false;
-    }
 }
 
 void TOVWndProc::OutputConnectResult(int AOutput, bool AFailed)

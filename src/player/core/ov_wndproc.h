@@ -1,14 +1,15 @@
 #pragma once
 
-// The player core's hidden window: a main-thread object that receives the messages of worker threads,
-// audio callbacks and report lines, and handles each on the main thread in the order they were queued.
+// The player core's hidden window: a main-thread object that receives the notices of worker threads,
+// audio callbacks and report lines (player_notices.h), and handles each on the main thread in the order they
+// were queued.
 
 #include "audio/engine/audio_msgthread.h"
 
 #include <functional>
 
-// Audio callbacks reach it by its Handle() through PostEngineMessage (lock-free); main-thread code may post
-// to the object itself.
+// Audio callbacks reach it by its Handle() through PostEngineNotice (lock-free); other code posts to the
+// object itself (PostNotice).
 class TOVWndProc : public orvanta::TMsgWindow
 {
 public:
@@ -19,8 +20,6 @@ public:
     std::function<void()> OnUpdateOverlayTabs;
 
 private:
-    // False for a message that is not ours.
-    bool PlayerWndProc(const orvanta::TWndMessage &AMsg);
     void OutputConnectResult(int AOutput, bool AFailed);
     void MicVoice(bool AVoice);
 };

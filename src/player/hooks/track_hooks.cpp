@@ -22,7 +22,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/core/ov_wndproc.h"
-#include "player/core/player_messages.h"
+#include "player/core/player_notices.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +81,7 @@ void addHistory(std::unique_ptr<TPlayedTrack> ATrack)
         return;
     const int n = b->AddPlayedTrack(std::move(ATrack));
     if (n > 0 && n % 100 == 0 && OVWndProc)
-        orvanta::PostWndMessage(OVWndProc, orvanta::WM_SAVE_PLAYED_TRACKS);
+        orvanta::PostNotice(OVWndProc, orvanta::player::TSavePlayedTracks{});
 }
 
 QString displayTitle(const TPlaylistItem &AItem)
@@ -111,7 +111,7 @@ void RelayEnded()
 {
     if (PlayerIni && PlayerIni->RelayNextSongOnEnd && MainPlayer && MainPlayer->PlaybackState() == psPlay) {
         if (OVWndProc)
-            orvanta::PostWndMessage(OVWndProc, orvanta::WM_RELAY_NEXT_TRACK);
+            orvanta::PostNotice(OVWndProc, orvanta::player::TRelayNextTrack{});
         return;
     }
     if (IBroadcastServices *b = orvanta::BroadcastServices()) {
@@ -388,5 +388,5 @@ void RelayStateEvent(int AState)
     else if (AState == 2)
         RelayConnected();
     if (OVWndProc)
-        orvanta::PostWndMessage(OVWndProc, orvanta::WM_UPDATE_OVERLAY_TABS);
+        orvanta::PostNotice(OVWndProc, orvanta::player::TUpdateOverlayTabs{});
 }

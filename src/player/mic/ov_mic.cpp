@@ -9,7 +9,7 @@
 #include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
 #include "player/core/player_globals.h"
-#include "player/core/player_messages.h"
+#include "player/core/player_notices.h"
 
 #include <QTimer>
 
@@ -196,7 +196,7 @@ void TMicrophone::GateBlock(quint32 AChan, const float *ASamples, std::uint32_t 
     FSilenceStart = -1;
     FActive.store(v == 1, std::memory_order_relaxed);
     if (const quintptr wnd = FWnd.load())
-        PostEngineMessage(wnd, orvanta::WM_MIC_VOICE, quintptr(v), 0);
+        orvanta::PostEngineNotice(wnd, orvanta::player::TMicVoice{v != 0});
     const int fade = v == 1 ? ini.MicSidechainFadeIn : ini.MicSidechainFadeOut;
     sl::channelSlideAttribute(AChan, sl::Attribute::Volume, float(v), std::uint32_t(qMax(0, fade)));
 }

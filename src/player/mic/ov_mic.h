@@ -31,7 +31,7 @@ public:
     void Stop();
     void UpdateBedState(bool AMusicPlaying) override;
 
-    // The gate's state messages (WM_APP + 0xD7) go to this window (an engine message window handle).
+    // The gate's voice notices (TMicVoice) go to this window (an engine message window handle).
     void SetWnd(quintptr AWnd) { FWnd.store(AWnd); }
     TMicStateCallback StateCallback;
     // Where the channel comes from: by default the device object's microphone input 0.

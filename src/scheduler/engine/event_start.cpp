@@ -39,11 +39,6 @@ bool beginsWithScheduler(const QString &AFileName)
     return AFileName.left(9).toLower() == QLatin1String("scheduler");
 }
 
-bool isPlaylistCommand(const QString &ALine)
-{
-    return ALine.toLower().startsWith(QLatin1String("playlist "));
-}
-
 TScheduleCmdRes runLine(const QString &ACmd, int AIndex, const TSchedule &AEvent)
 {
     const TCommand cmd = ParseCommand(ACmd, EventOrigin(AEvent), AIndex);
@@ -226,18 +221,19 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
         QStringList items;
         for (const QString &stored : std::as_const(lines)) {
             const QString line = expandLine(stored);
-            if (ParseCommandKind(line) == 0) {
+            const TCommandKind kind = ParseCommandLine(line).Kind;
+            if (kind == ckNone) {
                 items << line;
                 anyItem = true;
                 continue;
             }
             // A "playlist" line acts at once, and only here.
-            if (isPlaylistCommand(line)) {
+            if (kind == ckPlaylist) {
                 if (const TScheduleCmdRes res = execCmd(line, -1, e); !res.ErrMsg.isEmpty())
                     ReportPlaybackSafe(res.ErrMsg);
                 continue;
             }
-            anyReturnsFile = anyReturnsFile || CommandReturnsFile(line);
+            anyReturnsFile = anyReturnsFile || CommandKindReturnsFile(kind);
             items << line + QStringLiteral(".command");
         }
         allCommands = !anyItem && !anyReturnsFile;
@@ -256,9 +252,9 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
     if (allCommands)
         return RunCommandLines(e, AIndex);
 
-    const int code = ParseCommandKind(source);
+    const TCommandKind kind = ParseCommandLine(source).Kind;
     TScheduleCmdRes res;
-    if (code != 0 && code != 1) {
+    if (kind != ckNone && kind != ckStop) {
         if (CanRunRequestedSongCommand(source))
             WriteLog(QStringLiteral("Command \"%1\"").arg(e.FileName), rtScheduler);
         res = execCmd(source, AIndex, e);
@@ -278,7 +274,7 @@ int TScheduler::StartEvent(int AIndex, bool AManualRun)
         source = DataFolder + QStringLiteral("line.in") + source.mid(7);
     else if (source.startsWith(QLatin1String("line2.in"), Qt::CaseInsensitive))
         source = DataFolder + QStringLiteral("line2.in") + source.mid(8);
-    if (code == 1)
+    if (kind == ckStop)
         source = QStringLiteral("stop.command");
     return InsertEventContent(e, source, AIndex);
 }
@@ -288,7 +284,7 @@ int TScheduler::RunCommandLines(const TSchedule &AEvent, int AIndex)
     bool loaded = false;
     const QStringList lines = EventLines(AEvent.FileName);
     for (const QString &line : lines) {
-        if (ParseCommandKind(line) == 0 || isPlaylistCommand(line))
+        if (const TCommandKind kind = ParseCommandLine(line).Kind; kind == ckNone || kind == ckPlaylist)
             continue;
         if (CanRunRequestedSongCommand(line))
             WriteLog(QStringLiteral("Command \"%1\"").arg(line), rtScheduler);

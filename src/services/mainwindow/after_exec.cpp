@@ -9,19 +9,6 @@ namespace orvanta {
 
 namespace {
 
-enum : int {
-    kCmdProfile = 4,
-    kCmdSetVol = 5,
-    kCmdSetOption = 7,
-    kCmdLoad = 8,
-    kCmdConnect = 18,
-    kCmdDisconnect = 19,
-    kCmdStreamArchive = 22,
-    kCmdSilenceDetector = 28,
-    kCmdPlaylist = 44,
-    kCmdResetPlayedState = 45,
-};
-
 // Not a number gives ADefault.
 int numberOr(const QString &AText, int ADefault)
 {
@@ -43,8 +30,9 @@ TAfterExecReaction confinedReaction(TAfterExecKind AKind, const QString &AName, 
                                              : QStringLiteral("The schedule \"%1\" is not in the schedule folder.").arg(AName)};
 }
 
-TAfterExecReaction loadReaction(const QString &ACmd, const QString &L, const QString &ADataFolder)
+TAfterExecReaction loadReaction(const TCommandLine &ACmd, const QString &ADataFolder)
 {
+    const QString L = ACmd.Args();
     const QString ext = QFileInfo(L).suffix().toLower();
     if (IsM3UFile(L))
         return {TAfterExecKind::AddRecentPlaylist, L};
@@ -53,41 +41,41 @@ TAfterExecReaction loadReaction(const QString &ACmd, const QString &L, const QSt
     if (ext == QLatin1String("sdl"))
         return confinedReaction(TAfterExecKind::LoadSchedule, L, ADataFolder);
     if (L.startsWith(QLatin1String("text "), Qt::CaseInsensitive))
-        return {TAfterExecKind::NotepadCommand, ACmd};
+        return {TAfterExecKind::NotepadCommand, ACmd.Text};
     return {};
 }
 
 } // namespace
 
-TAfterExecReaction AfterExecReaction(const QString &ACmd, int ACode, const QString &ADataFolder)
+TAfterExecReaction AfterExecReaction(const TCommandLine &ACmd, const QString &ADataFolder)
 {
-    switch (ACode) {
-    case kCmdProfile:
-        return confinedReaction(TAfterExecKind::LoadProfile, ACmd.mid(8), ADataFolder);
-    case kCmdSetVol: {
-        const QString rest = ACmd.mid(7).trimmed();
+    switch (ACmd.Kind) {
+    case ckProfile:
+        return confinedReaction(TAfterExecKind::LoadProfile, ACmd.Args(), ADataFolder);
+    case ckSetVol: {
+        const QString rest = ACmd.Args().trimmed();
         const qsizetype blank = rest.indexOf(QLatin1Char(' '));
         if (blank < 0)
             return {TAfterExecKind::SetVolume, {}, numberOr(rest, 100) * 10};
         return {TAfterExecKind::SlideVolume, {}, numberOr(rest.left(blank), 100) * 10,
                 numberOr(rest.mid(blank + 1).trimmed(), 0)};
     }
-    case kCmdSetOption:
+    case ckOptionSwitch:
         return {TAfterExecKind::ShowOptions};
-    case kCmdLoad:
-        return loadReaction(ACmd, ACmd.mid(5), ADataFolder);
-    case kCmdConnect:
+    case ckLoad:
+        return loadReaction(ACmd, ADataFolder);
+    case ckConnect:
         return {TAfterExecKind::BroadcastDown};
-    case kCmdDisconnect:
+    case ckDisconnect:
         // A command that names encoders leaves the button as it is.
-        return ACmd.mid(11).isEmpty() ? TAfterExecReaction{TAfterExecKind::BroadcastUp} : TAfterExecReaction{};
-    case kCmdStreamArchive:
+        return ACmd.Args().isEmpty() ? TAfterExecReaction{TAfterExecKind::BroadcastUp} : TAfterExecReaction{};
+    case ckStreamArchive:
         return {TAfterExecKind::StreamArchiveButton};
-    case kCmdSilenceDetector:
+    case ckSilenceDetector:
         return {TAfterExecKind::UpdateCaption};
-    case kCmdPlaylist:
-        return {TAfterExecKind::ActivatePlaylist, ACmd.mid(9)};
-    case kCmdResetPlayedState:
+    case ckPlaylist:
+        return {TAfterExecKind::ActivatePlaylist, ACmd.Args()};
+    case ckResetPlayedState:
         return {TAfterExecKind::RepaintPlaying};
     default:
         return {};

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the main window does after the command executor ran a command: the reaction is read from the
-// command's code and the text after its keyword (taken by position, never searched for). Pure logic; the
-// window applies it.
+// command's kind and its arguments as the parse found them. Pure logic; the window applies it.
+
+#include "core/items/ov_commands.h"
 
 #include <QString>
 
@@ -34,8 +35,7 @@ struct TAfterExecReaction
     int TimeMs = 0;
 };
 
-// ACmd: the command without one pair of enclosing quotes, in its own letter case; ACode: its command code;
 // ADataFolder ends with a slash.
-TAfterExecReaction AfterExecReaction(const QString &ACmd, int ACode, const QString &ADataFolder);
+TAfterExecReaction AfterExecReaction(const TCommandLine &ACmd, const QString &ADataFolder);
 
 } // namespace orvanta
