@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,14 @@ std::vector<float> PulseServer::recordMonitor(double seconds, int rate)
     std::vector<float> out;
     if (p < 0)
         return out;
+    // parec takes a while to start on a busy machine: record until the file holds the time asked for (its
+    // latency's worth may still be in parec's buffer), within a bound.
+    const auto wanted = std::uintmax_t(seconds * rate) * 2 * sizeof(float);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(seconds * 1000) + 5000);
     std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+    std::error_code ec;
+    while (std::chrono::steady_clock::now() < until && std::filesystem::file_size(file, ec) < wanted)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(p, SIGINT); // parec writes out what it holds on SIGINT only
     waitExit(p);
     if (FILE *f = std::fopen(file.c_str(), "rb")) {
