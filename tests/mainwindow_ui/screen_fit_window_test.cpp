@@ -131,6 +131,11 @@ protected:
         }, 5000)) << Form->OnAir->NPBar->FFT.size();
         spin(300);
         Form->OnAir->maintimerTimer();
+        spin(50); // the clock column takes the date's width
+        for (QLabel *l : {Form->OnAir->lbTimeDisplay, Form->OnAir->lbThisHour, Form->OnAir->lbTodayDate}) {
+            EXPECT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString() << " cut: " << l->text().toStdString();
+        }
         orvanta::test::saveScreenshots(*Form, AGrab);
 
         Form->LevelFeed->Stop();

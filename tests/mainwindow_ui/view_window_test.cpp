@@ -69,6 +69,7 @@ TEST_F(ViewWindow, TopPanelStylesGiveTheirSizes)
                          static_cast<QWidget *>(Form->OnAir->lNextTrack)})
         EXPECT_EQ(barBox(bar), qMakePair(5, 30)) << bar->objectName().toStdString();
     EXPECT_EQ(Form->OnAir->lScheduleEvent->height(), 30);
+    EXPECT_EQ(Form->OnAir->lbTimeDisplay->y(), 4);
     EXPECT_LE(Form->OnAir->pnTopBars->height(), 46);
 
     // "Minimal" again changes nothing.
@@ -84,6 +85,7 @@ TEST_F(ViewWindow, TopPanelStylesGiveTheirSizes)
     for (QWidget *bar : {static_cast<QWidget *>(Form->OnAir->lbLastPlayed), static_cast<QWidget *>(Form->OnAir->NPBar),
                          static_cast<QWidget *>(Form->OnAir->lNextTrack)})
         EXPECT_EQ(barBox(bar), qMakePair(17, 47)) << bar->objectName().toStdString();
+    EXPECT_EQ(Form->OnAir->lbTimeDisplay->y(), 3);
     EXPECT_GE(Form->OnAir->pnTopBars->height(), 85);
     EXPECT_EQ(Form->Panel10->y(), Form->OnAir->pnTopBars->geometry().bottom() + 1 + Form->pnControl->layout()->spacing());
 

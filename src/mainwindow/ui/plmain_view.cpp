@@ -220,14 +220,12 @@ void TForm1::ApplyNowPlayingStyle(int AStyle)
         detail->setVisible(l->Details);
     if (auto *logo = findChild<QWidget *>(QStringLiteral("Panel12")))
         logo->setVisible(l->Details);
-    // The clock's distance from the top of the panel.
-    auto *row = static_cast<QBoxLayout *>(OnAir->pnTopBars->layout());
-    for (int i = 0; i < row->count(); ++i)
-        if (QLayout *clock = row->itemAt(i)->layout(); clock && clock->indexOf(OnAir->lbTimeDisplay) >= 0) {
-            QMargins m = clock->contentsMargins();
-            m.setTop(ScaleToDPI(l->TimeTop));
-            clock->setContentsMargins(m);
-        }
+    // The clock's distance from the top of the panel (the clock column is a panel of its own).
+    if (QLayout *clock = NowPlayingBar1->layout()) {
+        QMargins m = clock->contentsMargins();
+        m.setTop(ScaleToDPI(l->TimeTop));
+        clock->setContentsMargins(m);
+    }
     if (l->Details)
         OnAir->pnTopBars->setMinimumHeight(ScaleToDPI(l->PanelHeight));
     else
