@@ -7,6 +7,7 @@
 //
 //   orvanta_bench_trackinfo
 
+#include "../common/bench_process.h"
 #include "library/db/dm_sqlite.h"
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
@@ -144,6 +145,7 @@ double medianOf(QList<double> AValues)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    orvanta::bench::printLoad();
     QTemporaryDir dir;
     QStringList files;
     if (!dir.isValid() || !generate(dir.path(), files)) {
@@ -207,6 +209,7 @@ int main(int argc, char **argv)
     const double vsMutagen = medianOf(ratios), helperRatio = medianOf(helperRatios);
     std::printf("  in-process / mutagen %.2f (target >= 2): %s\n", vsMutagen, vsMutagen >= 2 ? "met" : "NOT met");
     std::printf("  helper time / in-process time %.2f (target <= 1.5): %s\n", helperRatio, helperRatio <= 1.5 ? "met" : "NOT met");
+    orvanta::bench::printLoad();
     orvanta::library::SetUseTagReadHelper(false);
     orvanta::library::InitTagLibLoader();
     return 0;
