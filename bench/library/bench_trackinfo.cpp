@@ -2,10 +2,12 @@
 // this process and through the tag helper, beside python3-mutagen reading the same tags in one process.
 // The files are read as a library scan reads them (ReadTrackInfoMany, with the stored parameters), and for
 // comparison one ReadTrackInfo call per file. The search tables' catch-up after the reads (what the next
-// search or a quiet moment does) is timed on its own.
+// search or a quiet moment does) is timed on its own. Each run reads one other file first, untimed: the
+// program starts its helper with the loader at start-up, not when a scan begins.
 //
 //   orvanta_bench_trackinfo
 
+#include "../common/bench_process.h"
 #include "library/db/dm_sqlite.h"
 #include "library/info/tag_manager.h"
 #include "library/info/tagger.h"
@@ -57,7 +59,8 @@ struct TRun
 
 // One read of every file with a new, empty database, on a worker thread as a library scan reads; Reads stays
 // -1 on a failed read.
-TRun readAll(const QString &ADir, const QString &ADbName, bool AHelper, bool AMany, const QStringList &AFiles)
+TRun readAll(const QString &ADir, const QString &ADbName, bool AHelper, bool AMany, const QStringList &AFiles,
+             const QString &AWarmFile)
 {
     TDatabaseParams p;
     p.DBPath = ADir + QLatin1Char('/') + ADbName;
@@ -65,6 +68,13 @@ TRun readAll(const QString &ADir, const QString &ADbName, bool AHelper, bool AMa
     InitAdditionalInfoStorage(aiSQLite, p);
     orvanta::library::SetUseTagReadHelper(AHelper);
     orvanta::library::InitTagLibLoader();
+    {
+        // One read of a file outside the set before the clock starts, on both sides alike: the program makes
+        // its loader (and starts the helper) at start-up, so a scan never waits for the helper to start.
+        orvanta::taglib::TTagLibTags t;
+        QMutexLocker lock(&orvanta::library::TagLibLock());
+        orvanta::library::GetTagLibLoader().ReadTag(AWarmFile, false, t);
+    }
     TRun run;
     QList<TPlaylistEntry> entries(AFiles.size());
     QList<int> results(AFiles.size());
@@ -135,6 +145,7 @@ double medianOf(QList<double> AValues)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    orvanta::bench::printLoad();
     QTemporaryDir dir;
     QStringList files;
     if (!dir.isValid() || !generate(dir.path(), files)) {
@@ -142,6 +153,7 @@ int main(int argc, char **argv)
         return 1;
     }
     orvanta::library::SetTagHelperProgram(QStringLiteral(ORVANTA_HELPER_PATH));
+    const QString warm = dir.path() + QStringLiteral("/seed.mp3");
     // Rounds in turn, so that a busy moment of the machine falls on all alike; which side goes first
     // alternates, and the verdict is the median of the rounds' own ratios (single rounds swing on a shared
     // machine: seven of them).
@@ -151,11 +163,11 @@ int main(int argc, char **argv)
     for (int r = 0; r < Rounds; ++r) {
         TRun a, b;
         if (r % 2 == 0) {
-            a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files);
-            b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files);
+            a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files, warm);
+            b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files, warm);
         } else {
-            b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files);
-            a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files);
+            b = readAll(dir.path(), QStringLiteral("b%1.db").arg(r), true, true, files, warm);
+            a = readAll(dir.path(), QStringLiteral("a%1.db").arg(r), false, true, files, warm);
         }
         const double m = mutagenSeconds(files);
         if (a.Reads <= 0 || b.Reads <= 0 || a.Fold < 0 || b.Fold < 0 || m <= 0) {
@@ -168,8 +180,8 @@ int main(int argc, char **argv)
         ratios << m / a.Reads;
         helperRatios << b.Reads / a.Reads;
     }
-    const TRun inProcessOne = readAll(dir.path(), QStringLiteral("c.db"), false, false, files);
-    const TRun helperOne = readAll(dir.path(), QStringLiteral("d.db"), true, false, files);
+    const TRun inProcessOne = readAll(dir.path(), QStringLiteral("c.db"), false, false, files, warm);
+    const TRun helperOne = readAll(dir.path(), QStringLiteral("d.db"), true, false, files, warm);
     QElapsedTimer raw;
     raw.start();
     for (const QString &fn : files) {
@@ -197,6 +209,7 @@ int main(int argc, char **argv)
     const double vsMutagen = medianOf(ratios), helperRatio = medianOf(helperRatios);
     std::printf("  in-process / mutagen %.2f (target >= 2): %s\n", vsMutagen, vsMutagen >= 2 ? "met" : "NOT met");
     std::printf("  helper time / in-process time %.2f (target <= 1.5): %s\n", helperRatio, helperRatio <= 1.5 ? "met" : "NOT met");
+    orvanta::bench::printLoad();
     orvanta::library::SetUseTagReadHelper(false);
     orvanta::library::InitTagLibLoader();
     return 0;

@@ -2,8 +2,9 @@
 // playlist of 60 items, loaded by ab (25 concurrent connections, no keep-alive) for action=status and for
 // getplaylist2 with cnt=50; then lighttpd serving the very same reply bytes as static files, loaded the same
 // way in the same run. Prints requests/s of both, their ratio (target >= 1.0) and ab's 99th percentile
-// (target < 20 ms). Rounds of ours and lighttpd in turn after one warm-up each; the verdict is the median of
-// the rounds' own ratios, so that a busy moment of a shared machine weighs on one pair, not on one side.
+// (target < 20 ms). Rounds of ours and lighttpd in turn after one warm-up each, each side's share of a round
+// in two halves around the other's (ABBA); the verdict is the median of the rounds' own ratios, so that a busy
+// moment of a shared machine weighs on one pair, not on one side.
 // Equal terms: both servers answer on one thread (our event loop, lighttpd's single process) and close the
 // connection after the reply; the load comes from two ab processes at once, so that the client is not what
 // sets the pace (each run prints how busy they were); CPU per request of each server is printed beside
@@ -54,7 +55,7 @@ namespace {
 constexpr int kItems = 60;
 constexpr int kConcurrency = 25;
 constexpr int kRequests = 5000;
-constexpr int kRounds = 9;
+constexpr int kRounds = 11;
 constexpr int kClients = 2; // ab processes at once, the connections shared between them
 constexpr double kTargetRatio = 1.0;
 
@@ -243,11 +244,25 @@ Comparison compare(const QString &AOurs, const QString &AReference, qint64 ARefP
     Comparison c;
     std::vector<double> cpuRatios;
     for (int i = 0; i < kRounds; ++i) {
+        // Each side's requests in two halves, ours-lighttpd-lighttpd-ours (mirrored in every other round): a
+        // load that grows or fades within the round then weighs on both sides alike, not on the one that
+        // happened to run second.
+        RunResult half[2][2];
+        int taken[2] = {0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const int first = (k == 0 || k == 3) ? 0 : 1;
+            const int side = (i % 2 == 0) ? first : 1 - first;
+            half[side][taken[side]++] = ab(side == 0 ? AOurs : AReference, kRequests / 2, side == 0 ? 0 : ARefPid);
+        }
         RunResult r[2];
         for (int which = 0; which < 2; ++which) {
-            // Which side goes first alternates, so that neither always follows the other's heat.
-            const int side = (i % 2 == 0) ? which : 1 - which;
-            r[side] = ab(side == 0 ? AOurs : AReference, kRequests, side == 0 ? 0 : ARefPid);
+            const RunResult &a = half[which][0], &b = half[which][1];
+            r[which].Ok = a.Ok && b.Ok;
+            // The side's rate over both halves: all its requests over the time they took together.
+            r[which].Rps = a.Rps > 0 && b.Rps > 0 ? 2 / (1 / a.Rps + 1 / b.Rps) : 0;
+            r[which].P99 = std::max(a.P99, b.P99);
+            r[which].ClientBusy = (a.ClientBusy + b.ClientBusy) / 2;
+            r[which].CpuPerRequest = (a.CpuPerRequest + b.CpuPerRequest) / 2;
         }
         for (int which = 0; which < 2; ++which) {
             Figures &f = which == 0 ? c.Ours : c.Ref;

@@ -82,10 +82,25 @@ QByteArray AnswerTagRequest(const THelperFrame &ARequest)
 
 int Serve(int AFd, const std::function<QByteArray(const QByteArray &)> &APictures)
 {
+    // Requests sent together arrive together: they are read in one call, and their replies leave a few at a
+    // time, so that the program wakes once for several; all that is answered leaves before the helper waits.
+    constexpr int RepliesTogether = 8;
+    constexpr qsizetype BytesTogether = 256 * 1024;
+    TFrameReader in(AFd);
+    QByteArray out;
+    int held = 0;
+    const auto flush = [&] {
+        const bool ok = WriteAll(AFd, out, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        out.resize(0);
+        held = 0;
+        return ok;
+    };
     for (;;) {
+        if (held > 0 && (!in.HasFrame() || held >= RepliesTogether || out.size() >= BytesTogether) && !flush())
+            return 0;
         THelperFrame req;
         // The program keeps the connection while it runs; its end closing ends the helper.
-        if (!ReadFrame(AFd, req, std::chrono::steady_clock::now() + std::chrono::hours(24 * 365)))
+        if (!in.Read(req, std::chrono::steady_clock::now() + std::chrono::hours(24 * 365)))
             return 0;
         THelperFrame reply{req.Id, req.Code, {}};
         if (req.Code == hcPing)
@@ -94,8 +109,10 @@ int Serve(int AFd, const std::function<QByteArray(const QByteArray &)> &APicture
             reply.Payload = APictures(req.Payload);
         else
             reply.Payload = AnswerTagRequest(req);
-        if (!WriteFrame(AFd, reply, std::chrono::steady_clock::now() + std::chrono::seconds(10)))
-            return 0;
+        if (static_cast<quint64>(reply.Payload.size()) + 8 > MaxFrameSize)
+            return 0; // as WriteFrame refuses it: the program sees the connection end
+        AppendFrame(out, reply);
+        ++held;
     }
 }
 

@@ -109,6 +109,7 @@ void THelperProcess::Drop()
     if (FConn >= 0)
         ::close(FConn);
     FConn = -1;
+    FReader.Reset(-1);
     FOut.clear();
     FKept.clear();
 }
@@ -159,7 +160,7 @@ bool THelperProcess::ReadReply(quint32 AId, taglib::TDeadline ADeadline, QByteAr
         return true;
     }
     THelperFrame f;
-    while (taglib::ReadFrame(FConn, f, ADeadline, &APartial)) {
+    while (FReader.Read(f, ADeadline, &APartial)) {
         if (f.Id == AId) {
             AReply = f.Payload;
             return true;
@@ -220,6 +221,7 @@ bool THelperProcess::Connect()
         socklen_t len = sizeof(cred);
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.pid == FPid && cred.uid == ::getuid()) {
             FConn = fd;
+            FReader.Reset(fd);
             return true;
         }
         ::close(fd);
@@ -283,11 +285,13 @@ quint32 THelperProcess::SendMany(quint32 ACode, const QList<QByteArray> &APayloa
         FNextId = 1; // 0 stands for "nothing sent"; a batch never wraps
     const quint32 first = FNextId;
     FNextId += static_cast<quint32>(APayloads.size());
-    for (qsizetype k = 0; k < APayloads.size(); ++k) {
-        if (!taglib::WriteFrame(FConn, {first + static_cast<quint32>(k), ACode, APayloads[k]}, after(SendMs))) {
-            Drop();
-            return 0;
-        }
+    // One call for the whole batch: the helper then reads it in one too.
+    QByteArray frames;
+    for (qsizetype k = 0; k < APayloads.size(); ++k)
+        taglib::AppendFrame(frames, {first + static_cast<quint32>(k), ACode, APayloads[k]});
+    if (!taglib::WriteAll(FConn, frames, after(SendMs))) {
+        Drop();
+        return 0;
     }
     FOut.append({first, FNextId});
     return first;

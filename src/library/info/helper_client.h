@@ -70,6 +70,7 @@ private:
     bool FConnecting = false; // spawned, its connection not taken yet
     QList<QPair<quint32, quint32>> FOut; // batches sent and not taken: [first, end) ids
     QHash<quint32, QByteArray> FKept;    // their replies read by another exchange
+    taglib::TFrameReader FReader;         // FConn's replies, read several at a time
 };
 
 class TTagLibExternal : public TTagLibLoaderBase

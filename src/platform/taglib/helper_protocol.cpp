@@ -126,6 +126,103 @@ bool ReadFrame(int AFd, THelperFrame &AFrame, TDeadline ADeadline, bool *APartia
     return finish(readExactly(AFd, AFrame.Payload.data(), len - 8, ADeadline, started));
 }
 
+void AppendFrame(QByteArray &AOut, const THelperFrame &AFrame)
+{
+    put32(AOut, static_cast<quint32>(8 + AFrame.Payload.size()));
+    put32(AOut, AFrame.Id);
+    put32(AOut, AFrame.Code);
+    AOut.append(AFrame.Payload);
+}
+
+bool WriteAll(int AFd, const QByteArray &AData, TDeadline ADeadline)
+{
+    const char *at = AData.constData();
+    size_t left = static_cast<size_t>(AData.size());
+    while (left > 0) {
+        const ssize_t n = ::send(AFd, at, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(AFd, POLLOUT, ADeadline))
+                return false;
+            continue;
+        }
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void TFrameReader::Reset(int AFd)
+{
+    FFd = AFd;
+    FBuf.clear();
+    FPos = 0;
+}
+
+bool TFrameReader::HasFrame() const
+{
+    const qsizetype have = FBuf.size() - FPos;
+    if (have < 4)
+        return false;
+    const quint32 len = qFromLittleEndian<quint32>(FBuf.constData() + FPos);
+    // A length out of bounds is "whole" too: Read then fails at once.
+    return len < 8 || len > MaxFrameSize || static_cast<quint64>(have) >= 4ull + len;
+}
+
+bool TFrameReader::Read(THelperFrame &AFrame, TDeadline ADeadline, bool *APartial)
+{
+    constexpr qsizetype Piece = 64 * 1024;
+    for (;;) {
+        const qsizetype have = FBuf.size() - FPos;
+        if (APartial)
+            *APartial = have > 0;
+        qsizetype want = 4;
+        if (have >= 4) {
+            const quint32 len = qFromLittleEndian<quint32>(FBuf.constData() + FPos);
+            if (len < 8 || len > MaxFrameSize)
+                return false;
+            want = 4 + static_cast<qsizetype>(len);
+            if (have >= want) {
+                const char *f = FBuf.constData() + FPos;
+                AFrame.Id = qFromLittleEndian<quint32>(f + 4);
+                AFrame.Code = qFromLittleEndian<quint32>(f + 8);
+                AFrame.Payload = QByteArray(f + 12, want - 12);
+                FPos += want;
+                if (FPos == FBuf.size()) {
+                    FBuf.resize(0);
+                    FPos = 0;
+                }
+                if (APartial)
+                    *APartial = false;
+                return true;
+            }
+        }
+        if (FFd < 0)
+            return false;
+        // Room for the rest of this frame and whatever else has come; taken frames make room first.
+        if (FPos > 0) {
+            FBuf.remove(0, FPos);
+            FPos = 0;
+        }
+        const qsizetype used = FBuf.size();
+        FBuf.resize(used + std::max(Piece, want - have));
+        const ssize_t n = ::recv(FFd, FBuf.data() + used, static_cast<size_t>(FBuf.size() - used), MSG_DONTWAIT);
+        FBuf.resize(used + std::max<qsizetype>(n, 0));
+        if (n > 0)
+            continue;
+        if (n == 0) {
+            if (APartial)
+                *APartial = true; // the peer closed: out of step whatever was buffered
+            return false;
+        }
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(FFd, POLLIN, ADeadline))
+            return false;
+    }
+}
+
 void AppendRecord(QByteArray &AOut, const QByteArray &ABytes)
 {
     put32(AOut, static_cast<quint32>(ABytes.size()));

@@ -40,6 +40,31 @@ bool WriteFrame(int AFd, const THelperFrame &AFrame, TDeadline ADeadline);
 // APartial: set when the deadline passed in the middle of a frame (the stream is then out of step).
 bool ReadFrame(int AFd, THelperFrame &AFrame, TDeadline ADeadline, bool *APartial = nullptr);
 
+// A frame appended to AOut as WriteFrame sends it, for several frames to leave in one call (WriteAll).
+void AppendFrame(QByteArray &AOut, const THelperFrame &AFrame);
+// All of AData; false as WriteFrame.
+bool WriteAll(int AFd, const QByteArray &AData, TDeadline ADeadline);
+
+// Frames of one connection read through a buffer: one call to the kernel takes whatever has arrived, often
+// many frames, where ReadFrame makes three calls a frame. Bytes once read stay with the reader: one
+// connection is read either through its reader or with ReadFrame, never both.
+class TFrameReader
+{
+public:
+    explicit TFrameReader(int AFd = -1) : FFd(AFd) {}
+    // A new connection (or none); what was buffered is dropped.
+    void Reset(int AFd);
+    // As ReadFrame; APartial is set when the deadline passed with part of a frame buffered.
+    bool Read(THelperFrame &AFrame, TDeadline ADeadline, bool *APartial = nullptr);
+    // A whole frame is buffered: the next Read takes it without waiting.
+    bool HasFrame() const;
+
+private:
+    int FFd;
+    QByteArray FBuf;
+    qsizetype FPos = 0; // start of the first frame not yet taken
+};
+
 void AppendRecord(QByteArray &AOut, const QByteArray &ABytes);
 void AppendTextRecord(QByteArray &AOut, const QString &AText);
 // False when a count is negative or runs past the end.

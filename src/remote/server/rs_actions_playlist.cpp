@@ -174,14 +174,24 @@ TRemoteReply playbackInfo(const TRemoteParams &)
     return x.Reply();
 }
 
-// The version and the uptime can be read on any thread.
+// The version and the uptime can be read on any thread. Clients poll it often and its text changes once a
+// second: the body is made once per second and shared.
 TRemoteReply status(const TRemoteParams &)
 {
     static const QString version = EscapeXml(GetFileVersionStr());
-    TXmlLines x = XmlDocument(QStringLiteral("Status"));
-    x << QStringLiteral("<Player version=\"%1\" uptime=\"%2\" />").arg(version).arg(GetUptime() / 1000);
-    x << QStringLiteral("</Status>");
-    return x.Reply();
+    static std::mutex lock;
+    static qint64 madeFor = -1;
+    static QByteArray body;
+    const qint64 uptime = GetUptime() / 1000;
+    const std::lock_guard g(lock);
+    if (uptime != madeFor) {
+        TXmlLines x = XmlDocument(QStringLiteral("Status"));
+        x << QStringLiteral("<Player version=\"%1\" uptime=\"%2\" />").arg(version).arg(uptime);
+        x << QStringLiteral("</Status>");
+        body = x.Reply().Body;
+        madeFor = uptime;
+    }
+    return {rkXml, 200, body, {}};
 }
 
 TRemoteReply insertTrack(const TRemoteParams &P)

@@ -46,20 +46,18 @@ TActionEntry findEntry(const QString &AName)
     return it == actionTable().end() ? TActionEntry() : it->second;
 }
 
-QByteArray digest(const QString &AText)
+TSecretDigest digest(const QString &AText)
 {
     const QByteArray bytes = AText.toUtf8();
-    QByteArray out(SHA256_DIGEST_LENGTH, '\0');
-    SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()),
-           reinterpret_cast<unsigned char *>(out.data()));
+    TSecretDigest out{};
+    SHA256(reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size()), out.data());
     return out;
 }
 
 // Compares in time independent of where the texts differ.
-bool sameSecret(const QString &A, const QString &B)
+bool sameSecret(const TSecretDigest &A, const TSecretDigest &B)
 {
-    const QByteArray da = digest(A), db = digest(B);
-    return CRYPTO_memcmp(da.constData(), db.constData(), std::size_t(da.size())) == 0;
+    return CRYPTO_memcmp(A.data(), B.data(), A.size()) == 0;
 }
 
 bool isFormPost(const TRemoteRequest &R)
@@ -146,8 +144,10 @@ TRemoteDispatcher::TRemoteDispatcher()
 
 void TRemoteDispatcher::SetPassword(const QString &APassword)
 {
+    const TSecretDigest d = digest(APassword);
     std::lock_guard g(FLock);
     FPassword = APassword;
+    FPasswordDigest = d;
 }
 
 bool TRemoteDispatcher::PasswordEmpty() const
@@ -159,6 +159,7 @@ bool TRemoteDispatcher::PasswordEmpty() const
 bool TRemoteDispatcher::CheckPassword(const QString &AClient, const QString &APass)
 {
     const auto now = std::chrono::steady_clock::now();
+    const TSecretDigest given = digest(APass);
     bool ok = false;
     std::chrono::milliseconds wait = WrongPasswordDelay;
     {
@@ -167,7 +168,7 @@ bool TRemoteDispatcher::CheckPassword(const QString &AClient, const QString &APa
         const bool held = f.Count >= FailuresBeforeBackOff && now < f.Until;
         // The right password always passes, so that guesses from the same address (a web page on the
         // station's computer) cannot lock the operator out; a wrong one while held waits out the back-off.
-        ok = !FPassword.isEmpty() && sameSecret(APass, FPassword);
+        ok = !FPassword.isEmpty() && sameSecret(given, FPasswordDigest);
         if (ok) {
             FFailures.remove(AClient);
         } else if (held) {
@@ -191,8 +192,9 @@ bool TRemoteDispatcher::CheckPassword(const QString &AClient, const QString &APa
 // The right password clears the address as CheckPassword does; a wrong one changes nothing here.
 bool TRemoteDispatcher::PasswordRight(const QString &AClient, const QString &APass)
 {
+    const TSecretDigest given = digest(APass);
     std::lock_guard g(FLock);
-    if (FPassword.isEmpty() || !sameSecret(APass, FPassword))
+    if (FPassword.isEmpty() || !sameSecret(given, FPasswordDigest))
         return false;
     if (!FFailures.isEmpty())
         FFailures.remove(AClient);

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,8 @@ struct TRemoteRequest
     QByteArray Body;
     QString ClientAddress;
 };
+
+using TSecretDigest = std::array<unsigned char, 32>;
 
 using TRemoteAction = std::function<TRemoteReply(const TRemoteParams &AParams)>;
 // The same action's answer when it can be given without waiting (no call to the main thread, no lock held
@@ -88,6 +91,7 @@ private:
     };
     mutable std::mutex FLock;
     QString FPassword;
+    TSecretDigest FPasswordDigest{}; // made once: every request compares against it
     QHash<QString, TFailures> FFailures;
 };
 

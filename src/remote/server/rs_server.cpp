@@ -619,7 +619,9 @@ void TRemoteServer::TImpl::WriteMore(TLoopConn &C)
         msghdr msg{};
         msg.msg_iov = parts;
         msg.msg_iovlen = std::size_t(count);
-        const ssize_t sent = ::sendmsg(C.Fd, &msg, MSG_NOSIGNAL);
+        // The close right after the last byte sends the FIN; held back with MSG_MORE, the tail of the answer
+        // leaves with it in one segment instead of two, which the client's side then handles once.
+        const ssize_t sent = ::sendmsg(C.Fd, &msg, MSG_NOSIGNAL | MSG_MORE);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
