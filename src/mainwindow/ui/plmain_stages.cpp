@@ -5,6 +5,7 @@
 #include "mainwindow/ui/library_pages.h"
 #include "services/mainwindow/cue_bench.h"
 #include "services/mainwindow/sibling_answer.h"
+#include "services/mainwindow/sibling_msgs.h"
 #include "services/mainwindow/window_messages.h"
 #include "services/mainwindow/window_program.h"
 #include "services/frames/main_window_notices.h"
@@ -79,6 +80,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -101,7 +103,7 @@ void SetProcessPriority(int APriority)
 
 } // namespace
 
-TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc, const QStringList &AArgs)
+TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::IWindowMessages *AWndProc, const QStringList &AArgs)
     : QObject(AForm), FForm(AForm), FProgram(orvanta::WindowProgram()), FWndProc(AWndProc), FArgs(AArgs)
 {
     setObjectName(QStringLiteral("MainFormStages"));
@@ -538,8 +540,7 @@ void TMainFormStages::StartSiblingServices()
     FMainSchedulerFr = page;
     scheduler->State().CbUpdateStatus = [this] { FForm->UpdateCaption(); };
     scheduler->State().StatusUpdate();
-    // The page opens the event editor with the received text, once the current event has ended; the window
-    // comes to the front first.
+    // The page opens the event editor with the received text; the window comes to the front first.
     FSiblingTarget = FProgram.MakeSiblingTarget(*scheduler, [this] {
         WMActivateInstance();
         // Queued on the page: a page gone before it runs takes the call with it.
