@@ -10,7 +10,6 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_notice.h"
-#include "core/util/mz_wndmsg.h"
 #include "frames/edit/playlist_editing.h"
 #include "frames/playlist/item_commands.h"
 #include "frames/playlist/item_menu_state.h"

@@ -27,7 +27,6 @@
 #include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_notice.h"
-#include "core/util/mz_wndmsg.h"
 #include "services/frames/playlist_frame.h"
 #include "mainwindow/look/device_controls.h"
 #include "mainwindow/look/look_colors.h"

@@ -42,7 +42,6 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_notice.h"
-#include "core/util/mz_wndmsg.h"
 #include "core/util/startup_log.h"
 #include "library/info/tag_manager.h"
 #include "library/library_storage.h"
