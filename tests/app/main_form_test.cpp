@@ -365,8 +365,9 @@ TEST_F(MainForm, TakesTheNoticesOfItsPartsOnceUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_TRUE(c.Send(Form.get()));
-        if (c.Done)
+        if (c.Done) {
             EXPECT_TRUE(c.Done());
+        }
     }
 }
 
