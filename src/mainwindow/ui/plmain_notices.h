@@ -16,9 +16,5 @@ struct TLeftPanelResized
 struct TRequireLogin
 {
 };
-// The sound-card settings open (where a failed output's device is chosen).
-struct TOpenDeviceSettings
-{
-};
 
 } // namespace orvanta

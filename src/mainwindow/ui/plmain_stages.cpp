@@ -153,8 +153,6 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::IWindowMessages *AWndPr
     FNotices.On<orvanta::TUserChanged>([this](const orvanta::TUserChanged &) { FForm->UpdateVisibleControlsUAC(); });
     FNotices.On<orvanta::TCueBenchDone>([this](const orvanta::TCueBenchDone &) { FForm->UpdateTrackFromCueBench(); });
     FNotices.On<orvanta::TRequireLogin>([this](const orvanta::TRequireLogin &) { FForm->ShellMenus->Lock1Click(); });
-    FNotices.On<orvanta::TOpenDeviceSettings>(
-        [this](const orvanta::TOpenDeviceSettings &) { FForm->OpenSettingsWindow(2, 0); });
     FNotices.On<orvanta::TLeftPanelResized>(
         [this](const orvanta::TLeftPanelResized &) { ApplicationEvents1->LeftPanelResized(); });
     FNotices.On<orvanta::TUpdateNPBarMarkers>(
