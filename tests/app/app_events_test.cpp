@@ -1,4 +1,5 @@
 #include "app/events/app_exceptions.h"
+#include "mainwindow/view/panel_heights.h"
 #include "app/events/main_wndproc.h"
 #include "app/startup/ov_init.h"
 #include "audio/playback/eventlog_hook.h"
@@ -24,6 +25,10 @@ struct WndCase
     bool HandlerRuns;
 };
 
+// Messages given an action that is not opened to other processes.
+constexpr int OwnMsg = 0x8000 + 0xD1;
+constexpr int OtherOwnMsg = 0x8000 + 0xC9;
+
 class MainWndProc : public ::testing::TestWithParam<WndCase>
 {
 };
@@ -34,8 +39,7 @@ TEST_P(MainWndProc, AnswersAndActsPerMessage)
     GuardAliveReply = 1;
     orvanta::TMainWndProc proc;
     int runs = 0;
-    for (int msg : {orvanta::WM_ACTIVATE_INSTANCE, orvanta::WM_AFTER_PROFILE_LOAD, orvanta::WM_QUERYENDSESSION,
-                    orvanta::WM_UPDATE_TAG_INFO})
+    for (int msg : {orvanta::WM_ACTIVATE_INSTANCE, OwnMsg, orvanta::WM_QUERYENDSESSION, OtherOwnMsg})
         proc.SetHandler(msg, [&runs](qint64, qint64) { ++runs; });
     EXPECT_EQ(proc.WndProc(c.Msg, 0, 0, c.FromOutside), c.Result) << std::hex << c.Msg;
     EXPECT_EQ(runs, c.HandlerRuns ? 1 : 0) << std::hex << c.Msg;
@@ -48,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WndCase{orvanta::WM_ACTIVATE_INSTANCE, true, 0, true},
                       WndCase{orvanta::WM_ACTIVATE_INSTANCE, false, 0, true},
                       // The program's own messages are not taken from other processes.
-                      WndCase{orvanta::WM_AFTER_PROFILE_LOAD, true, 0, false},
-                      WndCase{orvanta::WM_AFTER_PROFILE_LOAD, false, 0, true},
-                      WndCase{orvanta::WM_UPDATE_TAG_INFO, false, 0, true},
+                      WndCase{OwnMsg, true, 0, false},
+                      WndCase{OwnMsg, false, 0, true},
+                      WndCase{OtherOwnMsg, false, 0, true},
                       WndCase{orvanta::WM_QUERYENDSESSION, false, 1, true},
                       WndCase{0x8000 + 0x999, false, 0, false}));
 
@@ -75,8 +79,8 @@ TEST(MainWndProcEvents, PostedMessagesOfTheWindowGoThroughIt)
     orvanta::TMainWndProc proc;
     proc.Attach(&window);
     qint64 seen = -1;
-    proc.SetHandler(orvanta::WM_AFTER_PROFILE_LOAD, [&seen](qint64 W, qint64) { seen = W; });
-    orvanta::PostWndMessage(&window, orvanta::WM_AFTER_PROFILE_LOAD, 7);
+    proc.SetHandler(OwnMsg, [&seen](qint64 W, qint64) { seen = W; });
+    orvanta::PostWndMessage(&window, OwnMsg, 7);
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, 7);
 }

@@ -1,8 +1,9 @@
 // The streaming outputs follow the main window's stages: outputs stored as running start with the
 // deferred stage and are gone after the shutdown (no encoder program, no listening socket, no timer).
 
+#include "app/ui/window_program_install.h"
 #include "broadcast_services_stub.h"
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "loopback.h"
 #include "broadcast/outputs/bo_connect.h"
 #include "broadcast/outputs/bo_encoders.h"
@@ -71,6 +72,7 @@ TEST(BroadcastStages, OutputsStartWithTheProgramAndStopAtItsEnd)
     o->iFormat = 0; // MP3 through lame
     o->iBitrate = 64;
     {
+        TWindowProgramInstall program;
         auto form = std::make_unique<TForm1>();
         auto *stages = new TMainFormStages(form.get(), nullptr, {});
         stages->StartExitWatchdogProc = [] {};

@@ -1,7 +1,11 @@
 // The main window's stages in this process, without an engine: the order of the start-up stages, a close
 // before the deferred stage, the close's decisions and what the shutdown saves.
 
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
+#include "core/util/mz_notice.h"
+#include "mainwindow/ui/plmain_notices.h"
+#include "services/frames/main_window_notices.h"
+#include "services/mainwindow/cue_bench.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "controls/mz_button.h"
 #include "controls/mz_page_control.h"
@@ -48,6 +52,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -324,6 +329,45 @@ TEST_F(MainForm, AfterANormalExitTheNextStartStillTogglesTheOptionButtons)
         EXPECT_NE(b->Down(), before);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_EQ(b->Down(), before);
+    }
+}
+
+// What the window's parts and other areas tell the window reaches it once it is up, each kind to its own
+// handler.
+TEST_F(MainForm, TakesTheNoticesOfItsPartsOnceUp)
+{
+    showAndSettle();
+    bool adminRight = true;
+    orvanta::SetPermissionCheck([&adminRight](TUACPerm P, bool) { return P != ucAdmin || adminRight; });
+    struct Case
+    {
+        const char *Name;
+        std::function<bool(QObject *)> Send;
+        std::function<bool()> Done;
+    };
+    const Case cases[] = {
+        {"rights changed",
+         [&adminRight](QObject *W) {
+             adminRight = false;
+             return orvanta::SendNotice(W, orvanta::TUserChanged{});
+         },
+         [this] { return !Form->ShellMenus->Manageusers1->isEnabled(); }},
+        {"file renamed",
+         [this](QObject *W) {
+             Form->LeftPanel->tmrUpdateTagInfo->stop();
+             return orvanta::SendNotice(W, orvanta::TUpdateTagInfo{});
+         },
+         [this] { return Form->LeftPanel->tmrUpdateTagInfo->isActive(); }},
+        {"marks changed", [](QObject *W) { return orvanta::SendNotice(W, orvanta::TUpdateNPBarMarkers{}); }, {}},
+        {"left panel resized", [](QObject *W) { return orvanta::SendNotice(W, orvanta::TLeftPanelResized{}); }, {}},
+        {"track edited", [](QObject *W) { return orvanta::SendNotice(W, orvanta::TCueBenchDone{}); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(c.Send(Form.get()));
+        if (c.Done) {
+            EXPECT_TRUE(c.Done());
+        }
     }
 }
 

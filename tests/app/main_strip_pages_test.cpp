@@ -2,7 +2,7 @@
 // strip's "+" gets its browser, a cart tab's "Save..." and "Load..." write and read its wall, and View > FX
 // shows the effects page of the left panel.
 
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "controls/frm_myinputquery.h"
 #include "controls/mz_page_control.h"
 #include "controls/qv_smart_tabs.h"

@@ -1,7 +1,7 @@
 // What an operator arranged comes back after a restart: the left panel's chosen tab and the search page's
 // column order and widths, saved with the profile by one main window and read by the next.
 
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"

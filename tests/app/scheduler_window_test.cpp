@@ -5,7 +5,7 @@
 // Playlist menu.
 
 #include "app/ui/broadcast_install.h"
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "app/ui/scheduler_startup.h"
 #include "services/broadcast/broadcast_services.h"
 #include "controls/now_playing_bar.h"
@@ -27,6 +27,7 @@
 #include "mainwindow/ui/main_onair_panel.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
+#include "player/items/item_texts.h"
 #include "player/tracklist_unit.h"
 #include "scheduler/commands/sched_commands.h"
 #include "scheduler/editor/pending_event_file.h"
@@ -242,8 +243,9 @@ TEST_F(SchedulerWindow, NewEventTextFromASiblingToolOpensTheEditorWithIt)
         shown = F._file->currentText();
         QTest::mouseClick(F.Button2, Qt::LeftButton);
     });
-    orvanta::scheduler::PendingEventFile() = QStringLiteral("/music/jingle.mp3");
-    orvanta::PostWndMessage(page(), orvanta::WM_APP + 1);
+    // The track-list dialog's "Create event..." takes the way of a sibling tool's new-event text.
+    ASSERT_TRUE(TrackListEventHandler());
+    TrackListEventHandler()(QStringLiteral("/music/jingle.mp3"));
     ASSERT_TRUE(orvanta::test::settleUntil([&shown] { return !shown.isEmpty(); }, 5000));
     EXPECT_EQ(shown, QStringLiteral("/music/jingle.mp3"));
     EXPECT_EQ(scheduler().Events().Count(), 0); // cancelled

@@ -1,7 +1,7 @@
 // The left panel's Search tab of the main window: the search page is there once the profile is loaded,
 // takes the keyboard from the panel's "Search" view, and brings the profile's field back.
 
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"

@@ -6,8 +6,9 @@
 #include "app/events/scheduler_reactions.h"
 #include "services/mainwindow/sibling_answer.h"
 #include "app/events/sibling_target.h"
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "app/ui/scheduler_startup.h"
+#include "app/ui/window_program_install.h"
 #include "audio/playlist/playlist.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
@@ -323,6 +324,7 @@ protected:
 
     QString Prog;
     orvanta::test::RecordingBoxes Boxes{IDOK};
+    TWindowProgramInstall Program;
     TMainWndProc WndProc;
     std::unique_ptr<TForm1> Form;
     TSinglePlaylistPage Page;

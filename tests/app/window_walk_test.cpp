@@ -7,7 +7,7 @@
 
 #include "app/startup/tag_edit_init.h"
 #include "app/ui/broadcast_install.h"
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "audio/playback/audio_playback.h"
 #include "audio/playlist/playlist.h"
 #include "controls/frm_myinputquery.h"

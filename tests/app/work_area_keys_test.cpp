@@ -3,7 +3,7 @@
 // transport at the zone's default width, a cart wall in a zone 300 pixels wide, and the "Additional" window's
 // first place and its menus' words.
 
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "controls/frm_myinputquery.h"
 #include "controls/mz_button.h"
 #include "controls/mz_page_control.h"

@@ -2,7 +2,7 @@
 // frames' state and the window's place are kept by the profile, so another profile shows its own zones and
 // the first profile brings them all back.
 
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "controls/frm_myinputquery.h"
 #include "controls/mz_page_control.h"
 #include "controls/qv_smart_tabs.h"

@@ -5,6 +5,7 @@
 #include "audio/playlist/m3u.h"
 #include "audio/playlist/playlist.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_notice.h"
 #include "core/util/mz_wndmsg.h"
 #include "mainwindow/module_launch.h"
 #include "services/mainwindow/after_exec.h"
@@ -216,15 +217,10 @@ TEST(SiblingRequests, EditedTracksReloadInEveryPageWithoutRegardToCase)
 
 struct TLaunchWindow : QObject
 {
+    TLaunchWindow() { Notices.On<TCueBenchDone>([this](const TCueBenchDone &) { ++Done; }); }
     int Done = 0;
-    bool event(QEvent *AEvent) override
-    {
-        if (int(AEvent->type()) == WM_CUEBENCH_DONE) {
-            ++Done;
-            return true;
-        }
-        return QObject::event(AEvent);
-    }
+    TNoticeHandlers Notices;
+    bool event(QEvent *AEvent) override { return Notices.Dispatch(AEvent) || QObject::event(AEvent); }
 };
 
 // A program in AFolder that writes its arguments, one a line, to AFolder/<name>.args and exits with ACode.

@@ -4,7 +4,7 @@
 #include "remote_test_util.h"
 
 #include "core/components/component_stream.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "services/remote/uac_password.h"
 #include "test_files.h"
 
@@ -253,15 +253,15 @@ TEST(UacStore, UnreadableTextIsKeptAsStored)
 class UacMainWindowProbe : public QObject
 {
 public:
-    int Changes = 0;
-    bool event(QEvent *AEvent) override
+    UacMainWindowProbe()
     {
-        if (int(AEvent->type()) == orvanta::WM_APP + 203) {
-            ++Changes;
-            return true;
-        }
-        return QObject::event(AEvent);
+        FNotices.On<orvanta::TUserChanged>([this](const orvanta::TUserChanged &) { ++Changes; });
     }
+    int Changes = 0;
+    bool event(QEvent *AEvent) override { return FNotices.Dispatch(AEvent) || QObject::event(AEvent); }
+
+private:
+    orvanta::TNoticeHandlers FNotices;
 };
 
 TEST(UacDefaultUser, ProfileLoadNeverReplacesAUserWhoSwitchedIn)

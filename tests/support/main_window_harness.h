@@ -7,7 +7,8 @@
 
 #include "app/startup/tag_edit_init.h"
 #include "app/ui/broadcast_install.h"
-#include "app/ui/plmain_stages.h"
+#include "app/ui/window_program_install.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
@@ -168,6 +169,8 @@ protected:
     QString Prog;
     QString Data;
     RecordingBoxes Boxes;
+    // The program's side of the window's stages, as the program installs it.
+    TWindowProgramInstall Program;
     std::unique_ptr<TBroadcastInstall> Broadcast;
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;

@@ -19,23 +19,4 @@ bool IsFatalException(const std::exception &AError);
 // Handles the exception AError of the main loop; ABox shows the standard error box.
 void HandleApplicationException(std::exception_ptr AError, const std::function<void(const QString &)> &ABox);
 
-// The text of a hint as shown: U+0001 becomes "|".
-QString HintText(QString AHint);
-
-// The heights of the control panel across window states (the window procedure's size handling).
-struct TControlPanelHeights
-{
-    int MaximizedCPHeight = -1;
-    int NormalCPHeight = -1;
-
-    enum TSizeKind { SizeRestored = 0, SizeMinimized = 1, SizeMaximized = 2 };
-    // Before the window's own handling: the height the panel gets, or -1 to leave it.
-    int BeforeSize(TSizeKind AKind, bool AInitialized, bool AFinishInitDone, int ACurrentHeight);
-    // After it.
-    int AfterSize(TSizeKind AKind, bool AInitialized, int ACurrentHeight);
-};
-
-// The left panel's resize: the control panel's new height, or -1 to leave it.
-int ControlPanelHeightForLeftPanel(int ALeftHeight, int AControlHeight, bool AMinimized);
-
 } // namespace orvanta

@@ -1,11 +1,12 @@
 #pragma once
 
 // The main window's procedure for the messages this subsystem answers: the hand-over of a second start,
-// the guard's liveness query, the ping, and the messages other parts of the program post to the window.
-// Messages reach it from other processes through the window-message socket of the data folder, and from
-// inside the program as posted events to the main window. Main thread only.
+// the guard's liveness query, the ping, and the messages the window's stages set actions for. Messages
+// reach it from other processes through the window-message socket of the data folder, and from inside the
+// program as posted events to the main window. Main thread only.
 
 #include "platform/wndmsg/wnd_record.h"
+#include "services/mainwindow/window_messages.h"
 
 #include <QObject>
 
@@ -14,23 +15,13 @@
 
 namespace orvanta {
 
-constexpr int WM_QUERYENDSESSION = 0x11;
 constexpr int WM_PING = 0x8000 + 0x6A;
-constexpr int WM_UPDATE_TAG_INFO = 0x8000 + 0xC9;
-constexpr int WM_UAC_CHANGED = 0x8000 + 0xCB;
-constexpr int WM_REQUIRE_LOGIN = 0x8000 + 0xCC;
-constexpr int WM_OPEN_DEVICE_SETTINGS = 0x8000 + 0xCD;
-constexpr int WM_AFTER_PROFILE_LOAD = 0x8000 + 0xD1;
-constexpr int WM_LEFT_PANEL_RESIZED = 0x8000 + 0xE2;
-constexpr int WM_UPDATE_NPBAR_MARKERS = 0x8000 + 0xE6;
-// WParam 1: pre-listening in another program ended; any other value: it began.
-constexpr int WM_PRELISTEN_MUTE = 0x8000 + 0xE7;
 constexpr int WM_GUARD_QUERY = 0x8000 + 0x259;
 constexpr int PingAnswer = 10000;
 
 class TWndServer;
 
-class TMainWndProc : public QObject
+class TMainWndProc : public QObject, public IWindowMessages
 {
     Q_OBJECT
 public:
@@ -40,9 +31,9 @@ public:
     // Opens the socket that other processes of this user reach the window by.
     bool Listen(const QString &AKey, QString *AError = nullptr);
     // The socket's full name, which sibling programs are given to reach the window; empty when not listening.
-    QString ServerName() const;
+    QString ServerName() const override;
     // Posted window messages of the main window (TWndMessage events) go through WndProc from now on.
-    void Attach(QObject *AWindow);
+    void Attach(QObject *AWindow) override;
 
     // The answer of the window procedure. Messages from other processes are limited to those that other
     // programs send (the ping, the hand-over, the guard's query and what a later part allows): the rest
@@ -51,12 +42,13 @@ public:
 
     // The window's actions per message, set by the window parts as they exist; a message without one
     // changes nothing.
-    void SetHandler(int AMsg, std::function<void(qint64 AWParam, qint64 ALParam)> AHandler, bool AFromOutside = false);
+    void SetHandler(int AMsg, std::function<void(qint64 AWParam, qint64 ALParam)> AHandler,
+                    bool AFromOutside = false) override;
 
     // A message whose record carries data (WM_COPYDATA: LParam holds dwData, Data the block); the
     // handler's result answers the sender.
     void SetRecordHandler(int AMsg, std::function<qint64(const TWndRecord &ARecord)> AHandler,
-                          bool AFromOutside = false);
+                          bool AFromOutside = false) override;
     // A record from another process: its record handler when there is one, else WndProc.
     qint64 Dispatch(const TWndRecord &ARecord, bool AFromOutside);
 

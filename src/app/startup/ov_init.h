@@ -4,6 +4,8 @@
 // the single-instance lock with the hand-over to a running instance, the start-up delay and the language
 // file. Main thread only.
 
+#include "services/mainwindow/window_messages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,9 +23,6 @@ int StartupDelaySeconds(const QStringList &AArgs);
 void ApplyStartupDelay(const QStringList &AArgs);
 
 namespace orvanta {
-
-// The hand-over message of a second start.
-constexpr int WM_ACTIVATE_INSTANCE = 0x8000 + 0x6D;
 
 // The name the running instance of this data folder receives window messages under.
 QString InstanceKey();

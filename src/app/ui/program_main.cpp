@@ -7,9 +7,9 @@
 #include "app/startup/ov_init.h"
 #include "app/startup/startup_devices.h"
 #include "app/startup/tag_edit_init.h"
-#include "app/ui/app_events_ui.h"
 #include "app/ui/broadcast_install.h"
-#include "app/ui/plmain_stages.h"
+#include "app/ui/orvanta_application.h"
+#include "app/ui/window_program_install.h"
 #include "audio/device/audio_startup.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
@@ -18,10 +18,10 @@
 #include "core/ui/mz_msgbox_ui.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/startup_log.h"
-#include "mainwindow/ui/plmain.h"
 #include "player/core/dm_player.h"
 #include "player/tracklist_unit.h"
 #include "player/ui/backup/fr_backup_progress.h"
+#include "services/mainwindow/main_window_factory.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "settingsui/ui/settings_child_dialogs.h"
 
@@ -107,25 +107,22 @@ int ProgramMain(int argc, char *argv[])
             orvanta::SetMessageBoxUi(nullptr);
             return 1;
         }
-        TForm1 form;
-        TSettingsSubDialogs settingsWindows([&form](int ACategory, int AChild) { form.OpenSettingsWindow(ACategory, AChild); });
-        // Owned by the window: its destruction stage runs while the window goes.
-        auto *stages = new TMainFormStages(&form, &wndProc, args.mid(1));
+        TWindowProgramInstall windowProgram;
+        const std::unique_ptr<orvanta::IMainWindow> window = orvanta::CreateMainWindow(&wndProc, args.mid(1));
+        orvanta::IMainWindow *form = window.get();
+        TSettingsSubDialogs settingsWindows([form](int ACategory, int AChild) { form->OpenSettingsWindow(ACategory, AChild); });
         // The system ending the program closes the window in order, and so saves everything. Open modal
         // windows would hold their callers (and the program) until the exit watchdog: they close first, and
         // the shutdown follows once their callers have gone on.
-        const auto systemEnd = [stages, &boxUi] {
+        const auto systemEnd = [form, &boxUi] {
             boxUi.CloseModalWindows();
-            QTimer::singleShot(0, stages, [stages] {
-                if (!stages->DeinitDone())
-                    stages->SystemShutdown();
-            });
+            QTimer::singleShot(0, form->Widget(), [form] { form->SystemShutdown(); });
         };
         orvanta::TTermSignalWatcher termSignals([systemEnd](int) { systemEnd(); });
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, stages, systemEnd);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, form->Widget(), systemEnd);
         InitTagEditing(2, true);
         broadcast.EngineReady();
-        form.show();
+        form->Widget()->show();
         rc = app.exec();
         broadcast.EngineEnding();
         dm.reset();

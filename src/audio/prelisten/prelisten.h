@@ -105,7 +105,7 @@ TPrelistenFrm *PrelistenWindow();
 // The window side: shows a new pre-listen object (and calls Shown when it appears); without one the object
 // runs without a window and Shown is called at once.
 void SetPrelistenViewFactory(std::function<void(TPrelistenFrm *)> AFactory);
-// Opens the settings window (the main window's WM_APP+205), asked after a file failed to play.
+// Opens the sound-card settings, asked after a file failed to play.
 void SetPrelistenSettingsOpener(std::function<void()> AOpen);
 // The Prelisten slot shares its device with another used slot (same method and device).
 bool IsPreviewDeviceShared();

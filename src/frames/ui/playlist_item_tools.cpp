@@ -9,10 +9,11 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "frames/edit/playlist_editing.h"
 #include "frames/playlist/item_commands.h"
 #include "frames/playlist/item_menu_state.h"
+#include "services/frames/main_window_notices.h"
 #include "services/frames/playlist_frame.h"
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/playlist_tree.h"
@@ -30,8 +31,6 @@
 using namespace orvanta::playlistview;
 
 namespace {
-
-constexpr int WM_UPDATE_TAG_INFO = orvanta::WM_APP + 0xC9;
 
 int fileTypeCount()
 {
@@ -146,7 +145,7 @@ void TPlaylistItemTools::Rename()
         QString error;
         const TRenameResult result = RenameItemFile(item, answer, &error);
         if (result == TRenameResult::Renamed) {
-            orvanta::PostWndMessage(FView.window(), WM_UPDATE_TAG_INFO);
+            orvanta::PostNotice(FView.window(), orvanta::TUpdateTagInfo{});
             if (ILibraryCommands *lib = orvanta::LibraryCommands())
                 lib->RenameTrack(old, answer);
         } else if (result == TRenameResult::Failed) {

@@ -8,8 +8,10 @@
 #include "core/settings/separate_programs.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
+#include "core/util/mz_notice.h"
 #include "core/util/mz_wndmsg.h"
 #include "frames/playlist/segue_handoff.h"
+#include "services/frames/main_window_notices.h"
 #include "services/frames/playlist_frame.h"
 #include "frames/ui/fr_playlist.h"
 #include "frames/ui/playlist_tree.h"
@@ -24,8 +26,6 @@
 using namespace orvanta::playlistview;
 
 namespace {
-
-constexpr int WM_UPDATE_NPBAR_MARKERS = orvanta::WM_APP + 0xE6;
 
 int &serverCount()
 {
@@ -124,7 +124,7 @@ qint64 TPlaylistSegue::Receive(const orvanta::TWndRecord &ARecord)
         player->UpdateCurrentTrackMixFade(false);
         if (TPlaybackEngine *engine = player->MainStream())
             engine->Preamp()->SetByIndex(TPreampValues::SegueLevel, current->Level);
-        orvanta::PostWndMessage(FView.window(), WM_UPDATE_NPBAR_MARKERS);
+        orvanta::PostNotice(FView.window(), orvanta::TUpdateNPBarMarkers{});
     }
     FView.FLV->viewport()->update();
     return 1;

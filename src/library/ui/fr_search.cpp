@@ -94,6 +94,11 @@ TSearchFr::TSearchFr(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("SearchFr"));
     searchFrames().append(this);
+    // The tool changed a file of the list: its rows read their information again.
+    FNotices.On<orvanta::TCueBenchDone>([this](const orvanta::TCueBenchDone &) {
+        FModel->DropEntries();
+        Q_EMIT CueBenchDone();
+    });
     BuildControls();
     tmrSearch.setSingleShot(true);
     connect(&tmrSearch, &QTimer::timeout, this, [this] {
@@ -331,16 +336,12 @@ bool TSearchFr::eventFilter(QObject *AWatched, QEvent *AEvent)
 
 bool TSearchFr::event(QEvent *AEvent)
 {
+    if (FNotices.Dispatch(AEvent))
+        return true;
     const int type = int(AEvent->type());
     if (type == WM_SEARCH_LOAD_FOLDER_DONE) {
         const auto *m = static_cast<orvanta::TWndMessage *>(AEvent);
         FolderLoaded(reinterpret_cast<TSearchLoadFolderThrd *>(m->WParam));
-        return true;
-    }
-    if (type == orvanta::WM_CUEBENCH_DONE) {
-        // The tool changed a file of the list: its rows read their information again.
-        FModel->DropEntries();
-        Q_EMIT CueBenchDone();
         return true;
     }
     return QWidget::event(AEvent);

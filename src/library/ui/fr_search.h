@@ -7,6 +7,7 @@
 // folder loader, which reports back by a sent message.
 
 #include "core/items/basetype.h"
+#include "core/util/mz_notice.h"
 #include "library/db/library_query.h"
 
 #include <QFileSystemWatcher>
@@ -136,6 +137,8 @@ private:
     void SelectRow(int ARow);
     bool HasFocusInFrame() const;
     qint64 ToolRequest(const orvanta::TWndRecord &ARecord);
+
+    orvanta::TNoticeHandlers FNotices;
 
     int FCurField = -1;
     TLibraryListItem FCurLibrary{-1, QString()};

@@ -22,6 +22,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
 #include "core/util/mz_utils_msgbox.h"
+#include "core/util/mz_notice.h"
 #include "core/util/mz_wndmsg.h"
 #include "core/util/startup_log.h"
 #include "mainwindow/pages/page_frame.h"
@@ -31,6 +32,7 @@
 #include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/page_set_host.h"
+#include "mainwindow/ui/plmain_notices.h"
 #include "mainwindow/ui/work_zone_strips.h"
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
@@ -56,7 +58,6 @@ QStringList ProfileFiles;
 
 namespace {
 
-constexpr int WM_AFTER_PROFILE_LOAD = orvanta::WM_APP + 0xD1;
 constexpr int WM_UPDATE_PROFILE_MENUS = orvanta::WM_APP + 0x162;
 
 // Runs AProc with AFlag set, clearing it again whatever happens.
@@ -258,7 +259,7 @@ bool TMainProfiles::LoadProfile(const QString &FN, QString *AError)
     if (FForm.OnZonesLoaded)
         FForm.OnZonesLoaded();
     ApplyProfileLayout();
-    orvanta::PostWndMessage(&FForm, WM_AFTER_PROFILE_LOAD);
+    orvanta::PostNotice(&FForm, orvanta::TAfterProfileLoad{});
     LoadProfilePlaylists(FN);
     FForm.UpdateRecentPlaylistsMenu();
     FForm.ShowDuplicates1->setChecked(Profile->ShowDuplicates);

@@ -292,7 +292,7 @@ public:
     // Starts a sibling program (its right asked first); a missing program is reported to the operator.
     void LaunchModule(orvanta::TModule AModule);
     void LaunchCueBench(const QString &AFileName);
-    // WM_APP+0x85: the tracks the track editor changed are read again in every playlist frame.
+    // After the track editor: the tracks it changed are read again in every playlist frame.
     void UpdateTrackFromCueBench();
     // The playlist frames of the window's pages.
     QList<IPlaylistFrame *> PlaylistFrames() const;

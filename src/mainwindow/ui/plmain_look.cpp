@@ -26,10 +26,11 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "services/frames/playlist_frame.h"
 #include "mainwindow/look/device_controls.h"
 #include "mainwindow/look/look_colors.h"
+#include "mainwindow/ui/plmain_notices.h"
 #include "mainwindow/look/look_sizes.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/ui/event_hook.h"
@@ -172,7 +173,7 @@ void TForm1::BuildLook()
     // The window procedure keeps the left panel within the window once it is built.
     new TEventHook(LeftPanel->pnLeft, QEvent::Resize, [this](QEvent *) {
         if (UIInitialized && !isMinimized())
-            orvanta::PostWndMessage(this, orvanta::WM_APP + 0xE2);
+            orvanta::PostNotice(this, orvanta::TLeftPanelResized{});
     });
 
     tmrPlaybackAlign = new QTimer(this);

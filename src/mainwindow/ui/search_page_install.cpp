@@ -3,13 +3,13 @@
 #include "core/settings/com_lists.h"
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "core/ui/com_settings_ui.h"
 #include "core/ui/com_translate.h"
 #include "library/ui/fr_search.h"
 #include "library/ui/search_list_view.h"
 #include "mainwindow/look/look_sizes.h"
-#include "services/mainwindow/sibling_records.h"
+#include "services/mainwindow/cue_bench.h"
 #include "mainwindow/ui/plmain.h"
 #include "mainwindow/ui/main_left_panel.h"
 
@@ -40,7 +40,7 @@ TSearchFr *InstallMainSearchPage(TForm1 &AForm)
         QPointer<QWidget> window(&AForm);
         QObject::connect(page, &TSearchFr::CueBenchDone, page, [window] {
             if (window)
-                orvanta::PostWndMessage(window, orvanta::WM_CUEBENCH_DONE);
+                orvanta::PostNotice(window.data(), orvanta::TCueBenchDone{});
         });
         ATab->setFocusProxy(page->edFindText);
         // The profile keeps what the page last searched, for the next start.

@@ -9,7 +9,7 @@ class QObject;
 
 namespace orvanta {
 
-// UAC::ReadUsers; AMainWindow receives WM_APP+203 after every login. Returns the event-log error line
+// UAC::ReadUsers; AMainWindow is sent orvanta::TUserChanged after every login. Returns the event-log error line
 // when the stored list cannot be read, else an empty string.
 QString UsersAtCreate(QObject *AMainWindow);
 // Logs the default user in unless logins are required or a user logged in by hand.

@@ -813,10 +813,6 @@ bool TSchedulerFr::event(QEvent *AEvent)
         FPages.RefreshScheduleLists(false);
         return true;
     }
-    if (AEvent->type() == QEvent::Type(WM_APP + 1)) {
-        btsadd->click();
-        return true;
-    }
     return QWidget::event(AEvent);
 }
 

@@ -3,7 +3,7 @@
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
 #include "core/util/mz_utils_thread.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "services/mainwindow/sibling_msgs.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ void LaunchCueBench(const QString &AFileName, const QString &AProgramFolder, con
                 if (!window)
                     return;
                 AddCueBenchEditedFile(AFileName);
-                PostWndMessage(window, WM_CUEBENCH_DONE);
+                PostNotice(window.data(), TCueBenchDone{});
             },
             Qt::QueuedConnection);
     }).detach();

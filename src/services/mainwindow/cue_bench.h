@@ -11,9 +11,14 @@ class QObject;
 
 namespace orvanta {
 
+// The track editor ended having changed its file: the window that started it reads the file again.
+struct TCueBenchDone
+{
+};
+
 // The track editor on AFileName, from a thread of its own ("CBLaunch") that waits for it to end. When it
 // cannot be started: "Unable to start CueBench. Error code: %d" in an error box. When it ends with exit code
-// 1 and AWindowName is not empty, the file joins the edited-files list and AWindow receives WM_APP+0x85
+// 1 and AWindowName is not empty, the file joins the edited-files list and AWindow is posted TCueBenchDone
 // (both on the main thread; nothing when AWindow is gone). Any other exit code changes nothing.
 void LaunchCueBench(const QString &AFileName, const QString &AProgramFolder, const QString &AWindowName,
                     const QString &AProfile, QObject *AWindow);

@@ -15,7 +15,6 @@ namespace orvanta {
 
 constexpr int WM_COPYDATA = 0x004A;
 constexpr int WM_ADD_TOOL_PLAYLIST = 0x8000 + 0x69;
-constexpr int WM_CUEBENCH_DONE = 0x8000 + 0x85;
 constexpr int WM_NEIGHBOUR_TRACK = 0x8000 + 0xD4;
 constexpr int WM_SAVE_FOR_GENERATOR = 0x8000 + 0xDE;
 constexpr int WM_NO_NEIGHBOUR_TRACK = 0x8000 + 0xE4;

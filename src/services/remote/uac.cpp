@@ -6,7 +6,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "services/remote/uac_password.h"
 
 #include <QFile>
@@ -14,8 +14,6 @@
 
 namespace {
 
-// The message the main window applies a login's rights on.
-constexpr int WM_UAC_CHANGED = orvanta::WM_APP + 203;
 // Each 16-bit character of the stored text is combined with this by exclusive-or.
 constexpr char16_t ScrambleKey = 0x5A3C;
 
@@ -66,7 +64,7 @@ void makeCurrent(TUACUser *AUser, bool AByHand)
     s.Current = AUser;
     s.ByHand = AByHand;
     if (s.MainWindow)
-        orvanta::SendWndMessage(s.MainWindow, WM_UAC_CHANGED);
+        orvanta::SendNotice(s.MainWindow, orvanta::TUserChanged{});
     writeToolRestrictions(false);
 }
 

@@ -133,7 +133,7 @@ public:
 
     // Program end: the restriction file is removed with fewer than two users, else it refuses every tool.
     static void Finalize();
-    // AWnd receives WM_APP+203 (sent) after every login; nullptr clears it.
+    // AWnd is sent orvanta::TUserChanged after every login; nullptr clears it.
     static void SetMainWindow(QObject *AWnd);
     // Tests: forget the list, the current user and the read state.
     static void Reset();
@@ -146,6 +146,11 @@ bool CheckDspPermission();
 QStringList ToolRestrictionLines(bool AAll);
 
 namespace orvanta {
+
+// Another user logged in: the main window shows and hides its controls by the new rights.
+struct TUserChanged
+{
+};
 
 // ACap, AShowMsg: the answer instead of UAC::HasPerm, for tests of other subsystems.
 using TPermissionCheck = std::function<bool(TUACPerm ACap, bool AShowMsg)>;

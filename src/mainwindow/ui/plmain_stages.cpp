@@ -1,22 +1,16 @@
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 #include "mainwindow/ui/search_page_install.h"
 #include "mainwindow/ui/work_zones_install.h"
 
-#include "app/bugreport/bugreport_file.h"
-#include "app/events/main_wndproc.h"
-#include "app/guard/ov_guard.h"
-#include "app/startup/ov_init.h"
-#include "app/startup/startup_devices.h"
-#include "app/ui/broadcast_startup.h"
 #include "mainwindow/ui/library_pages.h"
-#include "app/ui/remote_startup.h"
-#include "app/ui/scheduler_startup.h"
-#include "app/events/scheduler_reactions.h"
+#include "services/mainwindow/cue_bench.h"
 #include "services/mainwindow/sibling_answer.h"
-#include "app/events/sibling_target.h"
-#include "app/ui/app_events_ui.h"
-#include "app/ui/frm_about.h"
-#include "app/ui/frm_sendbugreports.h"
+#include "services/mainwindow/sibling_msgs.h"
+#include "services/mainwindow/window_messages.h"
+#include "services/mainwindow/window_program.h"
+#include "services/frames/main_window_notices.h"
+#include "mainwindow/ui/app_events_ui.h"
+#include "mainwindow/ui/plmain_notices.h"
 #include "audio/device/audio_device.h"
 #include "audio/device/audio_devlists.h"
 #include "audio/dsp/ov_dspmanager.h"
@@ -47,7 +41,7 @@
 #include "core/util/mz_files.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_process.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "core/util/startup_log.h"
 #include "library/info/tag_manager.h"
 #include "library/library_storage.h"
@@ -85,6 +79,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
@@ -107,8 +102,8 @@ void SetProcessPriority(int APriority)
 
 } // namespace
 
-TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc, const QStringList &AArgs)
-    : QObject(AForm), FForm(AForm), FWndProc(AWndProc), FArgs(AArgs)
+TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::IWindowMessages *AWndProc, const QStringList &AArgs)
+    : QObject(AForm), FForm(AForm), FProgram(orvanta::WindowProgram()), FWndProc(AWndProc), FArgs(AArgs)
 {
     setObjectName(QStringLiteral("MainFormStages"));
     StartExitWatchdogProc = [] { StartExitWatchdog(25000, DataFolder + QStringLiteral("Log/shutdown.log")); };
@@ -116,8 +111,8 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
     ApplicationEvents1->OnConstrainLeftPanel = [this] { FForm->ConstrainLeftPanel(); };
     auto *help = new QShortcut(QKeySequence::HelpContents, FForm);
     connect(help, &QShortcut::activated, this, [this] { ApplicationEvents1->ApplicationEvents1Help(); });
-    connect(FForm->ShellMenus->SendBugReports1, &QAction::triggered, this, [this] { ShowSendBugReports(FForm); });
-    connect(FForm->ShellMenus->About1, &QAction::triggered, this, [this] { ShowAboutDialog(FForm); });
+    connect(FForm->ShellMenus->SendBugReports1, &QAction::triggered, this, [this] { FProgram.ShowSendBugReports(FForm); });
+    connect(FForm->ShellMenus->About1, &QAction::triggered, this, [this] { FProgram.ShowAboutDialog(FForm); });
     connect(FForm->ShellMenus->N20, &QAction::triggered, this, [this] { N20Click(); });
     connect(FForm->WatchdogTimer, &QTimer::timeout, this, [this] { WatchdogTimerTimer(); });
 
@@ -131,11 +126,6 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
         FWndProc->Attach(FForm);
         FWndProc->SetHandler(orvanta::WM_ACTIVATE_INSTANCE, [this](qint64, qint64) { WMActivateInstance(); });
         FWndProc->SetHandler(orvanta::WM_QUERYENDSESSION, [this](qint64, qint64) { SystemShutdown(); });
-        FWndProc->SetHandler(orvanta::WM_LEFT_PANEL_RESIZED,
-                             [this](qint64, qint64) { ApplicationEvents1->LeftPanelResized(); });
-        FWndProc->SetHandler(orvanta::WM_UPDATE_NPBAR_MARKERS, [this](qint64, qint64) { FForm->OnAir->UpdateNPBarMarkers(); });
-        // A playlist item's file was renamed: the track-information panel shows it again.
-        FWndProc->SetHandler(orvanta::WM_UPDATE_TAG_INFO, [this](qint64, qint64) { FForm->LeftPanel->tmrUpdateTagInfo->start(); });
         // A sibling tool's playlist: the message names one of two fixed files, which is only read.
         FWndProc->SetHandler(orvanta::WM_ADD_TOOL_PLAYLIST,
                              [this](qint64 AWParam, qint64 ALParam) { FForm->WMAddFiles(AWParam, ALParam); }, true);
@@ -158,7 +148,17 @@ TMainFormStages::TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc,
             true);
         FWndProc->SetHandler(orvanta::WM_SAVE_FOR_GENERATOR, [this](qint64, qint64) { SaveForGenerator(); }, true);
     }
-    // The window's own message, whether or not other processes reach the window.
+    // The window's own notices, whether or not other processes reach the window.
+    FNotices.On<orvanta::TAfterProfileLoad>([this](const orvanta::TAfterProfileLoad &) { WMAfterProfileLoad(); });
+    FNotices.On<orvanta::TUserChanged>([this](const orvanta::TUserChanged &) { FForm->UpdateVisibleControlsUAC(); });
+    FNotices.On<orvanta::TCueBenchDone>([this](const orvanta::TCueBenchDone &) { FForm->UpdateTrackFromCueBench(); });
+    FNotices.On<orvanta::TRequireLogin>([this](const orvanta::TRequireLogin &) { FForm->ShellMenus->Lock1Click(); });
+    FNotices.On<orvanta::TLeftPanelResized>(
+        [this](const orvanta::TLeftPanelResized &) { ApplicationEvents1->LeftPanelResized(); });
+    FNotices.On<orvanta::TUpdateNPBarMarkers>(
+        [this](const orvanta::TUpdateNPBarMarkers &) { FForm->OnAir->UpdateNPBarMarkers(); });
+    FNotices.On<orvanta::TUpdateTagInfo>(
+        [this](const orvanta::TUpdateTagInfo &) { FForm->LeftPanel->tmrUpdateTagInfo->start(); });
     FForm->installEventFilter(this);
     if (dmPlayer) {
         dmPlayer->OnCloseMainWindow = [this] { FForm->close(); };
@@ -180,26 +180,8 @@ TMainFormStages::~TMainFormStages()
 
 bool TMainFormStages::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_AFTER_PROFILE_LOAD) {
-        WMAfterProfileLoad();
+    if (AWatched == FForm && FNotices.Dispatch(AEvent))
         return true;
-    }
-    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_UAC_CHANGED) {
-        FForm->UpdateVisibleControlsUAC();
-        return true;
-    }
-    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_CUEBENCH_DONE) {
-        FForm->UpdateTrackFromCueBench();
-        return true;
-    }
-    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_REQUIRE_LOGIN) {
-        FForm->ShellMenus->Lock1Click();
-        return true;
-    }
-    if (AWatched == FForm && int(AEvent->type()) == orvanta::WM_OPEN_DEVICE_SETTINGS) {
-        FForm->OpenSettingsWindow(2, 0);
-        return true;
-    }
     return QObject::eventFilter(AWatched, AEvent);
 }
 
@@ -209,7 +191,7 @@ void TMainFormStages::FormCreate()
     WriteStartupLog(QStringLiteral("Init 1 style"));
     LoadLastProfileName();
     FForm->LoadWindowStyle();
-    orvanta::SetBugReportStyleName(FForm->ActiveStyleName);
+    FProgram.SetBugReportStyleName(FForm->ActiveStyleName);
     WriteStartupLog(QStringLiteral("Init 1 start"));
     Initialized = false;
     ApplicationEvents1->Initialized = false;
@@ -292,7 +274,7 @@ void TMainFormStages::FormShow()
     InstallMainDSPPanel(FForm->LeftPanel->pnDSP, FMainDSP.get());
     orvanta::InstallCartWalls([this] { FForm->Profiles->RequestProfileAutoSave(); },
                               [this](const QString &AFileName) { FForm->LaunchCueBench(AFileName); });
-    FWorkZones = std::make_unique<TWorkZonesInstall>(*FForm, [] { return RunningSchedulerPages(); });
+    FWorkZones = std::make_unique<TWorkZonesInstall>(*FForm, [this] { return FProgram.RunningSchedulerPages(); });
     FForm->Profiles->FillProfileMenus();
 
     WriteStartupLog(QStringLiteral("Loading profile"));
@@ -339,14 +321,14 @@ void TMainFormStages::FormShow()
     FForm->RightJustifyMenus();
     FForm->tbBroadcastOn->setVisible(true);
     FForm->Panel24->setVisible(true);
-    StartBroadcastOutputs(dmPlayer ? dmPlayer->OVWndHandle() : nullptr);
-    StartRemoteControl();
+    FProgram.StartBroadcastOutputs(dmPlayer ? dmPlayer->OVWndHandle() : nullptr);
+    FProgram.StartRemoteControl();
 
     Initialized = true;
     ApplicationEvents1->Initialized = true;
     WriteStartupLog(QStringLiteral("Init 2 finish"));
     if (SystemIni && SystemIni->RequireLogin)
-        orvanta::PostWndMessage(FForm, orvanta::WM_REQUIRE_LOGIN);
+        orvanta::PostNotice(FForm, orvanta::TRequireLogin{});
     if (PlaybackControl && PlaybackControl->PlaylistIdx() != -1 && FForm->lvPlaylist && FForm->lvPlaylist->isVisible())
         FForm->lvPlaylist->setFocus();
     if (Profile && Profile->MutePressed)
@@ -415,8 +397,7 @@ void TMainFormStages::CheckSoundDevices()
                                     orvanta::MB_YESNOCANCEL | orvanta::MB_ICONWARNING);
     if (answer == orvanta::IDYES) {
         WriteLog(QStringLiteral("Main sound card reset to default"), rtSystem);
-        if (SystemIni && SystemIni->OutputDevice->Count() > 0)
-            AutoSelectWasapiOutput(*SystemIni->OutputDevice->Items(0), CurrentSoundDevices());
+        FProgram.SelectDefaultMainOutput();
         Audio->InitMainOutputs(osMain);
         ReportDeviceInitErrors(osMain);
     } else if (answer == orvanta::IDNO) {
@@ -493,12 +474,12 @@ void TMainFormStages::FinishInit()
 
 void TMainFormStages::StartWatchdog()
 {
-    ::StartWatchdog(FArgs, FForm->WatchdogTimer, [this] { DoResumePlayback(); });
+    FProgram.StartWatchdog(FArgs, FForm->WatchdogTimer, [this] { DoResumePlayback(); });
 }
 
 void TMainFormStages::WatchdogTimerTimer()
 {
-    WatchdogSave(FForm);
+    FProgram.WatchdogSave(FForm);
 }
 
 void TMainFormStages::WMActivateInstance()
@@ -512,30 +493,30 @@ void TMainFormStages::WMActivateInstance()
 
 void TMainFormStages::StartSiblingServices()
 {
-    StartScheduler();
-    orvanta::scheduler::TScheduler *scheduler = RunningScheduler();
+    FProgram.StartScheduler();
+    orvanta::scheduler::TScheduler *scheduler = FProgram.RunningScheduler();
     FForm->SiblingWindowName = FWndProc ? FWndProc->ServerName() : QString();
     FForm->ProfileScheduler = scheduler;
     scheduler->ProfileScheduleFile = [] { return orvanta::ProfileScheduleFile(DataFolder, ProfileFileName); };
-    FForm->OnLoadSchedule = [](const QString &AFileName) {
-        orvanta::scheduler::TScheduler *s = RunningScheduler();
-        return s && orvanta::LoadScheduleByCommand(*s, AFileName);
+    FForm->OnLoadSchedule = [this](const QString &AFileName) {
+        orvanta::scheduler::TScheduler *s = FProgram.RunningScheduler();
+        return s && FProgram.LoadScheduleByCommand(*s, AFileName);
     };
-    FForm->OnNotepadCommand = [](const QString &ACmd) {
-        orvanta::scheduler::TSchedulerCommands *c = RunningSchedulerCommands();
+    FForm->OnNotepadCommand = [this](const QString &ACmd) {
+        orvanta::scheduler::TSchedulerCommands *c = FProgram.RunningSchedulerCommands();
         return c ? c->ProcessNotepadCommand(ACmd) : QStringLiteral("The scheduler is not running");
     };
-    FForm->OnSchedulerRight = [](bool AAllowed) {
-        if (orvanta::scheduler::TScheduler *s = RunningScheduler())
+    FForm->OnSchedulerRight = [this](bool AAllowed) {
+        if (orvanta::scheduler::TScheduler *s = FProgram.RunningScheduler())
             s->State().SetUACAllowed(AAllowed);
     };
-    FForm->OnSchedulerManualVisible = [](bool AVisible) {
-        if (orvanta::scheduler::TScheduler *s = RunningScheduler())
+    FForm->OnSchedulerManualVisible = [this](bool AVisible) {
+        if (orvanta::scheduler::TScheduler *s = FProgram.RunningScheduler())
             s->State().SetManualVisible(AVisible);
     };
-    FForm->MainStatus->DtmfPanelSource = [] {
+    FForm->MainStatus->DtmfPanelSource = [this] {
         TDtmfPanelInput in;
-        if (orvanta::scheduler::TSchedulerCommands *c = RunningSchedulerCommands()) {
+        if (orvanta::scheduler::TSchedulerCommands *c = FProgram.RunningSchedulerCommands()) {
             in.InUse = c->Dtmf().InUse();
             in.Running = c->Dtmf().IsRunning();
             in.SourceStatus = c->Dtmf().SourceStatus();
@@ -547,7 +528,7 @@ void TMainFormStages::StartSiblingServices()
         return (orvanta::library::ReadTrackInfo(AFileName, AEntry, 1) & 2) != 0;
     };
     // The left panel's scheduler page shows the profile's schedule; the caption follows its switches.
-    auto *page = new orvanta::scheduler::TSchedulerFr(*RunningSchedulerPages(), FForm->LeftPanel->TabSheet4);
+    auto *page = new orvanta::scheduler::TSchedulerFr(*FProgram.RunningSchedulerPages(), FForm->LeftPanel->TabSheet4);
     if (!FForm->LeftPanel->TabSheet4->layout())
         new QVBoxLayout(FForm->LeftPanel->TabSheet4);
     FForm->LeftPanel->TabSheet4->layout()->setContentsMargins(2, 2, 2, 2);
@@ -556,13 +537,13 @@ void TMainFormStages::StartSiblingServices()
     FMainSchedulerFr = page;
     scheduler->State().CbUpdateStatus = [this] { FForm->UpdateCaption(); };
     scheduler->State().StatusUpdate();
-    FSiblingTarget = std::make_unique<orvanta::TSchedulerSiblingTarget>(*scheduler);
     // The page opens the event editor with the received text; the window comes to the front first.
-    FSiblingTarget->OnNewEventText = [this] {
+    FSiblingTarget = FProgram.MakeSiblingTarget(*scheduler, [this] {
         WMActivateInstance();
-        if (FMainSchedulerFr)
-            orvanta::PostWndMessage(FMainSchedulerFr, orvanta::WM_APP + 1);
-    };
+        // Queued on the page: a page gone before it runs takes the call with it.
+        if (orvanta::scheduler::TSchedulerFr *page = MainSchedulerFr())
+            QMetaObject::invokeMethod(page, [page] { page->btsadd->click(); }, Qt::QueuedConnection);
+    });
     FSiblingMessages = std::make_unique<orvanta::TSiblingMessages>(FSiblingTarget.get());
 }
 
@@ -579,7 +560,7 @@ void TMainFormStages::StopSiblingServices()
     delete FMainSchedulerFr;
     if (FWorkZones)
         FWorkZones->DropSchedulerFrames();
-    if (orvanta::scheduler::TScheduler *s = RunningScheduler())
+    if (orvanta::scheduler::TScheduler *s = FProgram.RunningScheduler())
         s->State().CbUpdateStatus = nullptr;
     FForm->ProfileScheduler = nullptr;
     FForm->OnLoadSchedule = nullptr;
@@ -587,7 +568,7 @@ void TMainFormStages::StopSiblingServices()
     FForm->OnSchedulerRight = nullptr;
     FForm->OnSchedulerManualVisible = nullptr;
     FForm->MainStatus->DtmfPanelSource = nullptr;
-    StopScheduler();
+    FProgram.StopScheduler();
 }
 
 void TMainFormStages::NeighbourTrackRequest(qint64 ADirection, const QByteArray &AAsker)

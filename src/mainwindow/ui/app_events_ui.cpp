@@ -1,4 +1,4 @@
-#include "app/ui/app_events_ui.h"
+#include "mainwindow/ui/app_events_ui.h"
 
 #include "controls/mz_button.h"
 #include "core/settings/broadcast_outputs.h"
@@ -13,6 +13,7 @@
 #include "player/core/player_globals.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractEventDispatcher>
 #include <QHelpEvent>
 #include <QLabel>
@@ -22,23 +23,6 @@
 #include <QWindowStateChangeEvent>
 
 namespace orvanta {
-
-TOrvantaApplication::TOrvantaApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-
-bool TOrvantaApplication::notify(QObject *AReceiver, QEvent *AEvent)
-{
-    try {
-        return QApplication::notify(AReceiver, AEvent);
-    } catch (...) {
-        HandleApplicationException(std::current_exception(), ShowExceptionBox);
-        return false;
-    }
-}
-
-void ShowExceptionBox(const QString &AText)
-{
-    MyMessageBox(AText, QApplication::applicationName(), MB_ICONERROR);
-}
 
 namespace {
 

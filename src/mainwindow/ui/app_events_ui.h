@@ -1,30 +1,18 @@
 #pragma once
 
-// The application's events, served for the whole program from the main window: unhandled exceptions of
-// the main loop, help requests, hints, idle time, minimising and the window-state part of the window
-// procedure. Main thread only.
+// The application's events, served for the whole program from the main window: help requests, hints,
+// idle time, minimising and the window-state part of the window procedure. Main thread only.
 
-#include "app/events/app_exceptions.h"
+#include "mainwindow/view/panel_heights.h"
 
-#include <QApplication>
+#include <QList>
 #include <QObject>
+
+#include <functional>
 
 class QWidget;
 
 namespace orvanta {
-
-// The application object: an exception escaping an event handler reaches HandleApplicationException
-// instead of ending the program.
-class TOrvantaApplication : public QApplication
-{
-    Q_OBJECT
-public:
-    TOrvantaApplication(int &argc, char **argv);
-    bool notify(QObject *AReceiver, QEvent *AEvent) override;
-};
-
-// The standard exception box: the message, the application's title, an error icon.
-void ShowExceptionBox(const QString &AText);
 
 class TApplicationEvents : public QObject
 {

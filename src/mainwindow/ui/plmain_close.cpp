@@ -2,10 +2,8 @@
 // then one ordered shutdown that stops every running part, saves the settings and the profile and takes
 // the engine down, each wait bounded, under an exit watchdog.
 
-#include "app/ui/plmain_stages.h"
+#include "mainwindow/ui/plmain_stages.h"
 
-#include "app/ui/broadcast_startup.h"
-#include "app/ui/remote_startup.h"
 #include "mainwindow/ui/work_zones_install.h"
 #include "audio/dsp/ov_dspmanager.h"
 #include "audio/playback/audio_playback.h"
@@ -42,6 +40,7 @@
 #include "services/remote/uac.h"
 #include "remote/users/uac_session.h"
 #include "services/scheduler/scheduler_services.h"
+#include "services/mainwindow/window_program.h"
 #include "services/settingsui/settings_windows.h"
 
 #include <QCoreApplication>
@@ -122,8 +121,8 @@ void TMainFormStages::Shutdown()
             broadcast->StopEncoder(i);
     }
     // Every reconnect timer, the copying DSP and the title thread go with the outputs.
-    StopBroadcastOutputs();
-    StopRemoteControl();
+    FProgram.StopBroadcastOutputs();
+    FProgram.StopRemoteControl();
     TerminateGuardProcess();
     if (FMainDSP)
         FMainDSP->SaveAllVSTParams();
@@ -170,8 +169,8 @@ void TMainFormStages::Shutdown()
 void TMainFormStages::FormDestroy()
 {
     // A window destroyed without its close stage leaves no output running on settings about to go.
-    StopBroadcastOutputs();
-    StopRemoteControl();
+    FProgram.StopBroadcastOutputs();
+    FProgram.StopRemoteControl();
     orvanta::SetNotifyErrorWriter(nullptr);
     StopSiblingServices();
     orvanta::UsersAtExit();

@@ -6,6 +6,8 @@
 // the destruction. It owns the window's lifecycle parts that are no controls: the event hooks, the overlay
 // manager and the main DSP chain. Main thread only.
 
+#include "core/util/mz_notice.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -20,9 +22,10 @@ class TOverlayManager;
 class TWorkZonesInstall;
 
 namespace orvanta {
+class IWindowMessages;
+class IWindowProgram;
+class ISiblingTarget;
 class TApplicationEvents;
-class TMainWndProc;
-class TSchedulerSiblingTarget;
 class TSiblingMessages;
 } // namespace orvanta
 
@@ -35,8 +38,8 @@ class TMainFormStages : public QObject
     Q_OBJECT
 public:
     // Takes over AForm's events and runs its creation stage. AWndProc may be nullptr (no messages from
-    // other processes). AArgs: the program's arguments without its name.
-    TMainFormStages(TForm1 *AForm, orvanta::TMainWndProc *AWndProc, const QStringList &AArgs);
+    // other processes). AArgs: the program's arguments without its name. The window program is installed.
+    TMainFormStages(TForm1 *AForm, orvanta::IWindowMessages *AWndProc, const QStringList &AArgs);
     ~TMainFormStages() override;
 
     orvanta::TApplicationEvents *ApplicationEvents1 = nullptr;
@@ -88,12 +91,13 @@ private:
     void StopSiblingServices();
 
     TForm1 *FForm;
-    orvanta::TMainWndProc *FWndProc;
+    orvanta::IWindowProgram &FProgram;
+    orvanta::IWindowMessages *FWndProc;
     QStringList FArgs;
     std::unique_ptr<TOverlayManager> FOverlayManager;
     std::unique_ptr<TDSPManager> FMainDSP;
     std::unique_ptr<TWorkZonesInstall> FWorkZones;
-    std::unique_ptr<orvanta::TSchedulerSiblingTarget> FSiblingTarget;
+    std::unique_ptr<orvanta::ISiblingTarget> FSiblingTarget;
     std::unique_ptr<orvanta::TSiblingMessages> FSiblingMessages;
     // The left panel's scheduler page (MainSchedulerFr), a child of its tab while the scheduler runs.
     QPointer<QWidget> FMainSchedulerFr;
@@ -101,4 +105,5 @@ private:
     bool FDeinitDone = false;
     bool FSystemEnd = false;
     QString FUsersReadError;
+    orvanta::TNoticeHandlers FNotices;
 };
