@@ -106,7 +106,7 @@ public:
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
-    // WM_APP rebuilds every page; WM_APP+1 adds an event from the pending text (the add command).
+    // WM_APP+1 adds an event from the pending text (the add command).
     bool event(QEvent *AEvent) override;
 
 private:
