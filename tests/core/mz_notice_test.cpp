@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -72,4 +73,36 @@ TEST(Notices, PostedAndSentKeepTheirWayAndTheirFields)
     EXPECT_TRUE(refused) << "a notice is never handled on a foreign thread";
     EXPECT_THROW(orvanta::PostNotice(nullptr, Stopped{}), std::invalid_argument);
     EXPECT_EQ(r.Lines.size(), 6);
+}
+
+// A window's parts each hook the notices posted to the window: each reaches its own handler, in posting order,
+// and none after its owner or the receiver is gone.
+TEST(Notices, HooksHandleTheirKindsWhileOwnerAndReceiverLive)
+{
+    QStringList lines;
+    auto receiver = std::make_unique<QObject>();
+    auto part = std::make_unique<QObject>();
+    (new orvanta::TNoticeHook(receiver.get(), part.get()))->On<Titled>([&](const Titled &n) {
+        lines << QStringLiteral("%1:%2").arg(n.Output).arg(n.Title);
+    });
+    (new orvanta::TNoticeHook(receiver.get()))->On<Stopped>([&](const Stopped &) { lines << QStringLiteral("stop"); });
+
+    orvanta::PostNotice(receiver.get(), Titled{QStringLiteral("A"), 1});
+    orvanta::PostNotice(receiver.get(), Stopped{});
+    orvanta::PostNotice(receiver.get(), Titled{QStringLiteral("B"), 2});
+    EXPECT_TRUE(lines.isEmpty());
+    ASSERT_TRUE(orvanta::test::settleUntil([&] { return lines.size() == 3; }, 2000));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("1:A"), QStringLiteral("stop"), QStringLiteral("2:B")}));
+
+    // The part is gone: its kind is no longer taken, the other hook still is.
+    part.reset();
+    EXPECT_FALSE(orvanta::SendNotice(receiver.get(), Titled{QStringLiteral("C"), 3}));
+    EXPECT_TRUE(orvanta::SendNotice(receiver.get(), Stopped{}));
+    EXPECT_EQ(lines.size(), 4);
+
+    // Notices still queued for a receiver that is gone are dropped.
+    orvanta::PostNotice(receiver.get(), Stopped{});
+    receiver.reset();
+    orvanta::test::settleFor(50);
+    EXPECT_EQ(lines.size(), 4);
 }

@@ -4,6 +4,7 @@
 #include "builder_fixture.h"
 #include "media_fixture.h"
 
+#include "core/util/mz_notice.h"
 #include "library/db/dm_sqlite.h"
 #include "library/search/ov_search_loader.h"
 #include "wait.h"
@@ -22,17 +23,19 @@ namespace {
 class TPage : public QObject
 {
 public:
-    bool event(QEvent *AEvent) override
+    TPage()
     {
-        if (int(AEvent->type()) != WM_SEARCH_LOAD_FOLDER_DONE)
-            return QObject::event(AEvent);
-        const auto *m = static_cast<orvanta::TWndMessage *>(AEvent);
-        Done++;
-        List = reinterpret_cast<TSearchLoadFolderThrd *>(m->WParam)->List();
-        return true;
+        FNotices.On<TSearchFolderLoaded>([this](const TSearchFolderLoaded &n) {
+            Done++;
+            List = n.Loader->List();
+        });
     }
+    bool event(QEvent *AEvent) override { return FNotices.Dispatch(AEvent) || QObject::event(AEvent); }
     int Done = 0;
     QList<TLibraryTrack> List;
+
+private:
+    orvanta::TNoticeHandlers FNotices;
 };
 
 constexpr int kFolders = 4;

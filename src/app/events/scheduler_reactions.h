@@ -10,9 +10,7 @@ class TScheduler;
 
 namespace orvanta {
 
-// "load <file>.sdl": the file replaces the event list; then every event whose action is itself a "load"
-// command counts as just started, so that the tick does not start it again within its first 5 seconds.
-// False when the file could not be read (the list is unchanged; the loader has shown why).
+// "load <file>.sdl" (TScheduler::LoadScheduleByCommand: the scheduler tells which of its events load).
 bool LoadScheduleByCommand(scheduler::TScheduler &AScheduler, const QString &AFileName);
 
 } // namespace orvanta

@@ -4,16 +4,26 @@
 #include "core/ui/com_translate.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_utils_thread.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <memory>
 
+namespace {
+
+// The window is on screen: the sending starts.
+struct TStartSending
+{
+};
+
+} // namespace
+
 TSendBugReportsFrm::TSendBugReportsFrm(QWidget *AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("SendBugReportsFrm"));
+    (new orvanta::TNoticeHook(this))->On<TStartSending>([this](const TStartSending &) { StartSending(); });
     setWindowTitle(QStringLiteral("Send Bug Reports"));
     setFixedSize(299, 164);
     Memo1 = new QPlainTextEdit(this);
@@ -42,16 +52,7 @@ void TSendBugReportsFrm::showEvent(QShowEvent *AEvent)
     FStarted = true;
     ApplyAuxFont(this);
     // The sending starts once the window is on screen.
-    orvanta::PostWndMessage(this, orvanta::WM_APP);
-}
-
-bool TSendBugReportsFrm::event(QEvent *AEvent)
-{
-    if (int(AEvent->type()) == orvanta::WM_APP) {
-        StartSending();
-        return true;
-    }
-    return QDialog::event(AEvent);
+    orvanta::PostNotice(this, TStartSending{});
 }
 
 void TSendBugReportsFrm::StartSending()

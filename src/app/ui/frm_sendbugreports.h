@@ -28,7 +28,6 @@ public:
 protected:
     void showEvent(QShowEvent *AEvent) override;
     void done(int AResult) override;
-    bool event(QEvent *AEvent) override;
 
 private:
     void StartSending();

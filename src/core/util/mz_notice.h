@@ -108,4 +108,31 @@ private:
     std::vector<THandler> FHandlers;
 };
 
+// Handlers for notices posted to an object by those who are not the object (the window's parts, each
+// handling its own notices posted to the window): filters AReceiver's events. Owned by AOwner, AReceiver
+// when null; the handlers end with either of them.
+class TNoticeHook : public QObject
+{
+public:
+    explicit TNoticeHook(QObject *AReceiver, QObject *AOwner = nullptr) : QObject(AOwner ? AOwner : AReceiver)
+    {
+        AReceiver->installEventFilter(this);
+    }
+
+    template <class T> TNoticeHook &On(std::function<void(const T &)> AHandler)
+    {
+        FHandlers.On<T>(std::move(AHandler));
+        return *this;
+    }
+
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override
+    {
+        return FHandlers.Dispatch(AEvent) || QObject::eventFilter(AWatched, AEvent);
+    }
+
+private:
+    TNoticeHandlers FHandlers;
+};
+
 } // namespace orvanta

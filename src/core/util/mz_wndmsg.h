@@ -1,7 +1,8 @@
 #pragma once
 
-// Window messages of the system, carried as Qt events: the event type is the message number, so logs and
-// tests can name it. Receivers are QObjects living on the main thread.
+// Window messages by number, for what other programs send or read (sibling instances, the guard, the
+// helpers, the tools): the event type is the message number, so logs and tests can name it. Receivers are
+// QObjects living on the main thread. News inside this process travels as typed notices (mz_notice.h).
 
 #include <QEvent>
 #include <QString>

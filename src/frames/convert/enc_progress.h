@@ -12,6 +12,7 @@ class TProfileStd;
 
 namespace orvanta::convert {
 
+// Sent by the converter helper process, so it keeps its number.
 constexpr quint32 WM_ENCPROGRESS = 0x806C;
 
 // How a file ended: the lParam of wParam 2 (a failure's reason is the message's text).

@@ -7,6 +7,7 @@
 #include "audio/device/audio_devlists.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "core/items/ov_filetypes.h"
+#include "core/util/mz_notice.h"
 #include "core/util/mz_utils_thread.h"
 #include "core/util/shutdown_flag.h"
 
@@ -53,7 +54,7 @@ void TSearchLoadFolderThrd::LoadFolder()
         return;
     RunInMainThread([this] {
         if (FWnd)
-            orvanta::SendWndMessage(FWnd, WM_SEARCH_LOAD_FOLDER_DONE, qintptr(this), 0);
+            orvanta::SendNotice(FWnd.data(), TSearchFolderLoaded{this});
     });
 }
 

@@ -2,10 +2,9 @@
 
 // The search page's folder loader: walks a folder and its subfolders on a worker thread, registers every
 // playable file in the track database with its information and length cached, counts them for the
-// progress display and hands the (track id, file) list to the page with a sent message.
+// progress display and hands the (track id, file) list to the page with a sent notice.
 
 #include "core/items/basetype.h"
-#include "core/util/mz_wndmsg.h"
 
 #include <QList>
 #include <QPointer>
@@ -13,9 +12,14 @@
 
 #include <atomic>
 
-// Sent to the page (WParam: the loader) when the walk is complete; the page copies List() while it handles
-// it. Not sent after a stop.
-constexpr int WM_SEARCH_LOAD_FOLDER_DONE = orvanta::WM_APP + 0x160;
+class TSearchLoadFolderThrd;
+
+// Sent to the page when the walk is complete; the page copies the loader's List() while it handles it. Not
+// sent after a stop.
+struct TSearchFolderLoaded
+{
+    TSearchLoadFolderThrd *Loader = nullptr;
+};
 
 class TSearchLoadFolderThrd : public QThread
 {
@@ -30,7 +34,7 @@ public:
     QString Folder() const { return FFolder; }
     // Files found so far (any thread, for display).
     int Found() const { return FFound.load(std::memory_order_relaxed); }
-    // The files found, in walk order; read only while the completion message is handled.
+    // The files found, in walk order; read only while the completion notice is handled.
     const QList<TLibraryTrack> &List() const { return FList; }
 
 protected:

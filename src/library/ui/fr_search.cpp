@@ -16,6 +16,7 @@
 #include "core/ui/mz_forms.h"
 #include "core/ui/separate_program_action.h"
 #include "core/util/mz_text.h"
+#include "core/util/mz_notice.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
 #include "frames/edit/playlist_editing.h"
@@ -93,6 +94,7 @@ TSearchFr::TSearchFr(QWidget *AOwner)
       FModel(new TSearchResultModel(this))
 {
     setObjectName(QStringLiteral("SearchFr"));
+    FNotices.On<TSearchFolderLoaded>([this](const TSearchFolderLoaded &n) { FolderLoaded(n.Loader); });
     searchFrames().append(this);
     // The tool changed a file of the list: its rows read their information again.
     FNotices.On<orvanta::TCueBenchDone>([this](const orvanta::TCueBenchDone &) {
@@ -338,12 +340,6 @@ bool TSearchFr::event(QEvent *AEvent)
 {
     if (FNotices.Dispatch(AEvent))
         return true;
-    const int type = int(AEvent->type());
-    if (type == WM_SEARCH_LOAD_FOLDER_DONE) {
-        const auto *m = static_cast<orvanta::TWndMessage *>(AEvent);
-        FolderLoaded(reinterpret_cast<TSearchLoadFolderThrd *>(m->WParam));
-        return true;
-    }
     return QWidget::event(AEvent);
 }
 

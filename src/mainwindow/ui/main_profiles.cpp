@@ -21,15 +21,14 @@
 #include "core/settings/com_profile.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_stationtime.h"
-#include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_notice.h"
+#include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
 #include "core/util/startup_log.h"
 #include "mainwindow/pages/page_frame.h"
 #include "mainwindow/pages/playlist_page_set.h"
 #include "mainwindow/pages/profile_autosave.h"
 #include "core/settings/profile_files.h"
-#include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/page_set_host.h"
 #include "mainwindow/ui/plmain_notices.h"
@@ -58,7 +57,10 @@ QStringList ProfileFiles;
 
 namespace {
 
-constexpr int WM_UPDATE_PROFILE_MENUS = orvanta::WM_APP + 0x162;
+// The profile files changed: the Load and Delete menus list them again once the change is done.
+struct TUpdateProfileMenus
+{
+};
 
 // Runs AProc with AFlag set, clearing it again whatever happens.
 template <typename F> void withFlag(bool &AFlag, F AProc)
@@ -105,7 +107,9 @@ void TMainProfiles::BuildProfileMenus()
     mAutoSavePrf = settings->addAction(QStringLiteral("Profile auto-save"));
     mAutoSavePrf->setObjectName(QStringLiteral("mAutoSavePrf"));
     mAutoSavePrf->setCheckable(true);
-    new TEventHook(&FForm, QEvent::Type(WM_UPDATE_PROFILE_MENUS), [this](QEvent *) { WMUpdateProfileMenus(); });
+    (new orvanta::TNoticeHook(&FForm, this))->On<TUpdateProfileMenus>([this](const TUpdateProfileMenus &) {
+        WMUpdateProfileMenus();
+    });
 }
 
 void TMainProfiles::BuildProfileLabel()
@@ -140,7 +144,7 @@ void TMainProfiles::SaveProfile(const QString &FN, TScheduleSaveOptions ASchedul
         FForm.OnZonesSaving();
     Profile->Save(fn, true);
     if (!ASkipMenuUpdate)
-        orvanta::PostWndMessage(&FForm, WM_UPDATE_PROFILE_MENUS);
+        orvanta::PostNotice(&FForm, TUpdateProfileMenus{});
     QString error;
     if (!SaveLastProfileName(&error))
         WriteLog(error, rtError);
@@ -456,7 +460,7 @@ void TMainProfiles::OnDeleteProfileClick(int ATag)
     for (const QString &f : {fn, fn + QStringLiteral(".bak")})
         if (QFileInfo::exists(f) && !QFile::remove(f))
             WriteLog(QStringLiteral("The profile file \"%1\" could not be deleted.").arg(f), rtError);
-    orvanta::PostWndMessage(&FForm, WM_UPDATE_PROFILE_MENUS);
+    orvanta::PostNotice(&FForm, TUpdateProfileMenus{});
 }
 
 void TMainProfiles::WMUpdateProfileMenus()

@@ -383,9 +383,9 @@ private:
 public:
     QMenu *mLangList = nullptr; // View > "Language": a radio item per language folder
     QLabel *User1 = nullptr;    // hidden: carries the translated word of the "User" menu
-    // A language item: stores the language, saves the system settings and posts WM_APP+0xE5.
+    // A language item: stores the language, saves the system settings and posts the retranslation.
     void Language1Click(QAction *AItem);
-    // WM_APP+0xE5: the window translates itself again.
+    // The posted retranslation: the window translates itself again.
     void WMRetranslate();
     // The View item "Schedule" without "&" ("Scheduler" while the window has no such item).
     QString ScheduleItemCaption() const;

@@ -23,12 +23,11 @@
 #include "core/ui/mz_forms.h"
 #include "core/util/mz_text.h"
 #include "core/util/mz_utils_msgbox.h"
-#include "core/util/mz_wndmsg.h"
+#include "core/util/mz_notice.h"
 #include "mainwindow/lang/caption_texts.h"
 #include "mainwindow/lang/composed_texts.h"
 #include "mainwindow/lang/lang_menu.h"
 #include "mainwindow/status/log_list.h"
-#include "mainwindow/ui/event_hook.h"
 #include "mainwindow/ui/greyed_hints.h"
 #include "mainwindow/ui/log_list_model.h"
 #include "mainwindow/ui/page_set_host.h"
@@ -55,7 +54,10 @@
 
 namespace {
 
-constexpr int WM_RETRANSLATE = orvanta::WM_APP + 0xE5;
+// A language was chosen: the window translates itself once the menu's click is done.
+struct TRetranslate
+{
+};
 // The first jingle button's design hint; its number placeholder takes the slot number.
 const char *const DesignJingleHint = "Play jingle %d";
 
@@ -114,7 +116,7 @@ void TForm1::BuildLanguageControls()
     mLangList = mnView->addMenu(QStringLiteral("Language"));
     mLangList->setObjectName(QStringLiteral("mLangList"));
     new QActionGroup(mLangList);
-    new TEventHook(this, QEvent::Type(WM_RETRANSLATE), [this](QEvent *) { WMRetranslate(); });
+    (new orvanta::TNoticeHook(this))->On<TRetranslate>([this](const TRetranslate &) { WMRetranslate(); });
 }
 
 QLabel *TForm1::StatusPanel(int AIndex) const
@@ -154,7 +156,7 @@ void TForm1::Language1Click(QAction *AItem)
         if (!SystemIni->Save())
             ReportPlaybackText(QStringLiteral("Unable to save the system settings"));
     }
-    orvanta::PostWndMessage(this, WM_RETRANSLATE);
+    orvanta::PostNotice(this, TRetranslate{});
     AItem->setChecked(true);
 }
 

@@ -1,6 +1,7 @@
 #include "scheduler/engine/scheduler.h"
 
 #include "audio/playback/eventlog_hook.h"
+#include "core/items/ov_commands.h"
 #include "core/schedule/schedule.h"
 #include "core/settings/com_datafolder.h"
 #include "core/settings/com_playerini.h"
@@ -256,6 +257,20 @@ bool TScheduler::LoadAdsSchedule(const QString &AFileName, bool ADeleteOld)
     if (ok)
         WriteLog(QStringLiteral("SpotPlanner: events successfully updated"), rtSystem);
     return ok;
+}
+
+bool TScheduler::LoadScheduleByCommand(const QString &AFileName)
+{
+    if (!LoadSchedule(AFileName, false))
+        return false;
+    for (int i = 0; i < FEvents.Count(); ++i) {
+        TSchedule &e = FEvents.At(i);
+        if (ParseCommandLine(e.FileName).Kind == ckLoad) {
+            e.StartFlag = true;
+            e.StartTime = Now();
+        }
+    }
+    return true;
 }
 
 void TScheduler::InvalidateViews()

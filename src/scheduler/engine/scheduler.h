@@ -54,6 +54,10 @@ public:
     // Appends the advertisement tool's events file (first deleting its old events when ADeleteOld); its
     // "adsupdate" events count as just started, so that the update does not run again at once.
     bool LoadAdsSchedule(const QString &AFileName, bool ADeleteOld);
+    // "load <file>.sdl": the file replaces the event list; then every event whose action is itself a "load"
+    // command counts as just started, so that the tick does not start it again within its first 5 seconds.
+    // False when the file could not be read (the list is unchanged; the loader has shown why).
+    bool LoadScheduleByCommand(const QString &AFileName);
 
     void StartDueEvents();
     void StartDtmfEvents();

@@ -12,6 +12,7 @@
 #include "core/ui/com_translate.h"
 #include "core/ui/mz_forms.h"
 #include "core/util/ini_file.h"
+#include "core/util/mz_notice.h"
 #include "core/util/mz_utils_msgbox.h"
 #include "core/util/mz_wndmsg.h"
 #include "player/core/player_globals.h"
@@ -50,6 +51,11 @@ namespace orvanta::scheduler {
 namespace {
 
 TColor flashColor = 0x0000FF; // red
+
+// Every page is built again, once the drag that changed the list has ended.
+struct TRebuildPages
+{
+};
 
 // Event rows in their colours while the scheduler is on, grey when off or disabled; group rows bold.
 class TEventRowDelegate : public QStyledItemDelegate
@@ -124,6 +130,7 @@ TSchedulerFr::TSchedulerFr(TSchedulerPages &APages, QWidget *AParent)
     : QWidget(AParent), FPages(APages), FModel(new TEventPageModel(APages.Scheduler().Events(), this))
 {
     setObjectName(QStringLiteral("SchedulerFr"));
+    (new TNoticeHook(this))->On<TRebuildPages>([this](const TRebuildPages &) { FPages.RefreshScheduleLists(false); });
     ExecEditor = [](TEventFrm &AForm) { return AForm.exec(); };
     AskScheduleFile = [this](bool ASave) {
         const QString dir = DataFolder + QStringLiteral("Presets/Schedule/");
@@ -804,16 +811,7 @@ void TSchedulerFr::DropRows(const QModelIndex &ATarget, int AMode)
     if (!DropEvents(list, SelectedEvents(), group, target, &error))
         MyMessageBox(error, QStringLiteral("Error"), MB_ICONERROR);
     // Every page is rebuilt once the drag has ended.
-    PostWndMessage(this, WM_APP);
-}
-
-bool TSchedulerFr::event(QEvent *AEvent)
-{
-    if (AEvent->type() == QEvent::Type(WM_APP)) {
-        FPages.RefreshScheduleLists(false);
-        return true;
-    }
-    return QWidget::event(AEvent);
+    PostNotice(this, TRebuildPages{});
 }
 
 bool TSchedulerFr::eventFilter(QObject *AWatched, QEvent *AEvent)

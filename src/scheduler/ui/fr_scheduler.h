@@ -106,8 +106,6 @@ public:
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
-    // WM_APP rebuilds every page.
-    bool event(QEvent *AEvent) override;
 
 private:
     void buildTopBar();

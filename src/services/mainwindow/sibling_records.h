@@ -13,11 +13,11 @@
 
 namespace orvanta {
 
-constexpr int WM_COPYDATA = 0x004A;
-constexpr int WM_ADD_TOOL_PLAYLIST = 0x8000 + 0x69;
-constexpr int WM_NEIGHBOUR_TRACK = 0x8000 + 0xD4;
-constexpr int WM_SAVE_FOR_GENERATOR = 0x8000 + 0xDE;
-constexpr int WM_NO_NEIGHBOUR_TRACK = 0x8000 + 0xE4;
+constexpr int WM_COPYDATA = 0x004A;                  // the sibling programs' records; the editor's answer
+constexpr int WM_ADD_TOOL_PLAYLIST = 0x8000 + 0x69;  // sent by the playlist generator and the library tool
+constexpr int WM_NEIGHBOUR_TRACK = 0x8000 + 0xD4;    // sent by the track editor
+constexpr int WM_SAVE_FOR_GENERATOR = 0x8000 + 0xDE; // sent by the playlist generator
+constexpr int WM_NO_NEIGHBOUR_TRACK = 0x8000 + 0xE4; // read by the track editor
 
 constexpr qint64 CopyDataAdsEvents = 0x8089;
 constexpr qint64 CopyDataLibraryUpdate = 0x80D0;
