@@ -17,6 +17,7 @@
 #include "test_env.h"
 #include "tone_wav_util.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -208,11 +209,7 @@ TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
 {
     // An empty data folder: the default main output is the sound server's default device.
     sltest::PulseServer pulse;
-    if (!pulse.start()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "PulseAudio cannot start on CI: " << pulse.error();
-        GTEST_SKIP() << pulse.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(pulse.start(), "PulseAudio cannot start: " + pulse.error());
     ASSERT_FALSE(QFileInfo::exists(Data));
     QProcess *first = start();
     ASSERT_TRUE(startedWithin());
@@ -518,11 +515,7 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
 {
     VirtualDisplay x;
     QString error;
-    if (!x.start(&error)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << error.toStdString();
-        GTEST_SKIP() << error.toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(x.start(&error), error);
     writeSystemIni(true); // with the guard, the resume point follows playback
     const QString tone = writeTonePlaylist();
     QFile autoexec(Data + QStringLiteral("autoexec.ini"));
@@ -593,15 +586,10 @@ class VideoWindow : public Installation
 
 TEST_F(VideoWindow, AVideoOfThePlaylistShowsItsPictureUnderXvfb)
 {
-    if (!orvanta::test::requireLibVlc())
-        GTEST_SKIP() << "libVLC is not installed";
+    ORVANTA_REQUIRE_SERVICE(orvanta::test::haveLibVlc(), "libVLC is not installed");
     VirtualDisplay x;
     QString error;
-    if (!x.start(&error)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << error.toStdString();
-        GTEST_SKIP() << error.toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(x.start(&error), error);
     writeSystemIni(false);
     const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 30);
     ASSERT_FALSE(clip.isEmpty());
@@ -662,12 +650,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
     sltest::PulseServer pulse;
     VirtualDisplay x;
     QString error;
-    if (!pulse.start() || !x.start(&error)) {
-        const std::string why = error.isEmpty() ? pulse.error() : error.toStdString();
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    ORVANTA_REQUIRE_SERVICE(pulse.start() && x.start(&error), error.isEmpty() ? pulse.error() : error.toStdString());
     const QString prog = QStringLiteral(ORVANTA_PROGRAM_DIR);
     const QString program = prog + QStringLiteral("/orvanta");
     const QDateTime built = QFileInfo(program).lastModified();
@@ -927,11 +910,7 @@ class PulsePlayback : public ScheduledOverlay
 TEST_F(PulsePlayback, KeepsRealTimeUnderLoad)
 {
     sltest::PulseServer pulse;
-    if (!pulse.start()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "PulseAudio cannot start on CI: " << pulse.error();
-        GTEST_SKIP() << pulse.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(pulse.start(), "PulseAudio cannot start: " + pulse.error());
     {
         QDir().mkpath(Data + QStringLiteral("Profile"));
         TSystemIni ini;

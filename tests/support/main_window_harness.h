@@ -9,6 +9,7 @@
 #include "app/ui/broadcast_install.h"
 #include "app/ui/plmain_stages.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/shutdown_flag.h"
@@ -61,13 +62,16 @@ class MainWindowHarness : public ::testing::Test
 protected:
     void TearDown() override { closeWindow(); }
 
-    // A bare program folder named AName (with Profile and Log), the settings unit started on it.
+    // A bare program folder named AName (with Profile, Log and the shipped languages), the settings unit
+    // started on it.
     void openProgram(const QString &AName)
     {
         QApplication::setQuitOnLastWindowClosed(false);
         Prog = makeScratchDir(AName) + QLatin1Char('/');
         QDir().mkpath(Prog + QStringLiteral("Profile"));
         QDir().mkpath(Prog + QStringLiteral("Log"));
+        // The window speaks the English the user sees, from the shipped language file.
+        ASSERT_TRUE(copyShippedLanguages(Prog));
     }
     void startSettings()
     {
@@ -158,6 +162,7 @@ protected:
         }
         SettingsStarted = false;
         Running = false;
+        orvanta::resetLangStrings();
         ExitMode = 0;
     }
     // Runs once the window is gone, before the modules it used end.
