@@ -811,6 +811,42 @@ private:
 
 class ScheduledOverlay : public Installation
 {
+protected:
+    // The main playlist starts with the program, whose remote interface answers on a free port (APort).
+    void startPlaylistWithRemote(quint16 &APort)
+    {
+        {
+            QFile autoexec(Data + QStringLiteral("autoexec.ini"));
+            ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
+            autoexec.write("StartPlaylist\r\n");
+        }
+        APort = freePort();
+        ASSERT_NE(APort, 0);
+        TPlayerIni player;
+        player.RemoteEnable = true;
+        player.RemotePort = APort;
+        player.RemotePassword = QStringLiteral("pw");
+        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
+    }
+    // Starts the program on one processor, the last one this test may run on (ACpu), so that a load put on
+    // it competes with the program; the test itself keeps all of them.
+    void startOnOneProcessor(int &ACpu)
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+        ACpu = -1;
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &mine))
+                ACpu = i;
+        ASSERT_GE(ACpu, 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(ACpu, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        start();
+        ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    }
 };
 
 // A scheduled 20 s overlay started through the remote interface over the playing main playlist plays its
@@ -819,39 +855,15 @@ TEST_F(ScheduledOverlay, RunsItsFullLengthInTheProgramUnderLoad)
 {
     writeSystemIni(false);
     writeTonePlaylist();
-    {
-        QFile autoexec(Data + QStringLiteral("autoexec.ini"));
-        ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
-        autoexec.write("StartPlaylist\r\n");
-    }
-    const quint16 port = freePort();
-    ASSERT_NE(port, 0);
-    {
-        TPlayerIni player;
-        player.RemoteEnable = true;
-        player.RemotePort = port;
-        player.RemotePassword = QStringLiteral("pw");
-        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
-    }
+    quint16 port = 0;
+    ASSERT_NO_FATAL_FAILURE(startPlaylistWithRemote(port));
     QDir().mkpath(Data + QStringLiteral("Playlist"));
     const QString jingle = Data + QStringLiteral("Playlist/jingle.wav");
     writeTone(jingle, 20);
 
-    // The program and the load on one processor: the last one this test may run on.
-    cpu_set_t mine;
-    CPU_ZERO(&mine);
-    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    // The program and the load on one processor.
     int cpu = -1;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &mine))
-            cpu = i;
-    ASSERT_GE(cpu, 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    start();
-    ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    ASSERT_NO_FATAL_FAILURE(startOnOneProcessor(cpu));
     ASSERT_TRUE(orvanta::test::settleUntil([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
     QByteArray info;
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return (info = askRemote(port, "action=playbackinfo")).contains(" state=\"play\""); }, 30000))
@@ -922,32 +934,10 @@ TEST_F(PulsePlayback, KeepsRealTimeUnderLoad)
         ASSERT_TRUE(ini.Save(Data + QStringLiteral("system.ini")));
     }
     writeTonePlaylist();
-    {
-        QFile autoexec(Data + QStringLiteral("autoexec.ini"));
-        ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
-        autoexec.write("StartPlaylist\r\n");
-    }
-    const quint16 port = freePort();
-    {
-        TPlayerIni player;
-        player.RemoteEnable = true;
-        player.RemotePort = port;
-        player.RemotePassword = QStringLiteral("pw");
-        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
-    }
-    cpu_set_t mine;
-    CPU_ZERO(&mine);
-    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    quint16 port = 0;
+    ASSERT_NO_FATAL_FAILURE(startPlaylistWithRemote(port));
     int cpu = -1;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &mine))
-            cpu = i;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    start();
-    ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    ASSERT_NO_FATAL_FAILURE(startOnOneProcessor(cpu));
     ASSERT_TRUE(orvanta::test::settleUntil([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
     const QRegularExpression posRe(QStringLiteral("<Playback pos=\"(\\d+)\"[^>]* state=\"play\""));
     const auto position = [&] {
