@@ -154,6 +154,7 @@ protected:
         }, 5000)) << Form->OnAir->NPBar->FFT.size();
         spin(300);
         Form->OnAir->maintimerTimer();
+        PlaybackControl->UpdatePlaylistStats(); // as the program's idle handler does
         // The grab shows the English the user sees.
         EXPECT_EQ(textsNotInEnglish(*Form), QStringList());
         orvanta::test::saveScreenshots(*Form, AGrab);
