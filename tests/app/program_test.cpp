@@ -52,6 +52,15 @@ QString exeOf(qint64 APid)
     return QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(APid)).symLinkTarget()).canonicalFilePath();
 }
 
+// The event log's lines so far: every day's file of the report folder AReport.
+QString eventLogIn(const QString &AReport)
+{
+    QString text;
+    for (const QString &f : QDir(AReport).entryList({QStringLiteral("*.csv")}, QDir::Files))
+        text += orvanta::decodeTextFile(readAll(AReport + f));
+    return text;
+}
+
 QStringList cmdlineOf(qint64 APid)
 {
     QStringList out;
@@ -316,12 +325,7 @@ TEST_F(ProgramStart, PlaysAFileOfATrackListItemAndLogsIt)
     QProcess *p = start();
     ASSERT_TRUE(startedWithin());
     const QString report = Data + QStringLiteral("Report/");
-    const auto eventLog = [&] {
-        QString text;
-        for (const QString &f : QDir(report).entryList({QStringLiteral("*.csv")}, QDir::Files))
-            text += orvanta::decodeTextFile(readAll(report + f));
-        return text;
-    };
+    const auto eventLog = [&] { return eventLogIn(report); };
     const auto played = [&] {
         const QString log = eventLog();
         for (const QString &name : names)
@@ -702,12 +706,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
 
     // The playlist plays: the event log's playback lines name its first file.
     const QString report = data + QStringLiteral("Report/");
-    const auto eventLog = [&] {
-        QString text;
-        for (const QString &f : QDir(report).entryList({QStringLiteral("*.csv")}, QDir::Files))
-            text += orvanta::decodeTextFile(readAll(report + f));
-        return text;
-    };
+    const auto eventLog = [&] { return eventLogIn(report); };
     EXPECT_TRUE(orvanta::test::settleUntil([&] { return eventLog().contains(QLatin1String("one.wav")); }, 30000))
         << eventLog().toStdString();
 
