@@ -17,6 +17,7 @@
 #include "test_env.h"
 #include "tone_wav_util.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,6 +50,15 @@ namespace {
 QString exeOf(qint64 APid)
 {
     return QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(APid)).symLinkTarget()).canonicalFilePath();
+}
+
+// The event log's lines so far: every day's file of the report folder AReport.
+QString eventLogIn(const QString &AReport)
+{
+    QString text;
+    for (const QString &f : QDir(AReport).entryList({QStringLiteral("*.csv")}, QDir::Files))
+        text += orvanta::decodeTextFile(readAll(AReport + f));
+    return text;
 }
 
 QStringList cmdlineOf(qint64 APid)
@@ -208,11 +218,7 @@ TEST_F(ProgramStart, LogsItsStepsHandsOverASecondStartAndReportsACrash)
 {
     // An empty data folder: the default main output is the sound server's default device.
     sltest::PulseServer pulse;
-    if (!pulse.start()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "PulseAudio cannot start on CI: " << pulse.error();
-        GTEST_SKIP() << pulse.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(pulse.start(), "PulseAudio cannot start: " + pulse.error());
     ASSERT_FALSE(QFileInfo::exists(Data));
     QProcess *first = start();
     ASSERT_TRUE(startedWithin());
@@ -319,12 +325,7 @@ TEST_F(ProgramStart, PlaysAFileOfATrackListItemAndLogsIt)
     QProcess *p = start();
     ASSERT_TRUE(startedWithin());
     const QString report = Data + QStringLiteral("Report/");
-    const auto eventLog = [&] {
-        QString text;
-        for (const QString &f : QDir(report).entryList({QStringLiteral("*.csv")}, QDir::Files))
-            text += orvanta::decodeTextFile(readAll(report + f));
-        return text;
-    };
+    const auto eventLog = [&] { return eventLogIn(report); };
     const auto played = [&] {
         const QString log = eventLog();
         for (const QString &name : names)
@@ -518,11 +519,7 @@ TEST_F(MainWindow, ShowsUnderXvfbPlaysTheAutoexecPlaylistAndSavesOnTermination)
 {
     VirtualDisplay x;
     QString error;
-    if (!x.start(&error)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << error.toStdString();
-        GTEST_SKIP() << error.toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(x.start(&error), error);
     writeSystemIni(true); // with the guard, the resume point follows playback
     const QString tone = writeTonePlaylist();
     QFile autoexec(Data + QStringLiteral("autoexec.ini"));
@@ -593,15 +590,10 @@ class VideoWindow : public Installation
 
 TEST_F(VideoWindow, AVideoOfThePlaylistShowsItsPictureUnderXvfb)
 {
-    if (!orvanta::test::requireLibVlc())
-        GTEST_SKIP() << "libVLC is not installed";
+    ORVANTA_REQUIRE_SERVICE(orvanta::test::haveLibVlc(), "libVLC is not installed");
     VirtualDisplay x;
     QString error;
-    if (!x.start(&error)) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << error.toStdString();
-        GTEST_SKIP() << error.toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(x.start(&error), error);
     writeSystemIni(false);
     const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 30);
     ASSERT_FALSE(clip.isEmpty());
@@ -662,12 +654,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
     sltest::PulseServer pulse;
     VirtualDisplay x;
     QString error;
-    if (!pulse.start() || !x.start(&error)) {
-        const std::string why = error.isEmpty() ? pulse.error() : error.toStdString();
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    ORVANTA_REQUIRE_SERVICE(pulse.start() && x.start(&error), error.isEmpty() ? pulse.error() : error.toStdString());
     const QString prog = QStringLiteral(ORVANTA_PROGRAM_DIR);
     const QString program = prog + QStringLiteral("/orvanta");
     const QDateTime built = QFileInfo(program).lastModified();
@@ -719,12 +706,7 @@ TEST_F(FirstStart, TheBuiltProgramKeepsItsDataInItsDataFolderAndLogsNoError)
 
     // The playlist plays: the event log's playback lines name its first file.
     const QString report = data + QStringLiteral("Report/");
-    const auto eventLog = [&] {
-        QString text;
-        for (const QString &f : QDir(report).entryList({QStringLiteral("*.csv")}, QDir::Files))
-            text += orvanta::decodeTextFile(readAll(report + f));
-        return text;
-    };
+    const auto eventLog = [&] { return eventLogIn(report); };
     EXPECT_TRUE(orvanta::test::settleUntil([&] { return eventLog().contains(QLatin1String("one.wav")); }, 30000))
         << eventLog().toStdString();
 
@@ -828,6 +810,42 @@ private:
 
 class ScheduledOverlay : public Installation
 {
+protected:
+    // The main playlist starts with the program, whose remote interface answers on a free port (APort).
+    void startPlaylistWithRemote(quint16 &APort)
+    {
+        {
+            QFile autoexec(Data + QStringLiteral("autoexec.ini"));
+            ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
+            autoexec.write("StartPlaylist\r\n");
+        }
+        APort = freePort();
+        ASSERT_NE(APort, 0);
+        TPlayerIni player;
+        player.RemoteEnable = true;
+        player.RemotePort = APort;
+        player.RemotePassword = QStringLiteral("pw");
+        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
+    }
+    // Starts the program on one processor, the last one this test may run on (ACpu), so that a load put on
+    // it competes with the program; the test itself keeps all of them.
+    void startOnOneProcessor(int &ACpu)
+    {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+        ACpu = -1;
+        for (int i = 0; i < CPU_SETSIZE; ++i)
+            if (CPU_ISSET(i, &mine))
+                ACpu = i;
+        ASSERT_GE(ACpu, 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(ACpu, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        start();
+        ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    }
 };
 
 // A scheduled 20 s overlay started through the remote interface over the playing main playlist plays its
@@ -836,39 +854,15 @@ TEST_F(ScheduledOverlay, RunsItsFullLengthInTheProgramUnderLoad)
 {
     writeSystemIni(false);
     writeTonePlaylist();
-    {
-        QFile autoexec(Data + QStringLiteral("autoexec.ini"));
-        ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
-        autoexec.write("StartPlaylist\r\n");
-    }
-    const quint16 port = freePort();
-    ASSERT_NE(port, 0);
-    {
-        TPlayerIni player;
-        player.RemoteEnable = true;
-        player.RemotePort = port;
-        player.RemotePassword = QStringLiteral("pw");
-        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
-    }
+    quint16 port = 0;
+    ASSERT_NO_FATAL_FAILURE(startPlaylistWithRemote(port));
     QDir().mkpath(Data + QStringLiteral("Playlist"));
     const QString jingle = Data + QStringLiteral("Playlist/jingle.wav");
     writeTone(jingle, 20);
 
-    // The program and the load on one processor: the last one this test may run on.
-    cpu_set_t mine;
-    CPU_ZERO(&mine);
-    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    // The program and the load on one processor.
     int cpu = -1;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &mine))
-            cpu = i;
-    ASSERT_GE(cpu, 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    start();
-    ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    ASSERT_NO_FATAL_FAILURE(startOnOneProcessor(cpu));
     ASSERT_TRUE(orvanta::test::settleUntil([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
     QByteArray info;
     ASSERT_TRUE(orvanta::test::settleUntil([&] { return (info = askRemote(port, "action=playbackinfo")).contains(" state=\"play\""); }, 30000))
@@ -927,11 +921,7 @@ class PulsePlayback : public ScheduledOverlay
 TEST_F(PulsePlayback, KeepsRealTimeUnderLoad)
 {
     sltest::PulseServer pulse;
-    if (!pulse.start()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "PulseAudio cannot start on CI: " << pulse.error();
-        GTEST_SKIP() << pulse.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(pulse.start(), "PulseAudio cannot start: " + pulse.error());
     {
         QDir().mkpath(Data + QStringLiteral("Profile"));
         TSystemIni ini;
@@ -943,32 +933,10 @@ TEST_F(PulsePlayback, KeepsRealTimeUnderLoad)
         ASSERT_TRUE(ini.Save(Data + QStringLiteral("system.ini")));
     }
     writeTonePlaylist();
-    {
-        QFile autoexec(Data + QStringLiteral("autoexec.ini"));
-        ASSERT_TRUE(autoexec.open(QIODevice::WriteOnly));
-        autoexec.write("StartPlaylist\r\n");
-    }
-    const quint16 port = freePort();
-    {
-        TPlayerIni player;
-        player.RemoteEnable = true;
-        player.RemotePort = port;
-        player.RemotePassword = QStringLiteral("pw");
-        ASSERT_TRUE(player.Save(Data + QStringLiteral("player.ini")));
-    }
-    cpu_set_t mine;
-    CPU_ZERO(&mine);
-    ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+    quint16 port = 0;
+    ASSERT_NO_FATAL_FAILURE(startPlaylistWithRemote(port));
     int cpu = -1;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-        if (CPU_ISSET(i, &mine))
-            cpu = i;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    start();
-    ASSERT_EQ(sched_setaffinity(0, sizeof mine, &mine), 0);
+    ASSERT_NO_FATAL_FAILURE(startOnOneProcessor(cpu));
     ASSERT_TRUE(orvanta::test::settleUntil([this] { return started(); }, 90000)) << startupLog().join(QLatin1Char('\n')).toStdString();
     const QRegularExpression posRe(QStringLiteral("<Playback pos=\"(\\d+)\"[^>]* state=\"play\""));
     const auto position = [&] {

@@ -230,7 +230,8 @@ TEST_F(SchedulerWindow, PlaylistMenuOpensTheSweeperRepeatProtection)
         R.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
     item->trigger();
-    EXPECT_EQ(caption, QStringLiteral("Sweeper repeat protection"));
+    // The title the shipped English file gives it.
+    EXPECT_EQ(caption, QStringLiteral("Sweeper Repeat Protection"));
     EXPECT_TRUE(PlayerIni->SwDoNotRepeatTrack);
     EXPECT_EQ(PlayerIni->SwDoNotRepeatTrackTime, 90);
 }

@@ -10,6 +10,7 @@
 #include "core/settings/com_systemini.h"
 #include "platform/soundlib/soundlib.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ class AudioPulse : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.start()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PulseAudio cannot start on CI: " << server.error();
-            GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
-        }
+        ORVANTA_REQUIRE_SERVICE(server.start(), "PulseAudio cannot start: " + server.error());
         sinkIdx = sl::deviceFind(sl::Method::Pulse, false, ":auto", "");
         ASSERT_GE(sinkIdx, 0);
         for (const sl::DeviceEntry &e : sl::deviceList(sl::Method::Pulse, false))

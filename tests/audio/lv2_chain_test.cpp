@@ -9,6 +9,7 @@
 #include "audio/dsp/trusted_path.h"
 #include "core/settings/com_dspitems.h"
 #include "test_env.h"
+#include "require_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,11 +32,8 @@ struct Lv2Chain : testing::Test, dsptest::ChainGraph {
     TDSPManager dsp{QStringLiteral("Main")};
     void SetUp() override
     {
-        if (!QFile::exists(kAmpBundle + QStringLiteral("/manifest.ttl"))) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "swh-lv2 is not installed";
-            GTEST_SKIP() << "swh-lv2 is not installed";
-        }
+        ORVANTA_REQUIRE_SERVICE(QFile::exists(kAmpBundle + QStringLiteral("/manifest.ttl")),
+                                "swh-lv2 is not installed");
         ini->AllowVstPlugins = true;
         ini->VSTFolder = QStringList{kLv2Folder};
         InitPluginSupport(ini.get(), orvanta::test::makeScratchDir(QStringLiteral("lv2")), kLv2Folder, {}, {},

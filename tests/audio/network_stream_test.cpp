@@ -154,9 +154,7 @@ TEST(NetworkStream, PodcastFeedPlaysTheNewestEpisode)
 {
     HttpTestServer server;
     ASSERT_TRUE(server.start());
-    Route ep;
-    ep.body = mp3Tone(3);
-    ep.contentType = "audio/mpeg";
+    const Route ep = documentRoute(mp3Tone(3), "audio/mpeg");
     server.setRoute("/ep1.mp3", ep);
     server.setRoute("/ep2.mp3", ep);
     server.setRoute("/ep3.mp3", ep);

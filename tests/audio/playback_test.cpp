@@ -10,6 +10,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "engine_test_util.h"
+#include "playback_fixture.h"
 #include "sl_test_util.h"
 #include "test_env.h"
 #include "wait.h"
@@ -42,48 +43,16 @@ float tone(int i)
     return 0.25f * float(std::cos(2 * std::numbers::pi * Hz * i / kRate));
 }
 
-class PlaybackTest : public ::testing::Test
+class PlaybackTest : public PlaybackFixture
 {
 protected:
-    void SetUp() override
+    void configure(TPlayerIni &AIni) override { AIni.PreloadTime = 1000; }
+    void hook(TPlayback &APlayer) override
     {
-        FIni = std::make_unique<TPlayerIni>();
-        FIni->ReplayGainType = 0;
-        FIni->PreloadTime = 1000;
-        FOld = PlayerIni;
-        PlayerIni = FIni.get();
-        FProfile = std::make_unique<TProfileSettings>();
-        FProfile->CutSilence = false;
-        FMixer = playerMixer();
-        FPlaylist = std::make_unique<TPlaylist>();
-        makePlayer();
-    }
-    void makePlayer()
-    {
-        FPlayer = std::make_unique<TPlayback>(FMixer, nullptr, [] { return 46000.5; });
-        FPlayer->PlayerSettings = FIni.get();
-        FPlayer->ProfileSettings = FProfile.get();
-        FPlayer->OnReportEvent = [this](const QString &AMsg, int AType) { FReports.append({AMsg, AType}); };
-        FPlayer->OnStop = [this](TPlayback *, bool ABreak) { FStops.append(ABreak); };
-        FPlayer->OnAfterPlay = [this](TPlayback *, bool) { FStarts.append(FPlayer->CurrentTrack()->FN); };
-        FPlayer->OnBeforeCreateStream = [this](TPlayback *) { ++FCreated; };
-        FPlaylist->SetPlayback(FPlayer.get());
-        FPlayer->SetCurrentPlaylist(FPlaylist.get());
-    }
-    void TearDown() override
-    {
-        FPlaylist->SetPlayback(nullptr);
-        FPlayer.reset();
-        FPlaylist.reset();
-        settle();
-        sl::channelFree(FMixer);
-        PlayerIni = FOld;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            deliver();
+        APlayer.OnReportEvent = [this](const QString &AMsg, int AType) { FReports.append({AMsg, AType}); };
+        APlayer.OnStop = [this](TPlayback *, bool ABreak) { FStops.append(ABreak); };
+        APlayer.OnAfterPlay = [this](TPlayback *, bool) { FStarts.append(FPlayer->CurrentTrack()->FN); };
+        APlayer.OnBeforeCreateStream = [this](TPlayback *) { ++FCreated; };
     }
 
     TPlaylistItem *add(const QString &AFN, int AMix = -1)
@@ -146,12 +115,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<TPlayerIni> FIni;
-    TPlayerIni *FOld = nullptr;
-    std::unique_ptr<TProfileSettings> FProfile;
-    sl::Handle FMixer = 0;
-    std::unique_ptr<TPlayback> FPlayer;
-    std::unique_ptr<TPlaylist> FPlaylist;
     QList<QPair<QString, int>> FReports;
     QList<bool> FStops;
     QStringList FStarts;

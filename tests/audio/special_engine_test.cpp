@@ -14,6 +14,7 @@
 #include "engine_test_util.h"
 #include "sl_test_util.h"
 #include "test_env.h"
+#include "require_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -409,11 +410,7 @@ TEST_F(SpecialEngineTest, SpeechFileThatCannotBeReadIsReportedAsError)
 TEST(SpecialLineInPulse, LineInputPlaysItsDurationAndTheMicrophoneUntilStopped)
 {
     sltest::PulseServer server;
-    if (!server.start()) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "PulseAudio cannot start on CI: " << server.error();
-        GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(server.start(), "PulseAudio cannot start: " + server.error());
     const int sinkIdx = sl::deviceFind(sl::Method::Pulse, false, ":auto", "");
     ASSERT_GE(sinkIdx, 0);
     std::unique_ptr<TSystemIni> ini = audiotest::decodeIni();

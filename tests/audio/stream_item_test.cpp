@@ -5,6 +5,7 @@
 #include "core/settings/com_playerini.h"
 #include "core/settings/com_settingsglobals.h"
 #include "engine_test_util.h"
+#include "playback_fixture.h"
 #include "stream_test_server.h"
 
 #include <QCoreApplication>
@@ -21,40 +22,20 @@ using namespace streamtest;
 
 namespace {
 
-class StreamItemTest : public ::testing::Test
+class StreamItemTest : public PlaybackFixture
 {
 protected:
-    void SetUp() override
+    void configure(TPlayerIni &AIni) override
     {
-        FIni = std::make_unique<TPlayerIni>();
-        FIni->ReplayGainType = 0;
-        FIni->NetBuffer = 2000;
-        FIni->NetReadTimeout = 2000;
-        FIni->StreamStallTimeout = 1000;
-        FIni->StreamRestartAttempts = 40;
-        FIni->StreamRestartTimeoutMS = 250;
-        FOld = PlayerIni;
-        PlayerIni = FIni.get();
-        FProfile = std::make_unique<TProfileSettings>();
-        FProfile->CutSilence = false;
-        FMixer = playerMixer();
-        FPlaylist = std::make_unique<TPlaylist>();
-        FPlayer = std::make_unique<TPlayback>(FMixer, nullptr, [] { return 46000.5; });
-        FPlayer->PlayerSettings = FIni.get();
-        FPlayer->ProfileSettings = FProfile.get();
-        FPlayer->OnReportEvent = [this](const QString &AMsg, int) { FReports << AMsg; };
-        FPlaylist->SetPlayback(FPlayer.get());
-        FPlayer->SetCurrentPlaylist(FPlaylist.get());
+        AIni.NetBuffer = 2000;
+        AIni.NetReadTimeout = 2000;
+        AIni.StreamStallTimeout = 1000;
+        AIni.StreamRestartAttempts = 40;
+        AIni.StreamRestartTimeoutMS = 250;
     }
-    void TearDown() override
+    void hook(TPlayback &APlayer) override
     {
-        FPlaylist->SetPlayback(nullptr);
-        FPlayer.reset();
-        FPlaylist.reset();
-        for (int i = 0; i < 5; ++i)
-            deliver();
-        sl::channelFree(FMixer);
-        PlayerIni = FOld;
+        APlayer.OnReportEvent = [this](const QString &AMsg, int) { FReports << AMsg; };
     }
 
     // Renders in real time (10 ms blocks) until APred holds; the loudest sample of what was rendered.
@@ -103,12 +84,6 @@ protected:
         return peak;
     }
 
-    std::unique_ptr<TPlayerIni> FIni;
-    TPlayerIni *FOld = nullptr;
-    std::unique_ptr<TProfileSettings> FProfile;
-    sl::Handle FMixer = 0;
-    std::unique_ptr<TPlayback> FPlayer;
-    std::unique_ptr<TPlaylist> FPlaylist;
     QStringList FReports;
 };
 

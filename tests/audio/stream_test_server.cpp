@@ -83,6 +83,14 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
+Route documentRoute(const QByteArray &body, const QByteArray &contentType)
+{
+    Route r;
+    r.body = body;
+    r.contentType = contentType;
+    return r;
+}
+
 Route icyLiveRoute(const std::string &stationName)
 {
     Route r;
@@ -93,12 +101,6 @@ Route icyLiveRoute(const std::string &stationName)
     r.metaint = 8192;
     r.headers = {"icy-name: " + stationName, "icy-br: 128"};
     return r;
-}
-
-bool inCI()
-{
-    const char *ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
 }
 
 void killProcess(pid_t pid)

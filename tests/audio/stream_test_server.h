@@ -114,10 +114,11 @@ private:
     std::vector<pid_t> mSources;
 };
 
+// A static document of AContentType.
+Route documentRoute(const QByteArray &body, const QByteArray &contentType);
 // A live MP3 tone at 128 kbit/s (sent in real time) with ICY titles every 8192 bytes and the station name.
 Route icyLiveRoute(const std::string &stationName);
 
 void killProcess(pid_t pid);
-bool inCI();
 
 } // namespace streamtest

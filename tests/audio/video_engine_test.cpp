@@ -12,6 +12,7 @@
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "test_env.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,8 +57,7 @@ protected:
 
 TEST_F(VideoEngine, PlaysAGeneratedVideoWithItsSoundInTheMixer)
 {
-    if (!orvanta::test::requireLibVlc())
-        GTEST_SKIP() << "libVLC is not installed";
+    ORVANTA_REQUIRE_SERVICE(orvanta::test::haveLibVlc(), "libVLC is not installed");
     const QString file = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 3);
     ASSERT_FALSE(file.isEmpty());
     auto e = open(file);
@@ -113,8 +113,7 @@ TEST_F(VideoEngine, PlaysAGeneratedVideoWithItsSoundInTheMixer)
 
 TEST_F(VideoEngine, UnplayableFileSeekAndTheOneMainSurface)
 {
-    if (!orvanta::test::requireLibVlc())
-        GTEST_SKIP() << "libVLC is not installed";
+    ORVANTA_REQUIRE_SERVICE(orvanta::test::haveLibVlc(), "libVLC is not installed");
     // A file VLC cannot play (here: gone before it plays): Play raises code 4005. Garbage content would
     // do too, but VLC's own stream probes then read past their buffers under the address sanitizer.
     const QString bad = orvanta::test::makeScratchDir(QStringLiteral("video")) + QStringLiteral("/gone.avi");

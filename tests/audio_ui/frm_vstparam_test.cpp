@@ -4,6 +4,7 @@
 #include "audio/dsp/lv2_host.h"
 #include "audio/ui/frm_vstparam.h"
 #include "platform/soundlib/soundlib.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,11 +47,7 @@ void saveGrab(QWidget &w, const QString &name, qreal dpr)
 
 TEST(FrmVSTParam, TrackBarSetsTheParameterAndShowsItsValue)
 {
-    if (!QFile::exists(kAmpBundle + QStringLiteral("/manifest.ttl"))) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "swh-lv2 is not installed";
-        GTEST_SKIP() << "swh-lv2 is not installed";
-    }
+    ORVANTA_REQUIRE_SERVICE(QFile::exists(kAmpBundle + QStringLiteral("/manifest.ttl")), "swh-lv2 is not installed");
     const sl::Handle chan = sl::streamCreateDummy(48000, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float);
     ASSERT_NE(chan, 0u);
     QString why;

@@ -8,6 +8,7 @@
 #include "platform/soundlib/soundlib.h"
 #include "stream_test_server.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,11 +30,7 @@ protected:
     void SetUp() override
     {
         FIcecast.setShoutcastMount("/sc");
-        if (!FIcecast.start()) {
-            if (streamtest::inCI())
-                FAIL() << FIcecast.error();
-            GTEST_SKIP() << FIcecast.error();
-        }
+        ORVANTA_REQUIRE_SERVICE(FIcecast.start(), FIcecast.error());
     }
     QString Server(const char *AMount) const
     {

@@ -18,6 +18,7 @@
 #include "player/core/player_globals.h"
 #include "child_process.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,11 +35,7 @@ class BroadcastEndToEnd : public playertest::PlayerFixture
 TEST_F(BroadcastEndToEnd, FiveTracksGiveReportsHistoryNowPlayingAndARecording)
 {
     orvanta::test::TPythonServer http;
-    if (!http.startHttp()) {
-        if (orvanta::test::runningInCI())
-            FAIL() << http.error().toStdString();
-        GTEST_SKIP() << http.error().toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(http.startHttp(), http.error());
     TPlayerIni &ini = *FEnv.Player;
     ini.bHTTPOn = true;
     ini.HTTPReq->Add()->URL = QStringLiteral("http://127.0.0.1:%1/np?t=%casttitle").arg(http.port());

@@ -8,6 +8,7 @@
 #include "core/util/mz_files.h"
 #include "test_env.h"
 #include "test_files.h"
+#include "require_service.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -106,11 +107,7 @@ TEST(NowPlayingExport, FileArtworkAndHttpTargets)
     ReportsEnv env(QStringLiteral("np_http"));
     env.Log();
     TPythonServer http;
-    if (!http.startHttp()) {
-        if (orvanta::test::runningInCI())
-            FAIL() << http.error().toStdString();
-        GTEST_SKIP() << http.error().toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(http.startHttp(), http.error());
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http.port());
     env.Ini.iExportFormat = 0;
     env.Ini.ArtworkExport = true;
@@ -176,11 +173,7 @@ TEST(NowPlayingExport, NeverMoreThanTenSendersOfAKind)
     ReportsEnv env(QStringLiteral("np_limit"));
     env.Log();
     TPythonServer http;
-    if (!http.startHttp()) {
-        if (orvanta::test::runningInCI())
-            FAIL() << http.error().toStdString();
-        GTEST_SKIP() << http.error().toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(http.startHttp(), http.error());
     env.Ini.XMLExportFileName.clear();
     env.Ini.bHTTPOn = true;
     // Each answer takes 2 s: the senders stay alive while the next exports come.
@@ -215,11 +208,7 @@ protected:
         const QString root = env.Dir + QStringLiteral("ftproot");
         QDir().mkpath(root + QStringLiteral("/www"));
         TPythonServer ftp;
-        if (!ftp.startFtp(root, ATls, certs)) {
-            if (orvanta::test::runningInCI())
-                FAIL() << ftp.error().toStdString();
-            GTEST_SKIP() << ftp.error().toStdString();
-        }
+        ORVANTA_REQUIRE_SERVICE(ftp.startFtp(root, ATls, certs), ftp.error());
         env.Ini.bFTPOn = true;
         env.Ini.sFTPServer = QStringLiteral("127.0.0.1");
         env.Ini.iFTPPort = ftp.port();

@@ -6,6 +6,7 @@
 #include "broadcast/stats/stats_xml.h"
 #include "stream_test_server.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QProcess>
 
@@ -48,10 +49,7 @@ QByteArray ListClientsReply(int AN)
 
 streamtest::Route XmlRoute(const QByteArray &ABody)
 {
-    streamtest::Route r;
-    r.body = ABody;
-    r.contentType = "text/xml";
-    return r;
+    return streamtest::documentRoute(ABody, "text/xml");
 }
 
 class StatsReader : public ::testing::Test
@@ -289,11 +287,7 @@ class StatsIcecast : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!FIcecast.start()) {
-            if (streamtest::inCI())
-                FAIL() << FIcecast.error();
-            GTEST_SKIP() << FIcecast.error();
-        }
+        ORVANTA_REQUIRE_SERVICE(FIcecast.start(), FIcecast.error());
     }
     void TearDown() override
     {

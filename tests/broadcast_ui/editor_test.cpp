@@ -14,6 +14,7 @@
 #include "stream_test_server.h"
 #include "test_env.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -227,11 +228,7 @@ TEST(CustomEncoders, AddEditDeleteAndRenumber)
 TEST(EncoderEditorIcecast, OutputConnectsAndItsListenersShow)
 {
     streamtest::IcecastServer icecast;
-    if (!icecast.start()) {
-        if (streamtest::inCI())
-            FAIL() << icecast.error();
-        GTEST_SKIP() << icecast.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(icecast.start(), icecast.error());
     botest::World w(QStringLiteral("editor_e2e"));
     auto e = Editor(w.Settings, -1);
     e->ed_server->setText(QStringLiteral("127.0.0.1:%1/editor").arg(icecast.port()));

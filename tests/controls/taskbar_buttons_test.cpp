@@ -2,6 +2,7 @@
 // mapped, and asked of the window manager (a message to the root window) for a mapped one.
 #include "controls/taskbar_buttons.h"
 #include "controls/x11_window_state.h"
+#include "require_service.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -40,12 +41,7 @@ struct TaskbarX11 : ::testing::Test
 
     void SetUp() override
     {
-        const bool ci = qEnvironmentVariable("CI") == QLatin1String("true");
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
-            if (ci)
-                FAIL() << "Xvfb is missing";
-            GTEST_SKIP() << "Xvfb is missing";
-        }
+        ORVANTA_REQUIRE_SERVICE(!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty(), "Xvfb is missing");
         // Xvfb picks a free display and writes its number to our pipe.
         xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),

@@ -21,6 +21,7 @@
 #include "screenshots.h"
 #include "test_env.h"
 #include "recording_boxes.h"
+#include "require_service.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -229,11 +230,9 @@ TEST_F(ConverterFixture, FailuresLeaveNothingBehindAndAreNamed)
 // 4 KiB one lame read its pipe twice per frame); its own output file stays buffered as usual.
 TEST_F(ConverterFixture, EncoderGetsALargeInputBuffer)
 {
-    if (::access("/usr/libexec/coreutils/libstdbuf.so", R_OK) != 0 && ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) != 0) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "no coreutils stdbuf library here";
-        GTEST_SKIP() << "no coreutils stdbuf library here";
-    }
+    ORVANTA_REQUIRE_SERVICE(::access("/usr/libexec/coreutils/libstdbuf.so", R_OK) == 0
+                                || ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) == 0,
+                            "no coreutils stdbuf library here");
     showList(1);
     const QString script = data + QStringLiteral("env-encoder.sh");
     const QString seen = data + QStringLiteral("env.txt");

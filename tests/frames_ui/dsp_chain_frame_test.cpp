@@ -13,6 +13,7 @@
 #include "frames/ui/frm_pluginfolders.h"
 #include "frames/ui/mz_confirm_checkbox.h"
 #include "screenshots.h"
+#include "require_service.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -238,7 +239,7 @@ TEST(DspChainFrame, AddDialogSwitchesAskBeforeTurningOff)
 
 TEST(DspChainFrame, LetterCaseFolderChangeKeepsTheListAndTheRunningPlugins)
 {
-    SKIP_WITHOUT_SWH();
+    ORVANTA_REQUIRE_SERVICE(dspui::haveSwh(), "swh-lv2 is not installed");
     MainChain g(true);
     addAmp(g);
     ASSERT_EQ(g.player.DSPList->Count(), 1);
@@ -277,7 +278,7 @@ TEST(DspChainFrame, LetterCaseFolderChangeKeepsTheListAndTheRunningPlugins)
 
 TEST(DspChainFrame, PluginParameterWindowChangesTheSound)
 {
-    SKIP_WITHOUT_SWH();
+    ORVANTA_REQUIRE_SERVICE(dspui::haveSwh(), "swh-lv2 is not installed");
     MainChain g(true);
     addAmp(g);
     ASSERT_EQ(g.player.DSPList->Count(), 1);

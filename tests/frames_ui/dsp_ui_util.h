@@ -32,16 +32,6 @@ const QString kAmpBundle = QStringLiteral("/usr/lib/lv2/amp-swh.lv2");
 
 inline bool haveSwh() { return QFile::exists(kAmpBundle + QStringLiteral("/manifest.ttl")); }
 
-// In a test body: fails under CI without swh-lv2, else skips.
-#define SKIP_WITHOUT_SWH()                                                                                     \
-    do {                                                                                                       \
-        if (!dspui::haveSwh()) {                                                                               \
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))                                           \
-                FAIL() << "swh-lv2 is not installed";                                                          \
-            GTEST_SKIP() << "swh-lv2 is not installed";                                                        \
-        }                                                                                                      \
-    } while (false)
-
 // Runs AAnswer on the next modal dialog of type T once it shows.
 template <typename T>
 void answerModal(std::function<void(T *)> AAnswer)

@@ -51,15 +51,11 @@ void BuilderTest::TearDown()
     SetTrackDurationHooks(nullptr, nullptr);
 }
 
-bool BuilderTest::UseMariaDb()
+bool BuilderTest::UseMariaDb(QString &AError)
 {
-    QString err;
-    TMariaDbServer *server = TMariaDbServer::Shared(err);
-    if (!server) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            ADD_FAILURE() << "MariaDB could not start: " << err.toStdString();
+    TMariaDbServer *server = TMariaDbServer::Shared(AError);
+    if (!server)
         return false;
-    }
     TDatabaseParams p;
     p.Host = server->Host();
     p.User = TMariaDbServer::User();
@@ -69,6 +65,8 @@ bool BuilderTest::UseMariaDb()
     InitAdditionalInfoStorage(aiMySQL, p);
     EXPECT_TRUE(dmSQLite->PingResult()) << GetLastDatabaseError().toStdString();
     EXPECT_TRUE(dmSQLite->IsMySql());
+    if (!dmSQLite->PingResult())
+        AError = GetLastDatabaseError();
     return dmSQLite->PingResult();
 }
 

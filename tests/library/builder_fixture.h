@@ -18,9 +18,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The track database on the test's MariaDB server instead of SQLite; false (skipped, or failed in CI)
-    // when the server cannot start.
-    bool UseMariaDb();
+    // The track database on the test's MariaDB server instead of SQLite; false with AError when the server
+    // cannot start or does not answer.
+    bool UseMariaDb(QString &AError);
     // Runs "makelibrary " + AText through the command service and waits until the builder has ended.
     void MakeLibrary(const QString &AText);
     // Waits for every builder to end and its lines to arrive; false on time-out.

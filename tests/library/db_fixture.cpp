@@ -2,6 +2,7 @@
 
 #include "mariadb_server.h"
 #include "test_env.h"
+#include "require_service.h"
 
 #include <QLocale>
 #include <QSqlError>
@@ -24,11 +25,7 @@ void DbTest::SetUp()
     RawName = QStringLiteral("raw_") + id;
     if (MySql()) {
         QString err;
-        if (!TMariaDbServer::Shared(err)) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "MariaDB could not start: " << err.toStdString();
-            GTEST_SKIP() << "MariaDB could not start: " << err.toStdString();
-        }
+        ORVANTA_REQUIRE_SERVICE(TMariaDbServer::Shared(err), "MariaDB could not start: " + err.toStdString());
         DbName = QStringLiteral("orv_") + id;
     } else {
         DbFile = Dir + QStringLiteral("/tracks.db");

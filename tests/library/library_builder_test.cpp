@@ -9,6 +9,7 @@
 #include "library/build/library_builders.h"
 #include "library/db/dm_sqlite.h"
 #include "library/info/tag_manager.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -251,8 +252,8 @@ TEST_F(LibraryBuilder, ClosingMidRunKeepsTheLibraryAndLeavesNoThread)
 
 TEST_F(LibraryBuilder, OneRunOnMariaDb)
 {
-    if (!UseMariaDb())
-        GTEST_SKIP() << "no MariaDB server";
+    QString error;
+    ORVANTA_REQUIRE_SERVICE(UseMariaDb(error), "no MariaDB server: " + error);
     const QString folder = Dir + QStringLiteral("/maria");
     QDir().mkpath(folder + QStringLiteral("/sub"));
     const QString a = MakeTone(folder + QStringLiteral("/a.flac"), 3, -12);

@@ -19,6 +19,7 @@
 #include "mainwindow/shell/update_notice.h"
 #include "services/settingsui/settings_windows.h"
 #include "recording_boxes.h"
+#include "require_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -465,11 +466,7 @@ protected:
         if (GetParam()) {
             QString err;
             TMariaDbServer *server = TMariaDbServer::Shared(err);
-            if (!server) {
-                if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                    FAIL() << "MariaDB could not start: " << err.toStdString();
-                GTEST_SKIP() << "MariaDB could not start: " << err.toStdString();
-            }
+            ORVANTA_REQUIRE_SERVICE(server, "MariaDB could not start: " + err.toStdString());
             p.Host = server->Host();
             p.User = TMariaDbServer::User();
             p.Pass = TMariaDbServer::Password();

@@ -1,6 +1,8 @@
 #include "main_window_fixture.h"
 
 #include "audio/playback/audio_playback.h"
+#include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_stationtime.h"
 #include "mainwindow/ui/plmain.h"
 #include "player/control/ov_mainplayer.h"
@@ -8,6 +10,7 @@
 #include "player/core/player_globals.h"
 #include "player/ui/overlay/fr_overlay_view.h"
 #include "services/remote/uac.h"
+#include "test_env.h"
 
 #include "audio/playlist/m3u.h"
 #include "controls/frm_myinputquery.h"
@@ -27,6 +30,12 @@ void MainWindowFixture::SetUp()
     PlayerFixture::SetUp();
     QApplication::setQuitOnLastWindowClosed(false);
     orvanta::SetPermissionCheck(nullptr);
+    // The window speaks the English the user sees: the shipped language files beside the program.
+    SavedProgramFolder = ProgramFolder;
+    SavedLangFileName = LangFileName;
+    ProgramFolder = FEnv.Dir + QStringLiteral("program/");
+    LangFileName = QStringLiteral("lang.ini");
+    ASSERT_TRUE(orvanta::test::copyShippedLanguages(ProgramFolder));
 }
 
 void MainWindowFixture::OpenWindow(int AWidth, int AHeight, const std::function<void()> &ABeforeLoad)
@@ -47,6 +56,8 @@ void MainWindowFixture::OpenWindow(int AWidth, int AHeight, const std::function<
         OverlayManager = Overlays.get();
     }
     ASSERT_TRUE(Form->LoadProfile(ProfileFileName));
+    // As the start-up stages do once the profile is loaded.
+    Form->TranslateForm();
     if (AWidth > 0)
         Form->resize(AWidth, AHeight);
     // What the start-up stages do at their end: the console shows.
@@ -69,6 +80,9 @@ void MainWindowFixture::TearDown()
     Form.reset();
     Overlays.reset();
     Dm.reset();
+    orvanta::resetLangStrings();
+    ProgramFolder = SavedProgramFolder;
+    LangFileName = SavedLangFileName;
     PlayerFixture::TearDown();
 }
 

@@ -63,4 +63,8 @@ protected:
     std::unique_ptr<TdmPlayer> Dm;
     std::unique_ptr<TForm1> Form;
     std::unique_ptr<TOverlayManager> Overlays;
+
+private:
+    QString SavedProgramFolder;
+    QString SavedLangFileName;
 };

@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 
@@ -48,6 +49,28 @@ namespace {
 QRect screenRectIn(const QWidget &AWindow, const QWidget &AChild)
 {
     return QRect(AChild.mapTo(&AWindow, QPoint(0, 0)), AChild.size());
+}
+
+// The texts and hints of the window's shown widgets and of its commands that are not English: the built-in
+// defaults of the shared texts are Russian, so any of them means the language file was not applied.
+QStringList textsNotInEnglish(QWidget &AWindow)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    QStringList found;
+    const auto look = [&](const QObject *AObject) {
+        for (const char *property : {"text", "toolTip", "windowTitle"}) {
+            const QString text = AObject->property(property).toString();
+            if (text.contains(cyrillic))
+                found << AObject->objectName() + QLatin1Char('.') + QLatin1String(property) + QStringLiteral(": ") + text;
+        }
+    };
+    look(&AWindow);
+    for (const QWidget *w : AWindow.findChildren<QWidget *>())
+        if (w->isVisibleTo(&AWindow))
+            look(w);
+    for (const QAction *a : AWindow.findChildren<QAction *>())
+        look(a);
+    return found;
 }
 
 class ScreenFitWindow : public MainWindowFixture
@@ -131,6 +154,9 @@ protected:
         }, 5000)) << Form->OnAir->NPBar->FFT.size();
         spin(300);
         Form->OnAir->maintimerTimer();
+        PlaybackControl->UpdatePlaylistStats(); // as the program's idle handler does
+        // The grab shows the English the user sees.
+        EXPECT_EQ(textsNotInEnglish(*Form), QStringList());
         spin(50); // the clock column takes the date's width
         for (QLabel *l : {Form->OnAir->lbTimeDisplay, Form->OnAir->lbThisHour, Form->OnAir->lbTodayDate}) {
             EXPECT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();

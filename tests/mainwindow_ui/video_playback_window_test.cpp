@@ -16,6 +16,7 @@
 #include "player/core/player_globals.h"
 #include "screenshots.h"
 #include "test_env.h"
+#include "require_service.h"
 
 #include <QFileInfo>
 
@@ -25,8 +26,7 @@ using VideoWindowPlayback = MainWindowFixture;
 
 TEST_F(VideoWindowPlayback, TheVideoPlaysInItsWindowThenTheNextItem)
 {
-    if (!orvanta::test::requireLibVlc())
-        GTEST_SKIP() << "libVLC is not installed";
+    ORVANTA_REQUIRE_SERVICE(orvanta::test::haveLibVlc(), "libVLC is not installed");
     const QString clip = orvanta::test::makeTestVideo(QStringLiteral("clip.avi"), 2);
     ASSERT_FALSE(clip.isEmpty());
     const QString tone = playertest::toneFile(QStringLiteral("after.wav"), 440, 3);

@@ -12,6 +12,7 @@
 #include "player/core/detached_thread.h"
 #include "player/download/download_transfer.h"
 #include "player/download/thrd_download.h"
+#include "require_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,10 +96,7 @@ TEST(DownloadCommand, FtpAddressParts)
 
 streamtest::Route route(const QByteArray &ABody)
 {
-    streamtest::Route r;
-    r.body = ABody;
-    r.contentType = "audio/mpeg";
-    return r;
+    return streamtest::documentRoute(ABody, "audio/mpeg");
 }
 
 class DownloadHttp : public ::testing::Test
@@ -287,11 +285,7 @@ protected:
         Root = orvanta::test::makeScratchDir(QStringLiteral("ftp_root"));
         QDir().mkpath(Root + QStringLiteral("/in"));
         writeFile(Root + QStringLiteral("/in/My Show.mp3"), payload());
-        if (!Server.startFtp(Root)) {
-            if (streamtest::inCI())
-                FAIL() << "the FTP server cannot start: " << Server.error().toStdString();
-            GTEST_SKIP() << "the FTP server cannot start: " << Server.error().toStdString();
-        }
+        ORVANTA_REQUIRE_SERVICE(Server.startFtp(Root), "the FTP server cannot start: " + Server.error().toStdString());
     }
 
     QString url(bool ACredentials, const QString &APath) const
@@ -359,11 +353,7 @@ TEST(DownloadHttps, AnUntrustedCertificateIsRefused)
     const QString root = orvanta::test::makeScratchDir(QStringLiteral("https_root"));
     writeFile(root + QStringLiteral("/news.mp3"), payload());
     playertest::PythonTestServer server;
-    if (!server.startHttps(root)) {
-        if (streamtest::inCI())
-            FAIL() << "the HTTPS server cannot start: " << server.error().toStdString();
-        GTEST_SKIP() << "the HTTPS server cannot start: " << server.error().toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(server.startHttps(root), "the HTTPS server cannot start: " + server.error().toStdString());
     const QString target = env.Dir + QStringLiteral("keep.mp3");
     writeFile(target, "good old file");
     download(QStringLiteral("download https://127.0.0.1:%1/news.mp3 ").arg(server.port()) + target);

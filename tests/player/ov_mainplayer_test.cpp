@@ -58,6 +58,15 @@ TEST_F(MainPlayerControl, StatusTextSumsLongPlaylistsInPasses)
                                                TPlaybackControl::GetItemDuration(*frame.Playlist()->GetPlaylistItem(1), true) +
                                                TPlaybackControl::GetItemDuration(*frame.Playlist()->GetPlaylistItem(2), true),
                                            LangStrings[51])));
+    // A language read afterwards (as the start-up reads it after the profile's playlists are counted): the
+    // counted list is worded again in it, not left in the words it was first counted in.
+    const QString oldWord = LangStrings[3];
+    LangStrings[3] = QStringLiteral("Tracks");
+    frame.Selected.clear();
+    QThread::msleep(260);
+    PlaybackControl->UpdatePlaylistStats();
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Tracks: 2000"))) << texts.last().toStdString();
+    LangStrings[3] = oldWord;
     teardown(dm, frame);
 }
 

@@ -13,6 +13,7 @@
 #include "stream_test_server.h"
 #include "test_env.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,11 +152,7 @@ protected:
 TEST_F(RelayTest, StreamRelayGoesOnAirRecoversFromADroppedSourceAndLogs)
 {
     IcecastServer ice;
-    if (!ice.start()) {
-        if (inCI())
-            FAIL() << ice.error();
-        GTEST_SKIP() << ice.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(ice.start(), ice.error());
     ASSERT_GT(ice.startSource("/relay"), 0);
     ASSERT_TRUE(ice.waitMount("/relay", 10000));
     const QString url = QString::fromStdString(ice.mountUrl("/relay"));

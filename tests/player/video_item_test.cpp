@@ -17,6 +17,7 @@
 #include "player/core/player_globals.h"
 #include "test_env.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,7 @@ using VideoItemWithoutLibVlc = VideoList;
 
 TEST_F(VideoItem, PlaysThroughTheVideoEngineAndTheNextItemFollows)
 {
-    if (!orvanta::test::requireLibVlc())
-        GTEST_SKIP() << "libVLC is not installed";
+    ORVANTA_REQUIRE_SERVICE(orvanta::test::haveLibVlc(), "libVLC is not installed");
     ASSERT_NO_FATAL_FAILURE(start(true));
     ASSERT_NE(MainPlayer->MainStream(), nullptr);
     EXPECT_EQ(MainPlayer->MainStream()->GetKind(), pkVideo);

@@ -9,6 +9,7 @@
 #include "services/remote/http_client.h"
 #include "services/remote/send_mail.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -83,13 +84,6 @@ public:
     QStringList Errors;
 };
 
-#define START_OR_SKIP(server, call)                                                                          \
-    if (!(call)) {                                                                                           \
-        if (orvanta::test::runningInCI())                                                                       \
-            FAIL() << "the test server cannot start: " << (server).error().toStdString();                   \
-        GTEST_SKIP() << "the test server cannot start: " << (server).error().toStdString();                 \
-    }
-
 QString expectedMessage(const QString &AText)
 {
     return QStringLiteral("%1 (Profile: %2, instance: %3)")
@@ -100,7 +94,7 @@ TEST(NotifyHttp, AnErrorLineReachesTheServerAsTheGetWithTypeAndText)
 {
     NotifyFixture f(QStringLiteral("notify_http"));
     TPythonServer server;
-    START_OR_SKIP(server, server.startHttp(notifyCerts(), true));
+    ORVANTA_REQUIRE_SERVICE(server.startHttp(notifyCerts(), true), "the test server cannot start: " + server.error());
     PlayerIni->HTTPRequestUserAgent = QStringLiteral("StationProbe/1.0");
     const QString base = QStringLiteral("https://127.0.0.1:%1").arg(server.port());
     f.addTarget(base + QStringLiteral("/disabled?t=%msgtext"), ntError, false);
@@ -132,7 +126,7 @@ TEST(NotifyHttp, TheMainThreadRunsWhileATargetHoldsTheWorker)
 {
     NotifyFixture f(QStringLiteral("notify_hold"));
     TPythonServer server;
-    START_OR_SKIP(server, server.startHttp(notifyCerts(), false));
+    ORVANTA_REQUIRE_SERVICE(server.startHttp(notifyCerts(), false), "the test server cannot start: " + server.error());
     f.addTarget(QStringLiteral("http://127.0.0.1:%1/hold?m=%msgtype").arg(server.port()), ntServer);
     SendNotification(QStringLiteral("Connected (output 1)"), ntServer);
     int ticks = 0;
@@ -154,7 +148,7 @@ TEST(NotifyHttp, WorkersAreCappedAtTwenty)
 {
     NotifyFixture f(QStringLiteral("notify_cap"));
     TPythonServer server;
-    START_OR_SKIP(server, server.startHttp(notifyCerts(), false));
+    ORVANTA_REQUIRE_SERVICE(server.startHttp(notifyCerts(), false), "the test server cannot start: " + server.error());
     f.addTarget(QStringLiteral("http://127.0.0.1:%1/hold").arg(server.port()), ntSilence);
     for (int i = 0; i < 25; ++i)
         SendNotification(QStringLiteral("[silence detector]: action %1").arg(i), ntSilence);
@@ -168,7 +162,7 @@ TEST(NotifyHttp, AFailingTargetIsReportedOnceAndNotifiesNoMore)
 {
     NotifyFixture f(QStringLiteral("notify_fail"));
     TPythonServer server;
-    START_OR_SKIP(server, server.startHttp(notifyCerts(), true));
+    ORVANTA_REQUIRE_SERVICE(server.startHttp(notifyCerts(), true), "the test server cannot start: " + server.error());
     f.addTarget(QStringLiteral("http://127.0.0.1:1/unreachable?%msgtext"), ntError);
     f.addTarget(QStringLiteral("https://127.0.0.1:%1/fail").arg(server.port()), ntError);
     f.addTarget(QStringLiteral("https://127.0.0.1:%1/ok").arg(server.port()), ntError);
@@ -186,7 +180,7 @@ TEST(NotifyHttp, NothingIsSentWithNotificationsOff)
 {
     NotifyFixture f(QStringLiteral("notify_off"));
     TPythonServer server;
-    START_OR_SKIP(server, server.startHttp(notifyCerts(), false));
+    ORVANTA_REQUIRE_SERVICE(server.startHttp(notifyCerts(), false), "the test server cannot start: " + server.error());
     f.addTarget(QStringLiteral("http://127.0.0.1:%1/x").arg(server.port()), ntError);
     f.addTarget(QStringLiteral("ops@station.test"), ntError);
     PlayerIni->bHTTPOn = false;
@@ -231,7 +225,7 @@ TEST_P(NotifySmtp, OneMessagePerRecipientOverTls)
     NotifyFixture f(QStringLiteral("notify_smtp_%1").arg(port));
     TPythonServer smtp;
     const QString mode = port == 465 ? QStringLiteral("implicit") : QStringLiteral("starttls");
-    START_OR_SKIP(smtp, smtp.startSmtp(notifyCerts(), mode, port, QStringLiteral("station"), QStringLiteral("pä ss")));
+    ORVANTA_REQUIRE_SERVICE(smtp.startSmtp(notifyCerts(), mode, port, QStringLiteral("station"), QStringLiteral("pä ss")), "the test server cannot start: " + smtp.error());
     PlayerIni->EmailService = esSMTP;
     PlayerIni->EmailHost = QStringLiteral("127.0.0.1");
     PlayerIni->EmailPort = port;
@@ -271,8 +265,8 @@ TEST(NotifyMail, TlsOffAgainstAServerThatRequiresItFailsOnceWithTheError)
 {
     NotifyFixture f(QStringLiteral("notify_smtp_plain"));
     TPythonServer smtp;
-    START_OR_SKIP(smtp, smtp.startSmtp(notifyCerts(), QStringLiteral("starttls"), 0, QStringLiteral("u"),
-                                       QStringLiteral("p")));
+    ORVANTA_REQUIRE_SERVICE(smtp.startSmtp(notifyCerts(), QStringLiteral("starttls"), 0, QStringLiteral("u"),
+                                       QStringLiteral("p")), "the test server cannot start: " + smtp.error());
     PlayerIni->EmailService = esSMTP;
     PlayerIni->EmailHost = QStringLiteral("127.0.0.1");
     PlayerIni->EmailPort = smtp.port();
@@ -294,7 +288,7 @@ TEST(NotifyMail, TheRelayGetsOneGetAndAnErrorStatusFails)
     remotetest::TSettingsScope scope(QStringLiteral("notify_relay"));
     orvanta::SetTrustedCaFile(notifyCerts().CaFile);
     TPythonServer server;
-    START_OR_SKIP(server, server.startHttp(notifyCerts(), true));
+    ORVANTA_REQUIRE_SERVICE(server.startHttp(notifyCerts(), true), "the test server cannot start: " + server.error());
     const QByteArray old = qgetenv("ORVANTA_EMAIL_RELAY_URL");
     qputenv("ORVANTA_EMAIL_RELAY_URL", QStringLiteral("https://127.0.0.1:%1/").arg(server.port()).toUtf8());
     TEmailParams p;

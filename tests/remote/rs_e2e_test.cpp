@@ -18,6 +18,7 @@
 #include "remote/server/rs_actions.h"
 #include "remote/server/rs_server.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,11 +77,7 @@ protected:
     void SetUp() override
     {
         PlayerFixture::SetUp();
-        if (!FIcecast.start()) {
-            if (streamtest::inCI())
-                FAIL() << FIcecast.error();
-            GTEST_SKIP() << FIcecast.error();
-        }
+        ORVANTA_REQUIRE_SERVICE(FIcecast.start(), FIcecast.error());
     }
     QString mountTitle(const std::string &AMount)
     {

@@ -9,6 +9,7 @@
 #include "settingsui/updates/update_check.h"
 #include "test_env.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,11 +33,8 @@ protected:
     {
         QString error;
         const QString dir = test::makeScratchDir(QStringLiteral("updates"));
-        if (!test::makeTestCertificates(dir, FCerts, error) || !FServer.startHttp(FCerts, true)) {
-            if (test::runningInCI())
-                FAIL() << error.toStdString() << FServer.error().toStdString();
-            GTEST_SKIP() << "no HTTPS test server: " << error.toStdString() << FServer.error().toStdString();
-        }
+        ORVANTA_REQUIRE_SERVICE(test::makeTestCertificates(dir, FCerts, error) && FServer.startHttp(FCerts, true),
+                                "no HTTPS test server: " + error + FServer.error());
         SetTrustedCaFile(FCerts.CaFile);
     }
     void TearDown() override { SetTrustedCaFile(QString()); }

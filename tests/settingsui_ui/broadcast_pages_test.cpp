@@ -25,6 +25,7 @@
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "stream_test_server.h"
 #include "sub_dialogs_util.h"
+#include "require_service.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -492,11 +493,7 @@ protected:
 TEST_F(SettingsBroadcastThroughMainWindow, AnOutputAddedInTheEditorConnectsAndShowsActive)
 {
     streamtest::IcecastServer icecast;
-    if (!icecast.start()) {
-        if (streamtest::inCI())
-            FAIL() << icecast.error();
-        GTEST_SKIP() << icecast.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(icecast.start(), icecast.error());
     openShownWindow({1000, 560});
     TSettingsSubDialogs windows([this](int ACategory, int AChild) { Form->OpenSettingsWindow(ACategory, AChild); });
     orvanta::InstallBroadcastServices();

@@ -14,6 +14,7 @@
 #include "settingsui/ui/frm_inputdevices.h"
 #include "settingsui/ui/frm_settings.h"
 #include "settingsui/ui/frm_vac.h"
+#include "require_service.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -434,14 +435,7 @@ TEST_F(DeviceDialogs, Grabs)
                                                         {&jackDevices, "settings_output_device_jack"},
                                                         {&inputs, "settings_input_device"},
                                                         {&vac, "settings_virtual_cards"}};
-    for (const auto &[w, name] : dialogs) {
-        w->show();
-        QApplication::processEvents();
-        const QList<QImage> shots = orvanta::test::saveScreenshots(*w, QString::fromLatin1(name));
-        ASSERT_EQ(shots.size(), 2) << name;
-        EXPECT_FALSE(shots[0].isNull()) << name;
-        w->hide();
-    }
+    ASSERT_NO_FATAL_FAILURE(grabEach(dialogs));
     EXPECT_EQ(vac.Label1->text(), QStringLiteral("Virtual sound cards installed: 0"));
     if (oldServer.isNull())
         qunsetenv("PULSE_SERVER");
@@ -469,11 +463,7 @@ protected:
     void SetUp() override
     {
         SubDialogFixture::SetUp();
-        if (!server.start()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PulseAudio cannot start on CI: " << server.error();
-            GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
-        }
+        ORVANTA_REQUIRE_SERVICE(server.start(), "PulseAudio cannot start: " + server.error());
     }
     sltest::PulseServer server;
 };

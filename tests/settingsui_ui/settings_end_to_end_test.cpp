@@ -27,6 +27,7 @@
 #include "settingsui/ui/settings_child_dialogs.h"
 #include "settingsui/ui/settings_sub_dialogs.h"
 #include "sub_dialogs_util.h"
+#include "require_service.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,11 +56,7 @@ class SettingsEndToEnd : public MainWindowFixture
 protected:
     void SetUp() override
     {
-        if (!FServer.start()) {
-            if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                FAIL() << "PulseAudio cannot start on CI: " << FServer.error();
-            GTEST_SKIP() << "PulseAudio cannot start here: " << FServer.error();
-        }
+        ORVANTA_REQUIRE_SERVICE(FServer.start(), "PulseAudio cannot start: " + FServer.error());
         MainWindowFixture::SetUp();
     }
     void TearDown() override

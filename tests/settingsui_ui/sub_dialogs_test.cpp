@@ -22,6 +22,7 @@
 #include "settingsui/ui/frm_micbed.h"
 #include "settingsui/ui/frm_sidechain.h"
 #include "settingsui/ui/frm_startupoptions.h"
+#include "require_service.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -393,11 +394,7 @@ TEST_F(DatabaseDialogs, MySqlTestUsesTheTypedValuesOffTheWindowThreadAndCancelKe
 {
     QString err;
     TMariaDbServer *server = TMariaDbServer::Shared(err);
-    if (!server) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "MariaDB could not start: " << err.toStdString();
-        GTEST_SKIP() << "MariaDB could not start: " << err.toStdString();
-    }
+    ORVANTA_REQUIRE_SERVICE(server, "MariaDB could not start: " + err.toStdString());
     Sys.MySqlHost = QStringLiteral("db.example:3306");
     Sys.MySqlUser = QStringLiteral("stored");
     Sys.MySqlPass = QStringLiteral("stored-secret");
@@ -527,12 +524,5 @@ TEST_F(DialogGrabs, EachDialog)
         {&ftBed, "settings_filetype_bed"},       {&select, "settings_filetype_select"},
         {&mysql, "settings_mysql"},             {&sqlite, "settings_sqlite"},
         {&artwork, "settings_default_artwork"}};
-    for (const auto &[w, name] : dialogs) {
-        w->show();
-        QApplication::processEvents();
-        const QList<QImage> shots = orvanta::test::saveScreenshots(*w, QString::fromLatin1(name));
-        ASSERT_EQ(shots.size(), 2) << name;
-        EXPECT_FALSE(shots[0].isNull()) << name;
-        w->hide();
-    }
+    ASSERT_NO_FATAL_FAILURE(grabEach(dialogs));
 }

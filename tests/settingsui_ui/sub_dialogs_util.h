@@ -13,7 +13,9 @@
 #include "settingsui/ui/settings_child_dialogs.h"
 #include "test_env.h"
 #include "recording_boxes.h"
+#include "screenshots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QStringList>
@@ -26,6 +28,19 @@
 #include <memory>
 
 namespace sdtest {
+
+// Shows each dialog, grabs it under its name (plain and at ratio 2) and hides it again.
+inline void grabEach(const QList<QPair<QWidget *, const char *>> &ADialogs)
+{
+    for (const auto &[w, name] : ADialogs) {
+        w->show();
+        QApplication::processEvents();
+        const QList<QImage> shots = orvanta::test::saveScreenshots(*w, QString::fromLatin1(name));
+        ASSERT_EQ(shots.size(), 2) << name;
+        EXPECT_FALSE(shots[0].isNull()) << name;
+        w->hide();
+    }
+}
 
 inline void clickIndicator(QCheckBox *ABox)
 {

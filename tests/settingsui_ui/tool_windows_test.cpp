@@ -28,6 +28,7 @@
 #include "settingsui/updates/update_check.h"
 #include "test_env.h"
 #include "recording_boxes.h"
+#include "require_service.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,16 +133,9 @@ private:
     QString FOldData, FOldProfileFile, FOldAddress;
 };
 
-#define REQUIRE_SERVICE()                                                                                         \
-    if (!startService()) {                                                                                        \
-        if (test::runningInCI())                                                                                  \
-            FAIL() << FServiceError.toStdString();                                                                \
-        GTEST_SKIP() << "no HTTPS test service: " << FServiceError.toStdString();                                 \
-    }
-
 TEST_F(ToolWindows, UpdateWindowShowsEachVerdict)
 {
-    REQUIRE_SERVICE();
+    ORVANTA_REQUIRE_SERVICE(startService(), "no HTTPS test service: " + FServiceError);
     const QString installed = GetFileVersionStr();
     ASSERT_EQ(installed.size(), 7) << installed.toStdString(); // the cases below build on it
     const QString newer = installed.left(6) + QStringLiteral("10"); // e.g. 0.1.0.10
@@ -214,7 +208,7 @@ TEST_F(ToolWindows, UpdateWindowShowsEachVerdict)
 
 TEST_F(ToolWindows, UpdateWindowClosedBeforeTheAnswerHearsNothing)
 {
-    REQUIRE_SERVICE();
+    ORVANTA_REQUIRE_SERVICE(startService(), "no HTTPS test service: " + FServiceError);
     SetUpdateCheckAddress(serviceUrl(QStringLiteral("9.9.9.9\n2026-01-01\nx"), "/hold"));
     test::whenModal<TCheckUpdateFrm>([](TCheckUpdateFrm &w) { QTest::mouseClick(w.btClose, Qt::LeftButton); });
     FWindows.ShowCheckForUpdates(nullptr);

@@ -1,5 +1,6 @@
 #include "sl_test_util.h"
 #include "wait.h"
+#include "require_service.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -103,12 +104,9 @@ TEST(SoundlibEncode, PipeHoldsSecondsWhileTheProgramIsBusy)
 // lame read its full pipe twice per frame and woke the feed each time); its output stays unbuffered.
 TEST(SoundlibEncode, ProgramGetsLargeInputAndUnbufferedOutput)
 {
-    if (::access("/usr/libexec/coreutils/libstdbuf.so", R_OK) != 0
-        && ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) != 0) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << "no coreutils stdbuf library here";
-        GTEST_SKIP() << "no coreutils stdbuf library here";
-    }
+    ORVANTA_REQUIRE_SERVICE(::access("/usr/libexec/coreutils/libstdbuf.so", R_OK) == 0
+                                || ::access("/usr/lib/coreutils/libstdbuf.so", R_OK) == 0,
+                            "no coreutils stdbuf library here");
     QTemporaryDir dir;
     const std::string out = dir.filePath(QStringLiteral("env.txt")).toStdString();
     const Handle ramp = rampStream(kRate, 2, 1.0f / 524288.0f);

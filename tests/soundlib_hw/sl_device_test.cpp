@@ -4,6 +4,7 @@
 #include "audio_server.h"
 
 #include "platform/soundlib/soundlib.h"
+#include "require_service.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -99,11 +100,7 @@ class PulseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!server.start()) {
-            if (qEnvironmentVariable("CI") == "true")
-                FAIL() << "PulseAudio cannot start on CI: " << server.error();
-            GTEST_SKIP() << "PulseAudio cannot start here: " << server.error();
-        }
+        ORVANTA_REQUIRE_SERVICE(server.start(), "PulseAudio cannot start: " + server.error());
     }
     int find(bool input, const std::string &id) { return deviceFind(Method::Pulse, input, id, id); }
     int monitorIndex()
@@ -488,11 +485,7 @@ TEST(NoDevice, EverythingFallsBackAndReportsIt)
 TEST(JackTest, PlaysChannelPairThroughTheDummyDriver)
 {
     sltest::JackServer jack;
-    if (!jack.start(kRate)) {
-        if (qEnvironmentVariable("CI") == "true")
-            FAIL() << "JACK cannot start on CI: " << jack.error();
-        GTEST_SKIP() << "JACK cannot start here: " << jack.error();
-    }
+    ORVANTA_REQUIRE_SERVICE(jack.start(kRate), "JACK cannot start: " + jack.error());
     std::vector<DeviceEntry> list;
     int sys = -1;
     for (int i = 0; i < 50 && sys < 0; ++i) { // the server may still be registering its ports
@@ -610,11 +603,7 @@ TEST(JackTest, ProgramExitsInItsBoundAfterTheServerDied)
         ASSERT_TRUE(ended) << "the program did not exit after the JACK server died";
         if (child.exitStatus() == QProcess::CrashExit && attempt == 0)
             continue;
-        if (child.exitCode() == kNoJack) {
-            if (qEnvironmentVariable("CI") == "true")
-                FAIL() << "JACK cannot start on CI";
-            GTEST_SKIP() << "JACK cannot start here";
-        }
+        ORVANTA_REQUIRE_SERVICE(child.exitCode() != kNoJack, "JACK cannot start");
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << "3: threads still ran after the shutdown's bound";
         // JACK's own start-up takes most of this; the shutdown is bounded by 3 s.

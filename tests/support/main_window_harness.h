@@ -10,6 +10,7 @@
 #include "app/ui/window_program_install.h"
 #include "mainwindow/ui/plmain_stages.h"
 #include "core/settings/com_datafolder.h"
+#include "core/settings/com_lang.h"
 #include "core/settings/com_settingsglobals.h"
 #include "core/settings/com_systemini.h"
 #include "core/util/shutdown_flag.h"
@@ -62,13 +63,16 @@ class MainWindowHarness : public ::testing::Test
 protected:
     void TearDown() override { closeWindow(); }
 
-    // A bare program folder named AName (with Profile and Log), the settings unit started on it.
+    // A bare program folder named AName (with Profile, Log and the shipped languages), the settings unit
+    // started on it.
     void openProgram(const QString &AName)
     {
         QApplication::setQuitOnLastWindowClosed(false);
         Prog = makeScratchDir(AName) + QLatin1Char('/');
         QDir().mkpath(Prog + QStringLiteral("Profile"));
         QDir().mkpath(Prog + QStringLiteral("Log"));
+        // The window speaks the English the user sees, from the shipped language file.
+        ASSERT_TRUE(copyShippedLanguages(Prog));
     }
     void startSettings()
     {
@@ -159,6 +163,7 @@ protected:
         }
         SettingsStarted = false;
         Running = false;
+        orvanta::resetLangStrings();
         ExitMode = 0;
     }
     // Runs once the window is gone, before the modules it used end.

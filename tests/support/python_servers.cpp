@@ -151,11 +151,6 @@ QString flag(bool AOn)
 
 } // namespace
 
-bool runningInCI()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
-
 bool makeTestCertificates(const QString &AFolder, TTestCertificates &ACerts, QString &AError)
 {
     const QString caKey = AFolder + QStringLiteral("/ca.key");

@@ -11,9 +11,6 @@
 
 namespace orvanta::test {
 
-// True when the CI environment asks for every service to start.
-bool runningInCI();
-
 // A test authority and a server certificate for 127.0.0.1 and localhost in AFolder; false with AError set on
 // failure.
 struct TTestCertificates

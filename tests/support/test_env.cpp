@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -106,15 +108,31 @@ QString makeTestVideo(const QString &AName, int ASeconds)
     return out;
 }
 
-bool requireLibVlc()
+bool haveLibVlc()
 {
     if (void *h = dlopen("libvlc.so.5", RTLD_NOW | RTLD_LOCAL)) {
         dlclose(h);
         return true;
     }
-    if (qEnvironmentVariable("CI") == QLatin1String("true"))
-        ADD_FAILURE() << "libVLC is not installed";
     return false;
+}
+
+bool copyShippedLanguages(const QString &AProgramFolder)
+{
+    // Copies, not links: some tests write language files of their own into the program folder.
+    const QString from = QStringLiteral(ORVANTA_SHIPPED_DIR "/Lang");
+    const QString to = AProgramFolder + QStringLiteral("Lang");
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    bool any = false;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QFile::remove(target);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 bool writeBrokenLibVlc(const QString &AProgramFolder)

@@ -24,8 +24,11 @@ int waitChildWithEvents(qint64 APid, int ATimeoutMs);
 // An AVI video of ASeconds made by ffmpeg in a scratch folder: a test pattern (160x120) with a 1 kHz sine at
 // half scale as 16-bit PCM (so its level is exact). Empty when ffmpeg failed.
 QString makeTestVideo(const QString &AName, int ASeconds);
-// The system's libVLC opens; without it a failure when CI=true, else false (the caller skips).
-bool requireLibVlc();
+// The system's libVLC opens (a test without it: ORVANTA_REQUIRE_SERVICE(haveLibVlc(), ...)).
+bool haveLibVlc();
+// The shipped language folders (Lang/, English among them) copied into AProgramFolder, as an installation has
+// them beside the program; false when one could not be copied.
+bool copyShippedLanguages(const QString &AProgramFolder);
 // Makes AProgramFolder's video plug-in folder with libraries that are no libraries; false when it cannot.
 bool writeBrokenLibVlc(const QString &AProgramFolder);
 

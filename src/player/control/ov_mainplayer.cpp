@@ -542,6 +542,16 @@ void TPlaybackControl::UpdatePlaylistStats()
             OnStatsUpdate(QString());
         return;
     }
+    // A counted list keeps its text; one counted before a language was read is counted and worded again.
+    const QString wording = LangStrings[3] + u'\n' + LangStrings[51];
+    if (wording != FStatsWording) {
+        FStatsWording = wording;
+        if (p->InfoLoadState() == lsDone) {
+            ResetStatsData();
+            p->SetInfoLoadStateNeedUpdate(true);
+            FStatsUpdateTS = 0;
+        }
+    }
     const TPlaylistInfoLoadState state = p->InfoLoadState();
     if (state != lsDone)
         FTracksCntString = QStringLiteral("%1: %2").arg(LangStrings[3]).arg(p->Count());

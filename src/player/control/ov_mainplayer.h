@@ -112,6 +112,7 @@ private:
     int FStatsUpdatePos = 0;
     QString FStatsUpdatePlus;
     std::int64_t FStatsUpdateTotal = 0;
+    QString FStatsWording; // the shared texts the counts were worded in
     QList<IPlaylistFrame *> FFrames;
     QString FTracksCntString;
     TPlayback *FMainPlayback = nullptr;
