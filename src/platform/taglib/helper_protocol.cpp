@@ -64,20 +64,11 @@ bool readExactly(int AFd, char *AData, size_t ASize, TDeadline ADeadline, bool &
     return true;
 }
 
-} // namespace
-
-bool WriteFrame(int AFd, const THelperFrame &AFrame, TDeadline ADeadline)
+// Sends every byte of the parts, waiting for room until the deadline.
+bool sendParts(int AFd, iovec *AParts, size_t ACount, TDeadline ADeadline)
 {
-    if (static_cast<quint64>(AFrame.Payload.size()) + 8 > MaxFrameSize)
-        return false;
-    char head[12];
-    qToLittleEndian(static_cast<quint32>(8 + AFrame.Payload.size()), head);
-    qToLittleEndian(AFrame.Id, head + 4);
-    qToLittleEndian(AFrame.Code, head + 8);
-    // Head and payload leave in one call, without copying the payload behind the head.
-    iovec parts[2] = {{head, sizeof(head)}, {const_cast<char *>(AFrame.Payload.constData()), static_cast<size_t>(AFrame.Payload.size())}};
-    iovec *next = parts;
-    size_t count = AFrame.Payload.isEmpty() ? 1 : 2;
+    iovec *next = AParts;
+    size_t count = ACount;
     while (count > 0) {
         msghdr msg{};
         msg.msg_iov = next;
@@ -101,6 +92,21 @@ bool WriteFrame(int AFd, const THelperFrame &AFrame, TDeadline ADeadline)
         }
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFrame(int AFd, const THelperFrame &AFrame, TDeadline ADeadline)
+{
+    if (static_cast<quint64>(AFrame.Payload.size()) + 8 > MaxFrameSize)
+        return false;
+    char head[12];
+    qToLittleEndian(static_cast<quint32>(8 + AFrame.Payload.size()), head);
+    qToLittleEndian(AFrame.Id, head + 4);
+    qToLittleEndian(AFrame.Code, head + 8);
+    // Head and payload leave in one call, without copying the payload behind the head.
+    iovec parts[2] = {{head, sizeof(head)}, {const_cast<char *>(AFrame.Payload.constData()), static_cast<size_t>(AFrame.Payload.size())}};
+    return sendParts(AFd, parts, AFrame.Payload.isEmpty() ? 1 : 2, ADeadline);
 }
 
 bool ReadFrame(int AFd, THelperFrame &AFrame, TDeadline ADeadline, bool *APartial)
@@ -136,21 +142,8 @@ void AppendFrame(QByteArray &AOut, const THelperFrame &AFrame)
 
 bool WriteAll(int AFd, const QByteArray &AData, TDeadline ADeadline)
 {
-    const char *at = AData.constData();
-    size_t left = static_cast<size_t>(AData.size());
-    while (left > 0) {
-        const ssize_t n = ::send(AFd, at, left, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if ((errno != EAGAIN && errno != EWOULDBLOCK) || !waitFor(AFd, POLLOUT, ADeadline))
-                return false;
-            continue;
-        }
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+    iovec part{const_cast<char *>(AData.constData()), static_cast<size_t>(AData.size())};
+    return AData.isEmpty() || sendParts(AFd, &part, 1, ADeadline);
 }
 
 void TFrameReader::Reset(int AFd)
