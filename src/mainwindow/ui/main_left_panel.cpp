@@ -14,6 +14,7 @@
 #include "player/control/ov_mainplayer.h"
 #include "player/core/player_globals.h"
 #include "player/overlay/ov_overlay.h"
+#include "mainwindow/ui/named_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,25 +24,14 @@
 
 namespace {
 
-template <typename T> T *named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QLatin1String(AName));
-    return AWidget;
-}
-
-QTimer *leftTimer(QObject *AOwner, const char *AName, int AInterval)
-{
-    auto *t = new QTimer(AOwner);
-    t->setObjectName(QLatin1String(AName));
-    t->setInterval(AInterval);
-    return t;
-}
+using orvanta::mainui::named;
+using orvanta::mainui::namedTimer;
 
 } // namespace
 
 // The timers stay the window's children, so they keep their names in its tree.
 TMainLeftPanel::TMainLeftPanel(TForm1 &AForm)
-    : tmrSliders(leftTimer(&AForm, "tmrSliders", 50)), tmrUpdateTagInfo(leftTimer(&AForm, "tmrUpdateTagInfo", 75)),
+    : tmrSliders(namedTimer(&AForm, "tmrSliders", 50)), tmrUpdateTagInfo(namedTimer(&AForm, "tmrUpdateTagInfo", 75)),
       FForm(AForm)
 {
     tmrUpdateTagInfo->setSingleShot(true);

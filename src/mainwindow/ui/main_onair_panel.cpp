@@ -46,6 +46,7 @@
 #include "services/remote/uac.h"
 #include "services/settingsui/settings_windows.h"
 #include "services/scheduler/scheduler_services.h"
+#include "mainwindow/ui/named_parts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -57,15 +58,12 @@
 
 namespace {
 
-template <typename T> T *onAirNamed(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QLatin1String(AName));
-    return AWidget;
-}
+using orvanta::mainui::named;
+using orvanta::mainui::namedTimer;
 
 QLabel *counterLabel(QWidget *AParent, const char *AName, const QString &AText)
 {
-    auto *l = onAirNamed(new QLabel(AText, AParent), AName);
+    auto *l = named(new QLabel(AText, AParent), AName);
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 1.6);
     f.setBold(true);
@@ -120,20 +118,12 @@ TSchedule *firstFlashingEvent(ISchedulerServices &AServices)
 
 namespace {
 
-QTimer *onAirTimer(QObject *AOwner, const char *AName, int AInterval)
-{
-    auto *t = new QTimer(AOwner);
-    t->setObjectName(QLatin1String(AName));
-    t->setInterval(AInterval);
-    return t;
-}
-
 } // namespace
 
 // The timers stay the window's children, so they keep their names in its tree.
 TMainOnAirPanel::TMainOnAirPanel(TForm1 &AForm)
-    : maintimer(onAirTimer(&AForm, "maintimer", 100)), TrackEndFlashTmr(onAirTimer(&AForm, "TrackEndFlashTmr", 400)),
-      ScheduleEventFlash(onAirTimer(&AForm, "ScheduleEventFlash", 750)),
+    : maintimer(namedTimer(&AForm, "maintimer", 100)), TrackEndFlashTmr(namedTimer(&AForm, "TrackEndFlashTmr", 400)),
+      ScheduleEventFlash(namedTimer(&AForm, "ScheduleEventFlash", 750)),
       StationClock([] { return DateTimeToQt(StationNow()); }), FForm(AForm)
 {
 }
@@ -147,32 +137,32 @@ void TMainOnAirPanel::ConnectOnAir()
 
 void TMainOnAirPanel::BuildOnAirPanel(QWidget *AParent)
 {
-    pnTopBars = onAirNamed(new QWidget(AParent), "pnTopBars");
+    pnTopBars = named(new QWidget(AParent), "pnTopBars");
     auto *row = new QHBoxLayout(pnTopBars);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    Panel15 = onAirNamed(new QWidget(AParent), "Panel15");
+    Panel15 = named(new QWidget(AParent), "Panel15");
     auto *bars = new QHBoxLayout(Panel15);
     bars->setContentsMargins(0, 0, 0, 0);
     bars->setSpacing(0);
     const auto titled = [this](const char *AName, QLabel *&ALabel, const char *ALabelName, const QString &ACaption) {
-        auto *panel = onAirNamed(new QWidget(Panel15), AName);
+        auto *panel = named(new QWidget(Panel15), AName);
         auto *v = new QVBoxLayout(panel);
         v->setContentsMargins(2, 0, 2, 0);
         v->setSpacing(1);
-        ALabel = onAirNamed(new QLabel(ACaption, panel), ALabelName);
+        ALabel = named(new QLabel(ACaption, panel), ALabelName);
         v->addWidget(ALabel);
         return panel;
     };
     pnLastTrack = titled("pnLastTrack", Label11, "Label11", QStringLiteral("Last track"));
-    lbLastPlayed = onAirNamed(new TNowPlayingBar(pnLastTrack), "lbLastPlayed");
+    lbLastPlayed = named(new TNowPlayingBar(pnLastTrack), "lbLastPlayed");
     lbLastPlayed->SetLabelMode(true);
     lbLastPlayed->SetBackColor(0xE0E0E0);
     lbLastPlayed->setMinimumHeight(40);
     pnLastTrack->layout()->addWidget(lbLastPlayed);
 
     pnNowPlaying = titled("pnNowPlaying", Label36, "Label36", QStringLiteral("Now playing"));
-    NPBar = onAirNamed(new TNowPlayingBar(pnNowPlaying), "NPBar");
+    NPBar = named(new TNowPlayingBar(pnNowPlaying), "NPBar");
     NPBar->setMinimumHeight(48);
     NPBar->setFocusPolicy(Qt::StrongFocus);
     pnNowPlaying->layout()->addWidget(NPBar);
@@ -180,14 +170,14 @@ void TMainOnAirPanel::BuildOnAirPanel(QWidget *AParent)
     introRow->setContentsMargins(0, 0, 0, 0);
     edToEnd2 = counterLabel(pnNowPlaying, "edToEnd2", QStringLiteral("00:00.0"));
     introRow->addWidget(edToEnd2);
-    lbAutoIntro = onAirNamed(new QLabel(pnNowPlaying), "lbAutoIntro");
+    lbAutoIntro = named(new QLabel(pnNowPlaying), "lbAutoIntro");
     lbAutoIntro->setVisible(false);
     introRow->addWidget(lbAutoIntro);
     introRow->addStretch(1);
     lbIntro = counterLabel(pnNowPlaying, "lbIntro", QStringLiteral("0.0"));
     lbIntro->setVisible(false);
     introRow->addWidget(lbIntro);
-    pbIntro = onAirNamed(new TMzProgressBar(pnNowPlaying), "pbIntro");
+    pbIntro = named(new TMzProgressBar(pnNowPlaying), "pbIntro");
     pbIntro->setFixedSize(120, 10);
     pbIntro->SetProgressColor(0x00C000);
     pbIntro->SetBackColor(0xFFFFFF);
@@ -200,13 +190,13 @@ void TMainOnAirPanel::BuildOnAirPanel(QWidget *AParent)
     static_cast<QVBoxLayout *>(pnNowPlaying->layout())->addLayout(introRow);
 
     pnNextTrack = titled("pnNextTrack", Label21, "Label21", QStringLiteral("Coming up next"));
-    lNextTrack = onAirNamed(new TNowPlayingBar(pnNextTrack), "lNextTrack");
+    lNextTrack = named(new TNowPlayingBar(pnNextTrack), "lNextTrack");
     lNextTrack->SetLabelMode(true);
     lNextTrack->SetBackColor(0xF0E8D8);
     lNextTrack->setMinimumHeight(40);
     pnNextTrack->layout()->addWidget(lNextTrack);
     // The upcoming-event bar covers the next-track bar while it shows, wherever the style puts that bar.
-    lScheduleEvent = onAirNamed(new TNowPlayingBar(pnNextTrack), "lScheduleEvent");
+    lScheduleEvent = named(new TNowPlayingBar(pnNextTrack), "lScheduleEvent");
     lScheduleEvent->SetLabelMode(true);
     lScheduleEvent->setVisible(false);
     const auto coverNextTrack = [this](QEvent *) {
@@ -215,12 +205,12 @@ void TMainOnAirPanel::BuildOnAirPanel(QWidget *AParent)
     };
     new TEventHook(lNextTrack, QEvent::Move, coverNextTrack);
     new TEventHook(lNextTrack, QEvent::Resize, coverNextTrack);
-    lScheduleEventToStart = onAirNamed(new QLabel(pnNextTrack), "lScheduleEventToStart");
+    lScheduleEventToStart = named(new QLabel(pnNextTrack), "lScheduleEventToStart");
     lScheduleEventToStart->setVisible(false);
     pnNextTrack->layout()->addWidget(lScheduleEventToStart);
 
-    Splitter3 = onAirNamed(new QWidget(Panel15), "Splitter3");
-    Splitter4 = onAirNamed(new QWidget(Panel15), "Splitter4");
+    Splitter3 = named(new QWidget(Panel15), "Splitter3");
+    Splitter4 = named(new QWidget(Panel15), "Splitter4");
     for (QWidget *s : {Splitter3, Splitter4})
         s->setFixedWidth(4);
     for (QWidget *panel : {pnLastTrack, pnNowPlaying, pnNextTrack})
@@ -238,10 +228,10 @@ void TMainOnAirPanel::BuildOnAirPanel(QWidget *AParent)
     clock->setSpacing(0);
     lbTimeDisplay = counterLabel(AParent, "lbTimeDisplay", QStringLiteral("00:00:00"));
     lbTimeDisplay->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbThisHour = onAirNamed(new QLabel(QStringLiteral("60:00"), AParent), "lbThisHour");
+    lbThisHour = named(new QLabel(QStringLiteral("60:00"), AParent), "lbThisHour");
     lbThisHour->setToolTip(QStringLiteral("Remaining this hour"));
     lbThisHour->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbTodayDate = onAirNamed(new QLabel(AParent), "lbTodayDate");
+    lbTodayDate = named(new QLabel(AParent), "lbTodayDate");
     lbTodayDate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     clock->addWidget(lbTimeDisplay);
     clock->addWidget(lbThisHour);

@@ -32,6 +32,7 @@
 #include "player/core/dm_player.h"
 #include "player/core/player_globals.h"
 #include "player/ui/overlay/fr_overlay_view.h"
+#include "mainwindow/ui/named_parts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,19 +57,8 @@ QString BaseCaption;
 
 namespace {
 
-QTimer *makeTimer(QObject *AOwner, const char *AName, int AInterval)
-{
-    auto *t = new QTimer(AOwner);
-    t->setObjectName(QLatin1String(AName));
-    t->setInterval(AInterval);
-    return t;
-}
-
-template <typename T> T *named(T *AWidget, const char *AName)
-{
-    AWidget->setObjectName(QLatin1String(AName));
-    return AWidget;
-}
+using orvanta::mainui::named;
+using orvanta::mainui::namedTimer;
 
 } // namespace
 
@@ -80,8 +70,8 @@ TForm1::TForm1(QWidget *AParent) : QMainWindow(AParent), MainStatus(std::make_un
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Orvanta"));
     resize(1024, 700);
-    Timer6 = makeTimer(this, "Timer6", 1000);
-    WatchdogTimer = makeTimer(this, "WatchdogTimer", 600000);
+    Timer6 = namedTimer(this, "Timer6", 1000);
+    WatchdogTimer = namedTimer(this, "WatchdogTimer", 600000);
     BuildMenus();
     BuildControls();
     BuildLook();
