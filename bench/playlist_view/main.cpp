@@ -16,7 +16,9 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -69,6 +71,12 @@ std::unique_ptr<TPlaylistItem> makeItem(int AIndex)
     return it;
 }
 
+double median(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
 double share(double AMs)
 {
     return AMs / kFrameMs;
@@ -100,14 +108,19 @@ int main(int argc, char **argv)
     SystemIni = &sys;
     PlayerIni = &ini;
     Profile = &prof;
-    {
+    double rows = 0, pages = 0;
+    std::vector<double> pastes, sorts;
+    int shown = 0, width = 0, height = 0;
+    // Three rounds, each on a freshly loaded list (a sort of a sorted list, or one whose items already have
+    // undo copies, would hide the first point's cost); the rows are scrolled in the first only.
+    for (int round = 0; round < 3; ++round) {
         BenchFrame frame;
         frame.Pl.BeginUpdate();
         for (int i = 0; i < kRows; ++i)
             frame.Pl.AddItem(makeItem(i));
-        frame.Pl.EndUpdate(true);
         TPlaylistFr view(nullptr, frame);
         frame.Pl.OnPlaylistChange = [&view] { view.RefreshView(false); };
+        frame.Pl.EndUpdate(false); // as a load does
         view.Init(nullptr);
         for (int c = 0; c < orvanta::playlistview::ColumnCount; ++c)
             view.FLV->header()->setSectionHidden(c, false);
@@ -117,8 +130,16 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         view.FLV->viewport()->repaint();
 
-        const double rows = scrollFrames(view, QAbstractSlider::SliderSingleStepAdd, 400);
-        const double pages = scrollFrames(view, QAbstractSlider::SliderPageStepAdd, 200);
+        if (round == 0) {
+            rows = scrollFrames(view, QAbstractSlider::SliderSingleStepAdd, 400);
+            pages = scrollFrames(view, QAbstractSlider::SliderPageStepAdd, 200);
+        } else {
+            // The operator's pause between loading and sorting, which the first round's scrolling gives.
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 500)
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
 
         QElapsedTimer t;
         t.start();
@@ -127,24 +148,37 @@ int main(int argc, char **argv)
             frame.Pl.InsertItem(makeItem(kRows + i), kRows / 2 + i);
         frame.Pl.EndUpdate(false);
         view.FLV->viewport()->repaint();
-        const double paste = t.nsecsElapsed() / 1e6;
+        pastes.push_back(t.nsecsElapsed() / 1e6);
 
+        QApplication::processEvents();
         t.restart();
-        frame.Pl.SortList(orvanta::playlistview::colTrackTitle, 1, orvanta::playlistview::ComparePlaylistItems);
+        orvanta::playlistview::SortPlaylist(frame.Pl, orvanta::playlistview::colTrackTitle, 1);
         view.FLV->viewport()->repaint();
-        const double sort = t.nsecsElapsed() / 1e6;
+        sorts.push_back(t.nsecsElapsed() / 1e6);
 
-        std::printf("playlist view, %d rows, %d columns shown, %dx%d\n", frame.Pl.Count(),
-                    orvanta::playlistview::ColumnCount, view.width(), view.height());
-        std::printf("  scroll by rows:  %7.2f ms per frame = %5.2f frames of 16.7 ms\n", rows, share(rows));
-        std::printf("  scroll by pages: %7.2f ms per frame = %5.2f frames of 16.7 ms\n", pages, share(pages));
-        std::printf("  paste %d rows:  %7.2f ms (rebuild and repaint) = %5.2f frames of 16.7 ms\n", kPasted, paste,
-                    share(paste));
-        std::printf("  sort by title:   %7.2f ms (with its undo point) = %5.2f frames of 16.7 ms\n", sort, share(sort));
+        shown = frame.Pl.Count();
+        width = view.width();
+        height = view.height();
         frame.Pl.OnPlaylistChange = nullptr;
     }
+    const double paste = median(pastes);
+    const double sort = median(sorts);
+    std::printf("playlist view, %d rows, %d columns shown, %dx%d; paste and sort: medians of 3 fresh lists\n", shown,
+                orvanta::playlistview::ColumnCount, width, height);
+    std::printf("  scroll by rows:  %7.2f ms per frame = %5.2f frames of 16.7 ms\n", rows, share(rows));
+    std::printf("  scroll by pages: %7.2f ms per frame = %5.2f frames of 16.7 ms\n", pages, share(pages));
+    std::printf("  paste %d rows:  %7.2f ms (rebuild and repaint) = %5.2f frames of 16.7 ms (target 100 ms)\n",
+                kPasted, paste, share(paste));
+    std::printf("  sort by title:   %7.2f ms (with its undo point) = %5.2f frames of 16.7 ms (target 100 ms)\n", sort,
+                share(sort));
+    std::printf("  rounds (paste / sort, ms):");
+    for (std::size_t r = 0; r < sorts.size(); ++r)
+        std::printf(" %.1f / %.1f", pastes[r], sorts[r]);
+    std::printf("\n");
+    const bool met = paste <= 100.0 && sort <= 100.0;
+    std::printf("  %s\n", met ? "targets met" : "TARGET NOT MET");
     Profile = nullptr;
     PlayerIni = nullptr;
     SystemIni = nullptr;
-    return 0;
+    return met ? 0 : 1;
 }

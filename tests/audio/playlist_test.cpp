@@ -4,6 +4,7 @@
 #include "audio/playlist/playlist_m3u.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "audio/playlist/tracklist.h"
+#include "audio/playlist/undo_memory.h"
 
 #include "core/items/ov_macros.h"
 #include "core/items/ov_playliststate.h"
@@ -278,6 +279,57 @@ TEST(Playlist, UndoRelocateAndClear)
     p.ClearPlaylist(cfAll);
     EXPECT_EQ(p.Count(), 0);
     EXPECT_EQ(p.CurrentTrack(), nullptr);
+}
+
+TEST(Playlist, ReorderTakesOnlyAWholeOrder)
+{
+    TPlaylist p;
+    fill(p, {"A", "B", "C", "D"});
+    const QStringList before = names(p);
+    const std::vector<std::vector<int>> bad = {{}, {0, 1, 2}, {0, 1, 2, 3, 0}, {0, 1, 1, 3}, {0, 1, 2, 4}, {-1, 1, 2, 3}};
+    for (const auto &order : bad) {
+        EXPECT_FALSE(p.Reorder(order)) << order.size();
+        EXPECT_EQ(names(p), before);
+    }
+    EXPECT_FALSE(p.CanUndo()) << "a refused order took an undo point";
+    EXPECT_TRUE(p.Reorder({3, 0, 2, 1}));
+    EXPECT_EQ(names(p), (QStringList{"D", "A", "C", "B"}));
+    p.Undo();
+    EXPECT_EQ(names(p), before);
+}
+
+TEST(Playlist, LargeListUndoPointUsesMemoryMadeReady)
+{
+    namespace undomem = orvanta::playlistundo;
+    const int rows = int(3 * undomem::kLargeBlock / sizeof(TPlaylistItem)) + 7;
+    std::string loaded;
+    {
+        TPlaylist p;
+        p.BeginUpdate();
+        for (int i = 0; i < rows; ++i) {
+            auto it = std::make_unique<TPlaylistItem>();
+            it->FN = QStringLiteral("/m/%1.mp3").arg(i, 6, 10, QLatin1Char('0'));
+            it->T.Title = QStringLiteral("Title %1").arg(i);
+            p.AddItem(std::move(it));
+        }
+        int shown = 0;
+        p.OnPlaylistChange = [&shown] { ++shown; }; // bound to a view
+        p.EndUpdate(false);
+        EXPECT_EQ(shown, 1);
+        undomem::WaitIdle();
+        const std::size_t block = rows * sizeof(TPlaylistItem);
+        ASSERT_GE(undomem::SpareBytes(), block) << "no memory was made ready for the list's first undo point";
+
+        loaded = undoState(p);
+        p.OnPlaylistChange = nullptr; // no new spare is asked for after the sort
+        p.SortList(0, -1, [](int, const TPlaylistItem &a, const TPlaylistItem &b) { return a.FN.compare(b.FN); });
+        EXPECT_EQ(p.GetPlaylistItem(0)->FN, QStringLiteral("/m/%1.mp3").arg(rows - 1, 6, 10, QLatin1Char('0')));
+        EXPECT_LT(undomem::SpareBytes(), block) << "the undo point did not take the spare";
+        p.Undo();
+        EXPECT_EQ(undoState(p), loaded);
+    }
+    // The block's memory outlives the list as the spare for the next one.
+    EXPECT_GE(undomem::SpareBytes(), rows * sizeof(TPlaylistItem));
 }
 
 TEST(Playlist, ScheduledItemsAndPlayedRemoval)

@@ -197,14 +197,50 @@ TEST(PlaylistColumns, SortKeys)
             out << pl.GetPlaylistItem(i)->TrackTitle;
         return out;
     };
-    pl.SortList(colTrackTitle, 1, ComparePlaylistItems);
+    SortPlaylist(pl, colTrackTitle, 1);
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("bravo"), QStringLiteral("charlie")}));
-    pl.SortList(colDuration, -1, ComparePlaylistItems);
+    SortPlaylist(pl, colDuration, -1);
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("bravo"), QStringLiteral("charlie")}));
-    pl.SortList(colBPM, 1, ComparePlaylistItems);
+    SortPlaylist(pl, colBPM, 1);
     EXPECT_EQ(titles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("charlie"), QStringLiteral("bravo")}));
     EXPECT_EQ(ComparePlaylistItems(colNumber, *pl.GetPlaylistItem(0), *pl.GetPlaylistItem(1)), 0);
     EXPECT_EQ(ComparePlaylistItems(colStartTime, *pl.GetPlaylistItem(0), *pl.GetPlaylistItem(1)), 0);
+}
+
+// Text columns sort by collation keys made once per item; the order must be the one the text comparison
+// gives, ties (equal but for case) in their old order, in both directions.
+TEST(PlaylistColumns, SortByKeysMatchesTheComparison)
+{
+    Settings s;
+    const QStringList texts = {QStringLiteral("beta"),  QStringLiteral("Beta"),   QStringLiteral("ßeta"),
+                               QStringLiteral("éclair"), QStringLiteral("eclair"), QStringLiteral("Zulu"),
+                               QStringLiteral("10 Jahre"), QStringLiteral("9 Jahre"), QStringLiteral(""),
+                               QStringLiteral("-dash"), QStringLiteral("_under"), QStringLiteral("Ärger"),
+                               QStringLiteral("arger"), QStringLiteral("BETA"),   QStringLiteral("日本")};
+    for (int column : {int(colTrackTitle), int(colArtist), int(colFileName), int(colCustom1) + 2, int(colRating)})
+        for (int direction : {1, -1}) {
+            TPlaylist byKeys;
+            TPlaylist byCompare;
+            for (int i = 0; i < texts.size(); ++i)
+                for (TPlaylist *pl : {&byKeys, &byCompare}) {
+                    TPlaylistItem *it = addItem(*pl, QStringLiteral("/m/%1.mp3").arg(i), texts[i], 1000);
+                    it->T.Artist = texts[i];
+                    it->FN = texts[i] + QString::number(i % 2); // ties differ only past the text
+                    it->T.OVField[2] = texts[i];
+                    it->T.Rating = i % 4;
+                    it->T.Comment = QString::number(i); // which item, whatever its text
+                }
+            SortPlaylist(byKeys, column, direction);
+            byCompare.SortList(column, direction, ComparePlaylistItems);
+            QStringList keyed, compared;
+            for (int i = 0; i < texts.size(); ++i) {
+                keyed << byKeys.GetPlaylistItem(i)->T.Comment;
+                compared << byCompare.GetPlaylistItem(i)->T.Comment;
+            }
+            EXPECT_EQ(keyed, compared) << "column " << column << " direction " << direction;
+            byKeys.Undo();
+            EXPECT_EQ(byKeys.GetPlaylistItem(0)->T.Comment, QStringLiteral("0"));
+        }
 }
 
 TEST(PlaylistSearch, EdgeCases)

@@ -7,6 +7,7 @@
 #include "audio/playback/playbackqueue.h"
 #include "audio/playlist/trackinfoloader.h"
 #include "audio/playlist/undo_block.h"
+#include "audio/playlist/undo_memory.h"
 #include "core/util/mz_utils_thread.h"
 #include "core/items/ov_filetypes.h"
 #include "core/items/ov_macros.h"
@@ -475,6 +476,26 @@ void TPlaylist::SortList(int ASortColumn, int ASortDirection, const TPlaylistSor
     Changed();
 }
 
+bool TPlaylist::Reorder(const std::vector<int> &AOrder)
+{
+    if (AOrder.size() != FItems.size())
+        return false;
+    std::vector<char> seen(FItems.size(), 0);
+    for (int at : AOrder) {
+        if (at < 0 || std::size_t(at) >= FItems.size() || seen[std::size_t(at)])
+            return false;
+        seen[std::size_t(at)] = 1;
+    }
+    AddUndo();
+    std::vector<std::unique_ptr<TPlaylistItem>> items;
+    items.reserve(FItems.size());
+    for (int at : AOrder)
+        items.push_back(std::move(FItems[std::size_t(at)]));
+    FItems = std::move(items);
+    Changed();
+    return true;
+}
+
 void TPlaylist::AddUndo()
 {
     // An unchanged item shares the copy the last undo point made of it; the changed and new items are copied
@@ -695,8 +716,12 @@ void TPlaylist::Changed()
         FPlayback->SetLastStartedIndex(CurrentTrackIndex());
     if (FUpdateCount > 0 || PlaylistShuttingDown)
         return;
-    if (OnPlaylistChange)
+    if (OnPlaylistChange) {
         OnPlaylistChange();
+        // A list shown in a view is one an operator sorts and pastes into: its next undo point's memory is
+        // made ready while nobody waits.
+        orvanta::playlistundo::PrepareLarge(FItems.size() * sizeof(TPlaylistItem));
+    }
     if (FPlayback) {
         FPlayback->PlaylistChanged(this);
         if (FPlayback->PlaybackQueue())

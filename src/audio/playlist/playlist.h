@@ -172,6 +172,9 @@ public:
     void Exchange(int AIndex1, int AIndex2);
     void Relocate(const QVector<int> &AIndexes, int ADelta);
     void SortList(int ASortColumn, int ASortDirection, const TPlaylistSortComparer &AComparer);
+    // Puts the items in AOrder (position k takes the item now at AOrder[k]) with an undo point; false, and
+    // nothing changed, when AOrder does not name every position exactly once.
+    bool Reorder(const std::vector<int> &AOrder);
 
     void AddUndo();
     bool CanUndo() const { return !FUndoList.empty(); }

@@ -17,6 +17,8 @@ struct TPlaylistUndoBlock
     std::size_t Size = 0;
 
 private:
+    void release();
+
     void *FMemory = nullptr;
     std::size_t FBytes = 0;
 };

@@ -13,6 +13,10 @@
 
 #include <QCollator>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 #include <array>
 
 namespace orvanta::playlistview {
@@ -135,14 +139,46 @@ int sign(T A, T B)
     return A < B ? -1 : (B < A ? 1 : 0);
 }
 
-int compareText(const QString &A, const QString &B)
+const QCollator &textCollator()
 {
     static const QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    return collator.compare(A, B);
+    return collator;
+}
+
+// The text AColumn sorts by, or null for a column that sorts by a number.
+const QString *sortText(int AColumn, const TPlaylistItem &AItem)
+{
+    const TPlaylistEntry &t = AItem.T;
+    switch (AColumn) {
+    case colTrackTitle:
+        return &AItem.TrackTitle;
+    case colArtist:
+        return &t.Artist;
+    case colTitle:
+        return &t.Title;
+    case colAlbum:
+        return &t.Album;
+    case colYear:
+        return &t.Year;
+    case colGenre:
+        return &t.Genre;
+    case colComment:
+        return &t.Comment;
+    case colFileName:
+        return &AItem.FN;
+    case colTags:
+        return &t.TagsList;
+    case colBroadcastTitle:
+        return &AItem.BroadcastTitle;
+    default:
+        if (AColumn >= colCustom1 && AColumn <= colCustom5)
+            return &t.OVField[std::size_t(AColumn - colCustom1)];
+        return nullptr;
+    }
 }
 
 int bpmValue(const TPlaylistItem &AItem)
@@ -258,27 +294,13 @@ QString ColumnText(const TPlaylist &APlaylist, int ARow, int AColumn)
 
 int ComparePlaylistItems(int AColumn, const TPlaylistItem &A, const TPlaylistItem &B)
 {
+    if (const QString *a = sortText(AColumn, A))
+        return textCollator().compare(*a, *sortText(AColumn, B));
     const TPlaylistEntry &a = A.T;
     const TPlaylistEntry &b = B.T;
     switch (AColumn) {
-    case colTrackTitle:
-        return compareText(A.TrackTitle, B.TrackTitle);
     case colDuration:
         return sign(a.Duration, b.Duration);
-    case colArtist:
-        return compareText(a.Artist, b.Artist);
-    case colTitle:
-        return compareText(a.Title, b.Title);
-    case colAlbum:
-        return compareText(a.Album, b.Album);
-    case colYear:
-        return compareText(a.Year, b.Year);
-    case colGenre:
-        return compareText(a.Genre, b.Genre);
-    case colComment:
-        return compareText(a.Comment, b.Comment);
-    case colFileName:
-        return compareText(A.FN, B.FN);
     case colIntro:
         return sign(a.Intro, b.Intro);
     case colOutro:
@@ -291,17 +313,41 @@ int ComparePlaylistItems(int AColumn, const TPlaylistItem &A, const TPlaylistIte
         return sign(a.PlayCount, b.PlayCount);
     case colLastPlayed:
         return sign(A.LastPlayed, B.LastPlayed);
-    case colTags:
-        return compareText(a.TagsList, b.TagsList);
-    case colBroadcastTitle:
-        return compareText(A.BroadcastTitle, B.BroadcastTitle);
     case colFileType:
         return sign(A.GetFileTypeIndex(), B.GetFileTypeIndex());
     default:
-        if (AColumn >= colCustom1 && AColumn <= colCustom5)
-            return compareText(a.OVField[std::size_t(AColumn - colCustom1)], b.OVField[std::size_t(AColumn - colCustom1)]);
         return 0;
     }
+}
+
+std::vector<int> SortedOrder(const TPlaylist &APlaylist, int AColumn, int ADirection)
+{
+    const int n = APlaylist.Count();
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    const auto item = [&APlaylist](int AIndex) -> const TPlaylistItem & { return *APlaylist.GetPlaylistItem(AIndex); };
+    if (n > 0 && sortText(AColumn, item(0))) {
+        // A collation key per item, made once: comparing two keys is a byte compare, where comparing two texts
+        // runs the collation again for every one of the n log n comparisons.
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(std::size_t(n));
+        // Folded first: in the C locale Qt's key keeps the case its comparison ignores.
+        for (int i = 0; i < n; ++i)
+            keys.push_back(textCollator().sortKey(sortText(AColumn, item(i))->toCaseFolded()));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return keys[std::size_t(a)].compare(keys[std::size_t(b)]) * ADirection < 0;
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return ComparePlaylistItems(AColumn, item(a), item(b)) * ADirection < 0;
+        });
+    }
+    return order;
+}
+
+void SortPlaylist(TPlaylist &APlaylist, int AColumn, int ADirection)
+{
+    APlaylist.Reorder(SortedOrder(APlaylist, AColumn, ADirection));
 }
 
 } // namespace orvanta::playlistview

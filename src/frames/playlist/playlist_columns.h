@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class TPlaylist;
 class TPlaylistItem;
@@ -65,6 +66,13 @@ QString ColumnText(const TPlaylist &APlaylist, int ARow, int AColumn);
 
 // Sort key difference of AColumn (negative when A comes first); 0 for a column without a key.
 int ComparePlaylistItems(int AColumn, const TPlaylistItem &A, const TPlaylistItem &B);
+
+// APlaylist's positions in the order of AColumn (ADirection 1 ascending, -1 descending; equal items keep their
+// order), as TPlaylist::Reorder takes them.
+std::vector<int> SortedOrder(const TPlaylist &APlaylist, int AColumn, int ADirection);
+
+// Sorts APlaylist by AColumn, with an undo point.
+void SortPlaylist(TPlaylist &APlaylist, int AColumn, int ADirection);
 
 // The index of the item's file type when it is one of the profile's own types (above 1), else -1.
 int ItemFileType(const TPlaylistItem &AItem);

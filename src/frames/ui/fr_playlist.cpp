@@ -723,7 +723,7 @@ void TPlaylistFr::HeaderClick(int AColumn, bool ALeftButton)
     if (FSortColumn < 0)
         return;
     // After the header has finished its own click.
-    QTimer::singleShot(0, this, [this] { Playlist()->SortList(FSortColumn, FSortDirection, ComparePlaylistItems); });
+    QTimer::singleShot(0, this, [this] { SortPlaylist(*Playlist(), FSortColumn, FSortDirection); });
 }
 
 // ---- editing
