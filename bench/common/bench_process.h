@@ -11,7 +11,11 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +182,44 @@ inline std::vector<std::string> makeToneMp3s(const std::string &dir, int count, 
         }
     }
     return files;
+}
+
+// CPU seconds of this process's threads now, summed by thread name (from schedstat, in nanoseconds).
+inline std::map<std::string, double> threadCpuByName()
+{
+    std::map<std::string, double> byName;
+    DIR *tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return byName;
+    while (const dirent *e = readdir(tasks)) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string at = std::string("/proc/self/task/") + e->d_name;
+        std::ifstream comm(at + "/comm");
+        std::ifstream sched(at + "/schedstat");
+        std::string name;
+        unsigned long long ns = 0;
+        if (std::getline(comm, name) && (sched >> ns))
+            byName[name] += double(ns) / 1e9;
+    }
+    closedir(tasks);
+    return byName;
+}
+
+// Prints what each thread name used between two threadCpuByName() readings, largest first.
+inline void printThreadShares(const std::map<std::string, double> &ABefore, const std::map<std::string, double> &AAfter)
+{
+    std::vector<std::pair<double, std::string>> used;
+    for (const auto &[name, cpu] : AAfter) {
+        const auto was = ABefore.find(name);
+        used.emplace_back(cpu - (was == ABefore.end() ? 0.0 : was->second), name);
+    }
+    std::sort(used.rbegin(), used.rend());
+    std::printf("  by thread:");
+    for (const auto &[cpu, name] : used)
+        if (cpu >= 0.0005)
+            std::printf(" %s %.3f", name.c_str(), cpu);
+    std::printf(" (CPU-s over the windows)\n");
 }
 
 } // namespace orvanta::bench

@@ -168,7 +168,9 @@ int main()
     std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
     sl::OutputStats before{}, after{};
     sl::outputStats(out, before);
+    const auto threadsBefore = orvanta::bench::threadCpuByName();
     const double ours = medianWindow([] { return selfCpu(); });
+    const auto threadsAfter = orvanta::bench::threadCpuByName();
     sl::outputStats(out, after);
     sl::outputFree(out);
     sl::channelFree(mixer);
@@ -212,10 +214,11 @@ int main()
                 (unsigned long long)(after.framesPlayed - before.framesPlayed),
                 (unsigned long long)(after.underruns - before.underruns),
                 (unsigned long long)(after.deviceXruns - before.deviceXruns));
+    orvanta::bench::printThreadShares(threadsBefore, threadsAfter);
     if (theirs > 0) {
         const double ratio = ours / theirs;
-        const bool ok = ratio <= 0.3 && after.underruns == before.underruns;
-        std::printf("  liquidsoap: %.3f CPU-s\n  ratio:      %.2f x liquidsoap (target <= 0.30, zero underruns)\n%s\n",
+        const bool ok = ratio <= 0.15 && after.underruns == before.underruns;
+        std::printf("  liquidsoap: %.3f CPU-s\n  ratio:      %.2f x liquidsoap (target <= 0.15, zero underruns)\n%s\n",
                     theirs, ratio, ok ? "PASS" : "FAIL");
         return ok ? 0 : 1;
     }

@@ -56,18 +56,6 @@ void touch(const TMapping &AMapping)
 class TSpare
 {
 public:
-    ~TSpare()
-    {
-        {
-            std::lock_guard g(FLock);
-            FStop = true;
-        }
-        FWake.notify_all();
-        if (FWorker.joinable())
-            FWorker.join();
-        unmap(FSpare);
-    }
-
     TMapping Take(std::size_t ABytes)
     {
         const std::size_t rounded = roundUp(ABytes);
@@ -131,9 +119,7 @@ private:
         SetCurrentThreadName(QStringLiteral("UndoMemory"));
         std::unique_lock g(FLock);
         for (;;) {
-            FWake.wait(g, [this] { return FStop || FWanted > 0; });
-            if (FStop)
-                return;
+            FWake.wait(g, [this] { return FWanted > 0; });
             const std::size_t bytes = std::exchange(FWanted, 0);
             FMaking = bytes;
             g.unlock();
@@ -157,14 +143,15 @@ private:
     TMapping FSpare;
     std::size_t FWanted = 0;
     std::size_t FMaking = 0;
-    bool FStop = false;
     std::thread FWorker;
 };
 
+// Never destroyed: undo blocks of playlists that static destructors free still give their memory back here,
+// and the thread ends with the process.
 TSpare &spare()
 {
-    static TSpare s;
-    return s;
+    static TSpare *const s = new TSpare;
+    return *s;
 }
 
 } // namespace

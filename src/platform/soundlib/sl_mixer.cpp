@@ -359,6 +359,11 @@ void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t fr
         if (!perFrame) {
             for (std::size_t k = 0; k < n; ++k)
                 out[k] += src[k] * vol;
+        } else if (mch == 2) { // the programme's layout: a loop the compiler can vectorise
+            for (std::uint32_t i = 0; i < frames; ++i) {
+                out[2 * std::size_t(i)] += src[2 * std::size_t(i)] * mGain[i];
+                out[2 * std::size_t(i) + 1] += src[2 * std::size_t(i) + 1] * mGain[i];
+            }
         } else {
             for (std::uint32_t i = 0; i < frames; ++i)
                 for (std::uint32_t c = 0; c < mch; ++c)
