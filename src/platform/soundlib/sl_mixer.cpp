@@ -355,19 +355,24 @@ void Mixer::accumulate(Source &s, const float *src, float *out, std::uint32_t fr
         std::fill_n(mPan.data(), frames, panSteadyV);
 
     if (sch == mch && !usePan) { // the common case: same layout, no pan
+        // The mix, the source's block and the gains never overlap: saying so lets these loops be vectorised
+        // without run-time overlap checks.
+        float *__restrict o = out;
+        const float *__restrict in = src;
+        const float *__restrict g = mGain.data();
         const std::size_t n = std::size_t(frames) * mch;
         if (!perFrame) {
             for (std::size_t k = 0; k < n; ++k)
-                out[k] += src[k] * vol;
-        } else if (mch == 2) { // the programme's layout: a loop the compiler can vectorise
-            for (std::uint32_t i = 0; i < frames; ++i) {
-                out[2 * std::size_t(i)] += src[2 * std::size_t(i)] * mGain[i];
-                out[2 * std::size_t(i) + 1] += src[2 * std::size_t(i) + 1] * mGain[i];
+                o[k] += in[k] * vol;
+        } else if (mch == 2) {
+            for (std::size_t i = 0; i < frames; ++i) {
+                o[2 * i] += in[2 * i] * g[i];
+                o[2 * i + 1] += in[2 * i + 1] * g[i];
             }
         } else {
-            for (std::uint32_t i = 0; i < frames; ++i)
+            for (std::size_t i = 0; i < frames; ++i)
                 for (std::uint32_t c = 0; c < mch; ++c)
-                    out[std::size_t(i) * mch + c] += src[std::size_t(i) * mch + c] * mGain[i];
+                    o[i * mch + c] += in[i * mch + c] * g[i];
         }
         s.played += frames;
         return;
