@@ -190,29 +190,15 @@ bool onPath(const std::string &AProgram)
     return false;
 }
 
-// CPU seconds of this process's live threads, summed by thread name.
+// CPU seconds of this process's live threads, summed by thread name, as one line.
 std::string threadCpu()
 {
-    std::map<std::string, double> byName;
-    const long tick = sysconf(_SC_CLK_TCK);
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream f(task.path() / "stat");
-        std::string line;
-        std::getline(f, line);
-        const auto open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i)
-            if (i >= 14)
-                ticks += std::stod(field);
-        byName[line.substr(open + 1, close - open - 1)] += ticks / double(tick);
-    }
     std::string out;
-    for (const auto &[name, cpu] : byName)
-        out += name + " " + std::to_string(cpu).substr(0, std::to_string(cpu).find('.') + 3) + " s; ";
+    for (const auto &[name, cpu] : orvanta::bench::threadCpuByName()) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %.2f s; ", cpu);
+        out += name + text;
+    }
     return out;
 }
 

@@ -16,8 +16,6 @@
 #include "settingsui/vis/thrd_visupdate.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -26,8 +24,6 @@
 #include <memory>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,31 +117,12 @@ Cost median3(const std::vector<std::string> &args)
     return c;
 }
 
-// CPU seconds of the thread named AName in this process (user + system, from /proc).
+// CPU seconds of the threads named AName in this process; -1 when there is none.
 double threadCpu(const std::string &AName)
 {
-    const long tick = sysconf(_SC_CLK_TCK);
-    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream comm("/proc/self/task/" + tid.toStdString() + "/comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name != AName)
-            continue;
-        std::ifstream stat("/proc/self/task/" + tid.toStdString() + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string field;
-        double utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i) {
-            if (i == 14)
-                utime = std::stod(field);
-            if (i == 15)
-                stime = std::stod(field);
-        }
-        return (utime + stime) / double(tick);
-    }
-    return -1;
+    const auto byName = orvanta::bench::threadCpuByName();
+    const auto it = byName.find(AName);
+    return it == byName.end() ? -1 : it->second;
 }
 
 // The main window's end: takes the hand-overs, spectrum on.

@@ -142,12 +142,9 @@ double serverCpuSeconds(qint64 APid)
     if (APid > 0)
         return schedSeconds(QStringLiteral("/proc/%1/schedstat").arg(APid));
     double sum = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Remote"))
-            sum += schedSeconds(tasks.filePath(tid + QStringLiteral("/schedstat")));
-    }
+    for (const auto &[name, cpu] : orvanta::bench::threadCpuByName())
+        if (name.rfind("Remote", 0) == 0)
+            sum += cpu;
     return sum;
 }
 
