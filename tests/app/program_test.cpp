@@ -447,6 +447,10 @@ struct WindowGrab
 {
     QString Title;
     QImage Image;
+    quint32 Window = 0;
+    int Children = 0;      // windows inside the one grabbed
+    quint32 FirstChild = 0;
+    QStringList TopLevels; // titles of every top-level window
 };
 
 QString windowTitle(xcb_connection_t *AConn, xcb_window_t AWindow, xcb_atom_t ANetWmName)
@@ -483,10 +487,16 @@ WindowGrab grabWindow(const QString &ADisplay, const QString &APrefix)
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
     if (tree) {
         const xcb_window_t *kids = xcb_query_tree_children(tree);
-        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0 && out.Image.isNull(); --i) {
+        for (int i = xcb_query_tree_children_length(tree) - 1; i >= 0; --i) {
             const QString title = windowTitle(c, kids[i], netWmName);
-            if (!title.startsWith(APrefix))
+            out.TopLevels << title;
+            if (!out.Image.isNull() || !title.startsWith(APrefix))
                 continue;
+            if (xcb_query_tree_reply_t *inner = xcb_query_tree_reply(c, xcb_query_tree(c, kids[i]), nullptr)) {
+                out.Children = xcb_query_tree_children_length(inner);
+                out.FirstChild = out.Children > 0 ? xcb_query_tree_children(inner)[0] : 0;
+                std::free(inner);
+            }
             xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
             if (!g)
                 continue;
@@ -500,6 +510,7 @@ WindowGrab grabWindow(const QString &ADisplay, const QString &APrefix)
                 : nullptr;
             if (img && img->depth == 24 && xcb_get_image_data_length(img) == w * h * 4) {
                 out.Title = title;
+                out.Window = kids[i];
                 out.Image = QImage(xcb_get_image_data(img), w, h, w * 4, QImage::Format_RGB32).copy();
             }
             std::free(img);
@@ -509,6 +520,44 @@ WindowGrab grabWindow(const QString &ADisplay, const QString &APrefix)
     }
     xcb_disconnect(c);
     return out;
+}
+
+// Presses and releases the key of AKeySym in AWindow, as the X server would deliver a typed key.
+bool pressKey(const QString &ADisplay, quint32 AWindow, quint32 AKeySym)
+{
+    xcb_connection_t *c = xcb_connect(ADisplay.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_keycode_t code = 0;
+    if (xcb_get_keyboard_mapping_reply_t *map =
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, xcb_keycode_t(first), quint8(count)), nullptr)) {
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map);
+        for (int i = 0; i < count * map->keysyms_per_keycode && !code; ++i)
+            if (syms[i] == AKeySym)
+                code = xcb_keycode_t(first + i / map->keysyms_per_keycode);
+        std::free(map);
+    }
+    bool sent = code != 0;
+    for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t e{};
+        e.response_type = type;
+        e.detail = code;
+        e.root = xcb_setup_roots_iterator(setup).data->root;
+        e.event = AWindow;
+        e.child = XCB_WINDOW_NONE;
+        e.same_screen = 1;
+        xcb_generic_error_t *error = sent ? xcb_request_check(c, xcb_send_event_checked(c, 0, AWindow, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
+                                                                                      reinterpret_cast<const char *>(&e)))
+                                          : nullptr;
+        sent = sent && !error;
+        std::free(error);
+    }
+    xcb_disconnect(c);
+    return sent;
 }
 
 class MainWindow : public Installation
@@ -617,6 +666,26 @@ TEST_F(VideoWindow, AVideoOfThePlaylistShowsItsPictureUnderXvfb)
         << "colours: " << colours(grab.Image);
     ASSERT_FALSE(grab.Image.isNull()) << "the video window never showed";
     EXPECT_EQ(grab.Title, QStringLiteral("Video"));
+    // The picture is VLC's drawing in our panel, not a window VLC opened of its own over ours.
+    EXPECT_EQ(grab.Children, 1) << "the panel VLC draws into";
+    EXPECT_FALSE(grab.TopLevels.contains(QStringLiteral("VLC media player"))) << grab.TopLevels.join(u'|').toStdString();
+
+    // Enter toggles full screen while the video plays: the picture stays in the same panel (VLC cannot move
+    // to another), now over the screen.
+    constexpr quint32 kReturn = 0xff0d;
+    ASSERT_TRUE(pressKey(x.Display, grab.Window, kReturn));
+    WindowGrab full;
+    EXPECT_TRUE(orvanta::test::settleUntil([&] {
+        full = grabWindow(x.Display, QStringLiteral("Video"));
+        return full.Image.width() == 1920 && full.Window == grab.Window && full.FirstChild == grab.FirstChild
+            && colours(full.Image) > 8;
+    }, 20000)) << full.Image.width() << " wide, window " << full.Window << " was " << grab.Window << ", panel "
+               << full.FirstChild << " was " << grab.FirstChild << ", colours: " << colours(full.Image);
+    ASSERT_TRUE(pressKey(x.Display, grab.Window, kReturn));
+    EXPECT_TRUE(orvanta::test::settleUntil([&] {
+        full = grabWindow(x.Display, QStringLiteral("Video"));
+        return full.Image.size() == grab.Image.size() && full.FirstChild == grab.FirstChild && colours(full.Image) > 8;
+    }, 20000)) << "back to its size: " << full.Image.width() << " wide, colours: " << colours(full.Image);
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots");
     QDir().mkpath(dir);
     EXPECT_TRUE(grab.Image.save(dir + QStringLiteral("/video_window_xvfb.png"), "PNG"));

@@ -55,24 +55,26 @@ quintptr TVideoWindowFrm::SecondaryHandle() { return isX11() ? quintptr(winId())
 
 void TVideoWindowFrm::ShowVideo(bool AFullscreen, int AMonitor, bool AOnTop)
 {
-    setWindowFlag(Qt::WindowStaysOnTopHint, AOnTop);
+    // A change of flags makes the native window anew, and with it the panel VLC draws into; the engine asks
+    // for the panel after this, and an unchanged setting changes nothing.
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != AOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint, AOnTop);
     show();
     if (AFullscreen)
         SetFullscreen(AMonitor);
 }
 
+// Full screen through the window's state, never its flags: a video playing keeps its panel.
 void TVideoWindowFrm::SetFullscreen(int iMonitor)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     QScreen *target = iMonitor >= 0 && iMonitor < screens.size() ? screens.at(iMonitor) : screen();
     if (!target)
         return;
-    if (!FIsFullscreen) {
+    if (!FIsFullscreen)
         FOldRect = geometry();
-        FOldFlags = windowFlags();
-    }
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setGeometry(target->geometry());
+    setWindowState(windowState() | Qt::WindowFullScreen);
     show();
     FIsFullscreen = true;
 }
@@ -81,7 +83,7 @@ void TVideoWindowFrm::ExitFullscreen()
 {
     if (!FIsFullscreen)
         return;
-    setWindowFlags((FOldFlags & ~Qt::WindowStaysOnTopHint));
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
     setGeometry(FOldRect);
     show();
     FIsFullscreen = false;

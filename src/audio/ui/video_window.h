@@ -38,7 +38,6 @@ private:
     QWidget *FPanel = nullptr;
     int FSkip = 0;
     bool FIsFullscreen = false;
-    Qt::WindowFlags FOldFlags;
     QRect FOldRect;
 };
 

@@ -172,13 +172,6 @@ void TPlaybackEngineVideoVLC::DoCreate()
             throw EAudioException(errPlayer);
         vlc.video_set_mouse_input(vlcMediaPlayer, 0);
         vlc.video_set_key_input(vlcMediaPlayer, 0);
-        IVideoWindow *w = GetVideoWindow();
-        const quintptr surface = !w ? 0 : FSecondaryHandle ? w->SecondaryHandle() : w->MainHandle();
-        // Without a surface to draw on VLC would open a window of its own: the sound alone is played.
-        if (!surface && vlc.media_add_option)
-            vlc.media_add_option(vlcMedia, ":no-video");
-        if (surface)
-            vlc.media_player_set_xwindow(vlcMediaPlayer, std::uint32_t(surface));
 
         FStream = sl::mixerCreate(kRate, 2, sl::StreamFlag::Decode | sl::StreamFlag::Float);
         FAudioChan = sl::streamCreatePush(kRate, 2, sl::StreamFlag::Decode);
@@ -196,8 +189,16 @@ void TPlaybackEngineVideoVLC::DoCreate()
         FLength = 0;
         FNoDuration = true;
 
+        IVideoWindow *w = GetVideoWindow();
         if (w && PlayerIni && (PlayerIni->bShowVideoWindow || PlayerIni->bVideoGoFullscreen))
             w->ShowVideo(PlayerIni->bVideoGoFullscreen, PlayerIni->iVideoMonitorNum, PlayerIni->bVideoWindowAlwaysTop);
+        // Asked for after showing, which may make the window anew: VLC must get the window that stays.
+        const quintptr surface = !w ? 0 : FSecondaryHandle ? w->SecondaryHandle() : w->MainHandle();
+        // Without a surface to draw on VLC would open a window of its own: the sound alone is played.
+        if (!surface && vlc.media_add_option)
+            vlc.media_add_option(vlcMedia, ":no-video");
+        if (surface)
+            vlc.media_player_set_xwindow(vlcMediaPlayer, std::uint32_t(surface));
         VideoLog(QStringLiteral("DoCreate Out ") + FFN);
     } catch (const EAudioException &e) {
         FError = e.ErrCode();
