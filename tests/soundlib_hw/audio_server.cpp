@@ -120,10 +120,17 @@ void PulseServer::freeze()
         ::kill(mPid, SIGSTOP);
 }
 
-std::vector<float> PulseServer::recordMonitor(double seconds, int rate)
+bool PulseServer::addNullSink(const std::string &name, const std::string &description)
+{
+    return pactl({"load-module", "module-null-sink", "sink_name=" + name,
+                  "sink_properties=device.description=" + description})
+        == 0;
+}
+
+std::vector<float> PulseServer::recordMonitor(double seconds, int rate, const std::string &sink)
 {
     const std::string file = mDir + "/monitor.raw";
-    const pid_t p = spawn({"parec", "-d", "test_null.monitor", "--raw", "--format=float32le", "--channels=2",
+    const pid_t p = spawn({"parec", "-d", sink + ".monitor", "--raw", "--format=float32le", "--channels=2",
                            "--rate=" + std::to_string(rate), "--latency-msec=100"},
                           {}, file.c_str());
     std::vector<float> out;

@@ -24,8 +24,10 @@ public:
     const std::string &error() const { return mError; }
     const std::string &dir() const { return mDir; }
 
-    // Records `seconds` of the null sink's monitor (float stereo at `rate`) with parec.
-    std::vector<float> recordMonitor(double seconds, int rate);
+    // Records `seconds` of a null sink's monitor (float stereo at `rate`) with parec.
+    std::vector<float> recordMonitor(double seconds, int rate, const std::string &sink = "test_null");
+    // Adds another null sink, shown as `description`; the default sink stays.
+    bool addNullSink(const std::string &name, const std::string &description);
 
 private:
     int pactl(const std::vector<std::string> &args);

@@ -231,6 +231,26 @@ TEST_F(PulseTest, PlaysToneAtLevelAndFrequencyThroughEachMethod)
     }
 }
 
+// A device chosen by its shown name plays there, and only there, whichever sink is the server's default.
+TEST_F(PulseTest, PlaysOnTheChosenSinkOnly)
+{
+    ASSERT_TRUE(server.addNullSink("second", "Second"));
+    const int second = find(false, "Second"), first = find(false, ":auto");
+    ASSERT_GE(second, 0);
+    ASSERT_NE(second, first);
+    const Handle tone = toneStream(440.0, 0.5f);
+    const OutputHandle out = outputCreate(tone, {Method::Pulse, second, kRate, 200});
+    ASSERT_NE(out, 0u) << errorName(lastError());
+    ASSERT_TRUE(outputPlay(out));
+    waitFlowing(out);
+    const auto there = server.recordMonitor(0.8, kRate, "second");
+    EXPECT_NEAR(sltest::rms(there, 0, toneStart(there)), 0.5 / std::sqrt(2.0), 0.03);
+    const auto elsewhere = server.recordMonitor(0.5, kRate);
+    EXPECT_LT(sltest::rms(elsewhere, 0), 0.01);
+    EXPECT_TRUE(outputFree(out));
+    channelFree(tone);
+}
+
 // The sound server takes no more ahead than the output's own buffer: with its default two seconds it drew a
 // 75 ms buffer dry in bursts, and the gaps it filled with silence slowed playback to about 57 % of real time.
 TEST_F(PulseTest, ShortBufferKeepsTheFeedWithoutUnderruns)

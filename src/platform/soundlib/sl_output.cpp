@@ -7,6 +7,7 @@
 #include "platform/soundlib/sl_gain.h"
 #include "platform/soundlib/sl_hw_impl.h"
 #include "platform/soundlib/sl_mixer.h"
+#include "platform/soundlib/sl_pulse_playback.h"
 #include "platform/soundlib/sl_registry.h"
 #include "platform/soundlib/sl_threads.h"
 #include "platform/soundlib/sl_ring.h"
@@ -53,8 +54,9 @@ struct Output {
     bool directLayout = true;
     std::uint32_t bufferMs = 0;
 
-    std::mutex ctl;                 // control side: the RtAudio object; never taken by the callback
-    std::unique_ptr<RtAudio> rt;
+    std::mutex ctl;                 // control side: the card stream; never taken by the callback
+    std::unique_ptr<RtAudio> rt;    // the card stream of every method but PulseAudio
+    std::unique_ptr<detail::PulsePlayback> pulse;
     std::unique_ptr<detail::SampleRing> ring;
     std::size_t target = 0;           // samples the update thread keeps buffered
     std::unique_ptr<float[]> scratch; // callback only
@@ -110,6 +112,16 @@ std::shared_ptr<Output> find(OutputHandle h)
     return reg().outputs.find(h);
 }
 
+// A driver error, on the card's thread: the first text is kept and the watcher reports it now.
+void driverError(Output *o, const char *text)
+{
+    if (o->errorFlag.load(std::memory_order_acquire))
+        return;
+    std::snprintf(o->errorText, sizeof o->errorText, "%s", text);
+    o->errorFlag.store(true, std::memory_order_release);
+    reg().watchWake.notify_all(); // an error path, not the audio path
+}
+
 // RtAudio reports driver errors through a plain function on the thread that met them: the card's
 // thread for write errors, where tCurrent names the output.
 void rtError(RtAudioError::Type type, const std::string &text)
@@ -121,11 +133,7 @@ void rtError(RtAudioError::Type type, const std::string &text)
         o->deviceXruns.fetch_add(1, std::memory_order_relaxed);
         return; // the driver recovered by itself
     }
-    if (o->errorFlag.load(std::memory_order_acquire))
-        return;
-    std::snprintf(o->errorText, sizeof o->errorText, "%s", text.c_str());
-    o->errorFlag.store(true, std::memory_order_release);
-    reg().watchWake.notify_all(); // an error path, not the audio path: the watcher reports it now
+    driverError(o, text.c_str());
 }
 
 int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStreamStatus status, void *user)
@@ -182,6 +190,13 @@ int cardCallback(void *outBuf, void *, unsigned int frames, double, RtAudioStrea
     return 0;
 }
 
+const detail::PulsePlayback::Callbacks kPulseCallbacks{
+    [](float *out, std::uint32_t frames, void *user) { cardCallback(out, nullptr, frames, 0.0, 0, user); },
+    [](const char *text, void *user) { driverError(static_cast<Output *>(user), text); },
+    [](void *user) { static_cast<Output *>(user)->deviceXruns.fetch_add(1, std::memory_order_relaxed); },
+    nullptr,
+};
+
 // Whether an output has gone bad: its stream closed by the driver (Disabled), a driver error or a card that
 // stopped taking data (Failed). False while a close is under way. Never waits.
 bool assess(Output &o, DeviceEventKind &kind, bool &open)
@@ -193,6 +208,8 @@ bool assess(Output &o, DeviceEventKind &kind, bool &open)
             return false; // a close is under way
         if (o.rt)
             open = o.rt->isStreamOpen();
+        else if (o.pulse)
+            open = o.pulse->isOpen();
     }
     const std::int64_t stallMs = std::max<std::int64_t>(2000, 4 * std::int64_t(o.bufferMs));
     const bool playing = !o.paused.load(std::memory_order_acquire);
@@ -295,6 +312,7 @@ void closeInBackground(const std::shared_ptr<Output> &o)
         return;
     detail::startThread("sl-close", [o] {
         std::lock_guard<std::mutex> lock(o->ctl);
+        o->pulse.reset();
         if (!o->rt)
             return;
         tCurrent = o.get();
@@ -373,6 +391,7 @@ void shutdown(const std::shared_ptr<Output> &o)
         closeInBackground(o); // also keeps the object alive for a driver thread still closing it
     } else {
         std::lock_guard<std::mutex> lock(o->ctl);
+        o->pulse.reset();
         if (o->rt) {
             tCurrent = o.get();
             try {
@@ -396,6 +415,13 @@ void shutdown(const std::shared_ptr<Output> &o)
 
 bool openCard(Output &o, std::uint32_t rate, unsigned int rtIndex)
 {
+    if (o.opts.method == Method::Pulse) {
+        std::string error;
+        detail::PulsePlayback::Callbacks cb = kPulseCallbacks;
+        cb.user = &o;
+        o.pulse = detail::PulsePlayback::open(o.entry.name, rate, o.devChannels, o.bufferMs, cb, error);
+        return o.pulse != nullptr;
+    }
     RtAudio::StreamParameters p;
     p.deviceId = rtIndex;
     p.nChannels = o.devChannels;
@@ -412,8 +438,6 @@ bool openCard(Output &o, std::uint32_t rate, unsigned int rtIndex)
     so.streamName = "Orvanta";
     unsigned int frames = std::clamp<unsigned int>(unsigned(std::uint64_t(rate) * o.bufferMs / 4000), 256, 4096);
     frames = std::bit_floor(frames);
-    if (o.opts.method == Method::Pulse)
-        so.numberOfBuffers = std::max(2u, unsigned((std::uint64_t(rate) * o.bufferMs / 1000 + frames - 1) / frames));
     tCurrent = &o;
     try {
         o.rt->openStream(&p, nullptr, RTAUDIO_FLOAT32, rate, &frames, &cardCallback, &o, &so, &rtError);
@@ -483,10 +507,12 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
         o->pullFrom = o->resampler;
     }
 
-    o->rt = detail::makeRtAudio(options.method);
+    if (options.method != Method::Pulse)
+        o->rt = detail::makeRtAudio(options.method);
     deviceAcquire(options.method, options.device);
-    if (!o->rt || !openCard(*o, o->rate, dev.rtIndex)) {
-        const bool driver = !o->rt;
+    const bool haveDriver = o->rt || options.method == Method::Pulse;
+    if (!haveDriver || !openCard(*o, o->rate, dev.rtIndex)) {
+        const bool driver = !haveDriver;
         shutdown(o);
         return fail(driver ? Error::Driver : Error::Init, OutputHandle(0));
     }
