@@ -15,6 +15,7 @@ struct SinkLookup {
     pa_threaded_mainloop *loop = nullptr;
     const std::string *description = nullptr;
     std::string name;
+    std::string byName;
     bool done = false;
 };
 
@@ -26,8 +27,11 @@ void onSink(pa_context *, const pa_sink_info *info, int eol, void *user)
         pa_threaded_mainloop_signal(l->loop, 0);
         return;
     }
+    // The device list shows a sink by its description; a sink without one by its own name.
     if (info && l->name.empty() && info->description && *l->description == info->description)
         l->name = info->name;
+    else if (info && info->name && l->byName.empty() && *l->description == info->name)
+        l->byName = info->name;
 }
 
 struct Deadline {
@@ -106,8 +110,13 @@ bool PulsePlayback::connect(const std::string &sinkDescription, std::uint32_t ra
         ok = op && waitFor([&] {
             return lookup.done || pa_operation_get_state(op) != PA_OPERATION_RUNNING;
         });
-        if (op)
+        if (op) {
+            if (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+                pa_operation_cancel(op); // the lookup below goes away: no answer may reach it later
             pa_operation_unref(op);
+        }
+        if (lookup.name.empty())
+            lookup.name = lookup.byName;
         if (ok && lookup.name.empty())
             error = "the sound server has no device named " + sinkDescription;
         ok = ok && !lookup.name.empty();
