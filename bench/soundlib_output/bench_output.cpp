@@ -130,6 +130,19 @@ int main()
                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
                                "--load=module-null-sink sink_name=test_null rate=44100"},
                               {"HOME=" + dir + "/home", "XDG_RUNTIME_DIR=" + dir + "/xdg"});
+    // The server ends with the bench on every way out, a failed run's too.
+    struct Reaper {
+        pid_t pid;
+        void stop()
+        {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+                pid = -1;
+            }
+        }
+        ~Reaper() { stop(); }
+    } server{pulse};
     setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
     for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -204,8 +217,7 @@ int main()
         kill(liq, SIGTERM);
         waitpid(liq, nullptr, 0);
     }
-    kill(pulse, SIGTERM);
-    waitpid(pulse, nullptr, 0);
+    server.stop();
 
     std::printf("steady playback, two cross-fading MP3 streams to a PulseAudio null sink; CPU per %d s window, "
                 "median of %d\n", kSeconds, kWindows);
