@@ -413,10 +413,11 @@ void shutdown(const std::shared_ptr<Output> &o)
     deviceRelease(o->opts.method, o->opts.device);
 }
 
-bool openCard(Output &o, std::uint32_t rate, unsigned int rtIndex)
+// Opens and starts the card stream; on failure `error` says why (Init unless the driver knows better).
+bool openCard(Output &o, std::uint32_t rate, unsigned int rtIndex, Error &error)
 {
+    error = Error::Init;
     if (o.opts.method == Method::Pulse) {
-        std::string error;
         detail::PulsePlayback::Callbacks cb = kPulseCallbacks;
         cb.user = &o;
         o.pulse = detail::PulsePlayback::open(o.entry.name, rate, o.devChannels, o.bufferMs, cb, error);
@@ -511,10 +512,10 @@ OutputHandle outputCreate(Handle source, const OutputOptions &options)
         o->rt = detail::makeRtAudio(options.method);
     deviceAcquire(options.method, options.device);
     const bool haveDriver = o->rt || options.method == Method::Pulse;
-    if (!haveDriver || !openCard(*o, o->rate, dev.rtIndex)) {
-        const bool driver = !haveDriver;
+    Error openError = Error::Driver;
+    if (!haveDriver || !openCard(*o, o->rate, dev.rtIndex, openError)) {
         shutdown(o);
-        return fail(driver ? Error::Driver : Error::Init, OutputHandle(0));
+        return fail(openError, OutputHandle(0));
     }
     ensureWatcher();
     o->handle = reg().outputs.add(o);

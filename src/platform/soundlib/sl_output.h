@@ -29,7 +29,8 @@ struct OutputOptions {
 
 // Opens the device and starts the update thread; the output is paused until outputPlay. Errors:
 // Handle (bad source), Device (no such device, or ALSA device 0: "No sound" is pulled by its consumer),
-// Driver (the server is unreachable), Freq, Init (the device refused the format), Format.
+// Driver (the server is unreachable), Freq, Init (the device refused the format), Format; PulseAudio also
+// Device (the sink went away since the list was read) and Timeout (the server did not answer).
 OutputHandle outputCreate(Handle source, const OutputOptions &options);
 // Stops and closes the output; the source is left as it was. Never waits for the card's callback.
 bool outputFree(OutputHandle out);

@@ -50,38 +50,38 @@ void onTimeout(pa_mainloop_api *, pa_time_event *, const struct timeval *, void 
 
 std::unique_ptr<PulsePlayback> PulsePlayback::open(const std::string &sinkDescription, std::uint32_t rate,
                                                    std::uint32_t channels, std::uint32_t bufferMs,
-                                                   const Callbacks &cb, std::string &error)
+                                                   const Callbacks &cb, Error &error)
 {
     std::unique_ptr<PulsePlayback> p(new PulsePlayback);
     p->FCb = cb;
     p->FFrameBytes = channels * sizeof(float);
-    error.clear();
+    error = Error::Ok;
     if (!p->connect(sinkDescription, rate, channels, bufferMs, error))
         return nullptr;
     return p;
 }
 
 bool PulsePlayback::connect(const std::string &sinkDescription, std::uint32_t rate, std::uint32_t channels,
-                            std::uint32_t bufferMs, std::string &error)
+                            std::uint32_t bufferMs, Error &error)
 {
     FLoop = pa_threaded_mainloop_new();
     if (!FLoop) {
-        error = "no memory for the sound server's connection";
+        error = Error::Memory;
         return false;
     }
     pa_threaded_mainloop_set_name(FLoop, "sl-pulse");
     FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), "Orvanta");
     if (!FContext) {
-        error = "no memory for the sound server's connection";
+        error = Error::Memory;
         return false;
     }
     pa_context_set_state_callback(FContext, &PulsePlayback::onContextState, this);
     if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        error = pa_strerror(pa_context_errno(FContext));
+        error = Error::Init;
         return false;
     }
     if (pa_threaded_mainloop_start(FLoop) < 0) {
-        error = "the sound server's thread cannot start";
+        error = Error::Init;
         return false;
     }
     FStarted = true;
@@ -118,16 +118,16 @@ bool PulsePlayback::connect(const std::string &sinkDescription, std::uint32_t ra
         if (lookup.name.empty())
             lookup.name = lookup.byName;
         if (ok && lookup.name.empty())
-            error = "the sound server has no device named " + sinkDescription;
+            error = Error::Device;
         ok = ok && !lookup.name.empty();
     }
 
     if (ok) {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_FLOAT32NE;
-        spec.rate = rate;
-        spec.channels = std::uint8_t(channels);
-        FStream = pa_stream_new(FContext, "Orvanta", &spec, nullptr);
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+        sampleFormat.rate = rate;
+        sampleFormat.channels = std::uint8_t(channels);
+        FStream = pa_stream_new(FContext, "Orvanta", &sampleFormat, nullptr);
         ok = FStream != nullptr;
     }
     if (ok) {
@@ -146,15 +146,13 @@ bool PulsePlayback::connect(const std::string &sinkDescription, std::uint32_t ra
         attr.fragsize = std::uint32_t(-1);
         ok = pa_stream_connect_playback(FStream, lookup.name.c_str(), &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) >= 0
              && waitFor([&] { return pa_stream_get_state(FStream) == PA_STREAM_READY; });
-        if (!ok && !timedOut && pa_stream_get_state(FStream) == PA_STREAM_FAILED)
-            error = pa_strerror(pa_context_errno(FContext));
     }
     if (timer)
         pa_threaded_mainloop_get_api(FLoop)->time_free(timer);
     if (ok)
         FOpen.store(true, std::memory_order_release);
-    else if (error.empty())
-        error = timedOut ? "the sound server did not answer" : pa_strerror(pa_context_errno(FContext));
+    else if (error == Error::Ok)
+        error = timedOut ? Error::Timeout : Error::Init;
     pa_threaded_mainloop_unlock(FLoop);
     return ok;
 }

@@ -4,6 +4,8 @@
 // at a time and the stream's thread fills it straight into the server's memory: no thread of ours waits in
 // a blocking write, and a few wake-ups a second carry the whole output.
 
+#include "platform/soundlib/sl_types.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -29,10 +31,11 @@ public:
     };
 
     // Opens and starts a stream on the sink whose description is `sinkDescription` (the name the device
-    // list shows). Empty `error` on success.
+    // list shows). On failure nullptr and `error`: Device (no such sink), Timeout (the server did not answer
+    // within 5 s), Memory, or Init (the server refused the connection or the stream).
     static std::unique_ptr<PulsePlayback> open(const std::string &sinkDescription, std::uint32_t rate,
                                                std::uint32_t channels, std::uint32_t bufferMs, const Callbacks &cb,
-                                               std::string &error);
+                                               Error &error);
     ~PulsePlayback(); // closes; never waits for the server
 
     PulsePlayback(const PulsePlayback &) = delete;
@@ -44,7 +47,7 @@ public:
 private:
     PulsePlayback() = default;
     bool connect(const std::string &sinkDescription, std::uint32_t rate, std::uint32_t channels,
-                 std::uint32_t bufferMs, std::string &error);
+                 std::uint32_t bufferMs, Error &error);
     void failed(const char *text);
     static void onContextState(pa_context *c, void *self);
     static void onStreamState(pa_stream *s, void *self);
