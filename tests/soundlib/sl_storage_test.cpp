@@ -135,3 +135,52 @@ TEST(SoundlibStorage, SeekLaneIsGivenBackOnceThePullLeftIt)
     EXPECT_EQ(lanesSettleAt(1), 1);
     ahead->stop();
 }
+
+// An offline pull fills its own lane: with no reader thread at all every sample still comes, in any pull
+// size, across a seek (whose old lane is given back), up to the end.
+TEST(SoundlibStorage, OfflinePullDecodesWithoutTheReader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("ramp.wav");
+    std::vector<float> ramp(kRate * 3);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) * 1e-5f;
+    writeWav(path, ramp, kRate, 1);
+
+    auto dec = std::make_unique<sl::detail::Decoder>();
+    ASSERT_EQ(dec->open(sl::detail::FileSource::open(path.toStdString(), 0, 0), false, false, true), Error::Ok);
+    auto ahead = std::make_shared<sl::detail::DecodeAhead>(std::move(dec), kRate / 2, kRate / 4, false);
+    std::vector<float> out(4096);
+    bool meta = false;
+    // Reads from `first` to the end of the file, filling whenever the lane runs dry.
+    auto readsOnFrom = [&](std::uint32_t gen, std::size_t first) {
+        while (!ahead->follow(gen))
+            ASSERT_TRUE(ahead->fillHere()) << "the seek is prepared by the pull";
+        const std::uint32_t sizes[] = {441, 1, 4096};
+        std::size_t at = first;
+        for (int step = 0; at < ramp.size(); ++step) {
+            const std::uint32_t want = sizes[step % 3];
+            std::uint32_t got = ahead->read(out.data(), want, meta);
+            while (got < want && !ahead->drained() && ahead->fillHere())
+                got += ahead->read(out.data() + got, want - got, meta);
+            ASSERT_GT(got, 0u) << "frame " << at;
+            for (std::uint32_t i = 0; i < got; ++i)
+                ASSERT_EQ(out[i], ramp[at + i]) << "frame " << at + i;
+            at += got;
+            if (first > 0 && at - got < first + 8192 && at >= first + 8192) {
+                EXPECT_EQ(ahead->lanesHeld(), 1) << "the lane left at the seek is given back while the pull fills";
+            }
+        }
+        EXPECT_EQ(at, ramp.size());
+        EXPECT_FALSE(ahead->fillHere()) << "nothing left to decode";
+        EXPECT_TRUE(ahead->drained());
+    };
+    readsOnFrom(1, 0);
+    const std::uint32_t seek = ahead->requestSeek(100001);
+    ASSERT_TRUE(ahead->fillHere());
+    EXPECT_EQ(ahead->lanesHeld(), 2) << "prepared beside the lane the pull still plays";
+    readsOnFrom(seek, 100001);
+    ahead->stop();
+    EXPECT_FALSE(ahead->fillHere()) << "a stopped stream decodes no more";
+}

@@ -2,7 +2,6 @@
 
 #include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_threads.h"
-#include <thread>
 
 #include <algorithm>
 #include <chrono>
@@ -166,6 +165,8 @@ bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tm
     // Decoded straight into the lane where whole frames fit before the wrap (channel counts that divide
     // the ring's power-of-two size), else through `tmp`.
     const bool inPlace = ring.capacity() % mChannels == 0;
+    if (!inPlace && tmp.empty())
+        tmp.resize(std::size_t(kChunkFrames) * mChannels);
     std::uint32_t n = 0;
     while (n < want) {
         std::size_t run = 0;
@@ -206,70 +207,84 @@ bool DecodeAhead::fillOnce(Lane &lane, std::uint32_t gen, std::vector<float> &tm
     return true;
 }
 
+bool DecodeAhead::step(std::uint32_t &idleMs)
+{
+    std::lock_guard<std::mutex> fill(mFillLock);
+    idleMs = kIdleMaxMs;
+    if (mStop.load(std::memory_order_acquire))
+        return false;
+    const std::uint32_t req = mReqGen.load(std::memory_order_acquire);
+    if (req != mServed.load(std::memory_order_relaxed)) {
+        const int l = claimForFill();
+        if (l < 0) { // cannot happen: the pull holds one lane at most
+            idleMs = 1;
+            return false;
+        }
+        std::int64_t frame;
+        {
+            std::lock_guard<std::mutex> lock(mReqLock);
+            frame = mReqFrame;
+        }
+        Lane &ln = mLanes[l];
+        SampleRing *ring = ln.ring.load(std::memory_order_relaxed);
+        if (!ring) {
+            ring = makeRing();
+            ln.ring.store(ring, std::memory_order_release);
+        }
+        ring->reset();
+        ln.loopAt.store(-1, std::memory_order_relaxed);
+        ln.metaAt.store(-1, std::memory_order_relaxed);
+        ln.eof.store(false, std::memory_order_relaxed);
+        ln.state.store(word(req, Filling), std::memory_order_release);
+        ln.eof.store(!mDec->seek(frame), std::memory_order_release);
+        mSinceLoop = 0;
+        mServed.store(req, std::memory_order_release);
+        mFillLane = l;
+        mChanged = true;
+    }
+    Lane &lane = mLanes[mFillLane];
+    const std::uint64_t before = lane.state.load(std::memory_order_acquire);
+    const bool worked = fillOnce(lane, mServed.load(std::memory_order_relaxed), mTmp);
+    // Each hand-over to a waiting offline consumer costs two context switches: while one waits, it is told
+    // only once the stretch it asked for is there (or the lane changed, or the reader stops).
+    const std::uint32_t demand = mDemand.load(std::memory_order_acquire);
+    if (demand == 0 || !worked || mChanged || lane.state.load(std::memory_order_acquire) != before
+        || lane.ring.load(std::memory_order_relaxed)->available() / mChannels >= demand) {
+        {
+            std::lock_guard<std::mutex> lock(mWakeLock);
+            ++mHandOvers;
+        }
+        mProgress.notify_all();
+        mChanged = false;
+    }
+    giveBackLeftLane(mFillLane); // also when an offline pull fills: its lane is never full
+    if (!worked) {
+        const std::size_t have = lane.ring.load(std::memory_order_relaxed)->available() / mChannels,
+                          low = std::size_t(mAhead) * 2 / 3;
+        idleMs = std::clamp<std::uint32_t>(
+            have > low ? std::uint32_t((have - low) * 1000 / std::max<std::uint32_t>(mDec->rate(), 1)) : 0, kIdleMs,
+            kIdleMaxMs);
+    }
+    return worked;
+}
+
 void DecodeAhead::run()
 {
-    std::vector<float> tmp(std::size_t(kChunkFrames) * mChannels);
-    std::uint32_t served = 1;
-    int lane = 0;
-    bool changed = false; // a new lane was started since the last hand-over
     std::uint32_t nudged = mNudges.load(std::memory_order_acquire);
     while (!mStop.load(std::memory_order_acquire)) {
-        const std::uint32_t req = mReqGen.load(std::memory_order_acquire);
-        if (req != served) {
-            const int l = claimForFill();
-            if (l < 0) { // cannot happen: the pull holds one lane at most
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            std::int64_t frame;
-            {
-                std::lock_guard<std::mutex> lock(mReqLock);
-                frame = mReqFrame;
-            }
-            Lane &ln = mLanes[l];
-            SampleRing *ring = ln.ring.load(std::memory_order_relaxed);
-            if (!ring) {
-                ring = makeRing();
-                ln.ring.store(ring, std::memory_order_release);
-            }
-            ring->reset();
-            ln.loopAt.store(-1, std::memory_order_relaxed);
-            ln.metaAt.store(-1, std::memory_order_relaxed);
-            ln.eof.store(false, std::memory_order_relaxed);
-            ln.state.store(word(req, Filling), std::memory_order_release);
-            ln.eof.store(!mDec->seek(frame), std::memory_order_release);
-            mSinceLoop = 0;
-            served = req;
-            lane = l;
-            changed = true;
-        }
-        const std::uint64_t before = mLanes[lane].state.load(std::memory_order_acquire);
-        const bool worked = fillOnce(mLanes[lane], served, tmp);
-        // Each hand-over to a waiting offline consumer costs two context switches: while one waits, it
-        // is told only once the stretch it asked for is there (or the lane changed, or the reader stops).
-        const std::uint32_t demand = mDemand.load(std::memory_order_acquire);
-        if (demand == 0 || !worked || changed || mLanes[lane].state.load(std::memory_order_acquire) != before
-            || mLanes[lane].ring.load(std::memory_order_relaxed)->available() / mChannels >= demand) {
-            {
-                std::lock_guard<std::mutex> lock(mWakeLock);
-                ++mHandOvers;
-            }
-            mProgress.notify_all();
-            changed = false;
-        }
-        if (!worked) {
-            giveBackLeftLane(lane);
-            const std::size_t have = mLanes[lane].ring.load(std::memory_order_relaxed)->available() / mChannels, low = std::size_t(mAhead) * 2 / 3;
-            const std::uint32_t idleMs = std::clamp<std::uint32_t>(
-                have > low ? std::uint32_t((have - low) * 1000 / std::max<std::uint32_t>(mDec->rate(), 1)) : 0, kIdleMs,
-                kIdleMaxMs);
-            std::unique_lock<std::mutex> lock(mWakeLock);
-            mWake.wait_for(lock, std::chrono::milliseconds(idleMs), [&] {
-                return mStop.load(std::memory_order_acquire) || mReqGen.load(std::memory_order_acquire) != served
-                       || mNudges.load(std::memory_order_acquire) != nudged;
-            });
-            nudged = mNudges.load(std::memory_order_acquire);
-        }
+        std::uint32_t idleMs = kIdleMaxMs;
+        // Left to an offline pull once what it follows is prepared; a new position is still prepared here,
+        // for the control call waiting on it.
+        const bool leftToPull = mPullFills.load(std::memory_order_acquire) && prepared(latestRequest());
+        if (!leftToPull && step(idleMs))
+            continue;
+        std::unique_lock<std::mutex> lock(mWakeLock);
+        mWake.wait_for(lock, std::chrono::milliseconds(idleMs), [&] {
+            return mStop.load(std::memory_order_acquire)
+                   || mReqGen.load(std::memory_order_acquire) != mServed.load(std::memory_order_acquire)
+                   || mNudges.load(std::memory_order_acquire) != nudged;
+        });
+        nudged = mNudges.load(std::memory_order_acquire);
     }
 }
 

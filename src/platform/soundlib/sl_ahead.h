@@ -6,6 +6,8 @@
 // a seek ever makes the pull wait. A lane is claimed by compare-and-swap on its state word, so the reader
 // never refills a lane the pull reads. The second lane is made at the first seek and given back once the
 // pull has left the lane it replaced, so a stream holds two lanes only while a seek is being prepared.
+// An offline pull (a render, faster than any decoder) would wait on the reader for every stretch; it
+// decodes for itself instead, under the same lock the reader fills under, and the reader stands by.
 
 #include "platform/soundlib/sl_decoder.h"
 #include "platform/soundlib/sl_ring.h"
@@ -69,6 +71,21 @@ public:
     // Offline consumers: wakes the reader and waits up to `ms` until it has decoded a good stretch (at least
     // `need` frames, within a quarter to half a lane), stopped, or changed lanes.
     void waitForReader(std::uint32_t ms, std::uint32_t need);
+    // Offline consumers: does one step of the reader's work on the calling thread (prepares a requested
+    // position, or decodes a chunk); false when there was nothing to do.
+    bool fillHere()
+    {
+        std::uint32_t idleMs = 0;
+        return step(idleMs);
+    }
+    // An offline pull decodes for itself when its lane runs dry (`fillHere`), so the reader leaves a
+    // prepared lane to it rather than handing over every stretch; cleared, the reader fills ahead again.
+    void setPullFills(bool on)
+    {
+        if (mPullFills.exchange(on, std::memory_order_acq_rel) && !on)
+            wakeReader();
+    }
+    bool pullFills() const { return mPullFills.load(std::memory_order_relaxed); }
     void wakeReader()
     {
         mNudges.fetch_add(1, std::memory_order_release);
@@ -92,6 +109,9 @@ private:
     };
 
     void run();
+    // One step of the reader's work, on whichever thread runs it; false when there was nothing to do, with
+    // how long the reader may sleep.
+    bool step(std::uint32_t &idleMs);
     int claimForFill();
     SampleRing *makeRing() const;
     void giveBackLeftLane(int filling); // reader only
@@ -113,7 +133,15 @@ private:
     std::atomic<std::uint32_t> mDemand{0}; // frames an offline consumer waits for (0: none waits)
     std::atomic<std::uint32_t> mNudges{0}; // consumers asking the reader to look at its lane now
     std::atomic<bool> mStop{false};
-    std::uint64_t mSinceLoop = 0; // reader only: frames decoded since the last loop point
+    std::atomic<bool> mPullFills{false};
+
+    // The filling side, under mFillLock: the reader thread, or an offline pull decoding for itself.
+    std::mutex mFillLock;
+    std::atomic<std::uint32_t> mServed{1}; // the request the filling side works on
+    int mFillLane = 0;
+    bool mChanged = false; // a new lane was started since the last hand-over
+    std::uint64_t mSinceLoop = 0; // frames decoded since the last loop point
+    std::vector<float> mTmp;
 
     // Consumer-only.
     int mLane = -1;

@@ -56,6 +56,8 @@ bool AheadChannel::doSeek(std::int64_t)
     mWant = mAhead->latestRequest();
     std::uint32_t waited = 0;
     while (!mAhead->follow(mWant) && mayWait() && waited < kOfflineWaitMs) {
+        if (mAhead->fillHere())
+            continue;
         mAhead->waitForReader(kWaitStepMs, 1);
         waited += kWaitStepMs;
     }
@@ -64,6 +66,9 @@ bool AheadChannel::doSeek(std::int64_t)
 
 std::uint32_t AheadChannel::produce(float *out, std::uint32_t frames)
 {
+    const bool offline = mayWait();
+    if (offline != mAhead->pullFills())
+        mAhead->setPullFills(offline);
     std::uint32_t done = 0, waited = 0;
     for (;;) {
         if (mAhead->followed() != mWant)
@@ -76,13 +81,15 @@ std::uint32_t AheadChannel::produce(float *out, std::uint32_t frames)
                 fireSyncs(SyncType::OggChange, 0);
             fireSyncs(SyncType::Meta, 0);
         }
-        if (done == frames || exhausted() || !mayWait() || waited >= kOfflineWaitMs)
+        if (done == frames || exhausted() || !offline || waited >= kOfflineWaitMs)
             break;
+        // Decoding here costs no hand-over between threads; the reader is only waited for while it holds
+        // the decoder (a control call's seek) or has nothing to add.
+        if (mAhead->fillHere())
+            continue;
         mAhead->waitForReader(kWaitStepMs, frames - done);
         waited += kWaitStepMs;
     }
-    if (mayWait())
-        mAhead->wakeReader();
     const bool dry = done < frames && !exhausted();
     if (dry != mReportedStall) {
         mReportedStall = dry;

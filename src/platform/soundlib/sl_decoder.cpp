@@ -256,6 +256,8 @@ Error Decoder::openInput(std::unique_ptr<ByteSource> src, bool mono, bool presca
     if (!mCtx || avcodec_parameters_to_context(mCtx, st->codecpar) < 0)
         return Error::Codec;
     mCtx->pkt_timebase = st->time_base;
+    // Decoders that can (MP3, MP2, Opus) then write the interleaved floats the mixer takes: one copy less.
+    mCtx->request_sample_fmt = AV_SAMPLE_FMT_FLT;
     if (avcodec_open2(mCtx, codec, nullptr) < 0)
         return Error::Codec;
     mRate = std::uint32_t(mCtx->sample_rate);
