@@ -59,19 +59,19 @@ double ffmpegDecodeCpu(const QString &file)
     return m.hasMatch() ? m.captured(1).toDouble() + m.captured(2).toDouble() : -1;
 }
 
-// CPU of this thread decoding the whole file after opening it.
+// CPU of this process decoding the whole file after opening it (the stream's reader thread counted too).
 double sourceDecodeCpu(const QString &file, long long *samples)
 {
     auto source = orvanta::makeSoundlibPeakSource();
     QString error;
     if (!source->open(file, &error))
         return -1;
-    const double t0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double t0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     std::vector<float> block(524288);
     *samples = 0;
     for (long long n; (n = source->read(block.data(), (long long)block.size())) > 0;)
         *samples += n;
-    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - t0;
 }
 
 // CPU of this process (the waveform thread and the event loop taking its blocks) while the bar fills.
