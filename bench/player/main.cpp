@@ -119,9 +119,9 @@ int main(int argc, char **argv)
     std::printf("one hour of playlist with 3 s cross-fades; whole processes, medians of 3\n");
     orvanta::bench::printLoad();
     std::printf("player CPU: %.2f s  peak %.1f MB\nffmpeg CPU: %.2f s  peak %.1f MB (one process, the files in sequence)\n"
-                "ratio: %.2f x ffmpeg (target <= 1.10)\npeak memory: %.1f MB (target <= 80)\n",
+                "ratio: %.2f x ffmpeg (target <= 1.00)\npeak memory: %.1f MB (target <= 80)\n",
                 ours.cpu, ours.peakMb, ffmpeg.cpu, ffmpeg.peakMb, ratio, ours.peakMb);
-    const bool ok = ratio <= 1.10 && ours.peakMb <= 80;
+    const bool ok = ratio <= 1.00 && ours.peakMb <= 80;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
