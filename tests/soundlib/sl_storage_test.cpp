@@ -18,6 +18,27 @@
 using namespace sl;
 using namespace sltest;
 
+namespace {
+
+// A mono ramp of `seconds` written as a WAV file into `dir`, opened to decode ahead (its reader not started);
+// null when any step fails.
+std::shared_ptr<sl::detail::DecodeAhead> rampAhead(const QTemporaryDir &dir, int seconds, std::vector<float> &ramp)
+{
+    if (!dir.isValid())
+        return nullptr;
+    const QString path = dir.filePath("ramp.wav");
+    ramp.resize(std::size_t(kRate) * seconds);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = float(i) * 1e-5f;
+    writeWav(path, ramp, kRate, 1);
+    auto dec = std::make_unique<sl::detail::Decoder>();
+    if (dec->open(sl::detail::FileSource::open(path.toStdString(), 0, 0), false, false, true) != Error::Ok)
+        return nullptr;
+    return std::make_shared<sl::detail::DecodeAhead>(std::move(dec), kRate / 2, kRate / 4, false);
+}
+
+} // namespace
+
 // Thousands of channels at once: handles past the first chunks of the table are distinct and valid, a
 // freed one is refused, and its slot serves a new channel under a new handle.
 TEST(SoundlibStorage, HandlesStayValidAcrossTableChunks)
@@ -97,16 +118,9 @@ TEST(SoundlibStorage, RingOfAnySizeWrapsInOrder)
 TEST(SoundlibStorage, SeekLaneIsGivenBackOnceThePullLeftIt)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("ramp.wav");
-    std::vector<float> ramp(kRate * 8);
-    for (std::size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = float(i) * 1e-5f;
-    writeWav(path, ramp, kRate, 1);
-
-    auto dec = std::make_unique<sl::detail::Decoder>();
-    ASSERT_EQ(dec->open(sl::detail::FileSource::open(path.toStdString(), 0, 0), false, false, true), Error::Ok);
-    auto ahead = std::make_shared<sl::detail::DecodeAhead>(std::move(dec), kRate / 2, kRate / 4, false);
+    std::vector<float> ramp;
+    const auto ahead = rampAhead(dir, 8, ramp);
+    ASSERT_TRUE(ahead);
     ahead->start("sl-test-reader");
     std::vector<float> out(1000);
     bool meta = false;
@@ -141,16 +155,9 @@ TEST(SoundlibStorage, SeekLaneIsGivenBackOnceThePullLeftIt)
 TEST(SoundlibStorage, OfflinePullDecodesWithoutTheReader)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("ramp.wav");
-    std::vector<float> ramp(kRate * 3);
-    for (std::size_t i = 0; i < ramp.size(); ++i)
-        ramp[i] = float(i) * 1e-5f;
-    writeWav(path, ramp, kRate, 1);
-
-    auto dec = std::make_unique<sl::detail::Decoder>();
-    ASSERT_EQ(dec->open(sl::detail::FileSource::open(path.toStdString(), 0, 0), false, false, true), Error::Ok);
-    auto ahead = std::make_shared<sl::detail::DecodeAhead>(std::move(dec), kRate / 2, kRate / 4, false);
+    std::vector<float> ramp;
+    const auto ahead = rampAhead(dir, 3, ramp);
+    ASSERT_TRUE(ahead);
     std::vector<float> out(4096);
     bool meta = false;
     // Reads from `first` to the end of the file, filling whenever the lane runs dry.
