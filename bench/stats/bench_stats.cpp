@@ -154,5 +154,5 @@ int main(int argc, char **argv)
         std::printf("  %-9s orvanta %8.1f ms   sqlite3 shell %8.1f ms   ratio %.2f\n", PeriodNames[p], o, s, o / s);
     }
     std::printf("  worst ratio %.2f   target <= 1.2: %s\n", worst, worst <= 1.2 ? "met" : "NOT met");
-    return 0;
+    return worst <= 1.2 ? 0 : 1;
 }
