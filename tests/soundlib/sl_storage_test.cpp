@@ -4,6 +4,7 @@
 #include "sl_test_util.h"
 
 #include "platform/soundlib/sl_ahead.h"
+#include "platform/soundlib/sl_reclaim.h"
 #include "platform/soundlib/sl_ring.h"
 
 #include <QTemporaryDir>
@@ -190,4 +191,42 @@ TEST(SoundlibStorage, OfflinePullDecodesWithoutTheReader)
     readsOnFrom(seek, 100001);
     ahead->stop();
     EXPECT_FALSE(ahead->fillHere()) << "a stopped stream decodes no more";
+}
+
+// While an offline pull fills for itself the reader leaves the prepared lane alone; once a real-time pull
+// takes over (the flag cleared, nothing woken), the reader fills ahead again on its own.
+TEST(SoundlibStorage, ReaderStandsByForAnOfflinePullAndResumesAfterIt)
+{
+    QTemporaryDir dir;
+    std::vector<float> ramp;
+    const auto ahead = rampAhead(dir, 8, ramp);
+    ASSERT_TRUE(ahead);
+    ahead->setPullFills(true);
+    ahead->start("sl-test-reader");
+    ASSERT_TRUE(ahead->waitPrepared(1, 10000));
+    ASSERT_TRUE(ahead->follow(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the step that made it ready has ended
+    std::vector<float> out(kRate);
+    bool meta = false;
+    {
+        sl::detail::ReadGuard guard;
+        const std::int64_t have = ahead->bufferedFrames();
+        ASSERT_GT(have, 0);
+        ASSERT_EQ(ahead->read(out.data(), std::uint32_t(have), meta), std::uint32_t(have));
+        ASSERT_EQ(ahead->bufferedFrames(), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        sl::detail::ReadGuard guard;
+        EXPECT_EQ(ahead->bufferedFrames(), 0) << "the reader filled a lane the offline pull fills";
+    }
+    ahead->setPullFills(false);
+    std::int64_t have = 0;
+    for (int waited = 0; waited < 5000 && have < kRate / 4; waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sl::detail::ReadGuard guard;
+        have = ahead->bufferedFrames();
+    }
+    EXPECT_GE(have, kRate / 4) << "the reader fills ahead again";
+    ahead->stop();
 }

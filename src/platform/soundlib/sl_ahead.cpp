@@ -276,7 +276,9 @@ void DecodeAhead::run()
         // Left to an offline pull once what it follows is prepared; a new position is still prepared here,
         // for the control call waiting on it.
         const bool leftToPull = mPullFills.load(std::memory_order_acquire) && prepared(latestRequest());
-        if (!leftToPull && step(idleMs))
+        if (leftToPull)
+            idleMs = kIdleMs; // soon enough to see a real-time pull take over
+        else if (step(idleMs))
             continue;
         std::unique_lock<std::mutex> lock(mWakeLock);
         mWake.wait_for(lock, std::chrono::milliseconds(idleMs), [&] {

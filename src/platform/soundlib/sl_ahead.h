@@ -79,12 +79,9 @@ public:
         return step(idleMs);
     }
     // An offline pull decodes for itself when its lane runs dry (`fillHere`), so the reader leaves a
-    // prepared lane to it rather than handing over every stretch; cleared, the reader fills ahead again.
-    void setPullFills(bool on)
-    {
-        if (mPullFills.exchange(on, std::memory_order_acq_rel) && !on)
-            wakeReader();
-    }
+    // prepared lane to it rather than handing over every stretch; cleared (a real-time pull took over: no
+    // wake-up from there), the reader fills ahead again within its short idle wait.
+    void setPullFills(bool on) { mPullFills.store(on, std::memory_order_release); }
     bool pullFills() const { return mPullFills.load(std::memory_order_relaxed); }
     void wakeReader()
     {
