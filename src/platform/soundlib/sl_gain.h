@@ -79,8 +79,14 @@ public:
     // Multiplies per-frame gains (one per frame) by this stage's.
     void scale(float *gains, std::uint32_t frames)
     {
-        for (std::uint32_t i = 0; i < frames; ++i)
+        std::uint32_t i = 0;
+        for (; i < frames && mLeft > 0; ++i)
             gains[i] *= next();
+        if (i == frames || mCur == 1.0)
+            return;
+        const float g = float(mCur);
+        for (; i < frames; ++i)
+            gains[i] *= g;
     }
 
 private:

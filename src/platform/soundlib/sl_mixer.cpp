@@ -302,11 +302,12 @@ void applyEnvelope(const Envelope &env, std::int64_t p, std::uint32_t frames, fl
             for (std::uint32_t k = 0; k < n; ++k)
                 gains[i + k] *= v;
         } else {
-            const double v0 = env.value[e - 1];
-            const double slope = (double(env.value[e]) - v0) / double(env.pos[e] - env.pos[e - 1]);
-            const std::int64_t from = at - env.pos[e - 1];
-            for (std::uint32_t k = 0; k < n; ++k)
-                gains[i + k] *= float(v0 + slope * double(from + k));
+            const double slope = (double(env.value[e]) - env.value[e - 1]) / double(env.pos[e] - env.pos[e - 1]);
+            const double base = env.value[e - 1] + slope * double(at - env.pos[e - 1]);
+            // A block's offsets fit an int, whose conversion to double vectorises (a 64-bit one does not).
+            float *__restrict g = gains + i;
+            for (int k = 0; k < int(n); ++k)
+                g[k] *= float(base + slope * double(k));
         }
         i += n;
     }
