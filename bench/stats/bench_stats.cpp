@@ -1,7 +1,8 @@
 // Listener statistics: a generated year of 5-minute rows for four outputs; each period query of the
 // statistics page through the statistics database, beside the sqlite3 shell running the same SQL on the
 // same file. CPU time (user + system, from getrusage on both sides) of each query run a second time on both
-// sides, since the machine is shared and wall time is noise; medians of seven runs per period.
+// sides, since the machine is shared and wall time is noise; medians of seven runs per period. Both sides run
+// on one CPU: on a shared machine a CPU whose sibling is busy runs a query far slower than its neighbour does.
 //
 //   orvanta_bench_stats [folder]   (default: a folder in the temporary folder, kept for the next run)
 
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTime>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -85,6 +87,13 @@ bool generate(const QString &AFile)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The shell started below inherits this.
+    const int cpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (cpu < 0 || sched_setaffinity(0, sizeof one, &one) != 0)
+        std::fprintf(stderr, "cannot keep both sides on one CPU: their figures may differ by where they ran\n");
     const QString dir = (argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/orvanta-bench-stats")) + QLatin1Char('/');
     QDir().mkpath(dir);
     const QString file = dir + QStringLiteral("EncoderStats.db");
@@ -144,8 +153,8 @@ int main(int argc, char **argv)
     }
     db.Stop();
 
-    std::printf("listener statistics, %d outputs, 365 days of 5-minute rows (%d rows), CPU time per query\n", Outputs,
-                Outputs * 365 * 288);
+    std::printf("listener statistics, %d outputs, 365 days of 5-minute rows (%d rows), CPU time per query, both sides "
+                "on CPU %d\n", Outputs, Outputs * 365 * 288, cpu);
     double worst = 0;
     for (std::size_t p = 0; p < std::size(PeriodHours); ++p) {
         const double o = median(ours[p]);
