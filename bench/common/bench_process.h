@@ -83,25 +83,33 @@ inline std::string selfPath()
     return self;
 }
 
-// Runs `args` `rounds` times; the median cost (CPU and memory each), or exitCode != 0 when a run failed.
-inline ProcessCost medianOf(int rounds, const std::vector<std::string> &args)
+// Runs each of `commands` `rounds` times, by turns (a, b, a, b, ...), so that every side meets the same load
+// of a shared machine; the median cost of each (CPU, wall time and memory each), or exitCode != 0 where a run
+// failed.
+inline std::vector<ProcessCost> mediansByTurns(int rounds, const std::vector<std::vector<std::string>> &commands)
 {
-    std::vector<double> cpu, mem;
-    ProcessCost out;
-    for (int i = 0; i < rounds; ++i) {
-        const ProcessCost c = measure(args);
-        if (c.exitCode != 0) {
-            out.exitCode = c.exitCode;
-            return out;
+    std::vector<std::vector<double>> cpu(commands.size()), wall(commands.size()), mem(commands.size());
+    std::vector<ProcessCost> out(commands.size());
+    for (int i = 0; i < rounds; ++i)
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const ProcessCost c = measure(commands[k]);
+            if (c.exitCode != 0) {
+                out[k].exitCode = c.exitCode;
+                return out;
+            }
+            cpu[k].push_back(c.cpu);
+            wall[k].push_back(c.wall);
+            mem[k].push_back(c.peakMb);
         }
-        cpu.push_back(c.cpu);
-        mem.push_back(c.peakMb);
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        std::sort(cpu[k].begin(), cpu[k].end());
+        std::sort(wall[k].begin(), wall[k].end());
+        std::sort(mem[k].begin(), mem[k].end());
+        out[k].exitCode = 0;
+        out[k].cpu = cpu[k][cpu[k].size() / 2];
+        out[k].wall = wall[k][wall[k].size() / 2];
+        out[k].peakMb = mem[k][mem[k].size() / 2];
     }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(mem.begin(), mem.end());
-    out.exitCode = 0;
-    out.cpu = cpu[cpu.size() / 2];
-    out.peakMb = mem[mem.size() / 2];
     return out;
 }
 

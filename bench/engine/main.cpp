@@ -69,17 +69,17 @@ int main(int argc, char **argv)
     const double lenS = 180.0, rangeS = lenS - (kCueInMs + kCueOutBeforeEndMs) / 1000.0;
     const std::string fades = "afade=t=in:d=" + std::to_string(kFadeInMs / 1000.0) + ",afade=t=out:st="
                               + std::to_string(rangeS - kFadeOutAtMs / 1000.0) + ":d=" + std::to_string(kFadeOutMs / 1000.0);
-    using orvanta::bench::medianOf;
-    const auto ours = medianOf(3, {orvanta::bench::selfPath(), "--work", dir});
-    const auto ffmpeg = medianOf(3, {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-ss",
-                                     std::to_string(kCueInMs / 1000.0), "-t", std::to_string(rangeS), "-i", file, "-af",
-                                     fades, "-f", "null", "-"});
+    const auto costs = orvanta::bench::mediansByTurns(
+        3, {{orvanta::bench::selfPath(), "--work", dir},
+            {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-ss", std::to_string(kCueInMs / 1000.0), "-t",
+             std::to_string(rangeS), "-i", file, "-af", fades, "-f", "null", "-"}});
+    const auto &ours = costs[0], &ffmpeg = costs[1];
     if (ours.exitCode != 0 || ffmpeg.exitCode != 0) {
         std::fprintf(stderr, "a run failed (ours %d, ffmpeg %d)\n", ours.exitCode, ffmpeg.exitCode);
         return 1;
     }
     const double ratio = ours.cpu / ffmpeg.cpu;
-    std::printf("one engine, cue-in to cue-out of a 3-minute MP3 with a fade-in and a fade-out; whole processes, "
+    std::printf("one engine, cue-in to cue-out of a 3-minute MP3 with a fade-in and a fade-out; whole processes run by turns, "
                 "medians of 3\n");
     orvanta::bench::printLoad();
     std::printf("engine CPU: %.3f s  peak %.1f MB\nffmpeg CPU: %.3f s  peak %.1f MB (same range and fades)\n"

@@ -94,29 +94,6 @@ std::vector<std::string> ffmpegCrossfade(const std::vector<std::string> &files, 
     return args;
 }
 
-struct Cost
-{
-    double Wall = 0, Cpu = 0;
-    bool Ok = true;
-};
-
-Cost median3(const std::vector<std::string> &args)
-{
-    std::vector<double> wall, cpu;
-    Cost c;
-    for (int i = 0; i < 3; ++i) {
-        const auto r = orvanta::bench::measure(args);
-        c.Ok = c.Ok && r.exitCode == 0;
-        wall.push_back(r.wall);
-        cpu.push_back(r.cpu);
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    c.Wall = wall[1];
-    c.Cpu = cpu[1];
-    return c;
-}
-
 // CPU seconds of the threads named AName in this process; -1 when there is none.
 double threadCpu(const std::string &AName)
 {
@@ -190,20 +167,23 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return renderOurs(files, dir + "/mixdown-ours.mp3");
     }
-    const Cost ours = median3({orvanta::bench::selfPath(), "--work"});
-    const Cost ffmpeg = median3(ffmpegCrossfade(files, dir + "/mixdown-ffmpeg.mp3"));
-    if (!ours.Ok || !ffmpeg.Ok) {
-        std::fprintf(stderr, "a run failed (ours %d, ffmpeg %d)\n", int(ours.Ok), int(ffmpeg.Ok));
+    const auto costs = orvanta::bench::mediansByTurns(
+        3, {{orvanta::bench::selfPath(), "--work"}, ffmpegCrossfade(files, dir + "/mixdown-ffmpeg.mp3")});
+    const auto &ours = costs[0], &ffmpeg = costs[1];
+    if (ours.exitCode != 0 || ffmpeg.exitCode != 0) {
+        std::fprintf(stderr, "a run failed (ours %d, ffmpeg %d)\n", ours.exitCode, ffmpeg.exitCode);
         return 1;
     }
     std::printf("one hour of playlist, 15 tracks with 3 s cross-fades, to MP3 at 256 kbit/s; whole processes with "
-                "their encoders, medians of 3\n");
+                "their encoders run by turns, medians of 3\n");
     orvanta::bench::printLoad();
     std::printf("mix-down: wall %.2f s  CPU %.2f s\nffmpeg:   wall %.2f s  CPU %.2f s (acrossfade, libmp3lame)\n"
-                "ratios: wall %.2f x  CPU %.2f x ffmpeg\n",
-                ours.Wall, ours.Cpu, ffmpeg.Wall, ffmpeg.Cpu, ours.Wall / ffmpeg.Wall, ours.Cpu / ffmpeg.Cpu);
+                "ratios: wall %.2f x  CPU %.2f x ffmpeg (target <= 1.10 each)\n",
+                ours.wall, ours.cpu, ffmpeg.wall, ffmpeg.cpu, ours.wall / ffmpeg.wall, ours.cpu / ffmpeg.cpu);
     const double share = visShare(argc, argv);
     std::printf("visualisation thread (spectrum on, 44.1 kHz): %.4f s CPU per s of programme = %.2f %% of one core\n",
                 share, share * 100);
-    return 0;
+    const bool ok = ours.wall <= 1.10 * ffmpeg.wall && ours.cpu <= 1.10 * ffmpeg.cpu;
+    std::printf("%s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
 }

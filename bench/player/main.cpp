@@ -108,15 +108,15 @@ int main(int argc, char **argv)
         return errors == 0 && starts == kTracks ? 0 : 1;
     }
 
-    using orvanta::bench::medianOf;
-    const auto ours = medianOf(3, {orvanta::bench::selfPath(), "--work", dir});
-    const auto ffmpeg = medianOf(3, orvanta::bench::ffmpegDecodeInSequence(files));
+    const auto costs = orvanta::bench::mediansByTurns(
+        3, {{orvanta::bench::selfPath(), "--work", dir}, orvanta::bench::ffmpegDecodeInSequence(files)});
+    const auto &ours = costs[0], &ffmpeg = costs[1];
     if (ours.exitCode != 0 || ffmpeg.exitCode != 0) {
         std::fprintf(stderr, "a run failed (ours %d, ffmpeg %d)\n", ours.exitCode, ffmpeg.exitCode);
         return 1;
     }
     const double ratio = ours.cpu / ffmpeg.cpu;
-    std::printf("one hour of playlist with 3 s cross-fades; whole processes, medians of 3\n");
+    std::printf("one hour of playlist with 3 s cross-fades; whole processes run by turns, medians of 3\n");
     orvanta::bench::printLoad();
     std::printf("player CPU: %.2f s  peak %.1f MB\nffmpeg CPU: %.2f s  peak %.1f MB (one process, the files in sequence)\n"
                 "ratio: %.2f x ffmpeg (target <= 1.00)\npeak memory: %.1f MB (target <= 80)\n",

@@ -132,9 +132,6 @@ int main(int argc, char **argv)
         return frames > std::int64_t(kFiles) * 170 * kRate ? 0 : 1;
     }
 
-    using orvanta::bench::medianOf;
-    const auto ours = medianOf(3, {orvanta::bench::selfPath(), "--work", dir});
-    const auto limit = medianOf(3, orvanta::bench::ffmpegDecodeInSequence(files));
     std::vector<std::string> args{"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error"};
     for (const auto &f : files) {
         args.push_back("-i");
@@ -148,8 +145,10 @@ int main(int argc, char **argv)
             graph += "[a" + std::to_string(i) + "];";
     }
     args.insert(args.end(), {"-filter_complex", graph, "-f", "null", "-"});
-    const auto xfade = medianOf(3, args);
-    const auto floorRun = medianOf(3, {orvanta::bench::selfPath(), "--floor", dir});
+    const auto costs = orvanta::bench::mediansByTurns(3, {{orvanta::bench::selfPath(), "--work", dir},
+                                                          orvanta::bench::ffmpegDecodeInSequence(files), args,
+                                                          {orvanta::bench::selfPath(), "--floor", dir}});
+    const auto &ours = costs[0], &limit = costs[1], &xfade = costs[2], &floorRun = costs[3];
     if (ours.exitCode != 0 || limit.exitCode != 0 || xfade.exitCode != 0 || floorRun.exitCode != 0) {
         std::fprintf(stderr, "a run failed (ours %d, ffmpeg decode %d, ffmpeg acrossfade %d, floor %d)\n",
                      ours.exitCode, limit.exitCode, xfade.exitCode, floorRun.exitCode);
@@ -157,7 +156,7 @@ int main(int argc, char **argv)
     }
 
     const double ratio = ours.cpu / limit.cpu;
-    std::printf("ten 3-minute MP3s, 5 s cross-fades, whole processes, medians of 3\n");
+    std::printf("ten 3-minute MP3s, 5 s cross-fades, whole processes run by turns, medians of 3\n");
     orvanta::bench::printLoad();
     std::printf("soundlib render:          %.3f CPU-s  peak %.1f MB\n", ours.cpu, ours.peakMb);
     std::printf("ffmpeg decode only:       %.3f CPU-s  peak %.1f MB\n", limit.cpu, limit.peakMb);

@@ -2,6 +2,8 @@
 
 #include "test_env.h"
 
+#include "platform/soundlib/sl_reader.h"
+
 #include <QElapsedTimer>
 
 #include <QFile>
@@ -107,6 +109,58 @@ TEST(SoundlibFile, DecodesAndSeeksExactlyInEveryFormat)
         EXPECT_EQ(lastError(), Error::Position);
         EXPECT_TRUE(channelFree(h));
     }
+}
+
+// A file opened again a moment later (a playlist reads a track's length, then plays it) takes the packet
+// index of the opening before instead of reading the whole file again; bytes written over it in between are
+// indexed afresh under the same name.
+TEST(SoundlibFile, ReopenedFileKeepsItsIndexUntilWrittenAgain)
+{
+    Fixture &fx = fixture();
+    const QString cbr = fx.make("a.mp3", formats()[0].args), vbr = fx.make("b.mp3", formats()[1].args);
+    const QString path = fx.dir + "/reopened.mp3";
+    struct Seen {
+        std::int64_t length = -1;
+        std::vector<float> samples; // after seeks forward and back
+        bool operator==(const Seen &) const = default;
+    };
+    auto open = [&](const QString &file) {
+        Seen seen;
+        const Handle h = streamCreateFile(file.toStdString(), 0, 0, kDec);
+        EXPECT_NE(h, 0u) << errorName(lastError());
+        seen.length = channelLength(h);
+        for (int target : {10 * kRate + 3, 2 * kRate - 7, 6 * kRate + 441}) {
+            EXPECT_TRUE(channelSetPosition(h, std::int64_t(target) * 8));
+            const auto part = render(h, 1024, 2);
+            seen.samples.insert(seen.samples.end(), part.begin(), part.end());
+        }
+        channelFree(h);
+        return seen;
+    };
+    auto keptIndex = [&] {
+        const auto source = detail::FileSource::open(path.toStdString(), 0, 0);
+        return source ? detail::findPacketIndex(*source->identity()) : nullptr;
+    };
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(cbr, path));
+    const Seen first = open(path);
+    EXPECT_EQ(first.length, std::int64_t(fx.frames) * 8);
+    const auto index = keptIndex();
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->length, fx.frames);
+    EXPECT_TRUE(open(path) == first);
+    EXPECT_EQ(keptIndex(), index);
+
+    // Written over in place: same file, same name, other packets (variable bit rate).
+    QFile in(vbr), out(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(out.write(in.readAll()), in.size());
+    out.close();
+    const Seen rewritten = open(path);
+    EXPECT_TRUE(rewritten == open(vbr));
+    EXPECT_FALSE(rewritten == first);
+    ASSERT_TRUE(keptIndex());
+    EXPECT_NE(keptIndex(), index);
 }
 
 // The 3-second pre-roll of a cue-in is the caller's: seek 3 s early, decode and drop 3 s, and the next

@@ -281,7 +281,7 @@ Error Decoder::openInput(std::unique_ptr<ByteSource> src, bool mono, bool presca
         mLength = av_rescale_q(st->duration, st->time_base, AVRational{1, int(mRate)});
     else if (mLength < 0 && mFmt->duration != AV_NOPTS_VALUE && mFmt->duration > 0 && seekable)
         mLength = av_rescale_q(mFmt->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, int(mRate)});
-    if (!mIndex.empty() && !reposition(0))
+    if (mIndex && !reposition(0))
         return Error::FileFormat;
     return Error::Ok;
 }
@@ -289,14 +289,22 @@ Error Decoder::openInput(std::unique_ptr<ByteSource> src, bool mono, bool presca
 void Decoder::scanPackets()
 {
     AVStream *st = mFmt->streams[mStream];
-    std::int64_t cum = 0, skipStart = 0, skipEnd = 0;
-    bool ok = true;
-    std::vector<IndexEntry> idx;
-    idx.reserve(8192);
     // FFmpeg's own index of the same packets goes unused once ours exists (every seek is a byte seek):
     // kept small rather than at up to 1 MB a stream.
     const unsigned int genericIndex = mFmt->max_index_size;
     mFmt->max_index_size = kSmallGenericIndex;
+    const SourceIdentity *source = mSrc->identity();
+    if (source) {
+        if (auto known = findPacketIndex(*source)) {
+            mIndex = std::move(known);
+            mLength = mIndex->length;
+            return;
+        }
+    }
+    std::int64_t cum = 0, skipStart = 0, skipEnd = 0;
+    bool ok = true;
+    std::vector<PacketIndex::Entry> idx;
+    idx.reserve(8192);
     while (av_read_frame(mFmt, mPkt) >= 0) {
         if (mPkt->stream_index == mStream) {
             std::size_t sdSize = 0;
@@ -327,8 +335,14 @@ void Decoder::scanPackets()
     // The first output sample follows the decoder's start-up samples that the container asks to skip.
     for (auto &e : idx)
         e.frame -= skipStart;
-    mIndex = std::move(idx);
-    mLength = std::max<std::int64_t>(0, cum - skipStart - skipEnd);
+    auto index = std::make_shared<PacketIndex>();
+    index->entries = std::move(idx);
+    index->entries.shrink_to_fit();
+    index->length = std::max<std::int64_t>(0, cum - skipStart - skipEnd);
+    mLength = index->length;
+    mIndex = index;
+    if (source)
+        keepPacketIndex(*source, mIndex);
 }
 
 bool Decoder::readFrame()
@@ -372,7 +386,7 @@ bool Decoder::readFrame()
             av_packet_unref(mPkt);
             continue;
         }
-        if (!mIndex.empty())
+        if (mIndex)
             av_packet_free_side_data(mPkt); // positions are counted from the index, skips included
         r = avcodec_send_packet(mCtx, mPkt);
         av_packet_unref(mPkt);
@@ -443,7 +457,7 @@ std::uint32_t Decoder::decode(float *out, std::uint32_t frames)
 {
     std::uint32_t done = 0;
     while (done < frames) {
-        if (mLength >= 0 && !mIndex.empty() && mNext >= mLength) {
+        if (mLength >= 0 && mIndex && mNext >= mLength) {
             mEof = true;
             break;
         }
@@ -460,7 +474,7 @@ std::uint32_t Decoder::decode(float *out, std::uint32_t frames)
             continue;
         }
         std::int64_t n = std::min<std::int64_t>(mFrameLeft, frames - done);
-        if (mLength >= 0 && !mIndex.empty())
+        if (mLength >= 0 && mIndex)
             n = std::min(n, mLength - mNext);
         convert(out + std::size_t(done) * mOutChannels, mFrameOff, int(n));
         mFrameOff += int(n);
@@ -486,12 +500,13 @@ bool Decoder::reposition(std::int64_t frame)
 {
     if (!mSrc->seekable())
         return false;
-    if (!mIndex.empty()) {
+    if (mIndex) {
         // Start a few packets early so the decoder's state (MP3 bit reservoir, overlap) has settled.
         const std::int64_t preroll = std::int64_t(mRate) / 2 + 4 * 1152;
-        auto it = std::upper_bound(mIndex.begin(), mIndex.end(), frame - preroll,
-                                   [](std::int64_t f, const IndexEntry &e) { return f < e.frame; });
-        const IndexEntry &e = it == mIndex.begin() ? mIndex.front() : *(it - 1);
+        const auto &entries = mIndex->entries;
+        auto it = std::upper_bound(entries.begin(), entries.end(), frame - preroll,
+                                   [](std::int64_t f, const PacketIndex::Entry &e) { return f < e.frame; });
+        const PacketIndex::Entry &e = it == entries.begin() ? entries.front() : *(it - 1);
         if (av_seek_frame(mFmt, -1, e.pos, AVSEEK_FLAG_BYTE) < 0)
             return false;
         mNext = e.frame;

@@ -62,15 +62,10 @@ public:
     std::atomic<bool> metadataChanged{false};
 
 private:
-    struct IndexEntry {
-        std::int64_t pos;   // byte position of the packet
-        std::int64_t frame; // first output frame the packet yields
-    };
-
     Error openInput(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable);
     bool reposition(std::int64_t frame); // repositions the demuxer (seek() may decode forward instead)
     bool readFrame();       // decodes the next AVFrame into mFrame; false at the end
-    void scanPackets();     // builds mIndex and mLength
+    void scanPackets();     // builds mIndex and mLength, or takes those of the same file opened a moment ago
     std::uint32_t convert(float *out, int from, int count);
     void remixFrame(); // mFrame in the stream's layout into mRemix (silence when that fails)
     bool interrupted() const;
@@ -89,7 +84,7 @@ private:
     std::int64_t mLength = -1;
     std::int64_t mDataStart = 0;
     std::int64_t mStartPts = 0;      // stream start in samples
-    std::vector<IndexEntry> mIndex;
+    std::shared_ptr<const PacketIndex> mIndex; // null: no index (seeks by timestamp)
     std::int64_t mNext = 0;          // output frame of the next sample handed out
     std::int64_t mTarget = 0;        // frames before this one are dropped (seek target, start-up skip)
     bool mPtsUnknown = false;        // the next frame's position comes from its timestamp

@@ -27,6 +27,9 @@ std::unique_ptr<FileSource> FileSource::open(const std::string &path, std::uint6
     f->mFd = fd;
     f->mOffset = std::int64_t(offset);
     f->mSize = std::int64_t(avail);
+    f->mIdentity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+                    std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                    std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, offset, length};
 #ifdef POSIX_FADV_SEQUENTIAL
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif

@@ -3,6 +3,8 @@
 // Byte sources the decoder reads from: a window of a file (read on the stream's reader thread, see
 // sl_ahead.h), or a network download buffer (sl_url_stream.cpp).
 
+#include "platform/soundlib/sl_packet_index.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -22,6 +24,8 @@ public:
     virtual std::int64_t position() const = 0;
     virtual bool seekable() const { return size() >= 0; }
     virtual void stop() {}
+    // Which bytes these are, where they can be told apart from others (a file); null otherwise.
+    virtual const SourceIdentity *identity() const { return nullptr; }
 };
 
 // A window [offset, offset + length) of a file (length 0 = to its end).
@@ -35,9 +39,11 @@ public:
     bool seek(std::int64_t pos) override;
     std::int64_t size() const override { return mSize; }
     std::int64_t position() const override { return mPos.load(std::memory_order_relaxed); }
+    const SourceIdentity *identity() const override { return &mIdentity; }
 
 private:
     int mFd = -1;
+    SourceIdentity mIdentity;
     std::int64_t mOffset = 0, mSize = 0;
     std::atomic<std::int64_t> mPos{0}; // also read by file-position queries
 };
