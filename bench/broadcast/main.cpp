@@ -379,5 +379,5 @@ int main(int argc, char **argv)
                 (ours + encoders) / ffmpegAfter);
     std::printf("ours / encoders = %.3f (target <= 0.15) %s\n", r1, r1 <= 0.15 ? "met" : "MISSED");
     std::printf("(ours + encoders) / ffmpeg = %.3f (target <= 1.10) %s\n", r2, r2 <= 1.10 ? "met" : "MISSED");
-    return 0;
+    return r1 <= 0.15 && r2 <= 1.10 ? 0 : 1;
 }

@@ -305,7 +305,8 @@ void Decoder::scanPackets()
     bool ok = true;
     std::vector<PacketIndex::Entry> idx;
     idx.reserve(8192);
-    while (av_read_frame(mFmt, mPkt) >= 0) {
+    int r;
+    while ((r = av_read_frame(mFmt, mPkt)) >= 0) {
         if (mPkt->stream_index == mStream) {
             std::size_t sdSize = 0;
             if (const std::uint8_t *sd = av_packet_get_side_data(mPkt, AV_PKT_DATA_SKIP_SAMPLES, &sdSize);
@@ -341,7 +342,9 @@ void Decoder::scanPackets()
     index->length = std::max<std::int64_t>(0, cum - skipStart - skipEnd);
     mLength = index->length;
     mIndex = index;
-    if (source)
+    // Only the index of a whole file is kept for another opening: not one cut short by a read error, a
+    // time-out or a close.
+    if (source && r == AVERROR_EOF && !interrupted())
         keepPacketIndex(*source, mIndex);
 }
 

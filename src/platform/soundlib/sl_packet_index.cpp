@@ -17,10 +17,11 @@ struct Kept
     std::vector<std::pair<SourceIdentity, std::shared_ptr<const PacketIndex>>> recent; // newest first
 };
 
+// Never destroyed: an opening left running by a caller that gave up may still keep an index at exit.
 Kept &kept()
 {
-    static Kept k;
-    return k;
+    static Kept *k = new Kept;
+    return *k;
 }
 
 } // namespace
