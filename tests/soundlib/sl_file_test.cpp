@@ -111,10 +111,10 @@ TEST(SoundlibFile, DecodesAndSeeksExactlyInEveryFormat)
     }
 }
 
-// A file opened again a moment later (a playlist reads a track's length, then plays it) takes the packet
-// index of the opening before instead of reading the whole file again; bytes written over it in between are
-// indexed afresh under the same name.
-TEST(SoundlibFile, ReopenedFileKeepsItsIndexUntilWrittenAgain)
+// A file opened while it is open already (a playlist plays a track and reads its length and marks through a
+// second opening) takes the packet index of the first opening instead of reading the whole file again; once
+// no opening holds it the index is gone, and bytes written over the file are indexed afresh.
+TEST(SoundlibFile, SecondOpeningSharesTheIndexOfTheFirst)
 {
     Fixture &fx = fixture();
     const QString cbr = fx.make("a.mp3", formats()[0].args), vbr = fx.make("b.mp3", formats()[1].args);
@@ -137,30 +137,34 @@ TEST(SoundlibFile, ReopenedFileKeepsItsIndexUntilWrittenAgain)
         channelFree(h);
         return seen;
     };
-    auto keptIndex = [&] {
+    auto sharedIndex = [&] {
         const auto source = detail::FileSource::open(path.toStdString(), 0, 0);
         return source ? detail::findPacketIndex(*source->identity()) : nullptr;
     };
     QFile::remove(path);
     ASSERT_TRUE(QFile::copy(cbr, path));
-    const Seen first = open(path);
-    EXPECT_EQ(first.length, std::int64_t(fx.frames) * 8);
-    const auto index = keptIndex();
+    const Seen alone = open(path);
+    EXPECT_EQ(alone.length, std::int64_t(fx.frames) * 8);
+    EXPECT_FALSE(sharedIndex()); // no opening holds it any more
+
+    const Handle playing = streamCreateFile(path.toStdString(), 0, 0, kDec);
+    ASSERT_NE(playing, 0u);
+    const auto index = sharedIndex();
     ASSERT_TRUE(index);
     EXPECT_EQ(index->length, fx.frames);
-    EXPECT_TRUE(open(path) == first);
-    EXPECT_EQ(keptIndex(), index);
+    EXPECT_TRUE(open(path) == alone);
+    EXPECT_EQ(sharedIndex(), index);
 
-    // Written over in place: same file, same name, other packets (variable bit rate).
+    // Written over in place while still open: same file, same name, other packets (variable bit rate).
     QFile in(vbr), out(path);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(out.write(in.readAll()), in.size());
     out.close();
+    EXPECT_FALSE(sharedIndex());
     const Seen rewritten = open(path);
     EXPECT_TRUE(rewritten == open(vbr));
-    EXPECT_FALSE(rewritten == first);
-    ASSERT_TRUE(keptIndex());
-    EXPECT_NE(keptIndex(), index);
+    EXPECT_FALSE(rewritten == alone);
+    channelFree(playing);
 }
 
 // The 3-second pre-roll of a cue-in is the caller's: seek 3 s early, decode and drop 3 s, and the next

@@ -342,10 +342,10 @@ void Decoder::scanPackets()
     index->length = std::max<std::int64_t>(0, cum - skipStart - skipEnd);
     mLength = index->length;
     mIndex = index;
-    // Only the index of a whole file is kept for another opening: not one cut short by a read error, a
+    // Only the index of a whole file is offered to another opening: not one cut short by a read error, a
     // time-out or a close.
     if (source && r == AVERROR_EOF && !interrupted())
-        keepPacketIndex(*source, mIndex);
+        listPacketIndex(*source, mIndex);
 }
 
 bool Decoder::readFrame()

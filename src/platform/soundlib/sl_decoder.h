@@ -65,7 +65,7 @@ private:
     Error openInput(std::unique_ptr<ByteSource> src, bool mono, bool prescan, bool seekable);
     bool reposition(std::int64_t frame); // repositions the demuxer (seek() may decode forward instead)
     bool readFrame();       // decodes the next AVFrame into mFrame; false at the end
-    void scanPackets();     // builds mIndex and mLength, or takes those of the same file opened a moment ago
+    void scanPackets();     // builds mIndex and mLength, or takes those of an opening of the same file
     std::uint32_t convert(float *out, int from, int count);
     void remixFrame(); // mFrame in the stream's layout into mRemix (silence when that fails)
     bool interrupted() const;

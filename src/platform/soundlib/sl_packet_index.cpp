@@ -2,48 +2,43 @@
 
 #include <algorithm>
 #include <mutex>
-#include <utility>
 
 namespace sl::detail {
 
 namespace {
 
-// A track being played and the next one prepared: two files in use at once is the common case.
-constexpr std::size_t kKept = 2;
-
-struct Kept
+// Held weakly: an index lives as long as a decoder uses it, never longer for being listed here.
+struct Open
 {
     std::mutex lock;
-    std::vector<std::pair<SourceIdentity, std::shared_ptr<const PacketIndex>>> recent; // newest first
+    std::vector<std::pair<SourceIdentity, std::weak_ptr<const PacketIndex>>> indexes;
 };
 
-// Never destroyed: an opening left running by a caller that gave up may still keep an index at exit.
-Kept &kept()
+// Never destroyed: an opening left running by a caller that gave up may still list an index at exit.
+Open &open()
 {
-    static Kept *k = new Kept;
-    return *k;
+    static Open *o = new Open;
+    return *o;
 }
 
 } // namespace
 
 std::shared_ptr<const PacketIndex> findPacketIndex(const SourceIdentity &source)
 {
-    Kept &k = kept();
-    std::lock_guard<std::mutex> g(k.lock);
-    for (const auto &[id, index] : k.recent)
+    Open &o = open();
+    std::lock_guard<std::mutex> g(o.lock);
+    for (const auto &[id, index] : o.indexes)
         if (id == source)
-            return index;
+            return index.lock();
     return nullptr;
 }
 
-void keepPacketIndex(const SourceIdentity &source, std::shared_ptr<const PacketIndex> index)
+void listPacketIndex(const SourceIdentity &source, const std::shared_ptr<const PacketIndex> &index)
 {
-    Kept &k = kept();
-    std::lock_guard<std::mutex> g(k.lock);
-    std::erase_if(k.recent, [&](const auto &e) { return e.first == source; });
-    k.recent.insert(k.recent.begin(), {source, std::move(index)});
-    if (k.recent.size() > kKept)
-        k.recent.resize(kKept);
+    Open &o = open();
+    std::lock_guard<std::mutex> g(o.lock);
+    std::erase_if(o.indexes, [&](const auto &e) { return e.first == source || e.second.expired(); });
+    o.indexes.emplace_back(source, index);
 }
 
 } // namespace sl::detail

@@ -1,8 +1,8 @@
 #pragma once
 
-// A file's packet index (the byte position and first frame of every packet, and the exact length), and the
-// indexes of the files opened last. A playlist opens a track for its length and marks and again to play it
-// a moment later: the second opening takes the index of the first instead of reading the whole file again.
+// A file's packet index (the byte position and first frame of every packet, and the exact length), shared
+// by every opening of the same bytes while one holds it. A playlist plays a track and reads its length and
+// marks through a second opening: that one takes the index instead of reading the whole file again.
 
 #include <cstdint>
 #include <memory>
@@ -30,9 +30,9 @@ struct SourceIdentity
     bool operator==(const SourceIdentity &) const = default;
 };
 
-// The kept index of these bytes, or null.
+// The index of these bytes that an open decoder holds, or null.
 std::shared_ptr<const PacketIndex> findPacketIndex(const SourceIdentity &source);
-// Keeps `index` among the last few; the oldest goes.
-void keepPacketIndex(const SourceIdentity &source, std::shared_ptr<const PacketIndex> index);
+// Offers `index` to later openings of the same bytes for as long as it is held.
+void listPacketIndex(const SourceIdentity &source, const std::shared_ptr<const PacketIndex> &index);
 
 } // namespace sl::detail
