@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace sl;
 using namespace sltest;
@@ -145,7 +147,11 @@ TEST(SoundlibFile, SecondOpeningSharesTheIndexOfTheFirst)
     ASSERT_TRUE(QFile::copy(cbr, path));
     const Seen alone = open(path);
     EXPECT_EQ(alone.length, std::int64_t(fx.frames) * 8);
-    EXPECT_FALSE(sharedIndex()); // no opening holds it any more
+    // A freed stream's reader lets its decoder go on its own thread: the index goes with it, soon.
+    const auto freedBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sharedIndex() && std::chrono::steady_clock::now() < freedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(sharedIndex());
 
     const Handle playing = streamCreateFile(path.toStdString(), 0, 0, kDec);
     ASSERT_NE(playing, 0u);
