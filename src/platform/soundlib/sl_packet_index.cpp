@@ -2,22 +2,23 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace sl::detail {
 
 namespace {
 
 // Held weakly: an index lives as long as a decoder uses it, never longer for being listed here.
-struct Open
+struct OpenIndexes
 {
     std::mutex lock;
     std::vector<std::pair<SourceIdentity, std::weak_ptr<const PacketIndex>>> indexes;
 };
 
 // Never destroyed: an opening left running by a caller that gave up may still list an index at exit.
-Open &open()
+OpenIndexes &openIndexes()
 {
-    static Open *o = new Open;
+    static OpenIndexes *o = new OpenIndexes;
     return *o;
 }
 
@@ -25,7 +26,7 @@ Open &open()
 
 std::shared_ptr<const PacketIndex> findPacketIndex(const SourceIdentity &source)
 {
-    Open &o = open();
+    OpenIndexes &o = openIndexes();
     std::lock_guard<std::mutex> g(o.lock);
     for (const auto &[id, index] : o.indexes)
         if (id == source)
@@ -35,7 +36,7 @@ std::shared_ptr<const PacketIndex> findPacketIndex(const SourceIdentity &source)
 
 void listPacketIndex(const SourceIdentity &source, const std::shared_ptr<const PacketIndex> &index)
 {
-    Open &o = open();
+    OpenIndexes &o = openIndexes();
     std::lock_guard<std::mutex> g(o.lock);
     std::erase_if(o.indexes, [&](const auto &e) { return e.first == source || e.second.expired(); });
     o.indexes.emplace_back(source, index);
